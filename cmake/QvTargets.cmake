@@ -1,0 +1,42 @@
+# Helpers for the project's own targets: one static library per top folder,
+# one test executable per library.
+
+set(QV_WARNINGS -Wall -Wextra)
+if(QV_WERROR)
+  list(APPEND QV_WARNINGS -Werror)
+endif()
+
+# Heavy third-party headers, precompiled once per target.
+set(QV_PCH_HEADERS
+  <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
+  <fmt/format.h> <spdlog/spdlog.h>)
+
+function(qv_apply_project_settings target)
+  target_compile_options(${target} PRIVATE ${QV_WARNINGS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# qv_add_library(<name> SOURCES ... [DEPS ...] [PCH ...])
+function(qv_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PCH" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC qv_thirdparty ${A_DEPS})
+  qv_apply_project_settings(${name})
+  target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} ${A_PCH})
+endfunction()
+
+# qv_add_tests(<name> SOURCES ... DEPS ...): a GoogleTest executable run by
+# CTest as one test (under Wine in the Windows build: one start-up per library).
+function(qv_add_tests name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PCH" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
+  qv_apply_project_settings(${name})
+  target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(QV_WINDOWS_BUILD)
+    set_tests_properties(${name} PROPERTIES
+      FIXTURES_REQUIRED WinePrefix
+      ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")
+  endif()
+endfunction()

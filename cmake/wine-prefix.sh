@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Makes a fresh Wine prefix under $1 (removing an old one first), once per
+# test run, before the tests start in parallel. No installer is offered
+# (mscoree and mshtml are disabled) and Wine's crash dialog is switched off so
+# a crashing test fails instead of waiting for a click.
+set -euo pipefail
+root="$1"
+wine="${QV_WINE:-/usr/lib/wine/wine64}"
+export WINEPREFIX="$root/prefix" HOME="$root/home"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -n "${QV_WINE_KEEP:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then exit 0; fi
+wineserver -k >/dev/null 2>&1 || true
+rm -rf "$root"
+mkdir -p "$root/home"
+"$wine" wineboot -i >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w

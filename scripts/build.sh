@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds the Windows build (build/windows) and the host build
+# (build/host). Usage: scripts/build.sh [windows|host|all]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+which="${1:-all}"
+jobs="${QV_JOBS:-$(nproc)}"
+
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+configure() {  # dir, extra args...
+  local dir="$1"; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$root" -B "$dir" -G Ninja "$@"
+  fi
+}
+
+if [ "$which" = windows ] || [ "$which" = all ]; then
+  configure "$root/build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  cmake --build "$root/build/windows" -j "$jobs"
+fi
+if [ "$which" = host ] || [ "$which" = all ]; then
+  configure "$root/build/host"
+  cmake --build "$root/build/host" -j "$jobs"
+fi
