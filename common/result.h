@@ -4,6 +4,7 @@
 // the program needs: a value (or nothing, for Result<void, E>) or an error.
 
 #include <cassert>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -57,15 +58,14 @@ class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
   template <typename G>
-  Result(Unexpected<G> error) : m_error(std::move(error).error()), m_failed(true) {}  // NOLINT
+  Result(Unexpected<G> error) : m_error(std::move(error).error()) {}  // NOLINT
 
-  bool has_value() const { return !m_failed; }
+  bool has_value() const { return !m_error.has_value(); }
   explicit operator bool() const { return has_value(); }
-  const E& error() const { assert(m_failed); return m_error; }
+  const E& error() const { assert(m_error.has_value()); return *m_error; }
 
  private:
-  E m_error{};
-  bool m_failed = false;
+  std::optional<E> m_error;
 };
 
 }  // namespace qv

@@ -1,0 +1,1 @@
+// Anchor for the library until it has sources of its own.
