@@ -1,9 +1,10 @@
 #pragma once
 
-// Captures every record logged through the default logger (and, optionally,
-// the debug logger) while it lives, so tests can assert logged texts, levels
-// and functions. The previous default logger and debug logger come back when
-// the capture is destroyed.
+// Captures every record logged through the default logger while it lives, so
+// tests can assert logged texts, levels and functions. The previous default
+// logger comes back when the capture is destroyed. To capture the debug
+// logger too, install Logger() with logger::SetDebugLogger and put the old
+// one back afterwards.
 
 #include <memory>
 #include <mutex>

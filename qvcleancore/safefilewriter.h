@@ -1,0 +1,62 @@
+#pragma once
+
+// Replaces a file without ever leaving a half-written file under its name.
+// Everything is written into a temporary file beside the target (the
+// target's name with ".tmp" appended); Commit moves it over the target in one
+// replacing rename once it has been flushed and closed without error.
+//
+//   SafeFileWriter writer(path);
+//   if (!writer.stream.is_open()) { ...report and stop... }
+//   writer.stream.write(...);
+//   if (auto done = writer.Commit(); !done) { ...done.error()... }
+//
+// A writer destroyed without a successful commit removes its temporary file
+// and leaves the target as it was; after a failed move the temporary file is
+// kept, because it then holds the only copy of the new data. Nothing here
+// throws for file-system failures.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/result.h"
+
+namespace qv {
+
+class SafeFileWriter {
+ public:
+  // Opens the temporary file for binary output with truncation, without
+  // locking it against other readers or writers. A failed open leaves the
+  // stream closed.
+  explicit SafeFileWriter(std::filesystem::path target);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter&) = delete;
+  SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+  // Call once, after writing everything. Errors, with paths as narrow text:
+  // "{temporary} could not be opened for writing" (nothing else happens);
+  // "writing {target} failed - the disk may be full or read-only" and
+  // "closing {temporary} failed - the disk may be full" (temporary file
+  // deleted); "{temporary} could not be moved over {target}: {system
+  // message}; the new data is kept in the first" (temporary file kept).
+  // The target is unchanged on every error. Called again after it has
+  // finished, it reports the opening error.
+  Result<void, std::string> Commit();
+
+ private:
+  std::filesystem::path m_target;
+  std::filesystem::path m_temporary;
+
+ public:
+  // The stream the caller writes to; whether it is open tells whether the
+  // temporary file could be created.
+  std::ofstream stream;
+
+ private:
+  void RemoveTemporaryFile() noexcept;
+
+  bool m_committed = false;
+  bool m_kept = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,393 @@
+#include "qvcleancore/settings/config.h"
+
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::Config;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+std::shared_ptr<Config> Loaded(const std::string& document) {
+  auto config = Config::Create();
+  std::istringstream in(document);
+  const auto result = config->Load(in);
+  EXPECT_TRUE(result.has_value()) << document;
+  return config;
+}
+
+std::string Saved(const Config& config) {
+  std::ostringstream out;
+  config.Save(out);
+  return out.str();
+}
+
+enum class Getter { UChar, Short, UInt, Double, Int, Bool, String };
+
+// Reads key "v" twice, with two different defaults: "default" when each read
+// gave its own default, else the value read, as text.
+std::string Read(const Config& config, Getter getter) {
+  const auto judge = [](auto first, auto second, auto defaultFirst, auto defaultSecond) -> std::string {
+    if (first == defaultFirst && second == defaultSecond) {
+      return "default";
+    }
+    if (first != second) {
+      return "inconsistent";
+    }
+    return fmt::format("{}", first);
+  };
+  const std::string key = "v";
+  switch (getter) {
+    case Getter::UChar:
+      return judge(config.GetUChar(key, 7), config.GetUChar(key, 8), 7, 8);
+    case Getter::Short:
+      return judge(config.GetShort(key, 7), config.GetShort(key, 8), 7, 8);
+    case Getter::UInt:
+      return judge(config.GetUInt(key, 7), config.GetUInt(key, 8), 7U, 8U);
+    case Getter::Double:
+      return judge(config.GetDouble(key, 7.5), config.GetDouble(key, 8.5), 7.5, 8.5);
+    case Getter::Int:
+      return judge(config.GetInt(key, 7), config.GetInt(key, 8), 7, 8);
+    case Getter::Bool:
+      return judge(config.GetBool(key, false), config.GetBool(key, true), false, true);
+    case Getter::String:
+      return judge(config.GetString(key, std::string("d1")), config.GetString(key, std::string("d2")),
+                   std::string("d1"), std::string("d2"));
+  }
+  return "unknown getter";
+}
+
+struct ConversionCase {
+  const char* value;  // TOML text stored as "v = <value>"
+  Getter getter;
+  const char* expected;  // "default" for the caller's default
+};
+
+const ConversionCase kConversions[] = {
+    // integers within and beyond each range
+    {"3", Getter::UChar, "3"},
+    {"3", Getter::Short, "3"},
+    {"3", Getter::UInt, "3"},
+    {"3", Getter::Double, "3"},
+    {"3", Getter::Int, "3"},
+    {"3", Getter::String, "default"},
+    {"255", Getter::UChar, "255"},
+    {"256", Getter::UChar, "default"},
+    {"-1", Getter::UChar, "default"},
+    {"32767", Getter::Short, "32767"},
+    {"32768", Getter::Short, "default"},
+    {"-32768", Getter::Short, "-32768"},
+    {"-32769", Getter::Short, "default"},
+    {"2147483647", Getter::Int, "2147483647"},
+    {"2147483648", Getter::Int, "default"},
+    {"-2147483648", Getter::Int, "-2147483648"},
+    {"-2147483649", Getter::Int, "default"},
+    {"4294967295", Getter::Int, "default"},
+    {"4294967295", Getter::UInt, "4294967295"},
+    {"4294967296", Getter::UInt, "default"},
+    {"-1", Getter::UInt, "4294967295"},
+    {"-2147483648", Getter::UInt, "2147483648"},
+    {"-2147483649", Getter::UInt, "default"},
+    {"9007199254740992", Getter::Double, "9007199254740992"},
+    {"9007199254740993", Getter::Double, "default"},
+    {"-9007199254740992", Getter::Double, "-9007199254740992"},
+    {"-9007199254740993", Getter::Double, "default"},
+    {"0", Getter::Bool, "false"},
+    {"7", Getter::Bool, "true"},
+    {"-1", Getter::Bool, "true"},
+    // floats: whole and in range, or the default
+    {"2.0", Getter::Int, "2"},
+    {"2.0", Getter::UChar, "2"},
+    {"2.0", Getter::Short, "2"},
+    {"2.0", Getter::UInt, "2"},
+    {"2.5", Getter::Int, "default"},
+    {"2.5", Getter::UInt, "default"},
+    {"2.5", Getter::Double, "2.5"},
+    {"1e10", Getter::Int, "default"},
+    {"1e10", Getter::UInt, "default"},
+    {"1e10", Getter::Double, "10000000000"},
+    {"1e300", Getter::Int, "default"},
+    {"-1.0", Getter::UInt, "4294967295"},
+    {"-1.0", Getter::UChar, "default"},
+    {"255.0", Getter::UChar, "255"},
+    {"-32769.0", Getter::Short, "default"},
+    {"inf", Getter::Int, "default"},
+    {"nan", Getter::Int, "default"},
+    {"1.0", Getter::Bool, "default"},
+    {"1.0", Getter::String, "default"},
+    // booleans: 0 or 1 for the integers, themselves for GetBool
+    {"true", Getter::UChar, "1"},
+    {"true", Getter::Short, "1"},
+    {"true", Getter::UInt, "1"},
+    {"true", Getter::Int, "1"},
+    {"false", Getter::Int, "0"},
+    {"true", Getter::Double, "default"},
+    {"true", Getter::Bool, "true"},
+    {"false", Getter::Bool, "false"},
+    {"true", Getter::String, "default"},
+    // strings are only strings
+    {"\"true\"", Getter::Bool, "default"},
+    {"\"3\"", Getter::Int, "default"},
+    {"\"3\"", Getter::Double, "default"},
+    {"\"text\"", Getter::String, "text"},
+    {"\"\"", Getter::String, ""},
+    // other kinds give the default
+    {"[1]", Getter::Int, "default"},
+    {"[\"a\"]", Getter::String, "default"},
+    {"{ x = 1 }", Getter::Int, "default"},
+    {"1979-05-27", Getter::Int, "default"},
+    {"1979-05-27", Getter::String, "default"},
+};
+
+TEST(ConfigTest, TypedGettersConvertOnlyWhatFitsTheirRange) {
+  for (const auto& conversion : kConversions) {
+    const auto config = Loaded(std::string("v = ") + conversion.value);
+    EXPECT_EQ(Read(*config, conversion.getter), conversion.expected)
+        << "value " << conversion.value << ", getter " << static_cast<int>(conversion.getter);
+  }
+  const auto empty = Config::Create();
+  for (const Getter getter : {Getter::UChar, Getter::Short, Getter::UInt, Getter::Double, Getter::Int, Getter::Bool,
+                              Getter::String}) {
+    EXPECT_EQ(Read(*empty, getter), "default");
+  }
+}
+
+TEST(ConfigTest, StoredIntegersCreateTheirTableAndReadThroughEveryNumericGetter) {
+  const auto config = Config::Create();
+  config->SetInt("Display.StaveLineThickness", 3);
+  EXPECT_EQ(config->GetShort("Display.StaveLineThickness", 0), 3);
+  EXPECT_EQ(config->GetUChar("Display.StaveLineThickness", 0), 3);
+  EXPECT_EQ(config->GetUInt("Display.StaveLineThickness", 0), 3U);
+  EXPECT_EQ(config->GetDouble("Display.StaveLineThickness", 0.0), 3.0);
+  EXPECT_THAT(Saved(*config), HasSubstr("[Display]\nStaveLineThickness = 3"));
+
+  // Unsigned values stay positive; small types widen.
+  config->SetUInt("a", 4294967295U);
+  EXPECT_EQ(config->GetDouble("a", 0.0), 4294967295.0);
+  EXPECT_EQ(config->GetInt("a", 5), 5);
+  config->SetShort("b", -2);
+  EXPECT_EQ(config->GetInt("b", 0), -2);
+  config->SetUChar("c", 200);
+  EXPECT_EQ(config->GetInt("c", 0), 200);
+}
+
+TEST(ConfigTest, TriStatesAreOnlyTheExactWordsTrueAndFalse) {
+  const auto config = Loaded(
+      "a = \"true\"\nb = \"false\"\nc = \"indeterminate\"\nd = \"TRUE\"\ne = \"1\"\nf = true\ng = 1\n");
+  EXPECT_EQ(config->GetTriState("a", std::nullopt), std::optional<bool>(true));
+  EXPECT_EQ(config->GetTriState("b", true), std::optional<bool>(false));
+  EXPECT_EQ(config->GetTriState("c", true), std::nullopt);
+  EXPECT_EQ(config->GetTriState("d", true), std::nullopt);
+  EXPECT_EQ(config->GetTriState("e", true), std::nullopt);
+  for (const std::optional<bool> defaultValue : {std::optional<bool>(true), std::optional<bool>(false),
+                                                 std::optional<bool>()}) {
+    EXPECT_EQ(config->GetTriState("missing", defaultValue), defaultValue);
+    EXPECT_EQ(config->GetTriState("f", defaultValue), defaultValue);  // a boolean is not a string
+    EXPECT_EQ(config->GetTriState("g", defaultValue), defaultValue);
+  }
+
+  config->SetTriState("s.none", std::nullopt);
+  config->SetTriState("s.yes", true);
+  config->SetTriState("s.no", false);
+  EXPECT_EQ(config->GetString("s.none", ""), "indeterminate");
+  EXPECT_EQ(config->GetString("s.yes", ""), "true");
+  EXPECT_EQ(config->GetString("s.no", ""), "false");
+  EXPECT_EQ(config->GetTriState("s.none", true), std::nullopt);
+}
+
+TEST(ConfigTest, StringListsKeepTheStringsOfAnArrayAndNothingElse) {
+  const auto config =
+      Loaded("mixed = [1, \"one\", true, \"two\"]\nempty = []\nnumbers = [1, 2]\ntext = \"one\"\n");
+  const std::vector<std::string> fallback = {"fallback"};
+  EXPECT_THAT(config->GetStringList("mixed", fallback), ElementsAre("one", "two"));
+  EXPECT_THAT(config->GetStringList("empty", fallback), IsEmpty());
+  EXPECT_THAT(config->GetStringList("numbers", fallback), IsEmpty());
+  EXPECT_EQ(config->GetStringList("text", fallback), fallback);
+  EXPECT_EQ(config->GetStringList("missing", fallback), fallback);
+}
+
+TEST(ConfigTest, StringsComeOnlyFromStringsWhicheverDefaultIsGiven) {
+  const auto config = Loaded("s = \"value\"\nn = 1\n");
+  EXPECT_EQ(config->GetString("s", "d"), "value");
+  EXPECT_EQ(config->GetString("n", "d"), "d");
+  EXPECT_EQ(config->GetString("n", std::string_view("view")), "view");
+  EXPECT_EQ(config->GetString("n", static_cast<const char*>(nullptr)), "");
+
+  config->SetString("a", "c text");
+  config->SetString("b", std::string_view("view text"));
+  config->SetString("c", static_cast<const char*>(nullptr));
+  EXPECT_EQ(config->GetString("a", ""), "c text");
+  EXPECT_EQ(config->GetString("b", ""), "view text");
+  EXPECT_EQ(config->GetString("c", "d"), "");
+}
+
+TEST(ConfigTest, RectanglesAndPointsFallBackMemberByMember) {
+  const auto config = Loaded("[Win]\nleft = 1\ntop = \"x\"\nbottom = 2.5\n[Pos]\ny = -4\n");
+  EXPECT_EQ(config->GetRect("Win", {10, 20, 30, 40}), (geom::Rect<int>{1, 20, 30, 40}));
+  EXPECT_EQ(config->GetPoint("Pos", {5, 6}), (geom::Point<int>{5, -4}));
+
+  config->SetRect("Frame.Placement", {-1, 2, 800, 600});
+  config->SetPoint("Frame.Origin", {7, -8});
+  EXPECT_EQ(config->GetInt("Frame.Placement.right", 0), 800);
+  EXPECT_EQ(config->GetInt("Frame.Origin.y", 0), -8);
+  EXPECT_EQ(config->GetRect("Frame.Placement", {}), (geom::Rect<int>{-1, 2, 800, 600}));
+  EXPECT_EQ(config->GetPoint("Frame.Origin", {}), (geom::Point<int>{7, -8}));
+}
+
+// The composite getters read through the basic ones, so a store that
+// overrides a basic getter changes them as well.
+class ConfigWithFixedBasics : public Config {
+ public:
+  std::int32_t GetInt(const std::string&, std::int32_t) const override { return 5; }
+  std::string GetString(const std::string&, const std::string&) const override { return "false"; }
+  using Config::GetString;
+};
+
+TEST(ConfigTest, CompositeGettersReadThroughTheBasicGetters) {
+  const ConfigWithFixedBasics config;
+  EXPECT_EQ(config.GetRect("r", {}), (geom::Rect<int>{5, 5, 5, 5}));
+  EXPECT_EQ(config.GetPoint("p", {}), (geom::Point<int>{5, 5}));
+  EXPECT_EQ(config.GetTriState("t", true), std::optional<bool>(false));
+}
+
+TEST(ConfigTest, SettersReplaceWhateverStandsInTheirWay) {
+  const auto config = Loaded("a = 5\nk = 1\n[x]\nb = 5\n");
+  config->SetString("a.b", "text");
+  EXPECT_EQ(config->GetString("a.b", ""), "text");
+  EXPECT_EQ(config->GetInt("a", 9), 9);  // now a table
+
+  config->SetString("k", "s");
+  EXPECT_EQ(config->GetInt("k", 9), 9);
+  EXPECT_EQ(config->GetString("k", ""), "s");
+
+  // A read may not pass through an integer either.
+  EXPECT_EQ(config->GetInt("x.b.c", 9), 9);
+  EXPECT_EQ(config->GetInt("x.b", 9), 5);
+}
+
+TEST(ConfigTest, KeysAreCaseSensitiveAndMayHaveEmptySegments) {
+  const auto config = Config::Create();
+  config->SetInt("Display.Zoom", 1);
+  EXPECT_EQ(config->GetInt("display.zoom", 9), 9);
+  EXPECT_EQ(config->GetInt("Display.zoom", 9), 9);
+  config->SetInt("display.zoom", 2);
+  EXPECT_EQ(config->GetInt("Display.Zoom", 9), 1);
+  EXPECT_EQ(config->GetInt("display.zoom", 9), 2);
+
+  config->SetInt("a..b", 3);
+  config->SetInt(".lead", 4);
+  config->SetInt("trail.", 5);
+  EXPECT_EQ(config->GetInt("a..b", 9), 3);
+  EXPECT_EQ(config->GetInt("a.b", 9), 9);
+  EXPECT_EQ(config->GetInt(".lead", 9), 4);
+  EXPECT_EQ(config->GetInt("lead", 9), 9);
+  EXPECT_EQ(config->GetInt("trail.", 9), 5);
+
+  // The empty key names the document, which is no value, and no entry to set.
+  const std::string before = Saved(*config);
+  EXPECT_EQ(config->GetInt("", 9), 9);
+  config->SetInt("", 6);
+  EXPECT_EQ(Saved(*config), before);
+}
+
+TEST(ConfigTest, ADocumentThatDoesNotParseLeavesThePreviousOneInForce) {
+  const auto config = Loaded("x = 1\n");
+  std::string parserMessage;
+  try {
+    (void)toml::parse("a =");
+  } catch (const toml::parse_error& error) {
+    parserMessage = std::string(error.description());
+  }
+  ASSERT_FALSE(parserMessage.empty());
+
+  std::istringstream broken("a =");
+  const auto result = config->Load(broken);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), parserMessage);
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+}
+
+// A stream whose storage fails while it is read.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override { throw std::runtime_error("device gone"); }
+};
+
+TEST(ConfigTest, AStreamThatFailsWhileReadLeavesThePreviousDocument) {
+  const auto config = Loaded("x = 1\n");
+  FailingBuffer buffer;
+  std::istream in(&buffer);
+  in.exceptions(std::ios::badbit);
+  const auto result = config->Load(in);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), "device gone");
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+}
+
+TEST(ConfigTest, LoadingReplacesTheWholeDocumentAndAnEmptyStreamEmptiesIt) {
+  const auto config = Loaded("x = 1\n[T]\ny = 2\n");
+  std::istringstream other("z = 3\n");
+  ASSERT_TRUE(config->Load(other).has_value());
+  EXPECT_EQ(config->GetInt("x", 9), 9);
+  EXPECT_EQ(config->GetInt("T.y", 9), 9);
+  EXPECT_EQ(config->GetInt("z", 9), 3);
+
+  std::istringstream empty;
+  ASSERT_TRUE(config->Load(empty).has_value());
+  EXPECT_EQ(config->GetInt("z", 9), 9);
+  EXPECT_EQ(Saved(*config), "");
+}
+
+TEST(ConfigTest, SaveThenLoadKeepsEveryStoredKind) {
+  const auto original = Loaded("List = [\"a\", 2, \"b\"]\n");
+  original->SetString("Text.Plain", "Piano");
+  original->SetString("Text.Special", "line\nbreak \"quoted\" back\\slash tab\t \xC3\xA9");
+  original->SetString("Text.Empty", "");
+  original->SetInt("Numbers.Int", -2147483647 - 1);
+  original->SetUInt("Numbers.UInt", 4294967295U);
+  original->SetUChar("Numbers.UChar", 255);
+  original->SetShort("Numbers.Short", -32768);
+  original->SetDouble("Numbers.Tenth", 0.1);
+  original->SetDouble("Numbers.Huge", 1e300);
+  original->SetDouble("Numbers.Whole", 2.0);
+  original->SetBool("Flags.On", true);
+  original->SetBool("Flags.Off", false);
+  original->SetTriState("Flags.Unknown", std::nullopt);
+  original->SetRect("Window.Placement", {-10, 20, 1024, 768});
+  original->SetPoint("Window.Origin", {3, 4});
+  original->SetInt("Odd keys.with space..and empty", 11);
+
+  const std::string saved = Saved(*original);
+  const auto copy = Loaded(saved);
+  EXPECT_EQ(Saved(*copy), saved);
+
+  EXPECT_THAT(copy->GetStringList("List", {}), ElementsAre("a", "b"));
+  EXPECT_EQ(copy->GetString("Text.Plain", ""), "Piano");
+  EXPECT_EQ(copy->GetString("Text.Special", ""), "line\nbreak \"quoted\" back\\slash tab\t \xC3\xA9");
+  EXPECT_EQ(copy->GetString("Text.Empty", "d"), "");
+  EXPECT_EQ(copy->GetInt("Numbers.Int", 0), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(copy->GetUInt("Numbers.UInt", 0), 4294967295U);
+  EXPECT_EQ(copy->GetUChar("Numbers.UChar", 0), 255);
+  EXPECT_EQ(copy->GetShort("Numbers.Short", 0), -32768);
+  EXPECT_EQ(copy->GetDouble("Numbers.Tenth", 0.0), 0.1);
+  EXPECT_EQ(copy->GetDouble("Numbers.Huge", 0.0), 1e300);
+  EXPECT_EQ(copy->GetInt("Numbers.Whole", 0), 2);
+  EXPECT_EQ(copy->GetBool("Flags.On", false), true);
+  EXPECT_EQ(copy->GetBool("Flags.Off", true), false);
+  EXPECT_EQ(copy->GetTriState("Flags.Unknown", true), std::nullopt);
+  EXPECT_EQ(copy->GetRect("Window.Placement", {}), (geom::Rect<int>{-10, 20, 1024, 768}));
+  EXPECT_EQ(copy->GetPoint("Window.Origin", {}), (geom::Point<int>{3, 4}));
+  EXPECT_EQ(copy->GetInt("Odd keys.with space..and empty", 0), 11);
+}
+
+}  // namespace
