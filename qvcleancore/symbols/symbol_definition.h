@@ -1,0 +1,86 @@
+#pragma once
+
+// One named music symbol that the user can place: the name it is listed and
+// looked up by, the font it is drawn in, the characters drawn, a point size
+// and an offset. Definitions are shared and never change once made.
+//
+// Documents store a definition as a record (little-endian): name length (1
+// byte), name, font length (1), font, point size, symbol length (1), the
+// symbol in UTF-8, x offset, y offset. Each number field is 4 bytes from
+// revision 75 on and 2 bytes before, with the value in its first byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "common/error.h"
+
+namespace qv {
+
+class SymbolDefinition {
+ public:
+  struct Offset {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const Offset&) const = default;
+  };
+
+  // First document revision whose number fields are 4 bytes wide.
+  static constexpr int kWideNumbersRevision = 75;
+  // The longest text a record keeps: its length byte is read back as a
+  // signed number.
+  static constexpr std::size_t kMaxRecordTextBytes = 127;
+
+  SymbolDefinition(std::string listingTitle, std::string font, std::int32_t pointSize, std::u16string symbol,
+                   Offset offset);
+
+  const std::string& GetListingTitle() const { return m_listingTitle; }
+  const std::string& GetFont() const { return m_font; }
+  const std::u16string& GetSymbol() const { return m_symbol; }
+  std::int32_t GetPointSize() const { return m_pointSize; }
+  const Offset& GetOffset() const { return m_offset; }
+
+  bool operator==(const SymbolDefinition&) const = default;
+
+  // Bytes of the current (4-byte) record: the three text lengths plus 15.
+  int SerialisedSize() const;
+
+  // Writes the current record form into a buffer of at least SerialisedSize
+  // bytes. A number outside -128 to 127 cannot come back from a record's one
+  // value byte: it is clamped into that range, with a warning in the log.
+  // Returns false, writing nothing and logging an error, when a text is longer
+  // than kMaxRecordTextBytes, the symbol is not well-formed UTF-16, or the
+  // buffer is too small.
+  bool Serialise(std::span<std::uint8_t> buffer) const;
+
+  // Reads a record of either form from the start of the bytes (bytes after
+  // it are ignored). The lengths and numbers are read as signed bytes.
+  // Fails, reading nothing beyond the bytes given, when a length is negative
+  // or runs past the end, or the symbol is not valid UTF-8.
+  static Expected<std::shared_ptr<SymbolDefinition>> Parse(std::span<const std::uint8_t> record, int revision);
+
+ private:
+  std::string m_listingTitle;
+  std::string m_font;
+  std::u16string m_symbol;
+  std::int32_t m_pointSize;
+  Offset m_offset;
+};
+
+// "listingTitle {} symbol {} font {} pointSize {} offset ({}, {})", the symbol
+// in UTF-8; also what "{}" formats a definition as.
+std::string SymbolDefinitionText(const SymbolDefinition& definition);
+
+}  // namespace qv
+
+template <>
+struct fmt::formatter<qv::SymbolDefinition> : fmt::formatter<std::string> {
+  template <typename FormatContext>
+  auto format(const qv::SymbolDefinition& definition, FormatContext& context) const {
+    return fmt::formatter<std::string>::format(qv::SymbolDefinitionText(definition), context);
+  }
+};
