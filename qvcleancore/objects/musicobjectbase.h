@@ -1,0 +1,249 @@
+#pragma once
+
+// The common base of every score object: identity, tick and pitch, flags,
+// play offsets, weak references to song, track and stave, the seven connector
+// links and the undo bookkeeping.
+//
+// Every change goes through a guarded setter: the object's track must be
+// editable (a track that has gone allows the change), an unchanged value does
+// nothing, otherwise the object takes its undo copy (once per operation,
+// BuildUndoObject), stores the value and publishes ActionType::Change. A
+// change of tick or pitch also takes the object out of its song list and
+// files it again under its new key, publishing Remove, Change and Add in this
+// order.
+//
+// A concrete score class derives from std::enable_shared_from_this of itself
+// and from MusicObjectBase (and from ITieable when it is note-like); it is
+// only ever made owned by a shared pointer. It defines the class constants
+// (class id, names, hashValue), GetSharedThis, NotifyRemoved, GetProperties
+// (starting from GetBaseProperties), Clone, CopyFrom (calling the base
+// CopyFrom and publishing the change), RestoreUndoData (normally through
+// RestoreFromCopy) and BuildUndoObject (locking the song and calling
+// RegisterUndoCopy). When an object's song has gone, its operations change
+// nothing and log.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/ipersistable.h"
+#include "qvcleancore/objects/links.h"
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/objects/object_attributes.h"
+#include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/values/accidental.h"
+
+namespace qv {
+
+class INotifier;
+class IUndoManager;
+struct SelectCriteria;
+
+class MusicObjectBase : public IPersistable, public IMusicObjectBase {
+ public:
+  // Links start empty, the id and the last-copy number at 0.
+  MusicObjectBase(IQVContext* context, std::weak_ptr<ISong> song, INotifier* notifier, IUndoManager* undoManager,
+                  std::weak_ptr<ITrack> track, std::weak_ptr<IStave> stave, Tick tick, NotePitch pitch,
+                  ObjectType objectType, ObjectAttributes attributes, int tripletFlag, int graceType,
+                  int playTickOffset, int playDurationTickOffset, int xAdjust, bool isTailHidden);
+  // Everything zero or empty, accidental None and the three flags true.
+  MusicObjectBase();
+  // Copies every field, the id, the weak references and the links (shared,
+  // not deep): what Clone uses.
+  MusicObjectBase(const MusicObjectBase& other) = default;
+  ~MusicObjectBase() override;
+
+  // The score objects' common edit fields (10 to 17).
+  static const std::vector<int>& SharedEditFields();
+  // "tieLeft <id> tieRight <id> slurLeft ... beam <id>", "<unknown>" for an
+  // empty link.
+  static std::string LinksToString(const Links& links);
+
+  // IPersistable (the class constants, NotifyRemoved and GetProperties stay
+  // with the concrete class). The operations that more than one interface
+  // declares are declared once more here, so that one definition serves all.
+  int GetClassId() const override = 0;
+  std::uint32_t hashValue() const override = 0;
+  void NotifyRemoved() const override = 0;
+  ListType GetListType() const override;  // the note list
+  ObjectType GetObjectType() const override;
+  bool IsSameObject(const IPersistable& other) const override;
+  std::uint64_t GetId() const override;
+  void SetId(std::uint64_t id) override;
+  std::int64_t GetLastOpCount() const override;
+  bool IsLastOpCount(int operationNumber) const override;
+
+  // ISelectable.
+  void GatherEditValues(EditSelectedValues& values) const override;
+  bool IsGroupSelection() const override;
+
+  // IMusicObjectBase (category, edit fields, extents and display type stay
+  // with the concrete class).
+  Tick GetTick() const override;
+  Tick GetPlayTick() const override;
+  std::shared_ptr<IStave> GetStave() const override;
+  std::shared_ptr<ITrack> GetTrack() const override;
+  NotePitch GetPitch() const override;
+  bool IsHidden() const override;
+  bool IsMidiObject() const override;
+  bool IsNote() const override;
+  bool IsTieable() const override;
+  IQVContext* GetContext() const override;
+  std::weak_ptr<ISong> GetSong() const override;
+  bool OccupiesSpace() const override;
+  bool CanTie() const override;
+  bool CanBeam() const override;
+  bool IsText() const override;
+  Link GetTieLeft() const override;
+  Link GetTieRight() const override;
+  Link GetSlurLeft() const override;
+  Link GetSlurRight() const override;
+  Link GetTripletLeft() const override;
+  Link GetTripletRight() const override;
+  Link GetBeam() const override;
+  void SetTieLeft(const Link& link) override;
+  void SetTieRight(const Link& link) override;
+  void SetSlurLeft(const Link& link) override;
+  void SetSlurRight(const Link& link) override;
+  // The triplet link setters also keep the triplet flag (1 while linked).
+  void SetTripletLeft(const Link& link) override;
+  void SetTripletRight(const Link& link) override;
+  void SetBeam(const Link& link) override;
+
+  // Guarded; only objects of the note list, connectors and texts change
+  // track.
+  virtual void SetTrack(const std::shared_ptr<ITrack>& track);
+  virtual void SetStave(const std::shared_ptr<IStave>& stave);
+  // Guarded; re-files the object. Logs "unable to lock song." when the song
+  // has gone.
+  virtual void SetTick(Tick tick);
+  // The undo copy, SetPitch, then the accidental (stored without a notice of
+  // its own).
+  virtual void SetPitchAndAccidental(NotePitch pitch, Accidental accidental);
+  // Guarded; re-files the object. Logs "attempting to lock song" when the
+  // song has gone (after the undo copy).
+  virtual void SetPitch(NotePitch pitch);
+  // Moves in pitch (stave); direction 1 carries the right tie along, any
+  // other value the left one; the tie on the other side is announced as
+  // changed.
+  virtual void ShiftPitch(int delta, int direction);
+  virtual void ShiftStave(const std::shared_ptr<IStave>& stave, int direction);
+  // Takes the object's undo copy once per operation. The base only logs a
+  // warning; every concrete class overrides it.
+  virtual void BuildUndoObject();
+  // Unlinks the object's connectors before it leaves the song; nothing here.
+  virtual void Disconnect();
+  // The tick (a note adds its duration).
+  virtual Tick GetEndTick() const;
+  virtual TickAndSpace GetTickAndSpace() const;
+  // Adds the object to the song's selection when it matches; nothing here.
+  virtual void SelectSpecial(const SelectCriteria& criteria);
+  virtual int GetOrientation() const;
+  virtual void SetOrientation(int orientation);
+  virtual void NotifyLinkedObjects();
+  virtual int GetSpace() const;
+  // Stores the tick only: no check, no undo copy, no notice, no re-filing.
+  virtual void SetTickValue(Tick tick);
+  // The object as owned by its shared pointer (std::bad_weak_ptr when none
+  // owns it).
+  virtual std::shared_ptr<MusicObjectBase> GetSharedThis() = 0;
+  virtual void LinksChanged();
+  // Publishes ActionType::Change with the object.
+  virtual void NotifyChanged() const;
+  virtual INotifier* GetNotifier() const;
+  virtual IUndoManager* GetUndoManager() const;
+  virtual ObjectAttributes GetAccidental() const;
+  virtual int GetXAdjust() const;
+  virtual int GetGraceType() const;
+  virtual bool IsTailHidden() const;
+
+  // Guarded setters (the editable check is skipped by SetHidden, SetPrintable
+  // and SetEditable).
+  void SetGraceType(int graceType);
+  void SetObjectType(ObjectType objectType);
+  void SetPlayTickOffset(int offset);
+  void SetPlayDurationTickOffset(int offset);
+  // Stores the value rounded half away from zero; a value that is not finite
+  // changes nothing, one beyond the 32-bit range is held at its end.
+  void SetXAdjust(double xAdjust);
+  void SetTripletFlag(int tripletFlag);
+  void SetTailHidden(bool hidden);
+  void SetHidden(bool hidden);
+  void SetPrintable(bool printable);
+  void SetEditable(bool editable);
+  // Moves the object to the song's first stave (track) of that name, ignoring
+  // case; an empty name finds no stave. No match changes nothing.
+  void SetStaveFromName(const std::string& name);
+  void SetTrackFromName(const std::string& name);
+
+  int GetPlayTickOffset() const { return m_playTickOffset; }
+  int GetPlayDurationTickOffset() const { return m_playDurationTickOffset; }
+  int GetTripletFlag() const { return m_tripletFlag; }
+  bool IsPrintable() const { return m_isPrintable; }
+  bool IsEditable() const { return m_isEditable; }
+  const Links& GetLinks() const { return m_links; }
+
+  using IUndoable::CopyFrom;
+  // Assigns every field of the other object's base part.
+  void CopyFrom(const MusicObjectBase& other);
+
+ protected:
+  MusicObjectBase& operator=(const MusicObjectBase& other) = default;
+
+  // The 18 entries that begin every score object's property list.
+  PropertyMap GetBaseProperties() const;
+  // Steps of BuildUndoObject after the song was locked: when undo recording
+  // is on, the object has an id and no copy was taken in this operation,
+  // registers the object with a Clone and notes the operation number.
+  // Returns whether a copy was registered.
+  bool RegisterUndoCopy();
+  // The restore of notes, connectors, lyrics and most other objects: locks
+  // the song ("unable to lock song." when gone), ignores a copy of another
+  // class, copies the fields back with CopyFrom (which publishes the change),
+  // re-files the object when it sits in a list and its key or its track
+  // changes, and sets the last-copy number to the operation number minus 1.
+  void RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy);
+  // False when the object's track exists and refuses changes.
+  bool IsTrackEditable() const;
+
+ private:
+  class ReinsertGuard;
+
+  // Re-files the object around store(): detaches it (undo recording off),
+  // stores, publishes the change, LinksChanged, and puts it back under its
+  // new key.
+  template <typename Store>
+  void Refile(const std::shared_ptr<ISong>& song, Store store);
+  static void ReinsertIntoSong(const std::shared_ptr<MusicObjectBase>& object,
+                               const std::shared_ptr<ISong>& song) noexcept;
+  // A guarded link setter; triplet links also keep the triplet flag.
+  void SetLink(const Link& current, const Link& link, void (Links::*setter)(Link), bool triplet);
+
+  std::weak_ptr<ISong> m_song;
+  INotifier* m_notifier = nullptr;
+  IUndoManager* m_undoManager = nullptr;
+  Links m_links;
+  std::uint64_t m_id = 0;
+  std::int64_t m_lastOpCount = 0;
+  Accidental m_accidental = Accidental::None;
+  bool m_isVisible = true;
+  bool m_isPrintable = true;
+  bool m_isEditable = true;
+  IQVContext* m_context = nullptr;
+  Tick m_tick = 0;
+  int m_playTickOffset = 0;
+  int m_playDurationTickOffset = 0;
+  int m_graceType = 0;
+  int m_xAdjust = 0;
+  NotePitch m_pitch = 0;
+  ObjectType m_objectType = ObjectType::Invalid;
+  bool m_isObjectChanged = false;
+  std::weak_ptr<ITrack> m_track;
+  std::weak_ptr<IStave> m_stave;
+  int m_tripletFlag = 0;
+  bool m_isTailHidden = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,146 @@
+#pragma once
+
+// The song document as the rest of the program sees it. Score objects keep a
+// weak reference to it. Its own persistable face answers list type Song,
+// class id 351, object type Song, "song", "Song", id 0 and key 0 whatever is
+// done to it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/objects/ipersistable.h"
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/object_list.h"
+
+namespace qv {
+
+class IQVContext;
+class ISelectList;
+class IStave;
+class ITrack;
+class Stave;
+class Track;
+struct SongProperties;
+
+class ISong : public IPersistable {
+ public:
+  using StaveVector = std::vector<std::shared_ptr<Stave>>;
+  using TrackVector = std::vector<std::shared_ptr<Track>>;
+  using TextList = std::vector<std::shared_ptr<IPersistable>>;
+
+  ~ISong() override = default;
+
+  // The first object of the song with this id, looked for in the note,
+  // extras, key-signature and globals lists, the staves, the tracks and the
+  // texts, in this order; empty when none has it.
+  virtual std::shared_ptr<IPersistable> GetObjectById(std::uint64_t id) const = 0;
+
+  // Begins an editing operation. kind 1: an undoable change named name (the
+  // song counts as changed); kind 2: the history is reset and the song counts
+  // as saved; any other kind only moves the operation number on. Every kind
+  // drops the redo list and publishes the property "StartNewOperation".
+  virtual void StartNewOperation(const std::string& name, int kind) = 0;
+  virtual SongProperties* GetSongProperties() = 0;
+  virtual const SongProperties* GetSongProperties() const = 0;
+  // Undoes the newest operation; nothing when fewer than two records are
+  // there. Throws std::bad_weak_ptr when the song is not owned by a shared
+  // pointer (made without Song::Create).
+  virtual void Undo() = 0;
+  // Redoes the newest undone operation; nothing with fewer than three records
+  // to redo. Throws as Undo.
+  virtual void Redo() = 0;
+  // Empties both lists; the modified state stays.
+  virtual void FlushUndo() = 0;
+  virtual void FinishOperation() = 0;
+
+  // Selects the objects of the four object lists and the texts (no staves,
+  // no tracks), with one notice.
+  virtual void SelectAll() = 0;
+  virtual void DeselectAll() = 0;
+  // Adds the objects of the four object lists that match to the selection.
+  virtual void SelectSpecial(int lowTick, int highTick, int lowPitch, int highPitch,
+                             const std::shared_ptr<ITrack>& track, const std::shared_ptr<IStave>& stave, int duration,
+                             int patch) = 0;
+  // Selects (deselects) the note-list objects on the stave.
+  virtual void SelectAllOnStave(const std::shared_ptr<IStave>& stave) = 0;
+  virtual void DeselectAllOnStave(const std::shared_ptr<IStave>& stave) = 0;
+  // Save flags mark the tracks and staves that a save of the selection
+  // writes. They publish nothing and record no undo data.
+  virtual void ClearSaveFlags() = 0;
+  virtual void SetSaveFlagsOfSelectedTracksAndStaves() = 0;
+  virtual void SetTrackSaveFlagsFromSelection() = 0;
+  virtual void ClearTrackSaveFlagsOfUnselected() = 0;
+  virtual void SetStaveSaveFlagsFromSelection() = 0;
+  virtual void ClearStaveSaveFlagsOfUnselected() = 0;
+
+  // Whether the object is in the container of its list type. A stave counts
+  // as in the song when a stave of the same name (ignoring case) is.
+  virtual bool IsInList(const std::shared_ptr<const IPersistable>& object) const = 0;
+  // Files the object into the container of its list type; mode 2 merges it
+  // into an equivalent object of the four object lists, any other mode
+  // inserts.
+  virtual void AddToList(const std::shared_ptr<IPersistable>& object, int mode) = 0;
+  // Files the object; key signatures, clefs and globals merge into an
+  // equivalent object already there.
+  virtual void AddToList(const std::shared_ptr<IPersistable>& object) = 0;
+  // Takes the object out of its container. Returns 1 when a node of the four
+  // object lists was removed, else 0 (also for texts, staves and tracks that
+  // were removed).
+  virtual int DetachFromList(const std::shared_ptr<const IPersistable>& object, ShouldDelete shouldDelete) = 0;
+
+  // Score objects of the note and extras lists on the stave (track); an
+  // empty filter counts all.
+  virtual std::size_t CountObjects(const std::shared_ptr<IStave>& stave) const = 0;
+  virtual std::size_t CountObjects(const std::shared_ptr<ITrack>& track) const = 0;
+  // Objects of the type; staves, tracks and texts are counted whatever the
+  // filters say.
+  virtual std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<IStave>& stave,
+                                         const std::shared_ptr<ITrack>& track) const = 0;
+  virtual std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<ITrack>& track) const = 0;
+  virtual std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<IStave>& stave) const = 0;
+  virtual std::size_t CountObjectsOfType(ObjectType type) const = 0;
+  // Notes and MIDI events of the note list on the stave (track).
+  virtual std::size_t CountPlayableObjects(const std::shared_ptr<IStave>& stave) const = 0;
+  virtual std::size_t CountPlayableObjects(const std::shared_ptr<ITrack>& track) const = 0;
+  virtual std::size_t CountSelected() const = 0;
+
+  // The latest end tick of the note list's objects; 0 for an empty list.
+  virtual Tick GetHighestNoteTick() const = 0;
+  // The earliest tick of the note, globals and key-signature lists (initial
+  // clefs at tick 0 or before do not count); empty when there is none.
+  virtual std::optional<Tick> GetLowestTick() const = 0;
+  // The highest start tick of the selected music objects; 0 when none.
+  virtual Tick GetMaxSelectedTick() const = 0;
+
+  virtual ObjectList& GetGlobalsList() = 0;
+  virtual const ObjectList& GetGlobalsList() const = 0;
+  // In stave-number order; numbers equal positions.
+  virtual StaveVector& GetStaves() = 0;
+  virtual const StaveVector& GetStaves() const = 0;
+  // In the order of adding.
+  virtual TrackVector& GetTracks() = 0;
+  virtual const TrackVector& GetTracks() const = 0;
+  virtual std::weak_ptr<Track> GetCurrentTrack() const = 0;
+  // Publishes "CurrentTrack" with the track's name (empty for no track) when
+  // the track is not already current.
+  virtual void SetCurrentTrack(const std::shared_ptr<Track>& track) = 0;
+  virtual ObjectList& GetNoteList() = 0;
+  virtual const ObjectList& GetNoteList() const = 0;
+  virtual ObjectList& GetExtrasList() = 0;
+  virtual const ObjectList& GetExtrasList() const = 0;
+  virtual ObjectList& GetKeySigList() = 0;
+  virtual const ObjectList& GetKeySigList() const = 0;
+  virtual TextList& GetTextList() = 0;
+  virtual const TextList& GetTextList() const = 0;
+  // The song's selection; null until one is set.
+  virtual ISelectList* GetSelectList() = 0;
+  virtual const ISelectList* GetSelectList() const = 0;
+  virtual Tick GetCrotchetDuration() const = 0;
+  virtual IQVContext* GetContext() const = 0;
+};
+
+}  // namespace qv

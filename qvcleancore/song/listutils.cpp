@@ -1,0 +1,203 @@
+#include "qvcleancore/song/listutils.h"
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/object_id.h"
+#include "qvcleancore/song/istave.h"
+#include "qvcleancore/song/thread_hash.h"
+#include "qvcleancore/undo/iundomanager.h"
+
+namespace qv {
+namespace {
+
+// Gives the object an id when it has none and returns it (0 when it had one).
+// An id brought along (read, pasted) keeps the counter above it, so later ids
+// cannot collide with it.
+std::uint64_t EnsureId(IPersistable& object) {
+  if (object.GetId() == 0) {
+    const std::uint64_t id = GenerateObjectId();
+    object.SetId(id);
+    return id;
+  }
+  ReserveObjectId(object.GetId());
+  return 0;
+}
+
+bool IsSharedMidiEventType(ObjectType type) {
+  return type == ObjectType::Event || type == ObjectType::ChannelPressure || type == ObjectType::PitchWheel ||
+         type == ObjectType::SysEx;
+}
+
+// A MIDI event must be inserted through the shared pointer that owns it; a
+// node holding a pointer of another owner group would keep a reference that
+// the object's own block does not count. Only logged: the insertion goes on.
+void CheckInsertedBlock(const std::shared_ptr<IPersistable>& object) {
+  auto* music = dynamic_cast<MusicObjectBase*>(object.get());
+  if (music == nullptr || !IsSharedMidiEventType(music->GetObjectType())) {
+    return;
+  }
+  std::shared_ptr<MusicObjectBase> own;
+  try {
+    own = music->GetSharedThis();
+  } catch (const std::bad_weak_ptr&) {
+  }
+  if (!own) {
+    QV_LOG_ERROR("song: a type {} (id {}) is being inserted with no block of its own - no shared_ptr has ever owned it",
+                 static_cast<int>(music->GetObjectType()), music->GetId());
+    return;
+  }
+  if (own.owner_before(object) || object.owner_before(own)) {
+    QV_LOG_ERROR(
+        "song: a type {} (id {}) is being inserted with a SECOND control block - its own is {}, the incoming one is {} "
+        "- so the node below will hold a reference its block does not count",
+        static_cast<int>(music->GetObjectType()), music->GetId(), fmt::ptr(own.get()), fmt::ptr(object.get()));
+  }
+}
+
+bool AreEquivalent(const MusicObjectBase& a, const MusicObjectBase& b) {
+  return a.GetTick() == b.GetTick() && a.GetObjectType() == b.GetObjectType() && a.GetStave() == b.GetStave();
+}
+
+// The merge of an incoming object into an equivalent one already listed.
+// Returns the listed object, or empty when it cannot take the data.
+std::shared_ptr<IPersistable> MergeInto(const std::shared_ptr<IPersistable>& existing,
+                                        const std::shared_ptr<IPersistable>& incoming) {
+  auto* undoable = dynamic_cast<IUndoable*>(existing.get());
+  auto* music = dynamic_cast<MusicObjectBase*>(existing.get());
+  if (undoable == nullptr || music == nullptr) {
+    QV_LOG_ERROR("converting IPersistable to undoable music object");
+    return nullptr;
+  }
+  music->BuildUndoObject();
+  incoming->SetId(existing->GetId());
+  undoable->CopyFrom(*incoming);
+  return existing;
+}
+
+void Insert(ObjectList& list, const std::shared_ptr<IPersistable>& object) {
+  CheckInsertedBlock(object);
+  // A multimap inserts after the entries of an equal key.
+  list.emplace(object->hashValue(), object);
+}
+
+}  // namespace
+
+namespace bl::ListUtils {
+
+std::shared_ptr<IPersistable> Add(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
+                                  const std::shared_ptr<IPersistable>& object, int mode) {
+  if (dynamic_cast<IMusicObjectBase*>(object.get()) == nullptr) {
+    return nullptr;
+  }
+  if (mode == kMergeMode && !list.empty()) {
+    if (const auto node = FindEquivalent(list, object); node != list.end()) {
+      return MergeInto(node->second, object);
+    }
+  }
+  AddWithId(list, notifier, undoManager, object);
+  return object;
+}
+
+std::uint64_t Add(ObjectList& list, const std::shared_ptr<IPersistable>& object, int mode) {
+  const std::uint64_t given = EnsureId(*object);
+  if (mode == kMergeMode) {
+    if (const auto node = FindEquivalent(list, object); node != list.end()) {
+      return MergeInto(node->second, object) ? given : 0;
+    }
+  }
+  Insert(list, object);
+  return given;
+}
+
+std::uint64_t AddWithId(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
+                        const std::shared_ptr<IPersistable>& object) {
+  const std::uint64_t given = EnsureId(*object);
+  Insert(list, object);
+  notifier.Notify(ActionType::Add, object.get());
+  if (!object->IsLastOpCount(undoManager.GetOperationNumber()) && undoManager.IsUndoEnabled()) {
+    if (IUndo* undo = undoManager.GetUndo(); undo != nullptr) {
+      undo->Register(std::dynamic_pointer_cast<IUndoable>(object), nullptr, "");
+    }
+  }
+  return given;
+}
+
+bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
+            const std::shared_ptr<const IPersistable>& object, ShouldDelete shouldDelete) {
+  if (!object) {
+    return false;
+  }
+  std::shared_ptr<const IUndoable> undoCopy;
+  if (undoManager.IsUndoEnabled()) {
+    undoCopy = std::dynamic_pointer_cast<const IUndoable>(object);
+    if (undoCopy) {
+      // The list holds the song's own, changeable object; detaching it from
+      // its connectors is part of taking it out.
+      if (auto* music = dynamic_cast<const MusicObjectBase*>(object.get()); music != nullptr) {
+        const_cast<MusicObjectBase*>(music)->Disconnect();
+      }
+      if (shouldDelete == ShouldDelete::Keep) {
+        QV_LOG_ERROR("attempt detach {}", 358);
+      }
+    }
+  }
+  const std::uint32_t key = object->hashValue();
+  auto node = list.end();
+  for (auto [it, last] = list.equal_range(key); it != last; ++it) {
+    if (it->second.get() == object.get()) {
+      node = it;
+      break;
+    }
+  }
+  if (node == list.end()) {
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if (it->second.get() == object.get()) {
+        node = it;
+        break;
+      }
+    }
+    if (node == list.end()) {
+      return false;
+    }
+    QV_LOG_ERROR(
+        "a node for object {} (id {}) was found only by identity - the node's key is {} and the object's is {} "
+        "(thread {})",
+        object->GetTypeName(), object->GetId(), node->first, key, CurrentThreadHash());
+  }
+  notifier.Notify(ActionType::Remove, object.get());
+  list.erase(node);
+  if (undoCopy) {
+    if (IUndo* undo = undoManager.GetUndo(); undo != nullptr) {
+      undo->Register(nullptr, undoCopy, "");
+    }
+  }
+  return true;
+}
+
+ObjectList::iterator FindEquivalent(ObjectList& list, const std::shared_ptr<const IPersistable>& object) {
+  const auto* music = dynamic_cast<const MusicObjectBase*>(object.get());
+  if (music == nullptr) {
+    return list.end();
+  }
+  const auto isEquivalent = [music](const ObjectList::value_type& entry) {
+    const auto* other = dynamic_cast<const MusicObjectBase*>(entry.second.get());
+    return other != nullptr && AreEquivalent(*music, *other);
+  };
+  for (auto [it, last] = list.equal_range(object->hashValue()); it != last; ++it) {
+    if (isEquivalent(*it)) {
+      return it;
+    }
+  }
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (isEquivalent(*it)) {
+      return it;
+    }
+  }
+  return list.end();
+}
+
+}  // namespace bl::ListUtils
+}  // namespace qv

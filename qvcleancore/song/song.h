@@ -1,0 +1,160 @@
+#pragma once
+
+// The document: staves, tracks, four ordered object lists (notes, extras,
+// key signatures and clefs, globals), the texts, the selection, the song
+// properties and the ticks per crotchet. Every object enters and leaves the
+// song through AddToList and DetachFromList; every edit is framed by
+// StartNewOperation, so that one user action is one undo step.
+//
+// The song has no lock: it is used by one thread at a time (the
+// user-interface thread, or the automatic layout's background task while the
+// page window holds back). Adds and detaches log a line whenever the calling
+// thread changes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/song_properties.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+
+namespace qv {
+
+class IConfig;
+class INotifier;
+class IUndoManager;
+
+class Song final : public ISong, public std::enable_shared_from_this<Song> {
+  struct CreateKey {};
+
+ public:
+  static constexpr int kClassId = 351;
+
+  // A new, empty song whose properties come from the settings. The notifier
+  // and the undo manager are required (std::invalid_argument otherwise); the
+  // context may be null.
+  static std::shared_ptr<Song> Create(IQVContext* context, INotifier* notifier, IUndoManager* undoManager,
+                                      const IConfig& config, int crotchetDuration);
+  Song(CreateKey, IQVContext* context, INotifier* notifier, IUndoManager* undoManager, const IConfig& config,
+       int crotchetDuration);
+  // Empties the selection without a notice before anything is released.
+  ~Song() override;
+  Song(const Song&) = delete;
+  Song& operator=(const Song&) = delete;
+
+  // Replaces the selection; the old one is destroyed.
+  void SetSelectList(std::unique_ptr<ISelectList> selectList);
+
+  // IPersistable: the song's own constant identity.
+  ListType GetListType() const override;
+  int GetClassId() const override;
+  ObjectType GetObjectType() const override;
+  std::string GetTypeName() const override;
+  std::string GetDisplayName() const override;
+  std::uint32_t hashValue() const override;
+  bool IsSameObject(const IPersistable& other) const override;
+  std::uint64_t GetId() const override;
+  void SetId(std::uint64_t id) override;
+  std::int64_t GetLastOpCount() const override;
+  void NotifyRemoved() const override;
+  PropertyMap GetProperties() const override;
+  bool IsLastOpCount(int operationNumber) const override;
+
+  std::shared_ptr<IPersistable> GetObjectById(std::uint64_t id) const override;
+  void StartNewOperation(const std::string& name, int kind) override;
+  SongProperties* GetSongProperties() override;
+  const SongProperties* GetSongProperties() const override;
+  void Undo() override;
+  void Redo() override;
+  void FlushUndo() override;
+  void FinishOperation() override;
+
+  void SelectAll() override;
+  void DeselectAll() override;
+  void SelectSpecial(int lowTick, int highTick, int lowPitch, int highPitch, const std::shared_ptr<ITrack>& track,
+                     const std::shared_ptr<IStave>& stave, int duration, int patch) override;
+  void SelectAllOnStave(const std::shared_ptr<IStave>& stave) override;
+  void DeselectAllOnStave(const std::shared_ptr<IStave>& stave) override;
+  void ClearSaveFlags() override;
+  void SetSaveFlagsOfSelectedTracksAndStaves() override;
+  void SetTrackSaveFlagsFromSelection() override;
+  void ClearTrackSaveFlagsOfUnselected() override;
+  void SetStaveSaveFlagsFromSelection() override;
+  void ClearStaveSaveFlagsOfUnselected() override;
+
+  bool IsInList(const std::shared_ptr<const IPersistable>& object) const override;
+  void AddToList(const std::shared_ptr<IPersistable>& object, int mode) override;
+  void AddToList(const std::shared_ptr<IPersistable>& object) override;
+  int DetachFromList(const std::shared_ptr<const IPersistable>& object, ShouldDelete shouldDelete) override;
+
+  std::size_t CountObjects(const std::shared_ptr<IStave>& stave) const override;
+  std::size_t CountObjects(const std::shared_ptr<ITrack>& track) const override;
+  std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<IStave>& stave,
+                                 const std::shared_ptr<ITrack>& track) const override;
+  std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<ITrack>& track) const override;
+  std::size_t CountObjectsOfType(ObjectType type, const std::shared_ptr<IStave>& stave) const override;
+  std::size_t CountObjectsOfType(ObjectType type) const override;
+  std::size_t CountPlayableObjects(const std::shared_ptr<IStave>& stave) const override;
+  std::size_t CountPlayableObjects(const std::shared_ptr<ITrack>& track) const override;
+  std::size_t CountSelected() const override;
+
+  Tick GetHighestNoteTick() const override;
+  std::optional<Tick> GetLowestTick() const override;
+  Tick GetMaxSelectedTick() const override;
+
+  ObjectList& GetGlobalsList() override;
+  const ObjectList& GetGlobalsList() const override;
+  StaveVector& GetStaves() override;
+  const StaveVector& GetStaves() const override;
+  TrackVector& GetTracks() override;
+  const TrackVector& GetTracks() const override;
+  std::weak_ptr<Track> GetCurrentTrack() const override;
+  void SetCurrentTrack(const std::shared_ptr<Track>& track) override;
+  ObjectList& GetNoteList() override;
+  const ObjectList& GetNoteList() const override;
+  ObjectList& GetExtrasList() override;
+  const ObjectList& GetExtrasList() const override;
+  ObjectList& GetKeySigList() override;
+  const ObjectList& GetKeySigList() const override;
+  TextList& GetTextList() override;
+  const TextList& GetTextList() const override;
+  ISelectList* GetSelectList() override;
+  const ISelectList* GetSelectList() const override;
+  Tick GetCrotchetDuration() const override;
+  IQVContext* GetContext() const override;
+
+ private:
+  ObjectList* ListOfType(ListType type);
+  const ObjectList* ListOfType(ListType type) const;
+  void AddText(const std::shared_ptr<IPersistable>& object);
+  void AddStave(const std::shared_ptr<IPersistable>& object);
+  void DetachText(const std::shared_ptr<const IPersistable>& object);
+  void DetachStave(const std::shared_ptr<const IPersistable>& object);
+  void RegisterAddedIfDue(const std::shared_ptr<IPersistable>& object);
+  std::size_t CountOfTypeInList(const ObjectList& list, ObjectType type, const std::shared_ptr<IStave>& stave,
+                                const std::shared_ptr<ITrack>& track) const;
+
+  // Declared in the order in which the song's parts go last to first when it
+  // is destroyed: the properties and the selection, then the texts and the
+  // four lists, then the current track, the tracks and the staves.
+  IQVContext* m_context;
+  INotifier* m_notifier;
+  IUndoManager* m_undoManager;
+  StaveVector m_staves;
+  TrackVector m_tracks;
+  std::weak_ptr<Track> m_currentTrack;
+  ObjectList m_noteList;
+  ObjectList m_extrasList;
+  ObjectList m_keySigList;
+  ObjectList m_globalsList;
+  TextList m_textList;
+  std::unique_ptr<ISelectList> m_selectList;
+  std::unique_ptr<SongProperties> m_properties;
+  Tick m_crotchetDuration;
+};
+
+}  // namespace qv

@@ -1,0 +1,55 @@
+#include "qvcleancore/song/song_properties.h"
+
+#include <array>
+#include <string_view>
+
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/symbols/ascii_case.h"
+
+namespace qv {
+namespace {
+
+constexpr std::array<std::string_view, 5> kBarNumberTypeNames{"None", "All", "First", "EveryN", "Custom"};
+constexpr std::array<std::string_view, 3> kVerseNumberTypeNames{"None", "First", "All"};
+
+}  // namespace
+
+std::string BarNumberTypeName(int type) {
+  return type >= 0 && type < static_cast<int>(kBarNumberTypeNames.size()) ? std::string(kBarNumberTypeNames[type])
+                                                                          : std::string();
+}
+
+std::string VerseNumberTypeName(int type) {
+  return type >= 0 && type < static_cast<int>(kVerseNumberTypeNames.size()) ? std::string(kVerseNumberTypeNames[type])
+                                                                            : std::string();
+}
+
+int BarNumberTypeFromName(const std::string& name) {
+  const std::string wanted = AsciiLowerCase(name);
+  for (std::size_t i = 0; i < kBarNumberTypeNames.size(); ++i) {
+    if (AsciiLowerCase(kBarNumberTypeNames[i]) == wanted) {
+      return static_cast<int>(i);
+    }
+  }
+  return 0;
+}
+
+namespace SongDefaults {
+
+SongProperties Read(const IConfig& config) {
+  SongProperties properties;
+  properties.startBarNumber = static_cast<std::uint32_t>(config.GetInt("Defaults.StartBarNumber", 1));
+  properties.numberFromBar = static_cast<std::uint32_t>(config.GetInt("Defaults.NumberFromBar", 1));
+  properties.barNumberType = BarNumberTypeFromName(config.GetString("Defaults.BarNumberType", "all"));
+  properties.barNumberInterval = static_cast<std::uint32_t>(config.GetInt("Defaults.BarNumberInterval", 1));
+  properties.customBarNumbers = config.GetString("Defaults.CustomBarNumbers", "");
+  properties.showLeftBarLine = config.GetBool("Defaults.AlwaysShowLeftBarLine", true);
+  properties.showRightBarLine = config.GetBool("Defaults.AlwaysShowRightBarLine", true);
+  properties.staveFontSize = static_cast<std::uint32_t>(config.GetInt("Display.StaveFontSize", 199));
+  properties.graceFontSize = static_cast<std::uint32_t>(config.GetInt("Display.GraceFontSize", 50));
+  properties.startPageNumber = static_cast<std::uint32_t>(config.GetInt("Display.StartPageNumber", 1));
+  return properties;
+}
+
+}  // namespace SongDefaults
+}  // namespace qv

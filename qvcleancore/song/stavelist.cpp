@@ -1,0 +1,154 @@
+#include "qvcleancore/song/stavelist.h"
+
+#include <algorithm>
+
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/object_id.h"
+#include "qvcleancore/symbols/ascii_case.h"
+
+namespace qv::StaveList {
+
+std::uint64_t Insert(StaveVector& staves, INotifier& notifier, const std::shared_ptr<Stave>& stave) {
+  std::uint64_t given = 0;
+  if (stave->GetId() == 0) {
+    given = GenerateObjectId();
+    stave->SetId(given);
+  } else {
+    ReserveObjectId(stave->GetId());
+  }
+  const auto byNumber = [](const std::shared_ptr<Stave>& a, const std::shared_ptr<Stave>& b) {
+    return a->GetStaveNumber() < b->GetStaveNumber();
+  };
+  std::stable_sort(staves.begin(), staves.end(), byNumber);
+  // The stave takes the place of its number, ahead of a stave that holds the
+  // same number now: so a stave put back by undo returns to its own place,
+  // and one brought in with a number pushes the staves from there back.
+  staves.insert(std::lower_bound(staves.begin(), staves.end(), stave, byNumber), stave);
+  Renumber(staves);
+  notifier.Notify(SignalType::StavesChanged);
+  notifier.Notify(ActionType::Add, static_cast<const IPersistable*>(stave.get()));
+  return given;
+}
+
+std::uint64_t Add(StaveVector& staves, INotifier& notifier, const std::shared_ptr<Stave>& stave) {
+  if (stave->GetStaveNumber() == 0) {
+    int number = 0;
+    if (!staves.empty()) {
+      int largest = staves.front()->GetStaveNumber();
+      for (const std::shared_ptr<Stave>& present : staves) {
+        largest = std::max(largest, present->GetStaveNumber());
+      }
+      number = largest + 1;
+    }
+    // A plain store: the stave is on its way in and has nothing to record
+    // or announce yet.
+    stave->SetStaveNumberValue(number);
+  }
+  return Insert(staves, notifier, stave);
+}
+
+void Remove(StaveVector& staves, INotifier& notifier, const Stave* stave) {
+  const auto before = staves.size();
+  std::erase_if(staves, [stave](const std::shared_ptr<Stave>& present) { return present.get() == stave; });
+  if (staves.size() != before) {
+    notifier.Notify(SignalType::StavesChanged);
+  }
+}
+
+void RemoveAll(StaveVector& staves, const StaveVector& toRemove) {
+  std::erase_if(staves, [&toRemove](const std::shared_ptr<Stave>& present) {
+    return std::find(toRemove.begin(), toRemove.end(), present) != toRemove.end();
+  });
+}
+
+void Renumber(StaveVector& staves) {
+  int number = 0;
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    stave->SetStaveNumber(number++);
+  }
+}
+
+std::shared_ptr<Stave> FindByName(const StaveVector& staves, const std::string& name) {
+  if (name.empty()) {
+    return nullptr;
+  }
+  const std::string wanted = AsciiLowerCase(name);
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    if (AsciiLowerCase(stave->GetStaveName()) == wanted) {
+      return stave;
+    }
+  }
+  return nullptr;
+}
+
+bool ContainsName(const StaveVector& staves, const std::string& name) {
+  return !name.empty() && FindByName(staves, name) != nullptr;
+}
+
+std::shared_ptr<Stave> FindByNumber(const StaveVector& staves, int number) {
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    if (stave->GetStaveNumber() == number) {
+      return stave;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Stave> FindUnique(const StaveVector& staves, graphics::OutputDeviceType device) {
+  std::shared_ptr<Stave> found;
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    if (stave->IsShown(device)) {
+      if (found) {
+        return nullptr;
+      }
+      found = stave;
+    }
+  }
+  return found;
+}
+
+std::shared_ptr<Stave> FindPreviousShown(const StaveVector& staves, graphics::OutputDeviceType device,
+                                         const Stave* stave, int low, int high) {
+  auto it = std::find_if(staves.rbegin(), staves.rend(),
+                         [stave](const std::shared_ptr<Stave>& present) { return present.get() == stave; });
+  if (it == staves.rend()) {
+    return nullptr;
+  }
+  for (++it; it != staves.rend(); ++it) {
+    const int number = (*it)->GetStaveNumber();
+    if (number >= low && number <= high && (*it)->IsShown(device)) {
+      return *it;
+    }
+  }
+  return nullptr;
+}
+
+StaveVector Filter(const StaveVector& staves, const std::function<bool(const Stave&)>& predicate) {
+  StaveVector result;
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    if (predicate(*stave)) {
+      result.push_back(stave);
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> GetNames(const StaveVector& staves) {
+  std::vector<std::string> names;
+  names.reserve(staves.size());
+  for (const std::shared_ptr<Stave>& stave : staves) {
+    names.push_back(stave->GetStaveName());
+  }
+  return names;
+}
+
+std::string MakeUniqueName(const StaveVector& staves) {
+  for (int n = 2;; ++n) {
+    std::string name = "Untitled Stave " + std::to_string(n);
+    if (!FindByName(staves, name)) {
+      return name;
+    }
+  }
+}
+
+}  // namespace qv::StaveList
