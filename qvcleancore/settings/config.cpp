@@ -7,6 +7,8 @@
 #include <ostream>
 #include <utility>
 
+#include "qvcleancore/settings/infomigration.h"
+
 namespace qv {
 
 namespace {
@@ -277,5 +279,17 @@ void Config::SetDouble(const std::string& key, double value) { StoreAt(key, valu
 void Config::SetInt(const std::string& key, std::int32_t value) { StoreAt(key, static_cast<std::int64_t>(value)); }
 
 void Config::SetBool(const std::string& key, bool value) { StoreAt(key, value); }
+
+bool Config::MigrateFromInfoFile(const std::filesystem::path& infoFile, const std::filesystem::path& tomlFile) {
+  std::optional<InfoMigration> migration = PrepareInfoMigration(infoFile, tomlFile, MigrationDateNow());
+  if (!migration.has_value()) {
+    return false;
+  }
+  m_document = std::move(migration->document);
+  // Should this write fail, the store keeps the migrated document with its
+  // markers; once saved, it stops later starts from converting again.
+  WriteInfoFile(migration->olderTree, infoFile);
+  return true;
+}
 
 }  // namespace qv

@@ -56,6 +56,8 @@ class Config : public IConfig {
   void SetInt(const std::string& key, std::int32_t value) override;
   void SetBool(const std::string& key, bool value) override;
 
+  bool MigrateFromInfoFile(const std::filesystem::path& infoFile, const std::filesystem::path& tomlFile) override;
+
  private:
   // The node under the key; null when a segment is missing or passes through
   // a value that is not a table. An empty key gives the document itself.

@@ -7,6 +7,7 @@
 // clamped); an empty store is therefore a complete configuration.
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -79,6 +80,17 @@ class IConfig {
   virtual void SetDouble(const std::string& key, double value) = 0;
   virtual void SetInt(const std::string& key, std::int32_t value) = 0;
   virtual void SetBool(const std::string& key, bool value) = 0;
+
+  // Converts the older INFO settings file into this store's document, once:
+  // true when the document was replaced by the converted file, which both
+  // files then mark as migrated (the caller then writes the store to the TOML
+  // file). False, with nothing changed, when the older file is missing, holds
+  // no entry, or the TOML file already carries the boolean migration_done (a
+  // migration, a reset, an import or a restore wrote it). A missing TOML file
+  // counts as an empty one. Throws the file system's, the INFO reader's and
+  // toml++'s errors, and std::runtime_error when the older file cannot be
+  // rewritten (the store then already holds the migrated document).
+  virtual bool MigrateFromInfoFile(const std::filesystem::path& infoFile, const std::filesystem::path& tomlFile) = 0;
 };
 
 }  // namespace qv

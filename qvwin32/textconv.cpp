@@ -1,0 +1,85 @@
+#include "qvwin32/textconv.h"
+
+#include <windows.h>
+
+#include <climits>
+
+#include "qvcleancore/symbols/unicode_text.h"
+
+namespace qv {
+namespace {
+
+// The conversion calls count in int; a text longer than that is not
+// converted at all rather than cut.
+bool FitsInt(std::size_t size) { return size <= static_cast<std::size_t>(INT_MAX); }
+
+std::wstring Decode(UINT codePage, DWORD flags, std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int wideLength = ::MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+  if (wideLength <= 0) {
+    return {};
+  }
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  if (::MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), wideLength) != wideLength) {
+    return {};
+  }
+  return wide;
+}
+
+std::string Encode(UINT codePage, const std::wstring& wide) {
+  const int wideLength = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) {
+    return {};
+  }
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  if (::WideCharToMultiByte(codePage, 0, wide.data(), wideLength, narrow.data(), length, nullptr, nullptr) != length) {
+    return {};
+  }
+  return narrow;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty() || !FitsInt(text.size())) {
+    return {};
+  }
+  // MultiByteToWideChar without flags would quietly accept some malformed
+  // UTF-8, so the bytes are checked first; text that is not UTF-8 is taken
+  // for ANSI.
+  const bool wellFormed = Utf8ToUtf16(text).has_value();
+  return Decode(wellFormed ? CP_UTF8 : CP_ACP, 0, text);
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  if (text.empty() || !FitsInt(text.size())) {
+    return std::string(text);
+  }
+  const std::wstring wide = Decode(CP_UTF8, MB_ERR_INVALID_CHARS, text);
+  if (wide.empty()) {
+    return std::string(text);
+  }
+  std::string ansi = Encode(CP_ACP, wide);
+  if (ansi.empty()) {
+    return std::string(text);
+  }
+  return ansi;
+}
+
+std::string AnsiToUtf8(std::string_view text) {
+  if (text.empty() || !FitsInt(text.size())) {
+    return std::string(text);
+  }
+  const std::wstring wide = Decode(CP_ACP, 0, text);
+  if (wide.empty()) {
+    return std::string(text);
+  }
+  std::string utf8 = Encode(CP_UTF8, wide);
+  if (utf8.empty()) {
+    return std::string(text);
+  }
+  return utf8;
+}
+
+}  // namespace qv

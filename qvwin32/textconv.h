@@ -1,0 +1,27 @@
+#pragma once
+
+// Text at the Win32 border. Inside the program every string is UTF-8; the
+// platform layer calls the ANSI ("A") entry points and a few wide ones, and
+// converts here. None of these fail: where a conversion is impossible the
+// text passes through as it came (ANSI forms) or comes out empty (wide form).
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The UTF-16 form of a UTF-8 text. Bytes that are not well-formed UTF-8
+// (overlong forms, surrogates, values above U+10FFFF, cut sequences) are read
+// as ANSI text instead. Empty when the text is empty or cannot be decoded.
+std::wstring Utf8ToWide(const std::string& text);
+
+// A UTF-8 text in the ANSI code page, characters it lacks replaced by the
+// system's default character. Malformed UTF-8, or a text the code page
+// conversion gives nothing for, comes back unchanged.
+std::string Utf8ToAnsi(std::string_view text);
+
+// An ANSI text (as read back from an "A" call) as UTF-8. Comes back unchanged
+// when either step of the conversion gives nothing.
+std::string AnsiToUtf8(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,51 @@
+#include "qvwin32/textconv.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using qv::AnsiToUtf8;
+using qv::Utf8ToAnsi;
+using qv::Utf8ToWide;
+
+// The ANSI code page's own reading of some bytes.
+std::wstring AnsiReading(const std::string& bytes) {
+  wchar_t out[8] = {};
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out, 8);
+  return std::wstring(out, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+TEST(TextConversionTest, Utf8ToWideDecodesUtf8AndReadsAnythingElseAsAnsi) {
+  EXPECT_EQ(Utf8ToWide(""), L"");
+  EXPECT_EQ(Utf8ToWide("abc"), L"abc");
+  EXPECT_EQ(Utf8ToWide("\xC3\xA9"), std::wstring(1, L'\u00E9'));
+  EXPECT_EQ(Utf8ToWide("\xF0\x9D\x84\x9E"), (std::wstring{wchar_t(0xD834), wchar_t(0xDD1E)}));
+  // Not UTF-8: a lone E9, an overlong C0 80, an encoded surrogate.
+  for (const std::string bytes : {"\xE9", "\xC0\x80", "\xED\xA0\x80"}) {
+    EXPECT_EQ(Utf8ToWide(bytes), AnsiReading(bytes)) << bytes.size() << " bytes";
+    EXPECT_FALSE(Utf8ToWide(bytes).empty());
+  }
+}
+
+TEST(TextConversionTest, AnsiConversionsRoundTripAndPassMalformedTextThrough) {
+  EXPECT_EQ(AnsiToUtf8(""), "");
+  EXPECT_EQ(Utf8ToAnsi(""), "");
+  EXPECT_EQ(AnsiToUtf8("plain ASCII"), "plain ASCII");
+  EXPECT_EQ(Utf8ToAnsi("plain ASCII"), "plain ASCII");
+  // Malformed UTF-8 comes back as it went in.
+  EXPECT_EQ(Utf8ToAnsi("\xC0\x80"), "\xC0\x80");
+  EXPECT_EQ(Utf8ToAnsi("caf\xE9"), "caf\xE9");
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(AnsiToUtf8("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(Utf8ToAnsi("caf\xC3\xA9"), "caf\xE9");
+    // A character the code page lacks, and has no close fit for, becomes its
+    // default character.
+    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");
+  }
+}
+
+}  // namespace
