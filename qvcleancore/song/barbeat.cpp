@@ -1,0 +1,182 @@
+#include "qvcleancore/song/barbeat.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "common/log.h"
+
+namespace qv {
+namespace {
+
+// Computations run in 64 bits, so that sums of ticks and bar lengths cannot
+// overflow, and are held at the 32-bit range when they are handed back.
+using Wide = std::int64_t;
+
+int Narrow(Wide value) {
+  return static_cast<int>(std::clamp<Wide>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A numerator or denominator as the arithmetic uses it: 0 counts as 4, and
+// so does a negative value, which no valid meter has.
+int UsableMeterValue(int value, const char* what) {
+  if (value == 0) {
+    return 4;
+  }
+  if (value < 0) {
+    QV_LOG_WARN("time signature {} {} is negative: counted as 4", what, value);
+    return 4;
+  }
+  return value;
+}
+
+Wide BeatLength(int denominator, int crotchet) {
+  const Wide beat = Wide{4} * crotchet / UsableMeterValue(denominator, "denominator");
+  if (beat < 1) {
+    // A bar of 0 ticks would divide by zero in every bar computation.
+    QV_LOG_WARN("beat length of 1/{} with a crotchet of {} ticks is {}: held at 1 tick", denominator, crotchet, beat);
+    return 1;
+  }
+  return std::min<Wide>(beat, std::numeric_limits<int>::max());
+}
+
+Wide BarLength(int numerator, int denominator, int crotchet) {
+  const Wide bar = Wide{UsableMeterValue(numerator, "numerator")} * BeatLength(denominator, crotchet);
+  return std::min<Wide>(bar, std::numeric_limits<int>::max());
+}
+
+Wide BarLengthOf(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator) {
+  return timeSig != nullptr ? BarLength(timeSig->GetNumerator(), timeSig->GetDenominator(), crotchet)
+                            : BarLength(defaultNumerator, defaultDenominator, crotchet);
+}
+
+const TimeSig* AsTimeSig(const ObjectList::value_type& entry) {
+  return dynamic_cast<const TimeSig*>(entry.second.get());
+}
+
+// The whole bars from position up to t, rounded up: the span after which a
+// time signature at t takes effect.
+Wide SpanToBarLine(Wide t, Wide position, Wide barLength) {
+  return ((t - position - 1 + barLength) / barLength) * barLength;
+}
+
+}  // namespace
+
+std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (auto timeSig = std::dynamic_pointer_cast<TimeSig>(it->second); timeSig && timeSig->GetTick() <= tick) {
+      return timeSig;
+    }
+  }
+  return nullptr;
+}
+
+int GetBarLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator) {
+  const std::shared_ptr<TimeSig> timeSig = GetTimeSigAtTick(list, tick);
+  return Narrow(BarLengthOf(timeSig.get(), crotchet, defaultNumerator, defaultDenominator));
+}
+
+int GetBeatLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultDenominator) {
+  const std::shared_ptr<TimeSig> timeSig = GetTimeSigAtTick(list, tick);
+  return Narrow(BeatLength(timeSig ? timeSig->GetDenominator() : defaultDenominator, crotchet));
+}
+
+int BarLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator) {
+  return Narrow(BarLengthOf(timeSig, crotchet, defaultNumerator, defaultDenominator));
+}
+
+int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator) {
+  Wide count = 0;
+  Wide position = 0;
+  Wide barLength = GetBarLengthAtTick(list, 0, crotchet, defaultNumerator, defaultDenominator);
+  for (const auto& entry : list) {
+    const TimeSig* timeSig = AsTimeSig(entry);
+    if (timeSig == nullptr) {
+      continue;
+    }
+    if (position >= tick) {
+      return Narrow(count);
+    }
+    const Wide t = timeSig->GetTick();
+    if (t > 0) {
+      const Wide span = SpanToBarLine(t, position, barLength);
+      const Wide start = position + span;
+      count += start > tick ? (tick - position) / barLength : span / barLength;
+      position = start;
+    } else {
+      position = t;
+    }
+    barLength = BarLengthOf(timeSig, crotchet, defaultNumerator, defaultDenominator);
+  }
+  if (position < tick) {
+    count += (tick - position) / barLength;
+  }
+  return Narrow(count);
+}
+
+Tick GetBarStartTick(const ObjectList& list, int bar, int crotchet, int defaultNumerator, int defaultDenominator) {
+  Wide result = 0;
+  Wide bars = 0;
+  Wide last = 0;
+  Wide barLength = GetBarLengthAtTick(list, 0, crotchet, defaultNumerator, defaultDenominator);
+  for (const auto& entry : list) {
+    const TimeSig* timeSig = AsTimeSig(entry);
+    if (timeSig == nullptr) {
+      continue;
+    }
+    if (bars >= bar) {
+      return Narrow(result);
+    }
+    const Wide t = timeSig->GetTick();
+    result = t;
+    if (t > 0) {
+      const Wide span = SpanToBarLine(t, last, barLength);
+      last += span;
+      result = last;
+      bars += span / barLength;
+      if (bars > bar) {
+        result -= (bars - bar) * barLength;
+        last = result;
+      }
+    } else {
+      last = t;
+    }
+    barLength = BarLengthOf(timeSig, crotchet, defaultNumerator, defaultDenominator);
+  }
+  if (bars < bar) {
+    result += (bar - bars) * barLength;
+  }
+  return Narrow(result);
+}
+
+BarBeatTick TickToBarPosition(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator,
+                              int defaultDenominator, int oneBased) {
+  const int bar = GetBarAtTick(list, tick, crotchet, defaultNumerator, defaultDenominator);
+  const Wide start = GetBarStartTick(list, bar, crotchet, defaultNumerator, defaultDenominator);
+  const Wide beatLength = GetBeatLengthAtTick(list, tick, crotchet, defaultDenominator);
+  const Wide offset = tick - start;
+  return BarBeatTick(bar, Narrow(offset / beatLength), Narrow(offset % beatLength), false, oneBased);
+}
+
+Tick BarPositionToTick(const ObjectList& list, const BarBeatTick& position, int crotchet, int defaultNumerator,
+                       int defaultDenominator) {
+  const Tick start = GetBarStartTick(list, position.bar, crotchet, defaultNumerator, defaultDenominator);
+  const Wide beatLength = GetBeatLengthAtTick(list, start, crotchet, defaultDenominator);
+  return Narrow(Wide{start} + position.beat * beatLength + position.tick);
+}
+
+std::optional<TimeSigInfo> FindTimeSigAt(const ObjectList& list, Tick tick, int unit) {
+  for (const auto& entry : list) {
+    const TimeSig* timeSig = AsTimeSig(entry);
+    if (timeSig == nullptr || timeSig->GetTick() <= tick) {
+      continue;
+    }
+    const int numerator = timeSig->GetNumerator();
+    const int denominator = timeSig->GetDenominator();
+    const int width = std::max(numerator, denominator) < 10 ? 2 * unit : 4 * unit;
+    return TimeSigInfo{timeSig->GetTick(), width, numerator, denominator, timeSig->IsCompound()};
+  }
+  return std::nullopt;
+}
+
+}  // namespace qv

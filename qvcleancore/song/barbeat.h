@@ -1,0 +1,73 @@
+#pragma once
+
+// Bar and beat arithmetic over a song's globals list (ordered by tick): the
+// time signature in force at a tick, bar and beat lengths, the bar that
+// holds a tick, where a bar starts, conversions between ticks and bar:beat:
+// tick positions, and the next time signature for the ruler.
+//
+// A time signature takes effect at the first bar line at or after its own
+// tick, counted in the bars of the meter before it. Where none is in force,
+// the default meter applies (the settings' "Defaults.TimeSig.Numerator" and
+// "Defaults.TimeSig.Denominator", which callers pass).
+//
+// Lengths: a numerator or denominator of 0 counts as 4; beat length = 4 *
+// crotchet / denominator (truncated), bar length = numerator * beat length.
+// A negative numerator or denominator counts as 4 too, and a beat length
+// that would be 0 (a crotchet of 0 ticks, or a denominator larger than four
+// crotchets' ticks) is held at 1 tick; both are logged at warning level. So
+// no length is ever below 1 and no computation divides by zero. Results
+// beyond the 32-bit range are held at its ends.
+
+#include <memory>
+#include <optional>
+
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/song/object_list.h"
+#include "qvcleancore/values/bar_beat_tick.h"
+
+namespace qv {
+
+// What the ruler needs of the next time signature.
+struct TimeSigInfo {
+  Tick tick = 0;
+  int width = 0;  // 2 units, 4 when the larger number has two digits
+  int numerator = 0;
+  int denominator = 0;
+  bool compound = false;
+
+  friend bool operator==(const TimeSigInfo&, const TimeSigInfo&) = default;
+};
+
+// The last time signature (searched from the end of the list) whose tick is
+// not greater than the tick; empty when none.
+std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick);
+
+// Bar (beat) length of the time signature at or before the tick; the
+// default meter where there is none.
+int GetBarLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator);
+int GetBeatLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultDenominator);
+// Bar length of the time signature, or of the default meter for none.
+int BarLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator);
+
+// The zero-based index of the bar that holds the tick.
+int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator);
+// Where the zero-based bar starts.
+Tick GetBarStartTick(const ObjectList& list, int bar, int crotchet, int defaultNumerator, int defaultDenominator);
+
+// The position of the tick: its bar, the beat (with the beat length in force
+// at the tick itself) and the ticks into the beat; not relative, with the
+// caller's oneBased value.
+BarBeatTick TickToBarPosition(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator,
+                              int defaultDenominator, int oneBased);
+// The tick of the position: the bar's start plus beat times the beat length
+// in force at that start, plus the tick. Bar and beat are zero-based
+// whatever the position's oneBased value says.
+Tick BarPositionToTick(const ObjectList& list, const BarBeatTick& position, int crotchet, int defaultNumerator,
+                       int defaultDenominator);
+
+// The first time signature whose tick is greater than the tick (the ruler
+// asks with its current tick minus 1); empty when none.
+std::optional<TimeSigInfo> FindTimeSigAt(const ObjectList& list, Tick tick, int unit);
+
+}  // namespace qv

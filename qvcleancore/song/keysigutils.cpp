@@ -1,0 +1,256 @@
+#include "qvcleancore/song/keysigutils.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/istave.h"
+#include "qvcleancore/song/stave.h"
+
+namespace qv::bl {
+namespace {
+
+template <typename T>
+std::vector<std::shared_ptr<T>> Collect(const ObjectList& list, const KeySigUtils::Filter* filter) {
+  std::vector<std::shared_ptr<T>> found;
+  for (const auto& entry : list) {
+    auto object = std::dynamic_pointer_cast<T>(entry.second);
+    if (object && (filter == nullptr || !*filter || (*filter)(static_cast<const IMusicObjectBase*>(object.get())))) {
+      found.push_back(std::move(object));
+    }
+  }
+  return found;
+}
+
+template <typename T>
+std::shared_ptr<T> LastAtOrBefore(const std::vector<std::shared_ptr<T>>& objects, Tick tick) {
+  const auto after =
+      std::upper_bound(objects.begin(), objects.end(), tick,
+                       [](Tick wanted, const std::shared_ptr<T>& object) { return wanted < object->GetTick(); });
+  return after == objects.begin() ? nullptr : *(after - 1);
+}
+
+template <typename T>
+std::shared_ptr<T> FirstAtOrAfter(const std::vector<std::shared_ptr<T>>& objects, Tick tick) {
+  const auto first =
+      std::lower_bound(objects.begin(), objects.end(), tick,
+                       [](const std::shared_ptr<T>& object, Tick wanted) { return object->GetTick() < wanted; });
+  return first == objects.end() ? nullptr : *first;
+}
+
+// The key signature of the stave (compared by identity) at or before the tick.
+std::shared_ptr<KeySig> KeySigOfStaveAtOrBefore(const ObjectList& list, Tick tick, const IStave* stave) {
+  const KeySigUtils::Filter onStave = [stave](const IMusicObjectBase* object) {
+    return object->GetStave().get() == stave;
+  };
+  return LastAtOrBefore(Collect<KeySig>(list, &onStave), tick);
+}
+
+// The key signature that the given one replaces on its stave: the stave's
+// last one before its tick. None for a key signature without a stave.
+std::shared_ptr<KeySig> ReplacedKeySig(const ObjectList& list, const KeySig& keySig) {
+  const std::shared_ptr<IStave> stave = keySig.GetStave();
+  if (!stave || keySig.GetTick() == std::numeric_limits<Tick>::min()) {
+    return nullptr;
+  }
+  return KeySigOfStaveAtOrBefore(list, keySig.GetTick() - 1, stave.get());
+}
+
+std::string ClefError(Tick tick, const char* reason) {
+  return fmt::format("Expected to find clef for tick {} in KeySigUtils::ClefForTick{}", tick, reason);
+}
+
+}  // namespace
+
+Expected<std::shared_ptr<Clef>> KeySigUtils::ClefForTick(const ObjectList& list, Tick tick,
+                                                         gsl::not_null<const Stave*> stave) {
+  if (tick == -1) {
+    tick = 0;
+  }
+  const IStave* wanted = stave.get();
+  std::shared_ptr<Clef> first;
+  std::shared_ptr<Clef> found;
+  std::size_t examined = 0;
+  for (const auto& entry : list) {
+    ++examined;
+    auto clef = std::dynamic_pointer_cast<Clef>(entry.second);
+    if (!clef || clef->GetStave().get() != wanted) {
+      continue;
+    }
+    if (!first) {
+      first = clef;
+    }
+    if (clef->GetTick() > tick) {
+      break;
+    }
+    found = std::move(clef);
+  }
+  QV_LOG_DEBUG("ClefForTick {}", fmt::format("tick {} listSize {} examined {}", tick, list.size(), examined));
+  if (!first) {
+    return Fail(Error(0, ClefError(tick, ", but clefs is empty")));
+  }
+  if (first->GetTick() != 0) {
+    return Fail(Error(0, ClefError(tick, ", but first clefs is not at tick 0")));
+  }
+  if (found) {
+    return found;
+  }
+  return Fail(Error(0, ClefError(tick, ", but found none at or before it")));
+}
+
+Expected<std::shared_ptr<Clef>> KeySigUtils::ClefForTick(const ObjectList& list, Tick tick, const Filter& filter) {
+  if (auto clef = LastAtOrBefore(Collect<Clef>(list, &filter), tick)) {
+    return clef;
+  }
+  return Fail(Error(0, ClefError(tick, "")));
+}
+
+std::shared_ptr<KeySig> KeySigUtils::KeySigForTick(const ObjectList& list, Tick tick,
+                                                   gsl::not_null<const Stave*> stave) {
+  return KeySigOfStaveAtOrBefore(list, tick, stave.get());
+}
+
+std::shared_ptr<KeySig> KeySigUtils::FindKeySigAtOrBefore(const ObjectList& list, Tick tick) {
+  return LastAtOrBefore(Collect<KeySig>(list, nullptr), tick);
+}
+
+std::shared_ptr<KeySig> KeySigUtils::FindKeySigAtOrBefore(const ObjectList& list, Tick tick, const Filter& filter) {
+  return LastAtOrBefore(Collect<KeySig>(list, &filter), tick);
+}
+
+std::shared_ptr<Clef> KeySigUtils::FindClefAtOrAfter(const ObjectList& list, Tick tick, const Filter& filter) {
+  return FirstAtOrAfter(Collect<Clef>(list, &filter), tick);
+}
+
+std::shared_ptr<KeySig> KeySigUtils::FindKeySigAtOrAfter(const ObjectList& list, Tick tick, const Filter& filter) {
+  return FirstAtOrAfter(Collect<KeySig>(list, &filter), tick);
+}
+
+std::vector<std::shared_ptr<KeySig>> KeySigUtils::KeySigsAtTick(const ObjectList& list, Tick tick) {
+  const Filter all = [](const IMusicObjectBase*) { return true; };
+  return KeySigsAtTick(list, tick, all);
+}
+
+std::vector<std::shared_ptr<KeySig>> KeySigUtils::KeySigsAtTick(const ObjectList& list, Tick tick,
+                                                                const Filter& filter) {
+  std::vector<std::shared_ptr<KeySig>> atTick;
+  for (auto& keySig : Collect<KeySig>(list, &filter)) {
+    if (keySig->GetTick() == tick) {
+      atTick.push_back(std::move(keySig));
+    }
+  }
+  return atTick;
+}
+
+Expected<TickAndSpace> KeySigUtils::GetSizeOfClefForTick(const ObjectList& list, Tick tick, const Filter& filter) {
+  const ClefLookup lookup = [&list, &filter](Tick at) { return ClefForTick(list, at, filter); };
+  return GetSizeOfClef(tick, lookup);
+}
+
+std::optional<TickAndSpace> KeySigUtils::GetSizeOfNextClefForTick(const ObjectList& list, Tick tick,
+                                                                  const Filter& filter) {
+  if (const auto clef = FindClefAtOrAfter(list, tick, filter)) {
+    return TickAndSpace{clef->GetTick(), 1};
+  }
+  return std::nullopt;
+}
+
+Expected<TickAndSpace> KeySigUtils::GetSizeOfClef(Tick tick, const ClefLookup& lookup) {
+  Expected<std::shared_ptr<Clef>> clef = lookup(tick);
+  if (!clef) {
+    return Fail(clef.error());
+  }
+  return TickAndSpace{clef.value()->GetTick(), 1};
+}
+
+Expected<TickAndSpace> KeySigUtils::GetSizeOfKeySig(const ObjectList& list, Tick tick, bool cancel,
+                                                    const Filter& filter, const KeySigLookup& lookup) {
+  const Expected<std::shared_ptr<KeySig>> found = lookup(tick);
+  if (!found || !found.value()) {
+    return Fail(Error(
+        fmt::format("Expected to find keySig for tick {} in KeySigUtils::GetSizeOfKeySig, but found none", tick)));
+  }
+  std::optional<TickAndSpace> widest;
+  for (const auto& keySig : KeySigsAtTick(list, found.value()->GetTick(), filter)) {
+    // Counts are held to seven each, so a key type outside 1 to 15 cannot
+    // overflow the sum.
+    int count = keySig->GetDrawnAccidentalCount();
+    if (cancel) {
+      if (const auto replaced = ReplacedKeySig(list, *keySig)) {
+        count += replaced->GetDrawnAccidentalCount();
+      }
+    }
+    const TickAndSpace entry{keySig->GetTick(), std::max(count, 1)};
+    if (!widest || entry.space > widest->space) {
+      widest = entry;
+    }
+  }
+  if (!widest) {
+    return Fail(Error(fmt::format("expected keysig to get size of at tick {}", tick)));
+  }
+  return *widest;
+}
+
+Expected<TickAndSpace> KeySigUtils::GetSizeOfKeySigForTick(const ObjectList& list, Tick tick, bool cancel,
+                                                           const Filter& filter) {
+  const KeySigLookup atOrBefore = [&list, &filter](Tick at) -> Expected<std::shared_ptr<KeySig>> {
+    if (auto keySig = FindKeySigAtOrBefore(list, at, filter)) {
+      return keySig;
+    }
+    return Fail(Error(fmt::format("No keysig found for tick {}", at)));
+  };
+  return GetSizeOfKeySig(list, tick, cancel, filter, atOrBefore);
+}
+
+std::optional<TickAndSpace> KeySigUtils::GetSizeOfNextKeySigForTick(const ObjectList& list, Tick tick, bool cancel,
+                                                                    const Filter& filter) {
+  const KeySigLookup atOrAfter = [&list, &filter](Tick at) -> Expected<std::shared_ptr<KeySig>> {
+    if (auto keySig = FindKeySigAtOrAfter(list, at, filter)) {
+      return keySig;
+    }
+    return Fail(Error(std::string()));
+  };
+  Expected<TickAndSpace> size = GetSizeOfKeySig(list, tick, cancel, filter, atOrAfter);
+  if (!size) {
+    return std::nullopt;
+  }
+  return size.value();
+}
+
+geom::Rect<int> KeySigUtils::GetDisplayExtents(const KeySig& keySig) {
+  return GetDisplayExtents(keySig, FrameCancelKeySignatures(keySig.GetContext()), FrameLineGap(keySig.GetContext()));
+}
+
+geom::Rect<int> KeySigUtils::GetDisplayExtents(const KeySig& keySig, bool cancelKeySignatures, int lineGap) {
+  int count = keySig.GetDrawnAccidentalCount();
+  const std::shared_ptr<ISong> song = keySig.GetSong().lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return {};
+  }
+  if (cancelKeySignatures) {
+    if (const auto replaced = ReplacedKeySig(song->GetKeySigList(), keySig)) {
+      count += replaced->GetDrawnAccidentalCount();
+    }
+  }
+  return KeySig::ExtentsForLineGap(lineGap, count);
+}
+
+int KeySigUtils::MidCOffset(const Stave& stave, ClefType clef, Tick tick) {
+  if (tick == -1) {
+    return ClefMidCOffset(ClefType::Treble);
+  }
+  if (!stave.GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return ClefMidCOffset(ClefType::Treble);
+  }
+  return ClefMidCOffset(clef);
+}
+
+int KeySigUtils::DefaultMidCOffset(const Stave& /*stave*/) { return ClefMidCOffset(ClefType::Treble); }
+
+}  // namespace qv::bl
