@@ -13,6 +13,7 @@
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/select_criteria.h"
+#include "qvcleancore/song/selectlist.h"
 #include "qvcleancore/song/stavelist.h"
 #include "qvcleancore/song/thread_hash.h"
 #include "qvcleancore/song/tracklistutils.h"
@@ -85,7 +86,10 @@ std::shared_ptr<Song> Song::Create(IQVContext* context, INotifier* notifier, IUn
   if (notifier == nullptr || undoManager == nullptr) {
     throw std::invalid_argument("a song needs a notifier and an undo manager");
   }
-  return std::make_shared<Song>(CreateKey{}, context, notifier, undoManager, config, crotchetDuration);
+  auto song = std::make_shared<Song>(CreateKey{}, context, notifier, undoManager, config, crotchetDuration);
+  song->SetSelectList(CreateSelectList(false, context, notifier, undoManager));
+  song->m_playMarkers = std::make_unique<PlayMarkerSet>(context, song, notifier, undoManager);
+  return song;
 }
 
 Song::Song(CreateKey, IQVContext* context, INotifier* notifier, IUndoManager* undoManager, const IConfig& config,
@@ -104,6 +108,20 @@ Song::~Song() {
 
 void Song::SetSelectList(std::unique_ptr<ISelectList> selectList) { m_selectList = std::move(selectList); }
 
+PlayMarkerSet* Song::GetPlayMarkers() { return m_playMarkers.get(); }
+const PlayMarkerSet* Song::GetPlayMarkers() const { return m_playMarkers.get(); }
+
+Tick Song::GetHighestTick() const {
+  Tick highest = GetHighestNoteTick();
+  if (m_playMarkers) {
+    for (const Tick tick : {m_playMarkers->GetRecordFrom(), m_playMarkers->GetRecordTo(), m_playMarkers->GetPlayFrom(),
+                            m_playMarkers->GetPlayTo()}) {
+      highest = std::max(highest, tick);
+    }
+  }
+  return highest;
+}
+
 ListType Song::GetListType() const { return ListType::Song; }
 int Song::GetClassId() const { return kClassId; }
 ObjectType Song::GetObjectType() const { return ObjectType::Song; }
@@ -120,8 +138,17 @@ bool Song::IsLastOpCount(int /*operationNumber*/) const { return false; }
 PropertyMap Song::GetProperties() const {
   PropertyMap properties;
   properties["crotchetDuration"] = std::to_string(m_crotchetDuration);
-  properties["showLeftBarLine"] = m_properties->showLeftBarLine ? "1" : "0";
-  properties["showRightBarLine"] = m_properties->showRightBarLine ? "1" : "0";
+  if (m_playMarkers) {
+    properties["recordFrom"] = std::to_string(m_playMarkers->GetRecordFrom());
+    properties["recordTo"] = std::to_string(m_playMarkers->GetRecordTo());
+    properties["playFrom"] = std::to_string(m_playMarkers->GetPlayFrom());
+    properties["playTo"] = std::to_string(m_playMarkers->GetPlayTo());
+    properties["currentTick"] = std::to_string(m_playMarkers->GetCurrentTick());
+  }
+  // One character built directly: GCC 12 at -O3 reports a bogus overflow for
+  // the assignment of a chosen literal here.
+  properties["showLeftBarLine"] = std::string(1, m_properties->showLeftBarLine ? '1' : '0');
+  properties["showRightBarLine"] = std::string(1, m_properties->showRightBarLine ? '1' : '0');
   properties["staveFontSize"] = std::to_string(m_properties->staveFontSize);
   properties["graceFontSize"] = std::to_string(m_properties->graceFontSize);
   properties["startBarNumber"] = std::to_string(m_properties->startBarNumber);
@@ -156,6 +183,11 @@ std::shared_ptr<IPersistable> Song::GetObjectById(std::uint64_t id) const {
   for (const std::shared_ptr<IPersistable>& text : m_textList) {
     if (text->GetId() == id) {
       return text;
+    }
+  }
+  if (m_playMarkers) {
+    if (std::shared_ptr<PlayMarker> marker = m_playMarkers->FindById(id)) {
+      return marker;
     }
   }
   QV_LOG_DEBUG("object not found");
@@ -445,6 +477,10 @@ bool Song::IsInList(const std::shared_ptr<const IPersistable>& object) const {
       return track != nullptr && std::any_of(m_tracks.begin(), m_tracks.end(),
                                              [track](const std::shared_ptr<Track>& t) { return t.get() == track; });
     }
+    case ListType::PlayMarker: {
+      const auto* marker = dynamic_cast<const PlayMarker*>(object.get());
+      return marker != nullptr && m_playMarkers && m_playMarkers->IsSet(*marker);
+    }
     default:
       return false;
   }
@@ -470,6 +506,9 @@ void Song::AddToList(const std::shared_ptr<IPersistable>& object, int mode) {
       if (const auto track = std::dynamic_pointer_cast<Track>(object)) {
         bl::TrackListUtils::Add(m_tracks, *m_notifier, *m_undoManager, track);
       }
+      break;
+    case ListType::PlayMarker:
+      AddPlayMarker(object);
       break;
     default:
       break;
@@ -555,10 +594,37 @@ int Song::DetachFromList(const std::shared_ptr<const IPersistable>& object, Shou
         bl::TrackListUtils::Remove(m_tracks, *m_notifier, *m_undoManager, *this, std::const_pointer_cast<Track>(track));
       }
       break;
+    case ListType::PlayMarker:
+      return DetachPlayMarker(object);
     default:
       break;
   }
   return 0;
+}
+
+void Song::AddPlayMarker(const std::shared_ptr<IPersistable>& object) {
+  // The markers stay the set's own objects: adding one only places the set's
+  // marker of that id.
+  const std::shared_ptr<PlayMarker> marker = m_playMarkers ? m_playMarkers->FindById(object->GetId()) : nullptr;
+  if (!marker) {
+    return;
+  }
+  m_playMarkers->MarkAdded(*marker);
+  m_notifier->Notify(ActionType::Add, object.get());
+}
+
+int Song::DetachPlayMarker(const std::shared_ptr<const IPersistable>& object) {
+  const std::shared_ptr<PlayMarker> marker = m_playMarkers ? m_playMarkers->FindById(object->GetId()) : nullptr;
+  if (!marker) {
+    return 0;
+  }
+  // A placed marker counts as one entry taken out of the song, so that a
+  // marker moved by its tick setter is put back (and placed again) like any
+  // re-filed object.
+  const bool wasPlaced = m_playMarkers->IsSet(*marker);
+  m_playMarkers->MarkRemoved(*marker);
+  m_notifier->Notify(ActionType::Remove, marker.get());
+  return wasPlaced ? 1 : 0;
 }
 
 void Song::DetachText(const std::shared_ptr<const IPersistable>& object) {
@@ -709,15 +775,9 @@ std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) con
 
 std::size_t Song::CountSelected() const { return m_selectList ? m_selectList->size() : 0; }
 
-Tick Song::GetHighestNoteTick() const {
-  Tick highest = 0;
-  for (const auto& [key, object] : m_noteList) {
-    if (const MusicObjectBase* music = AsScoreObject(object); music != nullptr) {
-      highest = std::max(highest, music->GetEndTick());
-    }
-  }
-  return highest;
-}
+Tick Song::GetHighestNoteTick() const { return GetLastEndTick(m_noteList); }
+
+Tick Song::GetEndTick() const { return std::max(GetHighestNoteTick(), GetEndMarkTick(m_globalsList)); }
 
 std::optional<Tick> Song::GetLowestTick() const {
   std::optional<Tick> lowest;

@@ -18,6 +18,7 @@
 
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/playmarkerset.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
@@ -34,20 +35,32 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
  public:
   static constexpr int kClassId = 351;
 
-  // A new, empty song whose properties come from the settings. The notifier
-  // and the undo manager are required (std::invalid_argument otherwise); the
-  // context may be null.
+  // A new, empty song whose properties come from the settings, with its own
+  // full selection (SelectList) and its four play markers, none placed. The
+  // notifier and the undo manager are required (std::invalid_argument
+  // otherwise); the context may be null.
   static std::shared_ptr<Song> Create(IQVContext* context, INotifier* notifier, IUndoManager* undoManager,
                                       const IConfig& config, int crotchetDuration);
   Song(CreateKey, IQVContext* context, INotifier* notifier, IUndoManager* undoManager, const IConfig& config,
        int crotchetDuration);
-  // Empties the selection without a notice before anything is released.
+  // Empties the selection without a notice before anything is released;
+  // then the play markers go, then the properties and the selection.
   ~Song() override;
   Song(const Song&) = delete;
   Song& operator=(const Song&) = delete;
 
   // Replaces the selection; the old one is destroyed.
   void SetSelectList(std::unique_ptr<ISelectList> selectList);
+
+  // The four play and record markers, owned by the song for its whole life.
+  PlayMarkerSet* GetPlayMarkers();
+  const PlayMarkerSet* GetPlayMarkers() const;
+  // The largest of the highest note tick and the four markers' ticks (-1 for
+  // a marker that is not placed).
+  Tick GetHighestTick() const;
+  // The larger of the highest note tick and the tick of the last end-of-song
+  // mark of the globals list that ends the song.
+  Tick GetEndTick() const;
 
   // IPersistable: the song's own constant identity.
   ListType GetListType() const override;
@@ -86,6 +99,10 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   void SetStaveSaveFlagsFromSelection() override;
   void ClearStaveSaveFlagsOfUnselected() override;
 
+  // A play marker is never inserted anywhere: adding one places the set's
+  // marker of its id (publishing Add with the object given), detaching one
+  // unplaces it (publishing Remove with the set's marker) and answers 1 when
+  // it was placed, and it is in the song while its kind is placed.
   bool IsInList(const std::shared_ptr<const IPersistable>& object) const override;
   void AddToList(const std::shared_ptr<IPersistable>& object, int mode) override;
   void AddToList(const std::shared_ptr<IPersistable>& object) override;
@@ -134,13 +151,16 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   void AddStave(const std::shared_ptr<IPersistable>& object);
   void DetachText(const std::shared_ptr<const IPersistable>& object);
   void DetachStave(const std::shared_ptr<const IPersistable>& object);
+  void AddPlayMarker(const std::shared_ptr<IPersistable>& object);
+  int DetachPlayMarker(const std::shared_ptr<const IPersistable>& object);
   void RegisterAddedIfDue(const std::shared_ptr<IPersistable>& object);
   std::size_t CountOfTypeInList(const ObjectList& list, ObjectType type, const std::shared_ptr<IStave>& stave,
                                 const std::shared_ptr<ITrack>& track) const;
 
   // Declared in the order in which the song's parts go last to first when it
-  // is destroyed: the properties and the selection, then the texts and the
-  // four lists, then the current track, the tracks and the staves.
+  // is destroyed: the play markers, the properties and the selection, then
+  // the texts and the four lists, then the current track, the tracks and the
+  // staves.
   IQVContext* m_context;
   INotifier* m_notifier;
   IUndoManager* m_undoManager;
@@ -154,6 +174,7 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   TextList m_textList;
   std::unique_ptr<ISelectList> m_selectList;
   std::unique_ptr<SongProperties> m_properties;
+  std::unique_ptr<PlayMarkerSet> m_playMarkers;
   Tick m_crotchetDuration;
 };
 

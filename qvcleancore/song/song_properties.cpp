@@ -1,8 +1,11 @@
 #include "qvcleancore/song/song_properties.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "qvcleancore/objects/endofsong.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/symbols/ascii_case.h"
 
@@ -52,4 +55,38 @@ SongProperties Read(const IConfig& config) {
 }
 
 }  // namespace SongDefaults
+
+Tick GetLastEndTick(const ObjectList& list) {
+  Tick last = 0;
+  for (const auto& [key, object] : list) {
+    if (const auto* music = dynamic_cast<const MusicObjectBase*>(object.get()); music != nullptr) {
+      last = std::max(last, music->GetEndTick());
+    }
+  }
+  return last;
+}
+
+Tick GetEndMarkTick(const ObjectList& list) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (const auto* mark = dynamic_cast<const EndOfSong*>(it->second.get()); mark != nullptr && mark->GetTreatAsEnd()) {
+      return mark->GetTick();
+    }
+  }
+  return -1;
+}
+
+EndOfSongInfo FindEndOfSongAfter(const ObjectList& list, Tick tick) {
+  for (const auto& [key, object] : list) {
+    if (object->GetClassId() != EndOfSong::kClassId) {
+      continue;
+    }
+    const auto* mark = dynamic_cast<const EndOfSong*>(object.get());
+    if (mark == nullptr || mark->GetTick() <= tick) {
+      continue;
+    }
+    return EndOfSongInfo{true, mark->GetJustify(), mark->GetTreatAsPart() || mark->GetTreatAsEnd(), mark->GetTick()};
+  }
+  return {};
+}
+
 }  // namespace qv

@@ -1,10 +1,14 @@
 #pragma once
 
 // A song's numbering and display settings, read from the settings store when
-// the song is built.
+// the song is built, and the helpers with which the song finds where its
+// music ends.
 
 #include <cstdint>
 #include <string>
+
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/object_list.h"
 
 namespace qv {
 
@@ -46,4 +50,25 @@ namespace SongDefaults {
 SongProperties Read(const IConfig& config);
 
 }  // namespace SongDefaults
+
+// The first end-of-song mark after a tick; all false and 0 when none.
+struct EndOfSongInfo {
+  bool found = false;
+  bool justify = false;
+  bool endsPart = false;  // its treatAsPart or its treatAsEnd is set
+  Tick tick = 0;
+
+  friend bool operator==(const EndOfSongInfo&, const EndOfSongInfo&) = default;
+};
+
+// The largest end tick of the list's score objects; 0 when there is none
+// (end ticks below 0 never win). Other entries are skipped.
+Tick GetLastEndTick(const ObjectList& list);
+// The tick of the last end-of-song mark of the list (walking from the back)
+// whose treatAsEnd is set; -1 when there is none.
+Tick GetEndMarkTick(const ObjectList& list);
+// The first end-of-song mark in list order whose tick is strictly greater
+// than tick.
+EndOfSongInfo FindEndOfSongAfter(const ObjectList& list, Tick tick);
+
 }  // namespace qv

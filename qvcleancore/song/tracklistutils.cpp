@@ -1,9 +1,15 @@
 #include "qvcleancore/song/tracklistutils.h"
 
 #include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "common/log.h"
 
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
+#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
 
@@ -42,6 +48,116 @@ void Remove(TrackVector& tracks, INotifier& notifier, IUndoManager& undoManager,
     song.SetCurrentTrack(tracks.empty() ? nullptr : tracks.front());
   }
   notifier.Notify(SignalType::TracksChanged);
+}
+
+namespace {
+
+// Calls change with every note-list and extras-list score object of the
+// track, note list first.
+template <typename Change>
+void ForEachObjectOnTrack(ISong& song, const std::shared_ptr<ITrack>& track, Change change) {
+  for (const ObjectList* list : {&song.GetNoteList(), &song.GetExtrasList()}) {
+    for (const auto& [key, object] : *list) {
+      const auto music = std::dynamic_pointer_cast<const IMusicObjectBase>(object);
+      if (music && music->GetTrack() == track) {
+        change(ISelectList::Entry(music));
+      }
+    }
+  }
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+void SelectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track) {
+  if (song == nullptr) {
+    QV_LOG_ERROR("null song passed to TrackListUtils::SelectAllNotesOnTrack");
+    return;
+  }
+  ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr) {
+    return;
+  }
+  ForEachObjectOnTrack(*song, track, [selection](const ISelectList::Entry& entry) { selection->AddObject(entry); });
+}
+
+void DeselectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track) {
+  if (song == nullptr) {
+    QV_LOG_ERROR("null song passed to TrackListUtils::DeselectAllNotesOnTrack");
+    return;
+  }
+  ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr) {
+    return;
+  }
+  ForEachObjectOnTrack(*song, track, [selection](const ISelectList::Entry& entry) { selection->RemoveObject(entry); });
+}
+
+void DeleteTracks(TrackVector& tracks, const TrackVector& toDelete) {
+  const std::unordered_set<const Track*> doomed = [&toDelete] {
+    std::unordered_set<const Track*> addresses;
+    for (const std::shared_ptr<Track>& track : toDelete) {
+      addresses.insert(track.get());
+    }
+    return addresses;
+  }();
+  std::erase_if(tracks, [&doomed](const std::shared_ptr<Track>& track) { return doomed.contains(track.get()); });
+}
+
+bool Exists(const TrackVector& tracks, const std::string& name) {
+  return std::any_of(tracks.begin(), tracks.end(),
+                     [&name](const std::shared_ptr<Track>& track) { return track->GetTrackName() == name; });
+}
+
+std::shared_ptr<Track> GetTrack(const TrackVector& tracks, const std::string& name) {
+  const auto found = std::find_if(tracks.begin(), tracks.end(), [&name](const std::shared_ptr<Track>& track) {
+    return EqualIgnoringCase(track->GetTrackName(), name);
+  });
+  return found == tracks.end() ? nullptr : *found;
+}
+
+TrackVector GetTracks(const TrackVector& tracks, const std::function<bool(const Track&)>& predicate) {
+  TrackVector accepted;
+  for (const std::shared_ptr<Track>& track : tracks) {
+    if (predicate(*track)) {
+      accepted.push_back(track);
+    }
+  }
+  return accepted;
+}
+
+std::vector<std::string> GetNames(const TrackVector& tracks) {
+  std::vector<std::string> names;
+  names.reserve(tracks.size());
+  for (const std::shared_ptr<Track>& track : tracks) {
+    names.push_back(track->GetTrackName());
+  }
+  return names;
+}
+
+std::shared_ptr<Track> GetFirstTrack(const TrackVector& tracks) { return tracks.empty() ? nullptr : tracks.front(); }
+
+std::shared_ptr<Track> GetCurrentTrack(const ISong& song) { return song.GetCurrentTrack().lock(); }
+
+void SetCurrentTrack(const TrackVector& tracks, ISong& song, const std::string& name) {
+  song.SetCurrentTrack(GetTrack(tracks, name));
+}
+
+std::string MakeUniqueName(const TrackVector& tracks, const std::string& base, int firstNumber) {
+  const std::string stem = base.empty() ? std::string("Untitled Track") : base;
+  // Numbers run on past the int range instead of wrapping back to names
+  // already tried.
+  for (std::int64_t number = firstNumber;; ++number) {
+    std::string candidate = stem + " " + std::to_string(number);
+    if (!Exists(tracks, candidate)) {
+      return candidate;
+    }
+  }
 }
 
 }  // namespace qv::bl::TrackListUtils

@@ -1,9 +1,14 @@
 #pragma once
 
-// Operations on a song's track vector (kept in the order of adding). These
-// two are what the song's own add and detach of a track go through.
+// Operations on a song's track vector (kept in the order of adding) and on
+// the objects of one track. Add and Remove are what the song's own add and
+// detach of a track go through. Track names are byte strings: Exists and
+// MakeUniqueName compare them exactly, GetTrack ignores the case of each
+// byte.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "qvcleancore/song/track.h"
@@ -30,6 +35,34 @@ std::shared_ptr<Track> Add(TrackVector& tracks, INotifier& notifier, IUndoManage
 // current (none when the list is empty). Publishes TracksChanged.
 void Remove(TrackVector& tracks, INotifier& notifier, IUndoManager& undoManager, ISong& song,
             const std::shared_ptr<Track>& track);
+
+// Selects (deselects) every note-list and extras-list score object of the
+// track, through the song's selection, note list first; objects already
+// selected (not selected) are left alone. A null song is logged and changes
+// nothing.
+void SelectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track);
+void DeselectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track);
+// Removes from tracks every track that is also in toDelete (by address);
+// the others keep their order.
+void DeleteTracks(TrackVector& tracks, const TrackVector& toDelete);
+// Whether a track has exactly this name (case counts).
+bool Exists(const TrackVector& tracks, const std::string& name);
+// The first track whose name equals the name ignoring case; empty when none.
+std::shared_ptr<Track> GetTrack(const TrackVector& tracks, const std::string& name);
+// The tracks the predicate accepts (it must be set), in list order.
+TrackVector GetTracks(const TrackVector& tracks, const std::function<bool(const Track&)>& predicate);
+// The names, in list order.
+std::vector<std::string> GetNames(const TrackVector& tracks);
+// Empty for an empty list.
+std::shared_ptr<Track> GetFirstTrack(const TrackVector& tracks);
+// The song's current track; empty when it has none or it has gone.
+std::shared_ptr<Track> GetCurrentTrack(const ISong& song);
+// Makes the track found by GetTrack the song's current track; none when no
+// track has the name.
+void SetCurrentTrack(const TrackVector& tracks, ISong& song, const std::string& name);
+// base + " " + n for the first n from firstNumber up that no track's name
+// equals exactly; an empty base stands for "Untitled Track".
+std::string MakeUniqueName(const TrackVector& tracks, const std::string& base, int firstNumber);
 
 }  // namespace bl::TrackListUtils
 }  // namespace qv

@@ -8,7 +8,7 @@
 // setter, so that tests can see a class's own fields travel through undo.
 //
 // TestSongEnvironment builds what a song needs (notifier, undo manager with
-// its lists, an empty settings store) and a song; it sets no selection.
+// its lists, an empty settings store) and a song.
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/settings/config.h"
+#include "tests/support/test_score_object.h"
 
 namespace qv {
 namespace {
@@ -53,6 +55,70 @@ TEST(SongPropertiesTest, BarNumberTypeNamesAreComparedWholeWithoutRegardToCase) 
   EXPECT_EQ(BarNumberTypeName(7), "");
   EXPECT_EQ(VerseNumberTypeName(2), "All");
   EXPECT_EQ(VerseNumberTypeName(-1), "");
+}
+
+class SongEndTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<EndOfSong> Mark(ObjectList& list, Tick tick, bool treatAsEnd, bool treatAsPart, bool justify) {
+    auto mark = std::make_shared<EndOfSong>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, tick);
+    mark->SetTreatAsEnd(treatAsEnd);
+    mark->SetTreatAsPart(treatAsPart);
+    mark->SetJustify(justify);
+    list.emplace(mark->hashValue(), mark);
+    return mark;
+  }
+
+  test::TestSongEnvironment m_env;
+};
+
+TEST_F(SongEndTest, TheLastEndTickIsTheLatestEndOfTheScoreObjectsAndZeroForNone) {
+  ObjectList list;
+  EXPECT_EQ(GetLastEndTick(list), 0);
+  const auto before = m_env.MakeObject(-480);
+  list.emplace(before->hashValue(), before);
+  EXPECT_EQ(GetLastEndTick(list), 0) << "end ticks below 0 never win";
+  for (const Tick tick : {960, 480}) {
+    const auto object = m_env.MakeObject(tick);
+    list.emplace(object->hashValue(), object);
+  }
+  list.emplace(0u, m_env.song);  // not a score object: skipped
+  EXPECT_EQ(GetLastEndTick(list), 960);
+}
+
+TEST_F(SongEndTest, TheEndMarkIsTheLastMarkThatEndsTheSong) {
+  ObjectList list;
+  EXPECT_EQ(GetEndMarkTick(list), -1);
+  Mark(list, 960, true, false, true);
+  Mark(list, 1920, false, true, false);
+  EXPECT_EQ(GetEndMarkTick(list), 960);
+  Mark(list, 2880, true, false, false);
+  EXPECT_EQ(GetEndMarkTick(list), 2880);
+
+  ObjectList noEnd;
+  Mark(noEnd, 960, false, false, true);
+  EXPECT_EQ(GetEndMarkTick(noEnd), -1);
+}
+
+TEST_F(SongEndTest, TheMarkAfterATickSkipsAMarkAtThatTick) {
+  ObjectList list;
+  EXPECT_EQ(FindEndOfSongAfter(list, 0), EndOfSongInfo{});
+  Mark(list, 960, true, false, true);
+  Mark(list, 1920, false, true, false);
+  Mark(list, 2880, false, false, true);
+  EXPECT_EQ(FindEndOfSongAfter(list, 0), (EndOfSongInfo{true, true, true, 960}));
+  EXPECT_EQ(FindEndOfSongAfter(list, 960), (EndOfSongInfo{true, false, true, 1920}));
+  EXPECT_EQ(FindEndOfSongAfter(list, 1920), (EndOfSongInfo{true, true, false, 2880}));
+  EXPECT_EQ(FindEndOfSongAfter(list, 2880), EndOfSongInfo{});
+}
+
+TEST_F(SongEndTest, TheSongsEndIsTheLaterOfItsNotesAndItsEndMark) {
+  Song& song = *m_env.song;
+  EXPECT_EQ(song.GetEndTick(), 0);
+  m_env.AddObject(960);
+  EXPECT_EQ(song.GetEndTick(), 960);
+  song.AddToList(std::make_shared<EndOfSong>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 3840));
+  EXPECT_EQ(song.GetEndTick(), 3840);
+  EXPECT_EQ(song.GetHighestNoteTick(), 960);
 }
 
 }  // namespace

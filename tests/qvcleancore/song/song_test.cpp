@@ -8,7 +8,6 @@
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/stavelist.h"
-#include "tests/qvcleancore/song/fake_select_list.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
@@ -23,9 +22,6 @@ using Action = RecordingSubscriber::Action;
 class SongTest : public ::testing::Test {
  protected:
   SongTest() {
-    auto selection = std::make_unique<test::FakeSelectList>();
-    m_selection = selection.get();
-    m_env.song->SetSelectList(std::move(selection));
     m_recorder.WatchSignal(SignalType::StavesChanged);
     m_recorder.WatchSignal(SignalType::TracksChanged);
     m_recorder.WatchProperty(PropertyId::CurrentTrack);
@@ -33,6 +29,11 @@ class SongTest : public ::testing::Test {
   }
 
   Song& TheSong() { return *m_env.song; }
+
+  long CountActions(ActionType type) const {
+    const auto actions = m_recorder.Actions();
+    return std::count_if(actions.begin(), actions.end(), [type](const Action& a) { return a.type == type; });
+  }
 
   std::shared_ptr<TestScoreObject> Make(Tick tick, ObjectType type, ListType listType,
                                         const std::shared_ptr<Stave>& stave = nullptr,
@@ -64,7 +65,7 @@ class SongTest : public ::testing::Test {
 
   test::TestSongEnvironment m_env;
   RecordingSubscriber m_recorder{m_env.notifier};
-  test::FakeSelectList* m_selection = nullptr;
+  ISelectList* m_selection = m_env.song->GetSelectList();
 };
 
 TEST_F(SongTest, ANewSongIsEmptyWithItsSettingsAndItsOwnIdentity) {
@@ -388,12 +389,12 @@ TEST_F(SongTest, UndoClearsTheSelectionOnlyWhenThereIsSomethingToUndo) {
   m_selection->AddObject(ISelectList::Entry(note));
   TheSong().StartNewOperation("Nothing", 1);
   TheSong().Undo();
-  EXPECT_EQ(m_selection->deselectAllCalls, 0);
+  EXPECT_EQ(CountActions(ActionType::SelectionCleared), 0);
   TheSong().Redo();
-  EXPECT_EQ(m_selection->deselectAllCalls, 0);
+  EXPECT_EQ(CountActions(ActionType::SelectionCleared), 0);
   note->SetValue(1);
   TheSong().Undo();
-  EXPECT_EQ(m_selection->deselectAllCalls, 1);
+  EXPECT_EQ(CountActions(ActionType::SelectionCleared), 1);
   EXPECT_TRUE(m_selection->empty());
   EXPECT_FALSE(m_env.undoManager.IsUndoing());
   EXPECT_TRUE(m_env.undoManager.IsUndoEnabled());
@@ -460,7 +461,7 @@ TEST_F(SongTest, SelectAllTakesTheListsAndTextsButNoStavesOrTracks) {
   TheSong().AddToList(Make(0, ObjectType::Text, ListType::TextList));
   TheSong().AddToList(Make(0, ObjectType::Invalid, ListType::NoteList));
   TheSong().SelectAll();
-  EXPECT_EQ(m_selection->setObjectsCalls, 1);
+  EXPECT_EQ(CountActions(ActionType::SelectionReplaced), 1);
   EXPECT_EQ(TheSong().CountSelected(), 4u);
   TheSong().DeselectAll();
   EXPECT_EQ(TheSong().CountSelected(), 0u);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/qvcleancore/song/fake_select_list.h"
 #include "tests/support/test_score_object.h"
 
 namespace qv {
@@ -44,16 +43,10 @@ std::string Shape(const std::deque<UndoObject>& records) {
 
 class UndoTest : public ::testing::Test {
  protected:
-  UndoTest() {
-    auto selection = std::make_unique<test::FakeSelectList>();
-    m_selection = selection.get();
-    m_env.song->SetSelectList(std::move(selection));
-  }
-
   ::Undo& UndoLists() { return static_cast<::Undo&>(*m_env.undoManager.GetUndo()); }
 
   test::TestSongEnvironment m_env;
-  test::FakeSelectList* m_selection = nullptr;
+  ISelectList* m_selection = m_env.song->GetSelectList();
 };
 
 TEST_F(UndoTest, OperationsTakeTheShapeOfMarkersAroundTheirRecords) {
