@@ -20,6 +20,7 @@ namespace qv {
 
 class IQVContext;
 class ISelectList;
+class PlayMarkerSet;
 class IStave;
 class ITrack;
 class Stave;
@@ -110,6 +111,14 @@ class ISong : public IPersistable {
 
   // The latest end tick of the note list's objects; 0 for an empty list.
   virtual Tick GetHighestNoteTick() const = 0;
+  // The four play and record markers, owned by the song for its whole life.
+  virtual PlayMarkerSet* GetPlayMarkers() = 0;
+  virtual const PlayMarkerSet* GetPlayMarkers() const = 0;
+  // The largest of the highest note tick and the placed markers' ticks.
+  virtual Tick GetHighestTick() const = 0;
+  // The larger of the highest note tick and the tick of the last end-of-song
+  // mark that ends the song.
+  virtual Tick GetEndTick() const = 0;
   // The earliest tick of the note, globals and key-signature lists (initial
   // clefs at tick 0 or before do not count); empty when there is none.
   virtual std::optional<Tick> GetLowestTick() const = 0;

@@ -53,14 +53,14 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   void SetSelectList(std::unique_ptr<ISelectList> selectList);
 
   // The four play and record markers, owned by the song for its whole life.
-  PlayMarkerSet* GetPlayMarkers();
-  const PlayMarkerSet* GetPlayMarkers() const;
+  PlayMarkerSet* GetPlayMarkers() override;
+  const PlayMarkerSet* GetPlayMarkers() const override;
   // The largest of the highest note tick and the four markers' ticks (-1 for
   // a marker that is not placed).
-  Tick GetHighestTick() const;
+  Tick GetHighestTick() const override;
   // The larger of the highest note tick and the tick of the last end-of-song
   // mark of the globals list that ends the song.
-  Tick GetEndTick() const;
+  Tick GetEndTick() const override;
 
   // IPersistable: the song's own constant identity.
   ListType GetListType() const override;
