@@ -18,7 +18,7 @@
 
 #include "common/geom.h"
 #include "qvcleancore/graphics/colour.h"
-#include "qvcleancore/graphics/font_spec.h"
+#include "qvcleancore/graphics/text_font.h"
 #include "qvcleancore/graphics/ibitmapbuffer.h"
 #include "qvcleancore/graphics/image.h"
 #include "qvcleancore/graphics/output_device_type.h"

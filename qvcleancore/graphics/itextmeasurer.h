@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/geom.h"
-#include "qvcleancore/graphics/font_spec.h"
+#include "qvcleancore/graphics/text_font.h"
 
 namespace qv::graphics {
 
