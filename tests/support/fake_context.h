@@ -1,0 +1,122 @@
+#pragma once
+
+// An application context for tests: every value is a public field that a
+// test sets before use; the getters and setters read and write them. The
+// settings store is an empty Config unless replaced (set `config` to null to
+// see GetConfig throw); the control-flag snapshot is taken from it at
+// construction (call ReloadControlFlags after changing the store). The
+// current tool properties are not owned: point `toolProperties` at an object
+// before anything asks for them.
+
+#include <memory>
+#include <string>
+
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/settings/config.h"
+#include "qvcleancore/values/note_duration_names.h"
+
+namespace qv::test {
+
+class FakeContext : public IQVContext {
+ public:
+  FakeContext();
+  ~FakeContext() override;
+
+  void ReloadControlFlags();
+
+  Tick GetCrotchetDuration() const override { return crotchetDuration; }
+  bool GetDivisionsMatchNote() const override { return divisionsMatchNote; }
+  bool GetUseTriplets() const override { return useTriplets; }
+  double GetDivisionFactor() const override { return divisionFactor; }
+  void SetTicksPerDivision(Tick ticks) override;
+
+  std::shared_ptr<ISong> GetSong() const override { return song; }
+  void SetSong(std::shared_ptr<ISong> newSong) override { song = std::move(newSong); }
+  int GetCurrentPage() const override { return currentPage; }
+  void SetCurrentPage(int page) override { currentPage = page; }
+  CurrentToolProperties& GetCurrentToolProperties() override;
+  const CurrentToolProperties& GetCurrentToolProperties() const override;
+  std::shared_ptr<IStave> GetCurrentStave() const override { return currentStave.lock(); }
+  int GetCurrentStaveNumber() const override { return currentStaveNumber; }
+  Tick GetTicksPerDivision() const override { return ticksPerDivision; }
+  graphics::ITextMeasurer* GetTextMeasurer() const override { return textMeasurer; }
+  int GetLineGap() const override { return lineGap; }
+  void SetLineGap(int gap) override { lineGap = gap; }
+  int GetWidthFactor() const override { return widthFactor; }
+  void SetWidthFactor(int factor) override { widthFactor = factor; }
+  const ControlFlags& GetControlFlags() const override { return *controlFlags; }
+  const DisplayIni& GetDisplayIni() const override { return displayIni; }
+  ResourceInterface* GetResourceInterface() const override { return resourceInterface; }
+  bool GetDragOnlySelectedNotes() const override { return dragOnlySelectedNotes; }
+  double GetActiveUnitsToQvUnits() const override { return activeUnitsToQvUnits; }
+  std::shared_ptr<IConfig> GetConfig() const override;
+  std::vector<std::string> GetPatchList() const override { return patchList; }
+  RecordPatchList GetRecordPatchList() const override { return recordPatchList; }
+  const NoteDurationNames& GetNoteNames() const override { return noteNames; }
+  SymbolList& GetSymbols() override { return symbols; }
+  const SymbolList& GetSymbols() const override { return symbols; }
+  std::optional<SymbolDefinition> FindSymbol(const std::string& name) const override;
+  GuitarTabList& GetGuitarTabs() override { return guitarTabs; }
+  const GuitarTabList& GetGuitarTabs() const override { return guitarTabs; }
+  FontDescription GetTabFont() const override { return tabFont; }
+  void SetTabFont(const FontDescription& font) override { tabFont = font; }
+  FontDescription GetDefaultFont() const override { return defaultFont; }
+  EditMode GetEditMode() const override { return editMode; }
+  std::filesystem::path GetSongFileName() const override { return songFileName; }
+  std::string GetSongTitle() const override { return songTitle; }
+  std::string GetComposer() const override { return composer; }
+  std::string GetUserString1() const override { return userString1; }
+  std::string GetUserString2() const override { return userString2; }
+  std::string GetUserString3() const override { return userString3; }
+  std::string GetCopyright() const override { return copyright; }
+  void SetSongTitle(const std::string& text) override { songTitle = text; }
+  void SetComposer(const std::string& text) override { composer = text; }
+  void SetUserString1(const std::string& text) override { userString1 = text; }
+  void SetUserString2(const std::string& text) override { userString2 = text; }
+  void SetUserString3(const std::string& text) override { userString3 = text; }
+  void SetCopyright(const std::string& text) override { copyright = text; }
+  INotifier* GetNotifier() const override { return notifier; }
+  IUndoManager* GetUndoManager() const override { return undoManager; }
+  PlayerStatus GetPlayerStatus() const override { return playerStatus; }
+
+  Tick crotchetDuration = 120;
+  bool divisionsMatchNote = false;
+  bool useTriplets = false;
+  double divisionFactor = 1.0;
+  Tick ticksPerDivision = 0;
+  std::shared_ptr<ISong> song;
+  int currentPage = 1;
+  CurrentToolProperties* toolProperties = nullptr;
+  std::weak_ptr<IStave> currentStave;
+  int currentStaveNumber = -1;
+  graphics::ITextMeasurer* textMeasurer = nullptr;
+  int lineGap = 0;
+  int widthFactor = 100;
+  std::shared_ptr<Config> config = std::make_shared<Config>();
+  std::unique_ptr<ControlFlags> controlFlags;
+  DisplayIni displayIni;
+  ResourceInterface* resourceInterface = nullptr;
+  bool dragOnlySelectedNotes = false;
+  double activeUnitsToQvUnits = 1.0;
+  std::vector<std::string> patchList;
+  RecordPatchList recordPatchList{};
+  NoteDurationNames noteNames{120, ""};
+  SymbolList symbols;
+  GuitarTabList guitarTabs;
+  FontDescription tabFont;
+  FontDescription defaultFont;
+  EditMode editMode = EditMode::Null;
+  std::filesystem::path songFileName;
+  std::string songTitle = "Untitled Composition";
+  std::string composer;
+  std::string userString1;
+  std::string userString2;
+  std::string userString3;
+  std::string copyright;
+  INotifier* notifier = nullptr;
+  IUndoManager* undoManager = nullptr;
+  PlayerStatus playerStatus = PlayerStatus::Stopped;
+};
+
+}  // namespace qv::test
