@@ -207,6 +207,8 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   void RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy);
   // False when the object's track exists and refuses changes.
   bool IsTrackEditable() const;
+  // For classes whose restore does not go through RestoreFromCopy.
+  void SetLastOpCount(std::int64_t count) { m_lastOpCount = count; }
 
  private:
   class ReinsertGuard;
