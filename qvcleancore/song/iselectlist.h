@@ -13,6 +13,7 @@
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/edit_values.h"
 
 namespace qv {
 
@@ -50,6 +51,9 @@ class ISelectList {
   // The ticks of the latest and of the earliest selected music objects;
   // (0, 0) when none is selected.
   virtual std::pair<Tick, Tick> GetRange() const = 0;
+  // The edit-dialog values of the selected objects, gathered in selection
+  // order.
+  virtual EditSelectedValues GetSelectedValues() const = 0;
   virtual const Entries& GetObjects() const = 0;
   virtual Entries& GetObjects() = 0;
   virtual Entries::const_iterator begin() const = 0;

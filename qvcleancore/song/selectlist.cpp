@@ -118,6 +118,11 @@ std::pair<Tick, Tick> SelectList::GetRange() const {
   return SelectionUtils::GetTickRange(m_objects);
 }
 
+EditSelectedValues SelectList::GetSelectedValues() const {
+  Flush();
+  return SelectionUtils::GetEditSelectedArgs(m_objects);
+}
+
 const ISelectList::Entries& SelectList::GetObjects() const {
   Flush();
   return m_objects;

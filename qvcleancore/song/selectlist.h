@@ -72,6 +72,7 @@ class SelectList final : public ISelectList {
   ObjectPair GetTerminalObjects() const override;
   std::shared_ptr<IMusicObjectBase> GetTailObject() const override;
   std::pair<Tick, Tick> GetRange() const override;
+  EditSelectedValues GetSelectedValues() const override;
   const Entries& GetObjects() const override;
   Entries& GetObjects() override;
   Entries::const_iterator begin() const override;

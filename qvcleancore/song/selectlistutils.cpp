@@ -119,6 +119,16 @@ ISelectList::ObjectPair GetLastAndFirst(const Entries& selection) {
   return {MusicFace(*latest), MusicFace(*earliest)};
 }
 
+EditSelectedValues GetEditSelectedArgs(const Entries& selection) {
+  EditSelectedValues values;
+  for (const Entry& entry : selection) {
+    if (entry) {
+      entry->GatherEditValues(values);
+    }
+  }
+  return values;
+}
+
 std::pair<Tick, Tick> GetTickRange(const Entries& selection) {
   const auto [latest, earliest] = GetLastAndFirst(selection);
   if (!latest) {

@@ -10,6 +10,7 @@
 
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/edit_values.h"
 #include "qvcleancore/song/iselectlist.h"
 
 namespace qv::SelectionUtils {
@@ -17,6 +18,10 @@ namespace qv::SelectionUtils {
 using Entry = ISelectList::Entry;
 using Entries = ISelectList::Entries;
 using EntryCallback = std::function<void(const Entry&)>;
+
+// Every entry's edit values (ISelectable::GatherEditValues) in selection
+// order into one record that starts empty.
+EditSelectedValues GetEditSelectedArgs(const Entries& selection);
 
 // Detaches the selected objects from their song (ShouldDelete::Delete), in
 // selection order, and fills deleted with them (cleared first). Works on a

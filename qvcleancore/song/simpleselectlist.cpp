@@ -68,6 +68,10 @@ std::shared_ptr<IMusicObjectBase> SimpleSelectList::GetTailObject() const {
 
 std::pair<Tick, Tick> SimpleSelectList::GetRange() const { return SelectionUtils::GetTickRange(m_objects); }
 
+EditSelectedValues SimpleSelectList::GetSelectedValues() const {
+  return SelectionUtils::GetEditSelectedArgs(m_objects);
+}
+
 const ISelectList::Entries& SimpleSelectList::GetObjects() const { return m_objects; }
 ISelectList::Entries& SimpleSelectList::GetObjects() { return m_objects; }
 ISelectList::Entries::const_iterator SimpleSelectList::begin() const { return m_objects.begin(); }

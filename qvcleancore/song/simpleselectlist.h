@@ -37,6 +37,7 @@ class SimpleSelectList final : public ISelectList {
   ObjectPair GetTerminalObjects() const override;
   std::shared_ptr<IMusicObjectBase> GetTailObject() const override;
   std::pair<Tick, Tick> GetRange() const override;
+  EditSelectedValues GetSelectedValues() const override;
   const Entries& GetObjects() const override;
   // Callers may append to it.
   Entries& GetObjects() override;

@@ -1,5 +1,7 @@
 #include "tests/support/test_score_object.h"
 
+#include "qvcleancore/song/edit_values.h"
+
 #include <utility>
 
 #include "common/log.h"
@@ -96,5 +98,7 @@ std::shared_ptr<TestScoreObject> TestSongEnvironment::AddObject(Tick tick, NoteP
   song->AddToList(object);
   return object;
 }
+
+void TestScoreObject::GatherEditValues(EditSelectedValues& values) const { values.velocities.insert(m_value); }
 
 }  // namespace qv::test

@@ -61,6 +61,8 @@ class TestScoreObject final : public std::enable_shared_from_this<TestScoreObjec
   std::shared_ptr<MusicObjectBase> GetSharedThis() override { return shared_from_this(); }
   void BuildUndoObject() override;
   void Disconnect() override { ++m_disconnects; }
+  // Adds its value to the velocity set, so that gathering can be seen.
+  void GatherEditValues(EditSelectedValues& values) const override;
 
   int GetValue() const { return m_value; }
   // Guarded like every score-object setter.

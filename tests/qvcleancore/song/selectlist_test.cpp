@@ -244,6 +244,19 @@ TEST_F(SelectListTest, RangeAndTerminalObjectsBreakTiesBySelectionOrder) {
   EXPECT_EQ(Selection().GetStartObject(), nullptr);
 }
 
+TEST_F(SelectListTest, SelectedValuesAreTheUnionOfEveryEntrysValuesOnBothLists) {
+  std::vector<std::shared_ptr<TestScoreObject>> objects;
+  for (const int value : {7, 5, 7}) {
+    objects.push_back(Add(0));
+    objects.back()->SetValue(value);
+    Selection().AddObject(objects.back());
+  }
+  EXPECT_EQ(Selection().GetSelectedValues().velocities, (std::set<std::int32_t>{5, 7}));
+  EXPECT_EQ(Selection().Clone()->GetSelectedValues().velocities, (std::set<std::int32_t>{5, 7}));
+  Selection().DeselectAll();
+  EXPECT_TRUE(Selection().GetSelectedValues().velocities.empty());
+}
+
 TEST_F(SelectListTest, TheStartIgnoresTickMinusOneAndTheTailObjectsWithoutAStave) {
   const auto stave = m_env.AddStave("Upper");
   const auto unplaced = m_env.MakeObject(-1);
