@@ -67,6 +67,6 @@ IPersistable& Clef::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void Clef::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
+void Clef::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
 
 }  // namespace qv

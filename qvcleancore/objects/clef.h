@@ -69,9 +69,11 @@ class Clef final : public ScoreObjectFrame<Clef> {
   // object of another class.
   IPersistable& CopyFrom(const IPersistable& other) override;
   using MusicObjectBase::CopyFrom;
-  // Puts the saved state back: a clef moved in the undone operation returns
-  // to its tick (re-filed in the song's list) and stave, with its type and
-  // scale. The last-copy number becomes the operation number minus 1.
+  // Puts the saved state back: a clef moved in the undone operation
+  // returns to its tick (re-filed in the song's list while the song is
+  // there) and stave, with the rest of its saved values, base values
+  // included, and one change notice. The last-copy number becomes the
+  // operation number minus 1.
   void RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) override;
 
  private:

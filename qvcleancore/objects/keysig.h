@@ -95,8 +95,9 @@ class KeySig final : public ScoreObjectFrame<KeySig> {
   IPersistable& CopyFrom(const IPersistable& other) override;
   using MusicObjectBase::CopyFrom;
   // Puts the saved state back: a key signature moved in the undone operation
-  // returns to its tick (re-filed in the song's list) and stave, with its
-  // key and the rest of its saved values. The last-copy number becomes the
+  // returns to its tick (re-filed in the song's list while the song is
+  // there) and stave, with the rest of its saved values, base values
+  // included, and one change notice. The last-copy number becomes the
   // operation number minus 1.
   void RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) override;
 

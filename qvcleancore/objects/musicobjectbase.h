@@ -209,6 +209,11 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   bool IsTrackEditable() const;
   // For classes whose restore does not go through RestoreFromCopy.
   void SetLastOpCount(std::int64_t count) { m_lastOpCount = count; }
+  // Stores the accidental code only: no check, no undo copy, no notice.
+  void SetAccidentalField(Accidental accidental) { m_accidental = accidental; }
+  // Stores the links only (for constructors that receive them): no check,
+  // no undo copy, no notice.
+  void SetLinksField(const Links& links) { m_links = links; }
 
  private:
   class ReinsertGuard;

@@ -1,6 +1,7 @@
 #include "qvcleancore/objects/playmarker.h"
 
 #include "common/log.h"
+#include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/symbols/symbol_names.h"
 
 namespace qv {
@@ -65,10 +66,14 @@ IPersistable& PlayMarker::CopyFrom(const IPersistable& other) {
 }
 
 void PlayMarker::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
-  // The saved copy's last-copy number is older than the running operation,
-  // so the next change takes a fresh copy.
   if (const auto* saved = dynamic_cast<const PlayMarker*>(copy.get()); saved != nullptr) {
     CopyFrom(static_cast<const IPersistable&>(*saved));
+  }
+  // The copy brought back the count it was taken with, which may equal the
+  // running operation's number (a redo): the next change must take a fresh
+  // copy.
+  if (GetUndoManager() != nullptr) {
+    SetLastOpCount(std::int64_t{GetUndoManager()->GetOperationNumber()} - 1);
   }
 }
 

@@ -60,9 +60,10 @@ class PlayMarker final : public ScoreObjectFrame<PlayMarker> {
   // object.
   IPersistable& CopyFrom(const IPersistable& other) override;
   using MusicObjectBase::CopyFrom;
-  // Copies the saved marker back (a copy of another class is ignored). It
-  // neither locks the song nor moves the marker between lists: a marker's
-  // placement is its set's flag, not a list entry.
+  // Copies the saved marker back (a copy of another class is ignored) and
+  // sets the last-copy number to the operation number minus 1. It neither
+  // locks the song nor moves the marker between lists: a marker's placement
+  // is its set's flag, not a list entry.
   void RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) override;
 
  private:

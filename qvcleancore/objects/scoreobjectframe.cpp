@@ -1,5 +1,7 @@
 #include "qvcleancore/objects/scoreobjectframe.h"
 
+#include "qvcleancore/context/iqvcontext.h"
+
 namespace qv {
 
 std::uint32_t ScoreObjectKey(Tick tick, NotePitch pitch) {
@@ -14,10 +16,10 @@ PropertyMap MergeClassProperties(PropertyMap common, const PropertyMap& classEnt
   return common;
 }
 
-// The application context's interface is not part of this library: every
-// object measures as one made without a context.
-int FrameLineGap(const IQVContext* /*context*/) { return 0; }
+int FrameLineGap(const IQVContext* context) { return context != nullptr ? context->GetLineGap() : 0; }
 
-bool FrameCancelKeySignatures(const IQVContext* /*context*/) { return false; }
+bool FrameCancelKeySignatures(const IQVContext* context) {
+  return context != nullptr && context->GetDisplayIni().cancelKeySignatures != 0;
+}
 
 }  // namespace qv

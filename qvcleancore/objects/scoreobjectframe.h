@@ -16,6 +16,7 @@
 
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/undo/iundomanager.h"
 
 namespace qv {
 
@@ -34,8 +35,8 @@ PropertyMap MergeClassProperties(PropertyMap common, const PropertyMap& classEnt
 // What the objects read of their application context: the line gap (page
 // units between two stave lines) with which extents are measured, and the
 // display setting "Display.CancelKeySignatures" (a key change also shows the
-// naturals that cancel the previous key). An object made without a context
-// measures with 0 and cancels nothing.
+// naturals that cancel the previous key; any value but 0 turns it on). An
+// object made without a context measures with 0 and cancels nothing.
 int FrameLineGap(const IQVContext* context);
 bool FrameCancelKeySignatures(const IQVContext* context);
 
@@ -88,6 +89,28 @@ class ScoreObjectFrame : public std::enable_shared_from_this<Self>, public Music
   void SetField(T& field, const T& value) {
     if (AssignField(field, value)) {
       NotifyChanged();
+    }
+  }
+
+  // The restore of an object whose saved copy is of its own class: every
+  // saved value comes back (CopyFrom publishes the change) and the last-copy
+  // number becomes the operation number minus 1, so that the next change in
+  // the current operation takes a fresh copy. While the song is there, an
+  // object whose list key or track the restore changes is filed again under
+  // its restored key; without the song there is no list to keep, and the
+  // values are still restored. A copy of another class restores nothing but
+  // the last-copy number.
+  void RestoreOwnClass(const std::shared_ptr<const IUndoable>& copy) {
+    const auto* saved = dynamic_cast<const Self*>(copy.get());
+    if (saved != nullptr && GetSong().lock()) {
+      RestoreFromCopy(copy);
+      return;
+    }
+    if (saved != nullptr) {
+      CopyFrom(static_cast<const IPersistable&>(*saved));
+    }
+    if (GetUndoManager() != nullptr) {
+      SetLastOpCount(static_cast<std::int64_t>(GetUndoManager()->GetOperationNumber()) - 1);
     }
   }
 };

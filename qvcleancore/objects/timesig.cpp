@@ -83,6 +83,6 @@ IPersistable& TimeSig::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void TimeSig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
+void TimeSig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
 
 }  // namespace qv

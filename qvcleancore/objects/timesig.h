@@ -76,7 +76,8 @@ class TimeSig final : public ScoreObjectFrame<TimeSig> {
   IPersistable& CopyFrom(const IPersistable& other) override;
   using MusicObjectBase::CopyFrom;
   // Puts the saved state back (re-filing the signature when its tick
-  // changes) and sets the last-copy number to the operation number minus 1.
+  // changes and the song is there) and sets the last-copy number to the
+  // operation number minus 1; needs no song.
   void RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) override;
 
  private:

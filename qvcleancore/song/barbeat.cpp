@@ -1,6 +1,7 @@
 #include "qvcleancore/song/barbeat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -48,6 +49,29 @@ Wide BarLength(int numerator, int denominator, int crotchet) {
 Wide BarLengthOf(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator) {
   return timeSig != nullptr ? BarLength(timeSig->GetNumerator(), timeSig->GetDenominator(), crotchet)
                             : BarLength(defaultNumerator, defaultDenominator, crotchet);
+}
+
+// A product of two 32-bit numbers divided by a divisor, rounded half away
+// from zero; the product cannot overflow in 64 bits and the result is held at
+// the 32-bit range.
+int DividedRound(int a, int b, double divisor) {
+  return Narrow(std::llround(static_cast<double>(Wide{a} * b) / divisor));
+}
+
+CustomSpaceInfo InfoOf(const CustomSpace& space, int referenceWidth) {
+  const int width = space.GetIsRelative() ? DividedRound(referenceWidth, space.GetFactor(), 100.0)
+                                          : space.GetFactor();
+  return CustomSpaceInfo{true, space.GetAppliesTo(), width, space.GetTick()};
+}
+
+// The entry as a custom space that the filter accepts; empty otherwise.
+std::shared_ptr<const CustomSpace> AcceptedCustomSpace(const ObjectList::value_type& entry,
+                                                       const CustomSpaceFilter& filter) {
+  std::shared_ptr<const CustomSpace> space = std::dynamic_pointer_cast<const CustomSpace>(entry.second);
+  if (!space || (filter && !filter(space))) {
+    return nullptr;
+  }
+  return space;
 }
 
 const TimeSig* AsTimeSig(const ObjectList::value_type& entry) {
@@ -177,6 +201,38 @@ std::optional<TimeSigInfo> FindTimeSigAt(const ObjectList& list, Tick tick, int 
     return TimeSigInfo{timeSig->GetTick(), width, numerator, denominator, timeSig->IsCompound()};
   }
   return std::nullopt;
+}
+
+CustomSpaceInfo FindCustomSpaceAt(const ObjectList& list, Tick tick, int referenceWidth,
+                                  const CustomSpaceFilter& filter) {
+  for (const auto& entry : list) {
+    const auto space = AcceptedCustomSpace(entry, filter);
+    if (space && space->GetTick() > tick) {
+      return InfoOf(*space, referenceWidth);
+    }
+  }
+  return {};
+}
+
+CustomSpaceInfo FindCustomSpaceBefore(const ObjectList& list, Tick tick, int referenceWidth,
+                                      const CustomSpaceFilter& filter) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    const auto space = AcceptedCustomSpace(*it, filter);
+    if (space && space->GetTick() <= tick) {
+      return InfoOf(*space, referenceWidth);
+    }
+  }
+  return {};
+}
+
+PadInfo FindPadAt(const ObjectList& list, Tick tick, int unit) {
+  for (const auto& entry : list) {
+    const auto* pad = dynamic_cast<const Pad*>(entry.second.get());
+    if (pad != nullptr && pad->GetTick() > tick) {
+      return PadInfo{true, DividedRound(unit, pad->GetPadSpace(), 2.0), pad->GetTick()};
+    }
+  }
+  return {};
 }
 
 }  // namespace qv

@@ -3,7 +3,8 @@
 // Bar and beat arithmetic over a song's globals list (ordered by tick): the
 // time signature in force at a tick, bar and beat lengths, the bar that
 // holds a tick, where a bar starts, conversions between ticks and bar:beat:
-// tick positions, and the next time signature for the ruler.
+// tick positions, and the next time signature, custom space and pad for the
+// ruler.
 //
 // A time signature takes effect at the first bar line at or after its own
 // tick, counted in the bars of the meter before it. Where none is in force,
@@ -18,10 +19,13 @@
 // no length is ever below 1 and no computation divides by zero. Results
 // beyond the 32-bit range are held at its ends.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/objects/pad.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/object_list.h"
 #include "qvcleancore/values/bar_beat_tick.h"
@@ -38,6 +42,31 @@ struct TimeSigInfo {
 
   friend bool operator==(const TimeSigInfo&, const TimeSigInfo&) = default;
 };
+
+// What the ruler needs of a custom space; found false, appliesTo 0, space 1,
+// tick 0 when there is none.
+struct CustomSpaceInfo {
+  bool found = false;
+  int appliesTo = 0;  // the custom space's own value, as stored
+  int space = 1;
+  Tick tick = 0;
+
+  friend bool operator==(const CustomSpaceInfo&, const CustomSpaceInfo&) = default;
+};
+
+// What the ruler needs of a pad; found false, space 1, tick 0 when there is
+// none.
+struct PadInfo {
+  bool found = false;
+  int space = 1;
+  Tick tick = 0;
+
+  friend bool operator==(const PadInfo&, const PadInfo&) = default;
+};
+
+// Which custom spaces a lookup may answer (the ruler passes one that looks
+// at the stave). An empty filter accepts every custom space.
+using CustomSpaceFilter = std::function<bool(const std::shared_ptr<const CustomSpace>&)>;
 
 // The last time signature (searched from the end of the list) whose tick is
 // not greater than the tick; empty when none.
@@ -69,5 +98,18 @@ Tick BarPositionToTick(const ObjectList& list, const BarBeatTick& position, int 
 // The first time signature whose tick is greater than the tick (the ruler
 // asks with its current tick minus 1); empty when none.
 std::optional<TimeSigInfo> FindTimeSigAt(const ObjectList& list, Tick tick, int unit);
+
+// The first accepted custom space whose tick is greater than the tick (the
+// ruler asks with its current tick minus 1); the last accepted one whose tick
+// is not greater than the tick. Its space is its factor, or, when it is
+// relative, referenceWidth * factor / 100 rounded half away from zero.
+CustomSpaceInfo FindCustomSpaceAt(const ObjectList& list, Tick tick, int referenceWidth,
+                                  const CustomSpaceFilter& filter);
+CustomSpaceInfo FindCustomSpaceBefore(const ObjectList& list, Tick tick, int referenceWidth,
+                                      const CustomSpaceFilter& filter);
+
+// The first pad whose tick is greater than the tick; its space is unit *
+// padSpace / 2, rounded half away from zero.
+PadInfo FindPadAt(const ObjectList& list, Tick tick, int unit);
 
 }  // namespace qv

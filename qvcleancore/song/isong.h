@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/objects/ipersistable.h"
@@ -122,6 +123,10 @@ class ISong : public IPersistable {
   // The earliest tick of the note, globals and key-signature lists (initial
   // clefs at tick 0 or before do not count); empty when there is none.
   virtual std::optional<Tick> GetLowestTick() const = 0;
+  // The highest and the lowest sounding MIDI pitch of the track's notes (the
+  // key in force on each note's stave, the track's pitch offset added);
+  // empty when the track has no notes.
+  virtual std::optional<std::pair<int, int>> GetTrackPitchRange(const std::shared_ptr<ITrack>& track) const = 0;
   // The highest start tick of the selected music objects; 0 when none.
   virtual Tick GetMaxSelectedTick() const = 0;
 

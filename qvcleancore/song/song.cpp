@@ -11,11 +11,14 @@
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/song/listutils.h"
+#include "qvcleancore/song/objectcounts.h"
 #include "qvcleancore/song/select_criteria.h"
 #include "qvcleancore/song/selectlist.h"
 #include "qvcleancore/song/stavelist.h"
 #include "qvcleancore/song/thread_hash.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/undo/undo_suspension.h"
@@ -72,11 +75,6 @@ class UndoingFlag {
 
 const MusicObjectBase* AsScoreObject(const std::shared_ptr<IPersistable>& object) {
   return dynamic_cast<const MusicObjectBase*>(object.get());
-}
-
-bool Matches(const MusicObjectBase& object, const std::shared_ptr<IStave>& stave,
-             const std::shared_ptr<ITrack>& track) {
-  return (!stave || object.GetStave() == stave) && (!track || object.GetTrack() == track);
 }
 
 }  // namespace
@@ -683,27 +681,12 @@ void Song::DetachStave(const std::shared_ptr<const IPersistable>& object) {
   StaveList::Remove(m_staves, *m_notifier, constStave);
 }
 
-namespace {
-
-std::size_t CountMatching(const ObjectList& list, const std::shared_ptr<IStave>& stave,
-                          const std::shared_ptr<ITrack>& track) {
-  std::size_t count = 0;
-  for (const auto& [key, object] : list) {
-    if (const MusicObjectBase* music = AsScoreObject(object); music != nullptr && Matches(*music, stave, track)) {
-      ++count;
-    }
-  }
-  return count;
-}
-
-}  // namespace
-
 std::size_t Song::CountObjects(const std::shared_ptr<IStave>& stave) const {
-  return CountMatching(m_noteList, stave, nullptr) + CountMatching(m_extrasList, stave, nullptr);
+  return CountObjectsOnStave(m_noteList, stave) + CountObjectsOnStave(m_extrasList, stave);
 }
 
 std::size_t Song::CountObjects(const std::shared_ptr<ITrack>& track) const {
-  return CountMatching(m_noteList, nullptr, track) + CountMatching(m_extrasList, nullptr, track);
+  return CountObjectsOnTrack(m_noteList, track) + CountObjectsOnTrack(m_extrasList, track);
 }
 
 std::size_t Song::CountObjectsOfType(ObjectType type, const std::shared_ptr<IStave>& stave,
@@ -717,14 +700,15 @@ std::size_t Song::CountObjectsOfType(ObjectType type, const std::shared_ptr<ISta
       return m_textList.size();
     case ObjectType::KeySig:
     case ObjectType::Clef:
-      return CountOfTypeInList(m_keySigList, type, stave, track);
+      return CountObjectsOfTypeInList(m_keySigList, type, stave, track);
     case ObjectType::TimeSig:
     case ObjectType::Tempo:
     case ObjectType::Pad:
     case ObjectType::CustomSpace:
-      return CountOfTypeInList(m_globalsList, type, stave, track);
+      return CountObjectsOfTypeInList(m_globalsList, type, stave, track);
     default:
-      return CountOfTypeInList(m_extrasList, type, stave, track) + CountOfTypeInList(m_noteList, type, stave, track);
+      return CountObjectsOfTypeInList(m_extrasList, type, stave, track) +
+             CountObjectsOfTypeInList(m_noteList, type, stave, track);
   }
 }
 
@@ -738,18 +722,6 @@ std::size_t Song::CountObjectsOfType(ObjectType type, const std::shared_ptr<ISta
 
 std::size_t Song::CountObjectsOfType(ObjectType type) const { return CountObjectsOfType(type, nullptr, nullptr); }
 
-std::size_t Song::CountOfTypeInList(const ObjectList& list, ObjectType type, const std::shared_ptr<IStave>& stave,
-                                    const std::shared_ptr<ITrack>& track) const {
-  std::size_t count = 0;
-  for (const auto& [key, object] : list) {
-    const MusicObjectBase* music = AsScoreObject(object);
-    if (music != nullptr && music->GetObjectType() == type && Matches(*music, stave, track)) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 namespace {
 
 constexpr ObjectType kPlayableTypes[] = {ObjectType::Note,       ObjectType::Event,      ObjectType::ChannelPressure,
@@ -760,7 +732,7 @@ constexpr ObjectType kPlayableTypes[] = {ObjectType::Note,       ObjectType::Eve
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) const {
   std::size_t count = 0;
   for (const ObjectType type : kPlayableTypes) {
-    count += CountOfTypeInList(m_noteList, type, stave, nullptr);
+    count += CountObjectsOfTypeInList(m_noteList, type, stave, nullptr);
   }
   return count;
 }
@@ -768,9 +740,37 @@ std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) con
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) const {
   std::size_t count = 0;
   for (const ObjectType type : kPlayableTypes) {
-    count += CountOfTypeInList(m_noteList, type, nullptr, track);
+    count += CountObjectsOfTypeInList(m_noteList, type, nullptr, track);
   }
   return count;
+}
+
+std::optional<std::pair<int, int>> Song::GetTrackPitchRange(const std::shared_ptr<ITrack>& track) const {
+  std::optional<std::pair<int, int>> range;
+  if (!track) {
+    return range;
+  }
+  const auto* ownTrack = dynamic_cast<const Track*>(track.get());
+  const int offset = ownTrack != nullptr ? ownTrack->GetPitchOffset() : 0;
+  for (const auto& [key, object] : m_noteList) {
+    const auto* note = dynamic_cast<const Note*>(object.get());
+    if (note == nullptr || note->GetTrack() != track) {
+      continue;
+    }
+    // A note without a stave has no key to sound in; it is logged by
+    // GetMidiPitch and left out of the range.
+    if (!note->GetStave()) {
+      continue;
+    }
+    const int pitch = note->GetMidiPitch() + offset;
+    if (!range) {
+      range.emplace(pitch, pitch);
+    } else {
+      range->first = std::max(range->first, pitch);
+      range->second = std::min(range->second, pitch);
+    }
+  }
+  return range;
 }
 
 std::size_t Song::CountSelected() const { return m_selectList ? m_selectList->size() : 0; }

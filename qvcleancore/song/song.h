@@ -121,6 +121,7 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
 
   Tick GetHighestNoteTick() const override;
   std::optional<Tick> GetLowestTick() const override;
+  std::optional<std::pair<int, int>> GetTrackPitchRange(const std::shared_ptr<ITrack>& track) const override;
   Tick GetMaxSelectedTick() const override;
 
   ObjectList& GetGlobalsList() override;
@@ -154,8 +155,6 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   void AddPlayMarker(const std::shared_ptr<IPersistable>& object);
   int DetachPlayMarker(const std::shared_ptr<const IPersistable>& object);
   void RegisterAddedIfDue(const std::shared_ptr<IPersistable>& object);
-  std::size_t CountOfTypeInList(const ObjectList& list, ObjectType type, const std::shared_ptr<IStave>& stave,
-                                const std::shared_ptr<ITrack>& track) const;
 
   // Declared in the order in which the song's parts go last to first when it
   // is destroyed: the play markers, the properties and the selection, then

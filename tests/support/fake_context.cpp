@@ -29,18 +29,21 @@ void FakeContext::SetTicksPerDivision(Tick ticks) {
   }
 }
 
-CurrentToolProperties& FakeContext::GetCurrentToolProperties() {
-  if (toolProperties == nullptr) {
-    throw std::logic_error("FakeContext: no current tool properties were given");
+CurrentToolProperties& FakeContext::OwnToolProperties() const {
+  if (m_ownToolProperties == nullptr) {
+    // The division context is this context; the properties only read it and
+    // set its ticks per division, as they do on the application's context.
+    m_ownToolProperties = std::make_unique<CurrentToolProperties>(const_cast<FakeContext&>(*this), notifier);
   }
-  return *toolProperties;
+  return *m_ownToolProperties;
+}
+
+CurrentToolProperties& FakeContext::GetCurrentToolProperties() {
+  return toolProperties != nullptr ? *toolProperties : OwnToolProperties();
 }
 
 const CurrentToolProperties& FakeContext::GetCurrentToolProperties() const {
-  if (toolProperties == nullptr) {
-    throw std::logic_error("FakeContext: no current tool properties were given");
-  }
-  return *toolProperties;
+  return toolProperties != nullptr ? *toolProperties : OwnToolProperties();
 }
 
 std::shared_ptr<IConfig> FakeContext::GetConfig() const {

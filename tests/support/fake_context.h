@@ -5,12 +5,15 @@
 // settings store is an empty Config unless replaced (set `config` to null to
 // see GetConfig throw); the control-flag snapshot is taken from it at
 // construction (call ReloadControlFlags after changing the store). The
-// current tool properties are not owned: point `toolProperties` at an object
-// before anything asks for them.
+// current tool properties are the context's own, made on first use with the
+// `notifier` set then (so set it first when a test watches their
+// publications); point `toolProperties` at another object to use that one
+// instead.
 
 #include <memory>
 #include <string>
 
+#include "qvcleancore/context/current_tool_properties.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/config.h"
@@ -117,6 +120,12 @@ class FakeContext : public IQVContext {
   INotifier* notifier = nullptr;
   IUndoManager* undoManager = nullptr;
   PlayerStatus playerStatus = PlayerStatus::Stopped;
+
+ private:
+  // Declared last: its subscriptions go before the fields it reads.
+  CurrentToolProperties& OwnToolProperties() const;
+
+  mutable std::unique_ptr<CurrentToolProperties> m_ownToolProperties;
 };
 
 }  // namespace qv::test

@@ -21,6 +21,19 @@ class BarBeatTest : public ::testing::Test {
     return timeSig;
   }
 
+  std::shared_ptr<CustomSpace> AddCustomSpace(Tick tick, int factor, bool isRelative, int appliesTo,
+                                              const std::shared_ptr<Stave>& stave = nullptr) {
+    auto space = std::make_shared<CustomSpace>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, stave, tick,
+                                               factor, isRelative, appliesTo, ObjectType::CustomSpace);
+    m_env.song->AddToList(space, 0);
+    return space;
+  }
+  std::shared_ptr<Pad> AddPad(Tick tick, int padSpace) {
+    auto pad = std::make_shared<Pad>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, tick, padSpace);
+    m_env.song->AddToList(pad, 0);
+    return pad;
+  }
+
   const ObjectList& List() const { return m_env.song->GetGlobalsList(); }
   int BarAt(Tick tick, int numerator = 4, int denominator = 4) const {
     return GetBarAtTick(List(), tick, kCrotchet, numerator, denominator);
@@ -120,6 +133,50 @@ TEST_F(BarBeatTest, ExtremeTicksAndBarsStayInRange) {
   EXPECT_EQ(BarStart(std::numeric_limits<int>::max()), std::numeric_limits<Tick>::max());
   EXPECT_EQ(BarAt(std::numeric_limits<Tick>::max()), (std::numeric_limits<Tick>::max() - 1920) / 1920 + 1);
   EXPECT_EQ(BarAt(std::numeric_limits<Tick>::min()), 0);
+}
+
+TEST_F(BarBeatTest, TheRulerFindsTheCustomSpacesAfterAndAtOrBeforeATick) {
+  const auto upper = m_env.AddStave("Upper");
+  AddTimeSig(0, 4, 4);
+  AddCustomSpace(960, 150, true, 1);
+  AddCustomSpace(1920, 33, false, 2, upper);
+  AddCustomSpace(3840, 150, true, 0, upper);
+  const CustomSpaceFilter any;
+  const CustomSpaceFilter onUpper = [&](const std::shared_ptr<const CustomSpace>& space) {
+    return space->GetStave() == upper;
+  };
+
+  // Relative: round(7 * 150 / 100) = round(10.5) = 11; otherwise the factor.
+  EXPECT_EQ(FindCustomSpaceAt(List(), 959, 7, any), (CustomSpaceInfo{true, 1, 11, 960}));
+  EXPECT_EQ(FindCustomSpaceAt(List(), 960, 7, any), (CustomSpaceInfo{true, 2, 33, 1920})) << "after, not at";
+  EXPECT_EQ(FindCustomSpaceAt(List(), 0, 7, onUpper), (CustomSpaceInfo{true, 2, 33, 1920}));
+  EXPECT_EQ(FindCustomSpaceAt(List(), 3840, 7, any), CustomSpaceInfo{}) << "none: found false, space 1";
+  EXPECT_EQ(CustomSpaceInfo{}, (CustomSpaceInfo{false, 0, 1, 0}));
+
+  EXPECT_EQ(FindCustomSpaceBefore(List(), 1920, 50, any), (CustomSpaceInfo{true, 2, 33, 1920})) << "at counts";
+  EXPECT_EQ(FindCustomSpaceBefore(List(), 1919, 50, any), (CustomSpaceInfo{true, 1, 75, 960}));
+  EXPECT_EQ(FindCustomSpaceBefore(List(), 1919, 50, onUpper), CustomSpaceInfo{});
+  EXPECT_EQ(FindCustomSpaceBefore(List(), 959, 50, any), CustomSpaceInfo{});
+}
+
+TEST_F(BarBeatTest, TheRulerFindsTheNextPadWithItsRoomInUnits) {
+  AddPad(480, 3);
+  AddPad(960, 0);
+  EXPECT_EQ(FindPadAt(List(), 0, 5), (PadInfo{true, 8, 480})) << "round(7.5)";
+  EXPECT_EQ(FindPadAt(List(), 0, 20), (PadInfo{true, 30, 480}));
+  EXPECT_EQ(FindPadAt(List(), 479, 15), (PadInfo{true, 23, 480})) << "round(22.5)";
+  EXPECT_EQ(FindPadAt(List(), 480, 20), (PadInfo{true, 0, 960})) << "a pad read with 0 adds no room";
+  EXPECT_EQ(FindPadAt(List(), 960, 20), PadInfo{});
+  EXPECT_EQ(PadInfo{}, (PadInfo{false, 1, 0}));
+}
+
+TEST_F(BarBeatTest, LargeSpacesAreHeldAtTheEndOfTheRange) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  AddCustomSpace(10, kMost, true, 0);
+  AddPad(10, kMost);
+  EXPECT_EQ(FindCustomSpaceAt(List(), 0, kMost, {}).space, kMost);
+  EXPECT_EQ(FindCustomSpaceAt(List(), 0, -kMost, {}).space, std::numeric_limits<int>::min());
+  EXPECT_EQ(FindPadAt(List(), 0, kMost).space, kMost);
 }
 
 }  // namespace

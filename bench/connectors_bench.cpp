@@ -1,0 +1,152 @@
+// Automatic beaming of many notes: n quavers (up to 20,000) beamed in groups
+// of four, every beam re-beamed (the end heights from the notes); and one
+// long beam of n notes re-beamed (building it note by note re-sorts at each
+// note, so its sizes stay smaller). Both report their growth with n
+// (Complexity); re-beaming must stay linear in the number of notes.
+
+#include <benchmark/benchmark.h>
+
+#include <spdlog/spdlog.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/notes/note.h"
+#include "tests/support/fake_context.h"
+#include "tests/support/test_score_object.h"
+
+namespace {
+
+using qv::Beam;
+using qv::Note;
+using qv::Tick;
+
+constexpr Tick kLength = 240;
+constexpr std::int64_t kGroup = 4;
+
+struct BeamSong {
+  BeamSong() {
+    context.song = env.song;
+    context.notifier = &env.notifier;
+    context.undoManager = &env.undoManager;
+    context.crotchetDuration = env.song->GetCrotchetDuration();
+    track = env.AddTrack("Piano");
+    stave = env.AddStave("Upper");
+  }
+
+  // n quavers in a rising and falling line, filed.
+  std::vector<std::shared_ptr<Note>> Fill(std::int64_t n) {
+    std::vector<std::shared_ptr<Note>> notes;
+    notes.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+      const auto pitch = static_cast<qv::NotePitch>(28 + (i % 14 < 7 ? i % 7 : 7 - i % 7));
+      auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave,
+                               static_cast<Tick>(i * kLength), pitch, kLength, 100, Note::kTrackPatch, 255, 0,
+                               qv::Orientation::Up, false, qv::HeadType::Normal, qv::Accent::None, true,
+                               qv::ObjectAttributes{}, qv::AfterTouchList{}, 0, 0, 0, 0, qv::Links{}, 0, false);
+      env.song->AddToList(note);
+      notes.push_back(std::move(note));
+    }
+    return notes;
+  }
+
+  std::shared_ptr<Beam> AddBeam() {
+    auto beam =
+        Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 0, Beam::kOrientationUp);
+    env.song->AddToList(beam);
+    return beam;
+  }
+
+  qv::test::TestSongEnvironment env;
+  qv::test::FakeContext context;
+  std::shared_ptr<qv::Track> track;
+  std::shared_ptr<qv::Stave> stave;
+};
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    throw std::runtime_error(what);
+  }
+}
+
+void AutoBeamGroups(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto song = std::make_unique<BeamSong>();
+    const auto notes = song->Fill(n);
+    std::vector<std::shared_ptr<Beam>> beams;
+    for (std::int64_t i = 0; i < n; ++i) {
+      if (i % kGroup == 0) {
+        beams.push_back(song->AddBeam());
+      }
+      Beam::AttachNote(notes[static_cast<std::size_t>(i)], beams.back());
+    }
+    song->env.song->StartNewOperation("Beam", 1);
+    state.ResumeTiming();
+    for (const auto& beam : beams) {
+      beam->AutoBeam();
+    }
+    state.PauseTiming();
+    Check(beams.front()->GetLeftPitch() > 0, "the first beam was not set");
+    song.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+void AutoBeamOneLongBeam(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto song = std::make_unique<BeamSong>();
+    const auto notes = song->Fill(n);
+    const auto beam = song->AddBeam();
+    for (const auto& note : notes) {
+      Beam::AttachNote(note, beam);
+    }
+    song->env.song->StartNewOperation("Beam", 1);
+    state.ResumeTiming();
+    beam->AutoBeam();
+    state.PauseTiming();
+    Check(beam->GetNoteCount() == static_cast<std::size_t>(n) && beam->GetLeftPitch() > 0, "the beam was not set");
+    song.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t n : {5'000, 10'000, 20'000}) {
+    benchmark->Arg(n);
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(AutoBeamGroups)->Apply(Sizes)->Complexity(benchmark::oN)->Iterations(3);
+void LongBeamSizes(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t n : {1'000, 2'000, 4'000}) {
+    benchmark->Arg(n);
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(AutoBeamOneLongBeam)->Apply(LongBeamSizes)->Complexity(benchmark::oN)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The song logs a line on the first add and detach of a thread; keep the
+  // figures readable.
+  spdlog::set_level(spdlog::level::warn);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,134 @@
+// Tying long runs of notes: n notes of one pitch, each starting where the one
+// before stops, tied pairwise in one operation (each tie is checked, made,
+// linked at both ends and filed), then the operation is undone. A second
+// benchmark splits every note of a run in two inside one operation. Both
+// report their growth with n (Complexity); they must stay within n log n.
+
+#include <benchmark/benchmark.h>
+
+#include <spdlog/spdlog.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/notes/tieoperations.h"
+#include "tests/support/fake_context.h"
+#include "tests/support/test_score_object.h"
+
+namespace {
+
+using qv::Note;
+using qv::Tick;
+
+constexpr Tick kLength = 240;
+
+struct NoteSong {
+  NoteSong() {
+    env.undoManager.GetUndo()->SetLimit(-1);
+    context.song = env.song;
+    context.notifier = &env.notifier;
+    context.undoManager = &env.undoManager;
+    context.crotchetDuration = env.song->GetCrotchetDuration();
+    track = env.AddTrack("Piano");
+    stave = env.AddStave("Upper");
+  }
+
+  // n notes back to back, filed in one operation.
+  std::vector<std::shared_ptr<Note>> Fill(std::int64_t n) {
+    env.song->StartNewOperation("Fill", 1);
+    std::vector<std::shared_ptr<Note>> notes;
+    notes.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+      auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave,
+                               static_cast<Tick>(i * kLength), 35, kLength, 100, Note::kTrackPatch, 255, 0,
+                               qv::Orientation::Up, false, qv::HeadType::Normal, qv::Accent::None, true,
+                               qv::ObjectAttributes{}, qv::AfterTouchList{}, 0, 0, 0, 0, qv::Links{}, 0, false);
+      env.song->AddToList(note);
+      notes.push_back(std::move(note));
+    }
+    return notes;
+  }
+
+  qv::test::TestSongEnvironment env;
+  qv::test::FakeContext context;
+  std::shared_ptr<qv::Track> track;
+  std::shared_ptr<qv::Stave> stave;
+};
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    throw std::runtime_error(what);
+  }
+}
+
+void TieAndUndo(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto song = std::make_unique<NoteSong>();
+    const auto notes = song->Fill(n);
+    state.ResumeTiming();
+    song->env.song->StartNewOperation("Tie", 1);
+    for (std::size_t i = 1; i < notes.size(); ++i) {
+      qv::TieOperations::AddTie(notes[i - 1], notes[i], [](const qv::TieWarning&) { return false; });
+    }
+    state.PauseTiming();
+    Check(song->env.song->GetExtrasList().size() == notes.size() - 1, "a tie was refused");
+    state.ResumeTiming();
+    song->env.song->Undo();
+    state.PauseTiming();
+    Check(song->env.song->GetExtrasList().empty() && !notes.front()->GetTieRight(), "the ties were not undone");
+    song.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+void SplitEveryNote(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto song = std::make_unique<NoteSong>();
+    const auto notes = song->Fill(n);
+    std::vector<std::uint64_t> ids;
+    ids.reserve(static_cast<std::size_t>(2 * n));
+    state.ResumeTiming();
+    song->env.song->StartNewOperation("Split", 1);
+    for (const auto& note : notes) {
+      note->SplitAtBeat(note->GetTick() + kLength / 2, 0, ids);
+    }
+    state.PauseTiming();
+    Check(ids.size() == static_cast<std::size_t>(2 * n), "a note was not split");
+    song.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  for (const std::int64_t n : {5'000, 10'000, 20'000}) {
+    benchmark->Arg(n);
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(TieAndUndo)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3);
+BENCHMARK(SplitEveryNote)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The song logs a line on the first add and detach of a thread; keep the
+  // figures readable.
+  spdlog::set_level(spdlog::level::warn);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

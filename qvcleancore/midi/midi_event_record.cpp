@@ -1,0 +1,51 @@
+#include "qvcleancore/midi/midi_event_record.h"
+
+#include <utility>
+
+namespace qv {
+namespace {
+
+std::uint8_t StatusByte(std::uint8_t status, std::uint8_t channel) {
+  return static_cast<std::uint8_t>(status | (channel & 0x0F));
+}
+
+MidiEventRecord ShortEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                           std::uint8_t d1, std::uint8_t d2) {
+  return MidiEventRecord{time, noTrack, {StatusByte(status, channel), d1, d2, 0}};
+}
+
+}  // namespace
+
+MidiEventRecord MakeNoteEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                              std::uint8_t d1, std::uint8_t d2) {
+  return ShortEvent(time, noTrack, status, channel, d1, d2);
+}
+
+MidiEventRecord MakeControlChangeEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                                       std::uint8_t controller, std::uint8_t value) {
+  return ShortEvent(time, noTrack, status, channel, controller, value);
+}
+
+MidiEventRecord MakeControllerEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                                    std::uint8_t controller, std::uint8_t value) {
+  return ShortEvent(time, noTrack, status, channel, controller, value);
+}
+
+MidiEventRecord MakeProgramChangeEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                                       std::uint8_t d1) {
+  return ShortEvent(time, noTrack, status, channel, d1, 0);
+}
+
+MidiEventRecord MakeChannelPressureEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                                         std::uint8_t d1) {
+  return ShortEvent(time, noTrack, status, channel, d1, 0);
+}
+
+MidiEventRecord MakeMidiDataEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
+                                  std::vector<std::uint8_t> bytes) {
+  MidiEventRecord record{time, noTrack, std::move(bytes)};
+  record.data.insert(record.data.begin(), StatusByte(status, channel));
+  return record;
+}
+
+}  // namespace qv

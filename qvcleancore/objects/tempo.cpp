@@ -1,0 +1,56 @@
+#include "qvcleancore/objects/tempo.h"
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+
+namespace qv {
+
+Tempo::Tempo(IQVContext* context, const std::shared_ptr<ISong>& song, INotifier* notifier, IUndoManager* undoManager,
+             Tick tick, int tempo)
+    : ScoreObjectFrame<Tempo>(context, song, notifier, undoManager, std::weak_ptr<ITrack>(), std::weak_ptr<IStave>(),
+                              tick, -1, ObjectType::Tempo, ObjectAttributes{}, 0, 0, 0, 0, 0, false),
+      m_tempo(tempo) {}
+
+Expected<std::shared_ptr<Tempo>> Tempo::CreateFromMidiEvent(IQVContext* context, const std::shared_ptr<ISong>& song,
+                                                            INotifier* notifier, IUndoManager* undoManager, Tick tick,
+                                                            std::uint32_t microsecondsPerCrotchet) {
+  if (microsecondsPerCrotchet == 0) {
+    return Fail(Error(fmt::format("tempo at tick {} refused: 0 microseconds per crotchet", tick)));
+  }
+  // The event holds at most 24 bits, but any 32-bit value divides safely.
+  const auto tempo = static_cast<int>(60000000u / microsecondsPerCrotchet);
+  return std::make_shared<Tempo>(context, song, notifier, undoManager, tick, tempo);
+}
+
+void Tempo::SetTempo(int tempo) { SetField(m_tempo, tempo); }
+
+geom::Rect<int> Tempo::ExtentsForLineGap(int lineGap) { return {-2 * lineGap, -2 * lineGap, 2 * lineGap, 2 * lineGap}; }
+
+geom::Rect<int> Tempo::GetExtents() const { return ExtentsForLineGap(FrameLineGap(GetContext())); }
+
+PropertyMap Tempo::GetProperties() const {
+  return MergeClassProperties(GetBaseProperties(), {{"tempo", std::to_string(m_tempo)}});
+}
+
+void Tempo::BuildUndoObject() {
+  if (!GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  RegisterUndoCopy();
+}
+
+std::shared_ptr<IUndoable> Tempo::Clone() const { return std::make_shared<Tempo>(*this); }
+
+IPersistable& Tempo::CopyFrom(const IPersistable& other) {
+  const auto& source = dynamic_cast<const Tempo&>(other);
+  MusicObjectBase::CopyFrom(static_cast<const MusicObjectBase&>(source));
+  m_tempo = source.m_tempo;
+  NotifyChanged();
+  return *this;
+}
+
+void Tempo::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
+
+}  // namespace qv

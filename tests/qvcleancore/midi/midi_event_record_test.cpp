@@ -1,0 +1,55 @@
+#include "qvcleancore/midi/midi_event_record.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(MidiEventRecordTest, ShortMessagesAreFourBytesWithTheChannelInTheStatus) {
+  struct Case {
+    const char* what;
+    qv::MidiEventRecord record;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"note-on", qv::MakeNoteEvent(10, 0, 144, 2, 60, 100), {0x92, 60, 100, 0}},
+      {"note-off", qv::MakeNoteEvent(10, 0, 128, 15, 60, 0), {0x8F, 60, 0, 0}},
+      {"key pressure", qv::MakeNoteEvent(10, 0, 160, 1, 61, 33), {0xA1, 61, 33, 0}},
+      {"control change", qv::MakeControlChangeEvent(10, 0, 176, 3, 64, 127), {0xB3, 64, 127, 0}},
+      {"channel volume", qv::MakeControllerEvent(0, 0, 176, 9, 7, 100), {0xB9, 7, 100, 0}},
+      {"program change", qv::MakeProgramChangeEvent(10, 0, 192, 0, 5), {0xC0, 5, 0, 0}},
+      {"channel pressure", qv::MakeChannelPressureEvent(10, 0, 208, 4, 90), {0xD4, 90, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.record.data, c.expected);
+  }
+}
+
+TEST(MidiEventRecordTest, TimeAndNoTrackFlagAreKept) {
+  const auto record = qv::MakeNoteEvent(480, 1, 144, 0, 60, 100);
+  EXPECT_EQ(record.time, 480);
+  EXPECT_EQ(record.noTrack, 1);
+}
+
+TEST(MidiEventRecordTest, LongMessagesCarryTheirBytesAfterTheStatus) {
+  const auto sysEx = qv::MakeMidiDataEvent(0, 0, 240, 0, Bytes{0x41, 0x10, 0xF7});
+  EXPECT_EQ(sysEx.data, (Bytes{0xF0, 0x41, 0x10, 0xF7}));
+
+  const auto wheel = qv::MakeMidiDataEvent(5, 0, 224, 3, Bytes{0x00, 0x40});
+  EXPECT_EQ(wheel.data, (Bytes{0xE3, 0x00, 0x40}));
+
+  EXPECT_EQ(qv::MakeMidiDataEvent(0, 0, 240, 0, Bytes{}).data, (Bytes{0xF0}));
+}
+
+TEST(MidiEventRecordTest, AChannelAbove15CannotChangeTheMessageKind) {
+  // Channel 16 or'ed in whole would turn a note-off (0x80) into a note-on (0x90).
+  EXPECT_EQ(qv::MakeNoteEvent(0, 0, 128, 16, 60, 0).data, (Bytes{0x80, 60, 0, 0}));
+  EXPECT_EQ(qv::MakeProgramChangeEvent(0, 0, 192, 255, 1).data, (Bytes{0xCF, 1, 0, 0}));
+}
+
+}  // namespace
