@@ -146,9 +146,20 @@ bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
   }
   const std::uint32_t key = object->hashValue();
   auto node = list.end();
-  for (auto [it, last] = list.equal_range(key); it != last; ++it) {
-    if (it->second.get() == object.get()) {
-      node = it;
+  // Every connector shares one key, so a range can hold thousands of
+  // entries; an edit or an undo mostly removes the newest or the oldest of
+  // them, so the range is searched from both ends at once.
+  for (auto [low, high] = list.equal_range(key); low != high;) {
+    if (low->second.get() == object.get()) {
+      node = low;
+      break;
+    }
+    if (++low == high) {
+      break;
+    }
+    --high;
+    if (high->second.get() == object.get()) {
+      node = high;
       break;
     }
   }
