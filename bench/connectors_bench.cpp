@@ -14,74 +14,48 @@
 #include <vector>
 
 #include "qvcleancore/connectors/beam.h"
+#include "bench/note_song.h"
 #include "qvcleancore/notes/note.h"
-#include "tests/support/fake_context.h"
-#include "tests/support/test_score_object.h"
 
 namespace {
 
 using qv::Beam;
 using qv::Note;
 using qv::Tick;
+using qv::bench::Check;
+using qv::bench::NoteSong;
 
 constexpr Tick kLength = 240;
 constexpr std::int64_t kGroup = 4;
 
-struct BeamSong {
-  BeamSong() {
-    context.song = env.song;
-    context.notifier = &env.notifier;
-    context.undoManager = &env.undoManager;
-    context.crotchetDuration = env.song->GetCrotchetDuration();
-    track = env.AddTrack("Piano");
-    stave = env.AddStave("Upper");
+// n quavers in a rising and falling line, filed.
+std::vector<std::shared_ptr<Note>> Fill(NoteSong& song, std::int64_t n) {
+  std::vector<std::shared_ptr<Note>> notes;
+  notes.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    const auto pitch = static_cast<qv::NotePitch>(28 + (i % 14 < 7 ? i % 7 : 7 - i % 7));
+    notes.push_back(song.AddNote(static_cast<Tick>(i * kLength), pitch, kLength));
   }
+  return notes;
+}
 
-  // n quavers in a rising and falling line, filed.
-  std::vector<std::shared_ptr<Note>> Fill(std::int64_t n) {
-    std::vector<std::shared_ptr<Note>> notes;
-    notes.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-      const auto pitch = static_cast<qv::NotePitch>(28 + (i % 14 < 7 ? i % 7 : 7 - i % 7));
-      auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave,
-                               static_cast<Tick>(i * kLength), pitch, kLength, 100, Note::kTrackPatch, 255, 0,
-                               qv::Orientation::Up, false, qv::HeadType::Normal, qv::Accent::None, true,
-                               qv::ObjectAttributes{}, qv::AfterTouchList{}, 0, 0, 0, 0, qv::Links{}, 0, false);
-      env.song->AddToList(note);
-      notes.push_back(std::move(note));
-    }
-    return notes;
-  }
-
-  std::shared_ptr<Beam> AddBeam() {
-    auto beam =
-        Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 0, Beam::kOrientationUp);
-    env.song->AddToList(beam);
-    return beam;
-  }
-
-  qv::test::TestSongEnvironment env;
-  qv::test::FakeContext context;
-  std::shared_ptr<qv::Track> track;
-  std::shared_ptr<qv::Stave> stave;
-};
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    throw std::runtime_error(what);
-  }
+std::shared_ptr<Beam> AddBeam(NoteSong& song) {
+  auto beam = Beam::Create(&song.context, song.env.song, &song.env.notifier, &song.env.undoManager, song.track,
+                           song.stave, 0, 0, Beam::kOrientationUp);
+  song.env.song->AddToList(beam);
+  return beam;
 }
 
 void AutoBeamGroups(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
-    auto song = std::make_unique<BeamSong>();
-    const auto notes = song->Fill(n);
+    auto song = std::make_unique<NoteSong>();
+    const auto notes = Fill(*song, n);
     std::vector<std::shared_ptr<Beam>> beams;
     for (std::int64_t i = 0; i < n; ++i) {
       if (i % kGroup == 0) {
-        beams.push_back(song->AddBeam());
+        beams.push_back(AddBeam(*song));
       }
       Beam::AttachNote(notes[static_cast<std::size_t>(i)], beams.back());
     }
@@ -102,9 +76,9 @@ void AutoBeamOneLongBeam(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
-    auto song = std::make_unique<BeamSong>();
-    const auto notes = song->Fill(n);
-    const auto beam = song->AddBeam();
+    auto song = std::make_unique<NoteSong>();
+    const auto notes = Fill(*song, n);
+    const auto beam = AddBeam(*song);
     for (const auto& note : notes) {
       Beam::AttachNote(note, beam);
     }

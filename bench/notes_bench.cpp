@@ -13,55 +13,28 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/note_song.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
-#include "tests/support/fake_context.h"
-#include "tests/support/test_score_object.h"
 
 namespace {
 
 using qv::Note;
 using qv::Tick;
+using qv::bench::Check;
+using qv::bench::NoteSong;
 
 constexpr Tick kLength = 240;
 
-struct NoteSong {
-  NoteSong() {
-    env.undoManager.GetUndo()->SetLimit(-1);
-    context.song = env.song;
-    context.notifier = &env.notifier;
-    context.undoManager = &env.undoManager;
-    context.crotchetDuration = env.song->GetCrotchetDuration();
-    track = env.AddTrack("Piano");
-    stave = env.AddStave("Upper");
+// n notes back to back, filed in one operation.
+std::vector<std::shared_ptr<Note>> Fill(NoteSong& song, std::int64_t n) {
+  song.env.song->StartNewOperation("Fill", 1);
+  std::vector<std::shared_ptr<Note>> notes;
+  notes.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    notes.push_back(song.AddNote(static_cast<Tick>(i * kLength), 35, kLength));
   }
-
-  // n notes back to back, filed in one operation.
-  std::vector<std::shared_ptr<Note>> Fill(std::int64_t n) {
-    env.song->StartNewOperation("Fill", 1);
-    std::vector<std::shared_ptr<Note>> notes;
-    notes.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-      auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave,
-                               static_cast<Tick>(i * kLength), 35, kLength, 100, Note::kTrackPatch, 255, 0,
-                               qv::Orientation::Up, false, qv::HeadType::Normal, qv::Accent::None, true,
-                               qv::ObjectAttributes{}, qv::AfterTouchList{}, 0, 0, 0, 0, qv::Links{}, 0, false);
-      env.song->AddToList(note);
-      notes.push_back(std::move(note));
-    }
-    return notes;
-  }
-
-  qv::test::TestSongEnvironment env;
-  qv::test::FakeContext context;
-  std::shared_ptr<qv::Track> track;
-  std::shared_ptr<qv::Stave> stave;
-};
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    throw std::runtime_error(what);
-  }
+  return notes;
 }
 
 void TieAndUndo(benchmark::State& state) {
@@ -69,7 +42,8 @@ void TieAndUndo(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto song = std::make_unique<NoteSong>();
-    const auto notes = song->Fill(n);
+    song->env.undoManager.GetUndo()->SetLimit(-1);
+    const auto notes = Fill(*song, n);
     state.ResumeTiming();
     song->env.song->StartNewOperation("Tie", 1);
     for (std::size_t i = 1; i < notes.size(); ++i) {
@@ -92,7 +66,8 @@ void SplitEveryNote(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto song = std::make_unique<NoteSong>();
-    const auto notes = song->Fill(n);
+    song->env.undoManager.GetUndo()->SetLimit(-1);
+    const auto notes = Fill(*song, n);
     std::vector<std::uint64_t> ids;
     ids.reserve(static_cast<std::size_t>(2 * n));
     state.ResumeTiming();
