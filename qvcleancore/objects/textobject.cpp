@@ -4,7 +4,7 @@
 
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/fonts/font_utils.h"
-#include "qvcleancore/graphics/font_spec_conversion.h"
+#include "qvcleancore/graphics/font_conversion.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 
 namespace qv {

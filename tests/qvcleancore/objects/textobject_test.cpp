@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/fonts/font_utils.h"
-#include "qvcleancore/graphics/font_spec_conversion.h"
+#include "qvcleancore/graphics/font_conversion.h"
 #include "tests/qvcleancore/objects/texts_fixture.h"
 
 namespace qv {

@@ -1,4 +1,4 @@
-#include "qvcleancore/graphics/font_spec_conversion.h"
+#include "qvcleancore/graphics/font_conversion.h"
 
 namespace qv::graphics {
 namespace {
