@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spdlog/spdlog.h>
 
 #include <cstdint>
 #include <memory>
@@ -111,16 +110,3 @@ void LongBeamSizes(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(AutoBeamOneLongBeam)->Apply(LongBeamSizes)->Complexity(benchmark::oN)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The song logs a line on the first add and detach of a thread; keep the
-  // figures readable.
-  spdlog::set_level(spdlog::level::warn);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spdlog/spdlog.h>
 
 #include <cstdint>
 #include <memory>
@@ -94,16 +93,3 @@ BENCHMARK(TieAndUndo)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3
 BENCHMARK(SplitEveryNote)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The song logs a line on the first add and detach of a thread; keep the
-  // figures readable.
-  spdlog::set_level(spdlog::level::warn);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,22 +1,26 @@
-// libFuzzer target for the standard MIDI file track decoder: the input is the
-// whole file. Every chunk the walk finds is opened and decoded to its end,
-// every data byte handed out is touched (so AddressSanitizer sees a read
-// outside the buffer), and the first track is decoded a second time after a
-// rewind, which must give the same events.
+// libFuzzer target for standard MIDI files: the input is the whole file.
+// First the byte layer: every chunk the walk finds is opened and decoded to
+// its end, every data byte handed out is touched (so AddressSanitizer sees a
+// read outside the buffer), and the first track is decoded a second time
+// after a rewind, which must give the same events. Then the whole reader
+// imports the bytes into a new song: whatever the bytes, it must either
+// succeed with a song or fail without one, and never crash or hang.
 //
-// Host build, from the repository root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     fuzz/midifile_fuzz.cpp file/midifile.cpp file/miditrack.cpp file/midinumbers.cpp -o midifile_fuzz
-//   ./midifile_fuzz -max_len=4096 corpus/
+// Built by scripts/fuzz.sh (the fuzz build links the libraries); run with
+//   build/fuzz/fuzz/midifile_fuzz -max_len=4096 corpus/
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "file/midifile.h"
+#include "file/midifilereader.h"
 #include "file/miditrack.h"
+#include "fuzz/fuzz_context.h"
+#include "qvcleancore/song/isong.h"
 
 namespace {
 
@@ -58,9 +62,22 @@ std::vector<Decoded> DecodeTrack(qv::MidiTrack& track, const qv::MidiFile& file,
   return events;
 }
 
+// Imports the bytes through the MIDI reader.
+void Import(const std::uint8_t* bytes, std::size_t size) {
+  qv::fuzz::FuzzContext fuzz;
+  qv::test::FakeContext& context = fuzz.context;
+  qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
+  const qv::LoadResult result =
+      reader.LoadBytes(std::span<const std::uint8_t>(bytes, size), "fuzz.mid", 0, nullptr);
+  if (std::get<2>(result) != (std::get<0>(result) != nullptr)) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  Import(bytes, size);
   qv::MidiFile file;
   if (file.OpenBytes(std::span<const std::uint8_t>(bytes, size)) != 1) {
     return 0;

@@ -2,13 +2,17 @@
 # Builds both builds and runs every test: the host build (sanitizers) first,
 # then the Windows build under Wine. Exits non-zero on any failure; the last
 # lines are CTest's own summary.
-# Usage: scripts/test.sh [windows|host|all]
+# With "all" (the default) every libFuzzer target then runs for
+# QV_FUZZ_SECONDS (30) seconds.
+# Usage: scripts/test.sh [windows|host|fuzz|all]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
 jobs="${QV_JOBS:-$(nproc)}"
 
-"$root/scripts/build.sh" "$which"
+if [ "$which" != fuzz ]; then
+  "$root/scripts/build.sh" "$which"
+fi
 
 status=0
 if [ "$which" = host ] || [ "$which" = all ]; then
@@ -19,5 +23,8 @@ fi
 if [ "$which" = windows ] || [ "$which" = all ]; then
   echo "== Windows build tests (under Wine) =="
   ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" || status=1
+fi
+if [ "$which" = fuzz ] || [ "$which" = all ]; then
+  "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-30}" || status=1
 fi
 exit $status

@@ -62,10 +62,17 @@ void Triplet::Disconnect() {
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  if (const std::shared_ptr<ITieable> from = GetTieFrom()) {
+  const std::shared_ptr<ITieable> from = GetTieFrom();
+  const std::shared_ptr<ITieable> to = GetTieTo();
+  // The notes leave tuplet timing while the bracket still links them, so the
+  // song can read its number and span.
+  if (from && to) {
+    song->UpdateTuplet(from, to, false);
+  }
+  if (from) {
     from->SetTripletRight(nullptr);
   }
-  if (const std::shared_ptr<ITieable> to = GetTieTo()) {
+  if (to) {
     to->SetTripletLeft(nullptr);
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <fmt/format.h>
+#include <string>
 
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note_types.h"
@@ -29,13 +30,29 @@ int NextInCycle(const Container& cycle, int current) {
 
 constexpr std::array<int, 6> kAccentCycle = {1, 2, 3, 4, 5, 6};
 constexpr std::array<int, 3> kDotCycle = {0, 1, 2};
-// The current tool never offers the hemidemisemiquaver.
-constexpr std::array<int, 7> kNoteTypeCycle = {7, 6, 5, 4, 3, 2, 1};
+// Breve down to hemidemisemiquaver; Invalid is never chosen.
+constexpr std::array<int, 8> kNoteTypeCycle = {7, 6, 5, 4, 3, 2, 1, 0};
 
 }  // namespace
 
 std::string TimeSigValueText(const TimeSigValue& timeSig) {
   return fmt::format("{}/{};{}", timeSig.numerator, timeSig.denominator, timeSig.isAlternateDisplay ? 1 : 0);
+}
+
+TimeSigValue ParseTimeSigText(const std::string& text) {
+  TimeSigValue value;
+  const std::size_t slash = text.find('/');
+  value.numerator = std::stoi(text.substr(0, slash));
+  const std::size_t denominatorStart = slash == std::string::npos ? text.size() : slash + 1;
+  const std::size_t semicolon = text.find(';', denominatorStart);
+  value.denominator = std::stoi(text.substr(denominatorStart, semicolon == std::string::npos
+                                                                  ? std::string::npos
+                                                                  : semicolon - denominatorStart));
+  if (semicolon != std::string::npos) {
+    const std::string flag = text.substr(semicolon + 1);
+    value.isAlternateDisplay = flag == "true" || flag == "1";
+  }
+  return value;
 }
 
 std::string DotsName(int dots) {

@@ -40,6 +40,14 @@ struct TimeSigValue {
 // flag 1 or 0 ("3/4;0").
 std::string TimeSigValueText(const TimeSigValue& timeSig);
 
+// The reverse of TimeSigValueText: the number before the first "/", the
+// number between it and the first ";" after it, and the flag, true only for
+// the text "true" or "1" after the ";" (false without one). Text without a
+// "/" reads the denominator from an empty text. The numbers are read as
+// std::stoi reads them: std::invalid_argument when a part does not start
+// with a number (after leading blanks), std::out_of_range beyond 32 bits.
+TimeSigValue ParseTimeSigText(const std::string& text);
+
 // "None", "Single", "Double" for 0 to 2; empty for any other value.
 std::string DotsName(int dots);
 
@@ -67,8 +75,8 @@ class CurrentToolProperties {
   // Step to the value after the current one in the tool's cycle, wrapping to
   // the first; a value not in the cycle also gives the first. Accent: None to
   // Tenuto; dot: None, Single, Double; head type: Normal to Plus; note type:
-  // Breve down to DemiSemiQuaver (Invalid and HemiDemiSemiQuaver are never
-  // chosen); accidental: None, Sharp, DoubleSharp, Flat, DoubleFlat, Natural.
+  // Breve down to HemiDemiSemiQuaver (Invalid is never chosen); accidental:
+  // None, Sharp, DoubleSharp, Flat, DoubleFlat, Natural.
   void NextAccent();
   void NextDot();
   void NextHeadType();

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "qvcleancore/context/display_ini.h"
+#include "qvcleancore/dialogdata/add_stave_args.h"
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/notify/notification_types.h"
+#include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/symbols/symbol_definition.h"
 
@@ -42,6 +44,18 @@ class ITextMeasurer;
 }
 
 enum class EditMode : std::int32_t { Null = 0, Current = 1, Selected = 2 };
+
+// The page size and its margins, in units of 1/50 mm.
+struct PageSetup {
+  int width = 0;
+  int height = 0;
+  int leftMargin = 0;
+  int topMargin = 0;
+  int rightMargin = 0;
+  int bottomMargin = 0;
+
+  bool operator==(const PageSetup&) const = default;
+};
 
 class IDivisionContext {
  public:
@@ -125,6 +139,20 @@ class IQVContext : public IDivisionContext {
   virtual INotifier* GetNotifier() const = 0;
   virtual IUndoManager* GetUndoManager() const = 0;
   virtual PlayerStatus GetPlayerStatus() const = 0;
+  // The context's state fields by name ("crotchetDuration", "currentPage",
+  // "lineGap" ...), each value as text: what the JSON export writes.
+  virtual PropertyMap DumpState() const = 0;
+  // The defaults for new staves (the stave dialog's last record).
+  virtual const data::AddStaveArgs& GetAddStaveArgs() const = 0;
+  // Where stave titles are drawn: 0 Above, 1 Below, 2 Left, 3 Disabled.
+  virtual int GetTitlePosition() const = 0;
+  virtual void SetTitlePosition(int position) = 0;
+  // The page size and margins that documents store and restore.
+  virtual PageSetup GetPageSetup() const = 0;
+  virtual void SetPageSetup(const PageSetup& setup) = 0;
+  // The description of the main font (the one documents store).
+  virtual FontDescription GetFont() const = 0;
+  virtual void SetFont(const FontDescription& font) = 0;
 };
 
 }  // namespace qv

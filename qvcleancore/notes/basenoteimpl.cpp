@@ -14,14 +14,12 @@
 #include "qvcleancore/notes/note_edit_values.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/keydetails.h"
-#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/object_timing.h"
 #include "qvcleancore/objects/scoreobjectframe.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcleancore/song/keysigutils.h"
-#include "qvcleancore/song/stave.h"
 #include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/note_names.h"
 #include "qvcleancore/values/text_parsing.h"
@@ -29,37 +27,7 @@
 namespace qv {
 namespace {
 
-// The time signature used where none is in force.
-struct DefaultMeter {
-  int numerator = 4;
-  int denominator = 4;
-};
-
-DefaultMeter DefaultMeterOf(const IQVContext* context) {
-  if (context == nullptr) {
-    return {};
-  }
-  const ControlFlags& flags = context->GetControlFlags();
-  return {flags.defaultNumerator, flags.defaultDenominator};
-}
-
-Tick ClampToTick(std::int64_t value) {
-  return static_cast<Tick>(std::clamp<std::int64_t>(value, std::numeric_limits<Tick>::min(),
-                                                    std::numeric_limits<Tick>::max()));
-}
-
 bool StartsWithSign(const std::string& text) { return !text.empty() && (text[0] == '+' || text[0] == '-'); }
-
-// The key of the key signature in force at the tick on the stave; C major
-// (8) when there is none.
-KeySigType KeyInForce(const ISong& song, Tick tick, const IStave& stave) {
-  const auto* concrete = dynamic_cast<const Stave*>(&stave);
-  if (concrete == nullptr) {
-    return KeySigType::CMajor;
-  }
-  const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(song.GetKeySigList(), tick, concrete);
-  return keySig ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor;
-}
 
 }  // namespace
 
@@ -153,12 +121,12 @@ int BaseNoteImpl::GetTailCount() const { return 0; }
 Tick BaseNoteImpl::GetPlayDuration() const {
   const std::int64_t duration = GetDuration();
   if (GetPlayDurationTickOffset() != 0) {
-    return ClampToTick(duration + GetPlayDurationTickOffset());
+    return HoldToTick(duration + GetPlayDurationTickOffset());
   }
   if (GetTripletFlag() != 0) {
     // 2 * d is exact in a double for every 32-bit d, so the rounding step
     // of the original calculation changes nothing.
-    return ClampToTick(2 * duration / 3);
+    return HoldToTick(2 * duration / 3);
   }
   return static_cast<Tick>(duration);
 }
@@ -181,19 +149,9 @@ void BaseNoteImpl::Shift(int bars, int beats, Tick ticks) {
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  const DefaultMeter meter = DefaultMeterOf(GetContext());
-  const ObjectList& globals = song->GetGlobalsList();
-  const int crotchet = song->GetCrotchetDuration();
-  const Tick tick = GetTick();
-  const int bar = GetBarAtTick(globals, tick, crotchet, meter.numerator, meter.denominator);
-  const Tick barStart = GetBarStartTick(globals, bar, crotchet, meter.numerator, meter.denominator);
-  const int beat = GetBeatLengthAtTick(globals, tick, crotchet, meter.denominator);
-  const std::int64_t wantedBar = static_cast<std::int64_t>(bar) + bars;
-  const int newBar = static_cast<int>(std::clamp<std::int64_t>(wantedBar, 0, std::numeric_limits<int>::max()));
-  const std::int64_t newTick = static_cast<std::int64_t>(ticks) + static_cast<std::int64_t>(beat) * beats +
-                               GetBarStartTick(globals, newBar, crotchet, meter.numerator, meter.denominator) +
-                               (static_cast<std::int64_t>(tick) - barStart);
-  SetBeatAndFixTiesAndBeams(ClampToTick(newTick));
+  // Unlike the base, the note goes through SetBeatAndFixTiesAndBeams (which
+  // repairs ties and beams) before a negative result is pulled back to 0.
+  SetBeatAndFixTiesAndBeams(HoldToTick(ShiftedTick(*song, GetContext(), GetTick(), bars, beats, ticks)));
   if (GetTick() < 0) {
     SetTick(0);
   }
@@ -233,32 +191,12 @@ void BaseNoteImpl::EditSelected(const dlg::EditSelectedValues& values, int allow
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
+  // Objects the base leaves alone take no channel either.
   const ObjectType type = GetObjectType();
   if (type == ObjectType::Invalid || type == ObjectType::Track) {
     return;
   }
-  BuildUndoObject();
-  if (values.beatValue != dlg::kMultiple && GetTick() >= 0) {
-    const DefaultMeter meter = DefaultMeterOf(GetContext());
-    const ObjectList& globals = song->GetGlobalsList();
-    const int crotchet = song->GetCrotchetDuration();
-    try {
-      BarBeatTick position = BarBeatTick::Parse(values.beatValue);
-      if (position.relative) {
-        position = BarBeatTick::Add(
-            TickToBarPosition(globals, GetTick(), crotchet, meter.numerator, meter.denominator, 1), position);
-      }
-      SetTick(BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator));
-    } catch (const std::exception& e) {
-      QV_LOG_ERROR("unable to read position {}: {}", values.beatValue, e.what());
-    }
-  }
-  if (values.track != dlg::kMultiple) {
-    SetTrackFromName(values.track);
-  }
-  if (values.stave != dlg::kMultiple) {
-    SetStaveFromName(values.stave);
-  }
+  MusicObjectBase::EditSelected(values, allowDoubleDots);
   BuildUndoObject();
   if (values.channel != dlg::kMultiple) {
     if (values.channel == dlg::kUseChannelFromLayer) {
@@ -268,21 +206,6 @@ void BaseNoteImpl::EditSelected(const dlg::EditSelectedValues& values, int allow
     }
   }
   EditSelected_(values, allowDoubleDots);
-}
-
-int BaseNoteImpl::GetMidiPitch() const {
-  const std::shared_ptr<ISong> song = GetSong().lock();
-  if (!song) {
-    QV_LOG_DEBUG("attempting to lock song");
-    return 0;
-  }
-  const std::shared_ptr<IStave> stave = GetStave();
-  if (!stave) {
-    QV_LOG_ERROR("object {} has no stave", GetId());
-    return 0;
-  }
-  const KeySigDetails key(KeyInForce(*song, GetTick(), *stave), KeySigMode::Major);
-  return key.GetMidiPitch(SpelledPitch{GetPitch(), GetAccidental().accidental});
 }
 
 Tick BaseNoteImpl::GetTickForBeat(Tick /*beat*/) const { return -1; }

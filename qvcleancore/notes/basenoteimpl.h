@@ -130,19 +130,16 @@ class BaseNoteImpl : public std::enable_shared_from_this<BaseNoteImpl>, public M
   // ticks, keeping the offset inside the bar; the result goes to
   // SetBeatAndFixTiesAndBeams unclamped, and a negative tick then becomes 0.
   // Logs "attempting to lock song" when the song has gone.
-  virtual void Shift(int bars, int beats, Tick ticks);
+  void Shift(int bars, int beats, Tick ticks) override;
+  using MusicObjectBase::Shift;
   // The note edit dialog's apply: time, play offsets, horizontal offset,
   // channel, track and stave, then EditNote_. Logs "attempting to lock song"
   // when the song has gone.
-  virtual void EditNote(const NoteEditValues& values, int allowDoubleDots);
-  // The edit-selected dialog's apply: time, track and stave (unless
-  // "[multiple]"), the channel, then EditSelected_. Logs "attempting to lock
-  // song" when the song has gone.
-  virtual void EditSelected(const dlg::EditSelectedValues& values, int allowDoubleDots);
-  // The MIDI pitch in the key in force at the tick on the object's stave
-  // (C major when none). 0 when the song or the stave has gone (the first
-  // logged at debug level, the second as an error).
-  virtual int GetMidiPitch() const;
+  void EditNote(const NoteEditValues& values, int allowDoubleDots) override;
+  // The edit-selected dialog's apply: the base's time, track and stave
+  // (unless "[multiple]"), the channel, then EditSelected_. Logs "attempting
+  // to lock song" when the song has gone.
+  void EditSelected(const dlg::EditSelectedValues& values, int allowDoubleDots) override;
   // The tick of a beat: -1 here (a note answers its argument).
   virtual Tick GetTickForBeat(Tick beat) const;
   // Whether everything joined to this note by ties, slurs, tuplet brackets

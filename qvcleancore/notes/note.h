@@ -29,15 +29,6 @@ namespace dlg {
 struct EditSelectedValues;
 }
 
-// What Note::Quantise snaps.
-struct QuantiseArgs {
-  Tick grid = 0;              // in ticks; 0 or less: no grid
-  bool quantiseTick = false;  // the start is snapped to the grid
-  // 1: the duration becomes the nearest plain or single-dotted length;
-  // 2: the duration is rounded to the grid; other values keep it.
-  int lengthMode = 0;
-};
-
 class Note final : public BaseNoteImpl {
  public:
   static constexpr int kClassId = 299;
@@ -175,7 +166,7 @@ class Note final : public BaseNoteImpl {
   // The stem offset in page units, positive when the stem is up.
   int GetStemLength(bool allowDoubleDots) const;
   // Snaps the start and/or the duration (see QuantiseArgs).
-  virtual void Quantise(const QuantiseArgs& args);
+  void Quantise(const QuantiseArgs& args) override;
 
   // Adds (removes) the note, the tie chain through it, their right ties and
   // their beams with the beams' notes to (from) the song's selection.
@@ -203,17 +194,8 @@ class Note final : public BaseNoteImpl {
   void SetAfterTouch(const AfterTouchList& afterTouch);
 
   // -- placing, duration, velocity, splitting and quantising (note_timing.cpp) --
-  // The options of AutoQuantise and VisualQuantise, filled by the automatic
-  // layout from its settings.
-  struct SmartQuantiseOptions {
-    bool autoResolution = true;  // the grid follows the note's own length
-    std::int32_t resolution = 0;  // the grid in ticks otherwise; below 1 counts as 1
-    std::int32_t dotsOrTiesIndex = 0;  // 0: the last piece of a chain may be dotted; else ties only
-    // How much a short note is lengthened before rounding, in sixteenths of
-    // a crotchet: AutoQuantise 0, 1, 2 for 0, 1, 2; VisualQuantise 1, 2, 0;
-    // any other value 0.
-    std::int32_t staccatoIndex = 0;
-  };
+  // The options of AutoQuantise and VisualQuantise (shared with the base).
+  using SmartQuantiseOptions = qv::SmartQuantiseOptions;
 
   // Moves the note to the tick and repairs what the move breaks: a tie,
   // slur or tuplet bracket whose far end now lies on the wrong side (an
@@ -255,7 +237,7 @@ class Note final : public BaseNoteImpl {
   void SetShowAccidental(bool show);
   // The pitch from the edit-selected record: its octave text, its pitch text
   // and its accidental index.
-  virtual void UpdatePitchFrom(const dlg::EditSelectedValues& values);
+  void UpdatePitchFrom(const dlg::EditSelectedValues& values) override;
   // Cuts the note at the tick, strictly inside it, into two notes joined by
   // a new tie; the second half takes over the note's right tie. Appends the
   // new note's id and the new tie's id to ids and answers the new note;
@@ -264,7 +246,7 @@ class Note final : public BaseNoteImpl {
   std::shared_ptr<Note> SplitAtBeat(Tick tick, int allowDoubleDots, std::vector<std::uint64_t>& ids);
   // Snaps the start (halves up) and the duration (at least one grid step)
   // to a grid chosen from the options (at least 1 tick).
-  virtual void AutoQuantise(const SmartQuantiseOptions& options, Tick crotchet);
+  void AutoQuantise(const SmartQuantiseOptions& options, Tick crotchet) override;
   // Replaces the note by a chain of tied notes of writable lengths that
   // starts on the grid and respects bar lines, moving the difference between
   // written and played position and length into the pieces' play offsets.
@@ -272,7 +254,7 @@ class Note final : public BaseNoteImpl {
   // the note leaves the song (its connectors are not carried over). Nothing
   // on a track that refuses changes; logs "attempting to lock song" when the
   // song has gone.
-  virtual void VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, std::vector<std::uint64_t>& ids);
+  void VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, std::vector<std::uint64_t>& ids) override;
 
  private:
   // The guarded-setter steps for a field of the note.

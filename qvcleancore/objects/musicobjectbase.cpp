@@ -6,8 +6,13 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/dialogdata/edit_selected_args.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/keydetails.h"
+#include "qvcleancore/objects/object_timing.h"
 #include "qvcleancore/objects/object_type_names.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/itrack.h"
@@ -18,6 +23,7 @@
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/undo/undo_suspension.h"
 #include "qvcleancore/values/accidental_names.h"
+#include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/pitch.h"
 
 namespace qv {
@@ -265,6 +271,46 @@ void MusicObjectBase::SetPitch(NotePitch pitch) {
   Refile(song, [this, pitch] { m_pitch = pitch; });
 }
 
+void MusicObjectBase::Shift(const BarBeatTick& delta) {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  const DefaultMeter meter = DefaultMeterOf(m_context);
+  const ObjectList& globals = song->GetGlobalsList();
+  const int crotchet = song->GetCrotchetDuration();
+  const BarBeatTick position =
+      BarBeatTick::Add(TickToBarPosition(globals, m_tick, crotchet, meter.numerator, meter.denominator, 1), delta);
+  const Tick tick = BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator);
+  SetTick(tick < 0 ? 0 : tick);
+}
+
+void MusicObjectBase::Shift(int bars, int beats, Tick ticks) {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  const std::int64_t tick = ShiftedTick(*song, m_context, m_tick, bars, beats, ticks);
+  SetTick(tick < 0 ? 0 : HoldToTick(tick));
+}
+
+void MusicObjectBase::ShiftTick(Tick delta, int direction) {
+  if (m_context != nullptr && m_context->GetDragOnlySelectedNotes()) {
+    return;
+  }
+  SetTick(HoldToTick(static_cast<std::int64_t>(m_tick) + delta));
+  const Link ahead = direction == 1 ? m_links.tieRight() : m_links.tieLeft();
+  const Link behind = direction == 1 ? m_links.tieLeft() : m_links.tieRight();
+  if (ahead) {
+    ahead->ShiftTick(delta, direction);
+  }
+  if (behind && m_notifier != nullptr) {
+    m_notifier->Notify(ActionType::Change, behind.get());
+  }
+}
+
 void MusicObjectBase::ShiftPitch(int delta, int direction) {
   SetPitch(AddPitchDelta(m_pitch, delta));
   const Link ahead = direction == 1 ? m_links.tieRight() : m_links.tieLeft();
@@ -298,6 +344,67 @@ void MusicObjectBase::Disconnect() {}
 Tick MusicObjectBase::GetEndTick() const { return m_tick; }
 
 TickAndSpace MusicObjectBase::GetTickAndSpace() const { return TickAndSpace{m_tick, 1}; }
+
+int MusicObjectBase::GetMidiPitch() const {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_DEBUG("attempting to lock song");
+    return 0;
+  }
+  const std::shared_ptr<IStave> stave = m_stave.lock();
+  if (!stave) {
+    QV_LOG_ERROR("object {} has no stave", m_id);
+    return 0;
+  }
+  const KeySigDetails key(KeyInForce(*song, m_tick, *stave), KeySigMode::Major);
+  return key.GetMidiPitch(SpelledPitch{m_pitch, m_accidental});
+}
+
+void MusicObjectBase::Quantise(const QuantiseArgs& /*args*/) {}
+
+void MusicObjectBase::AutoQuantise(const SmartQuantiseOptions& /*options*/, Tick /*crotchet*/) {}
+
+void MusicObjectBase::VisualQuantise(const SmartQuantiseOptions& /*options*/, Tick /*crotchet*/,
+                                     std::vector<std::uint64_t>& /*ids*/) {}
+
+void MusicObjectBase::EditNote(const NoteEditValues& /*values*/, int /*allowDoubleDots*/) {}
+
+void MusicObjectBase::EditSelected(const dlg::EditSelectedValues& values, int /*allowDoubleDots*/) {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  if (m_objectType == ObjectType::Invalid || m_objectType == ObjectType::Track) {
+    return;
+  }
+  BuildUndoObject();
+  if (values.beatValue != dlg::kMultiple && m_tick >= 0) {
+    const DefaultMeter meter = DefaultMeterOf(m_context);
+    const ObjectList& globals = song->GetGlobalsList();
+    const int crotchet = song->GetCrotchetDuration();
+    try {
+      BarBeatTick position = BarBeatTick::Parse(values.beatValue);
+      if (position.relative) {
+        position = BarBeatTick::Add(
+            TickToBarPosition(globals, m_tick, crotchet, meter.numerator, meter.denominator, 1), position);
+      }
+      SetTick(BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator));
+    } catch (const std::exception& e) {
+      // The dialog checks the text; one that still cannot be read leaves the
+      // object where it is and lets the track and stave still apply.
+      QV_LOG_ERROR("unable to read position {}: {}", values.beatValue, e.what());
+    }
+  }
+  if (values.track != dlg::kMultiple) {
+    SetTrackFromName(values.track);
+  }
+  if (values.stave != dlg::kMultiple) {
+    SetStaveFromName(values.stave);
+  }
+}
+
+void MusicObjectBase::UpdatePitchFrom(const dlg::EditSelectedValues& /*values*/) {}
 
 void MusicObjectBase::SelectSpecial(const SelectCriteria& /*criteria*/) {}
 

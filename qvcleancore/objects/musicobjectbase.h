@@ -33,13 +33,19 @@
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/objects/object_attributes.h"
 #include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/objects/quantise_options.h"
 #include "qvcleancore/values/accidental.h"
 
 namespace qv {
 
 class INotifier;
 class IUndoManager;
+struct BarBeatTick;
+struct NoteEditValues;
 struct SelectCriteria;
+namespace dlg {
+struct EditSelectedValues;
+}
 
 class MusicObjectBase : public IPersistable, public IMusicObjectBase {
  public:
@@ -125,6 +131,21 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // Guarded; re-files the object. Logs "attempting to lock song" when the
   // song has gone (after the undo copy).
   virtual void SetPitch(NotePitch pitch);
+  // Moves by a bar position delta: the object's bar:beat:tick position plus
+  // the delta, field by field, turned back into a tick (the time signatures
+  // of the song, the default one before the first); a result before tick 0
+  // becomes 0. Logs "attempting to lock song" when the song has gone.
+  virtual void Shift(const BarBeatTick& delta);
+  // Moves by whole bars (never before bar 0), beats of the length in force
+  // at the old tick and ticks, keeping the offset inside the bar; a result
+  // before tick 0 becomes 0. Logs "attempting to lock song" when the song
+  // has gone.
+  virtual void Shift(int bars, int beats, Tick ticks);
+  // Moves in time by delta, carrying the tie on the chosen side along
+  // (direction 1 the right tie, any other value the left one) and announcing
+  // the tie on the other side as changed. Does nothing at all while the
+  // context drags only the selected notes.
+  virtual void ShiftTick(Tick delta, int direction);
   // Moves in pitch (stave); direction 1 carries the right tie along, any
   // other value the left one; the tie on the other side is announced as
   // changed.
@@ -138,6 +159,24 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // The tick (a note adds its duration).
   virtual Tick GetEndTick() const;
   virtual TickAndSpace GetTickAndSpace() const;
+  // The MIDI pitch of the stave position and accidental in the key in force
+  // at the tick on the object's stave (C major when none). 0 when the song
+  // has gone (logged at debug level) or the stave has gone (logged as an
+  // error).
+  virtual int GetMidiPitch() const;
+  // Quantising hooks: nothing here; a note snaps itself.
+  virtual void Quantise(const QuantiseArgs& args);
+  virtual void AutoQuantise(const SmartQuantiseOptions& options, Tick crotchet);
+  virtual void VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, std::vector<std::uint64_t>& ids);
+  // The note edit dialog's apply: nothing here (note-like objects apply it).
+  virtual void EditNote(const NoteEditValues& values, int allowDoubleDots);
+  // The edit-selected dialog's apply: the time (absolute or relative), the
+  // track and the stave, each unless its text is "[multiple]"; objects of
+  // type Invalid or Track are left alone. allowDoubleDots is for note-like
+  // objects. Logs "attempting to lock song" when the song has gone.
+  virtual void EditSelected(const dlg::EditSelectedValues& values, int allowDoubleDots);
+  // Sets the pitch from the edit-selected dialog's texts: nothing here.
+  virtual void UpdatePitchFrom(const dlg::EditSelectedValues& values);
   // Adds the object to the song's selection when it matches; nothing here.
   virtual void SelectSpecial(const SelectCriteria& criteria);
   virtual int GetOrientation() const;

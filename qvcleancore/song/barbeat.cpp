@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/log.h"
+#include "qvcleancore/objects/scoreobjectframe.h"
 
 namespace qv {
 namespace {
@@ -84,10 +85,22 @@ Wide SpanToBarLine(Wide t, Wide position, Wide barLength) {
   return ((t - position - 1 + barLength) / barLength) * barLength;
 }
 
+// List keys grow with the tick (tick x 200 + pitch + 300; pitches stay below
+// 200, which the key itself relies on), so no entry at or before `tick` lies
+// past this point: searches by tick stop here instead of walking the whole
+// list. Ticks whose keys wrap around 32 bits give the list's end.
+ObjectList::const_iterator EndOfTicksUpTo(const ObjectList& list, Tick tick) {
+  constexpr Wide kLastUnwrappedTick = (Wide{std::numeric_limits<std::uint32_t>::max()} - 499) / 200;
+  if (tick < 0 || tick > kLastUnwrappedTick) {
+    return list.end();
+  }
+  return list.upper_bound(ScoreObjectKey(tick, 199));
+}
+
 }  // namespace
 
 std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick) {
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+  for (auto it = std::make_reverse_iterator(EndOfTicksUpTo(list, tick)); it != list.rend(); ++it) {
     if (auto timeSig = std::dynamic_pointer_cast<TimeSig>(it->second); timeSig && timeSig->GetTick() <= tick) {
       return timeSig;
     }
@@ -113,7 +126,11 @@ int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNum
   Wide count = 0;
   Wide position = 0;
   Wide barLength = GetBarLengthAtTick(list, 0, crotchet, defaultNumerator, defaultDenominator);
-  for (const auto& entry : list) {
+  // Past the last entry at or before the tick only the rest of the bar count
+  // remains, which the step after the loop adds.
+  const auto end = EndOfTicksUpTo(list, tick);
+  for (auto it = list.begin(); it != end; ++it) {
+    const auto& entry = *it;
     const TimeSig* timeSig = AsTimeSig(entry);
     if (timeSig == nullptr) {
       continue;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,17 @@
 namespace qv {
 
 class IQVContext;
+class ITieable;
+class Lyric;
+class Triplet;
+struct DeltaKeySig;
+enum class TransposeType : std::int32_t;
+enum class BeamWarning : int;
+enum class TieWarning : int;
+namespace dlg {
+struct EditSelectedArgs;
+struct SelectedLyricsArgs;
+}  // namespace dlg
 class ISelectList;
 class PlayMarkerSet;
 class IStave;
@@ -27,6 +39,11 @@ class ITrack;
 class Stave;
 class Track;
 struct SongProperties;
+struct BarBeatTick;
+struct SmartQuantiseOptions;
+namespace data {
+struct CompressArgs;
+}
 
 class ISong : public IPersistable {
  public:
@@ -155,6 +172,99 @@ class ISong : public IPersistable {
   virtual const ISelectList* GetSelectList() const = 0;
   virtual Tick GetCrotchetDuration() const = 0;
   virtual IQVContext* GetContext() const = 0;
+
+  // Quantising the selection. Quantise is one undo step named name: every
+  // selected note is snapped to the grid (lengthMode a QuantiseLengthMode).
+  // It starts nothing when there is no selection list and, unless lengthMode
+  // is RoundToNearestNote, when grid is 0 or less or when neither the start
+  // nor the length would change.
+  virtual void Quantise(Tick grid, bool adjustPosition, int lengthMode, bool allowDoubleDotted,
+                        const std::string& name) = 0;
+  // Steps of the automatic layout inside its own operation: every selected
+  // note is snapped to a resolution (fixed, or derived from its length).
+  virtual void AudioQuantise(const SmartQuantiseOptions* settings, Tick crotchet) = 0;
+  // Re-notates every selected note into standard lengths. ids (may be null)
+  // receives the ids of the resulting notes; changed (may be null) the
+  // number of walked objects that did not stay one unchanged note. stop (may
+  // be null) is asked before each object; true ends the walk (an empty
+  // callable throws std::bad_function_call).
+  virtual void VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, std::vector<std::uint64_t>* ids,
+                              int* changed, const std::function<bool()>* stop) = 0;
+
+  // Time operations. ShiftSelected is one undo step named name: every
+  // selected score object at tick 0 or later moves by whole bars, beats and
+  // ticks (never before tick 0); nothing when all three are 0 or there is no
+  // selection list.
+  virtual void ShiftSelected(int bars, int beats, int ticks, const std::string& name) = 0;
+  // One undo step named name: the objects of the note, key-signature and
+  // globals lists in [start, start + length) go and later ones move back by
+  // length (measured in bars and beats from start). An empty stave means
+  // every stave, otherwise only objects of that very stave count. Nothing
+  // for an empty length.
+  virtual void DeleteTime(const BarBeatTick& length, Tick start, const std::shared_ptr<IStave>& stave,
+                          const std::string& name) = 0;
+  // One undo step named name: the objects from start on move later by
+  // length; stave as for DeleteTime. Nothing for an empty length.
+  virtual void InsertTime(const BarBeatTick& length, Tick start, const std::shared_ptr<IStave>& stave,
+                          const std::string& name) = 0;
+  // Does nothing.
+  virtual void Reserved55() = 0;
+  // Compresses or expands the selection in the caller's operation.
+  // std::bad_weak_ptr when no shared pointer owns the song.
+  virtual void Compress(const data::CompressArgs* args, bool allowDoubleDotted) = 0;
+
+  // Connectors on the selection. Mode 1 flips the orientation of each
+  // connector made. Beam, tie and slur open the named operation only when at
+  // least two notes qualify, and empty the selection afterwards; the handler
+  // is asked about every pair that cannot be joined.
+  using BeamWarningHandler = std::function<bool(const BeamWarning&)>;
+  using TieWarningHandler = std::function<bool(const TieWarning&)>;
+  virtual void BeamSelected(int mode, const BeamWarningHandler& warning, const std::string& name) = 0;
+  virtual void TieSelected(int mode, const TieWarningHandler& warning, const std::string& name) = 0;
+  virtual void SlurSelected(int mode, const TieWarningHandler& warning, const std::string& name) = 0;
+  // Re-times the selected run of notes into the template's ratio and
+  // brackets it, inside the caller's operation. False when fewer than two
+  // objects are selected or the run has no note-like ends.
+  virtual bool TupletSelected(int step, const std::shared_ptr<Triplet>& tuplet, ISelectList& selection, int mode,
+                              const TieWarningHandler& warning) = 0;
+  // Takes the notes from first to last out of tuplet timing (rescaling their
+  // ticks unless keepTicks); false when no note was found.
+  virtual bool UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
+                            bool keepTicks) = 0;
+  // Keeps the selected notes' connectors with their start notes and removes
+  // those that no longer join notes of one stave and track.
+  virtual void SplitAttachments() = 0;
+
+  // Lyrics. A line is the lyrics' pitch value on a stave.
+  virtual void EditLyrics(const dlg::SelectedLyricsArgs& args) = 0;
+  virtual void AlignAllLyrics() = 0;
+  // The number of lyrics changed; 0 opens no operation.
+  virtual int SetLyricAlignment(const std::shared_ptr<IStave>& stave, int line, int alignment) = 0;
+  // Empty when the line has no lyric.
+  virtual std::optional<int> GetLyricAlignment(const std::shared_ptr<IStave>& stave, int line) const = 0;
+  // The number of lyrics moved onto notes.
+  virtual int SnapLyricsToNotes(const std::shared_ptr<IStave>& stave, int line) = 0;
+  // The number of lyrics made by splitting texts into syllables.
+  virtual int SplitLyricText(const std::shared_ptr<IStave>& stave, int line) = 0;
+  // Empty when no lyric of the stave lies within maxDistance of position.
+  virtual std::optional<int> NearestLyricLine(const IStave* stave, int position, int maxDistance) const = 0;
+  // Empty when none is there.
+  virtual std::shared_ptr<Lyric> FindLyric(const std::shared_ptr<IStave>& stave, int line, Tick tick,
+                                           int kind) const = 0;
+
+  // Transposition of the selection (nothing for an interval of 0) and the
+  // remapping of every patch through the context's record patch table.
+  using TransposeType = ::qv::TransposeType;
+  virtual void Transpose(const DeltaKeySig& interval, bool transposeKeySigs, TransposeType type,
+                         const std::string& name) = 0;
+  virtual void RemapPatches(const std::string& name) = 0;
+
+  // Editing the selection: the question to ask before notes joined to
+  // unselected notes change stave or track (empty when none is needed), the
+  // named operation, and its body for callers that opened one.
+  virtual std::string GetDetachQuestion(const dlg::EditSelectedArgs& args) const = 0;
+  virtual void EditSelected(const dlg::EditSelectedArgs& args, bool allowDoubleDotted, const std::string& name) = 0;
+  virtual void EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDotted) = 0;
 };
 
 }  // namespace qv

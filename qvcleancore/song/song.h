@@ -145,6 +145,46 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   Tick GetCrotchetDuration() const override;
   IQVContext* GetContext() const override;
 
+  void Quantise(Tick grid, bool adjustPosition, int lengthMode, bool allowDoubleDotted,
+                const std::string& name) override;
+  void AudioQuantise(const SmartQuantiseOptions* settings, Tick crotchet) override;
+  void VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, std::vector<std::uint64_t>* ids,
+                      int* changed, const std::function<bool()>* stop) override;
+  void ShiftSelected(int bars, int beats, int ticks, const std::string& name) override;
+  void DeleteTime(const BarBeatTick& length, Tick start, const std::shared_ptr<IStave>& stave,
+                  const std::string& name) override;
+  void InsertTime(const BarBeatTick& length, Tick start, const std::shared_ptr<IStave>& stave,
+                  const std::string& name) override;
+  void Reserved55() override;
+  void Compress(const data::CompressArgs* args, bool allowDoubleDotted) override;
+
+  void BeamSelected(int mode, const BeamWarningHandler& warning, const std::string& name) override;
+  void TieSelected(int mode, const TieWarningHandler& warning, const std::string& name) override;
+  void SlurSelected(int mode, const TieWarningHandler& warning, const std::string& name) override;
+  bool TupletSelected(int step, const std::shared_ptr<Triplet>& tuplet, ISelectList& selection, int mode,
+                      const TieWarningHandler& warning) override;
+  bool UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
+                    bool keepTicks) override;
+  void SplitAttachments() override;
+
+  void EditLyrics(const dlg::SelectedLyricsArgs& args) override;
+  void AlignAllLyrics() override;
+  int SetLyricAlignment(const std::shared_ptr<IStave>& stave, int line, int alignment) override;
+  std::optional<int> GetLyricAlignment(const std::shared_ptr<IStave>& stave, int line) const override;
+  int SnapLyricsToNotes(const std::shared_ptr<IStave>& stave, int line) override;
+  int SplitLyricText(const std::shared_ptr<IStave>& stave, int line) override;
+  std::optional<int> NearestLyricLine(const IStave* stave, int position, int maxDistance) const override;
+  std::shared_ptr<Lyric> FindLyric(const std::shared_ptr<IStave>& stave, int line, Tick tick,
+                                   int kind) const override;
+
+  void Transpose(const DeltaKeySig& interval, bool transposeKeySigs, TransposeType type,
+                 const std::string& name) override;
+  void RemapPatches(const std::string& name) override;
+
+  std::string GetDetachQuestion(const dlg::EditSelectedArgs& args) const override;
+  void EditSelected(const dlg::EditSelectedArgs& args, bool allowDoubleDotted, const std::string& name) override;
+  void EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDotted) override;
+
  private:
   ObjectList* ListOfType(ListType type);
   const ObjectList* ListOfType(ListType type) const;

@@ -10,6 +10,7 @@
 // publications); point `toolProperties` at another object to use that one
 // instead.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,14 @@ class FakeContext : public IQVContext {
   INotifier* GetNotifier() const override { return notifier; }
   IUndoManager* GetUndoManager() const override { return undoManager; }
   PlayerStatus GetPlayerStatus() const override { return playerStatus; }
+  PropertyMap DumpState() const override { return dumpState ? dumpState() : PropertyMap{}; }
+  const data::AddStaveArgs& GetAddStaveArgs() const override { return addStaveArgs; }
+  int GetTitlePosition() const override { return titlePosition; }
+  void SetTitlePosition(int position) override { titlePosition = position; }
+  PageSetup GetPageSetup() const override { return pageSetup; }
+  void SetPageSetup(const PageSetup& setup) override { pageSetup = setup; }
+  FontDescription GetFont() const override { return font; }
+  void SetFont(const FontDescription& newFont) override { font = newFont; }
 
   Tick crotchetDuration = 120;
   bool divisionsMatchNote = false;
@@ -120,6 +129,11 @@ class FakeContext : public IQVContext {
   INotifier* notifier = nullptr;
   IUndoManager* undoManager = nullptr;
   PlayerStatus playerStatus = PlayerStatus::Stopped;
+  std::function<PropertyMap()> dumpState;
+  data::AddStaveArgs addStaveArgs;
+  int titlePosition = 0;
+  PageSetup pageSetup;
+  FontDescription font;
 
  private:
   // Declared last: its subscriptions go before the fields it reads.

@@ -1,5 +1,6 @@
 #include "tests/support/test_score_object.h"
 
+#include "qvcleancore/objects/scoreobjectframe.h"
 #include "qvcleancore/song/edit_values.h"
 
 #include <utility>
@@ -15,7 +16,7 @@ TestScoreObject::TestScoreObject(std::weak_ptr<ISong> song, INotifier* notifier,
       m_listType(placement.listType) {}
 
 std::uint32_t TestScoreObject::hashValue() const {
-  return static_cast<std::uint32_t>(GetTick()) * 200u + static_cast<std::uint32_t>(GetPitch()) + 300u;
+  return ScoreObjectKey(GetTick(), GetPitch());
 }
 
 void TestScoreObject::NotifyRemoved() const {

@@ -125,7 +125,7 @@ TEST_F(CurrentToolPropertiesTest, NextOperationsStepThroughTheirCyclesAndWrap) {
   } cases[] = {
       {"note type from Invalid", &CurrentToolProperties::NextNoteType, &CurrentToolProperties::noteType, 8, 7},
       {"note type from Breve", &CurrentToolProperties::NextNoteType, &CurrentToolProperties::noteType, 7, 6},
-      {"note type from DemiSemiQuaver", &CurrentToolProperties::NextNoteType, &CurrentToolProperties::noteType, 1, 7},
+      {"note type from DemiSemiQuaver", &CurrentToolProperties::NextNoteType, &CurrentToolProperties::noteType, 1, 0},
       {"note type from HemiDemiSemiQuaver", &CurrentToolProperties::NextNoteType, &CurrentToolProperties::noteType, 0,
        7},
       {"accidental from None", &CurrentToolProperties::NextSharpOrFlat, &CurrentToolProperties::accidental, 1, 3},

@@ -1,0 +1,120 @@
+// Standard MIDI files of about 1 MB: importing one of about 100,000 notes
+// (16 format 1 chunks, built in memory) into a new song, and writing that
+// song back as a MIDI file.
+
+#include <benchmark/benchmark.h>
+
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "file/midifilereader.h"
+#include "file/midifilewriter.h"
+#include "file/midinumbers.h"
+#include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/undo/undo.h"
+#include "qvcleancore/undo/undomanager.h"
+#include "tests/support/fake_context.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr std::uint16_t kChunks = 16;
+constexpr std::uint16_t kDivision = 480;
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    throw std::runtime_error(what);
+  }
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  std::uint8_t bytes[4];
+  qv::WriteU32BE(bytes, value);
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutVarLen(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  std::uint8_t bytes[qv::kMaxVarLenBytes];
+  out.insert(out.end(), bytes, qv::WriteVarLen(bytes, value));
+}
+
+// A format 1 file of `notes` quavers spread over 16 chunks, one MIDI channel
+// each, climbing and falling through three octaves; the first chunk opens
+// with a tempo, a time signature and a key signature.
+std::vector<std::uint8_t> MakeFile(std::int64_t notes) {
+  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kChunks, kDivision >> 8, kDivision & 0xFF};
+  const std::int64_t perChunk = notes / kChunks;
+  for (std::uint16_t chunk = 0; chunk < kChunks; ++chunk) {
+    std::vector<std::uint8_t> events;
+    if (chunk == 0) {
+      events.insert(events.end(), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18,
+                                   0x08, 0x00, 0xFF, 0x59, 0x02, 0x01, 0x00});
+    }
+    const auto channel = static_cast<std::uint8_t>(chunk);
+    for (std::int64_t i = 0; i < perChunk; ++i) {
+      const auto key = static_cast<std::uint8_t>(48 + (i % 36 < 18 ? i % 36 : 36 - i % 36));
+      PutVarLen(events, i == 0 ? 0 : 20);
+      events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 90});
+      PutVarLen(events, kDivision / 2 - 20);
+      events.insert(events.end(), {key, 0x00});  // running status, velocity 0
+    }
+    events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutU32(file, static_cast<std::uint32_t>(events.size()));
+    file.insert(file.end(), events.begin(), events.end());
+  }
+  return file;
+}
+
+struct Environment {
+  Environment() : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
+    context.notifier = &notifier;
+    context.undoManager = &undoManager;
+    context.crotchetDuration = 240;
+  }
+  qv::Notifier notifier;
+  qv::UndoManager undoManager;
+  qv::test::FakeContext context;
+};
+
+std::shared_ptr<qv::ISong> Import(Environment& env, const std::vector<std::uint8_t>& bytes) {
+  qv::MidiFileReader reader(&env.context, "Quillotone Solivane 5");
+  const qv::LoadResult result = reader.LoadBytes(bytes, "bench.mid", 0, nullptr);
+  Check(std::get<2>(result), "the generated file did not load");
+  return std::get<0>(result);
+}
+
+void ImportMidiFile(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = MakeFile(state.range(0));
+  for (auto _ : state) {
+    Environment env;
+    std::shared_ptr<qv::ISong> song = Import(env, bytes);
+    benchmark::DoNotOptimize(song);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.SetComplexityN(state.range(0));
+}
+
+void WriteMidiFile(benchmark::State& state) {
+  Environment env;
+  std::shared_ptr<qv::ISong> song = Import(env, MakeFile(state.range(0)));
+  qv::test::TempFolder folder;
+  for (auto _ : state) {
+    qv::MidiFileWriter writer(&env.context, "Quillotone Solivane 5");
+    Check(writer.SaveFile(*song, folder.Path() / "bench.mid", 0, 0, true, nullptr), "the song was not written");
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(ImportMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
+BENCHMARK(WriteMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);

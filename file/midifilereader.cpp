@@ -1,0 +1,212 @@
+#include "file/midifilereader.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/log.h"
+#include "common/os.h"
+#include "file/midifile.h"
+#include "file/miditrack.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/notes/notebuilder.h"
+#include "qvcleancore/notes/pitch_limits.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/song.h"
+#include "qvcleancore/song/stavelist.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kUnableToOpenFile = 233;
+constexpr int kUnableToOpenTrack = 225;
+
+}  // namespace
+
+std::string MidiFileReader::ResourceString(int id) const {
+  if (ResourceInterface* resources = m_context->GetResourceInterface(); resources != nullptr) {
+    return resources->GetString(id);
+  }
+  // A resource interface reads the program's one string table, so a local
+  // one serves when the context keeps none.
+  return ResourceInterface().GetString(id);
+}
+
+MidiFileReader::MidiFileReader(IQVContext* context, std::string programTitle)
+    : m_context(context), m_programTitle(std::move(programTitle)) {}
+
+MidiFileReader::~MidiFileReader() = default;
+
+LoadResult MidiFileReader::LoadFile(const std::filesystem::path& path, Bar /*bar*/, Tick tickOffset, bool /*atBar*/,
+                                    const Filter* filter) {
+  MidiFile file;
+  return Load(file, path, tickOffset, filter);
+}
+
+LoadResult MidiFileReader::LoadBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                                     Tick tickOffset, const Filter* filter) {
+  MidiFile file;
+  return Load(file, path, tickOffset, filter, bytes);
+}
+
+MidiFileSettings MidiFileReader::ReadSettings() {
+  const std::shared_ptr<IConfig> config = m_context->GetConfig();
+  LowestPitchLimit = config->GetInt("Limits.LowestPitch", 10);
+  HighestPitchLimit = config->GetInt("Limits.HighestPitch", 180);
+  MidiFileSettings settings;
+  settings.createStavePerTrack = config->GetBool("MidiFile.CreateStavePerTrack", true);
+  settings.changeClefIfBassInTrackName = config->GetBool("MidiFile.ChangeClefIfBassInTrackName", true);
+  settings.changeClefIfMoreLowNotesThanHigh = config->GetBool("MidiFile.ChangeClefIfMoreLowNotesThanHigh", false);
+  settings.deleteEmptyTracks = config->GetBool("MidiFile.DeleteEmptyTracks", true);
+  settings.deleteEmptyStaves = config->GetBool("MidiFile.DeleteEmptyStaves", true);
+  settings.defaultLyricPitch = config->GetInt("MidiFile.DefaultLyricPitch", 25);
+  settings.defaultMarkerPitch = config->GetInt("MidiFile.DefaultMarkerPitch", 19);
+  settings.defaultCuePointPitch = config->GetInt("MidiFile.DefaultCuePointPitch", 13);
+  return settings;
+}
+
+LoadResult MidiFileReader::Failed(MidiFile* file) {
+  if (file != nullptr) {
+    file->Close();
+  }
+  return {nullptr, m_counts, false};
+}
+
+LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& path, Tick tickOffset,
+                                const Filter* filter, std::optional<std::span<const std::uint8_t>> bytes) {
+  INotifier* notifier = m_context->GetNotifier();
+  IUndoManager* undoManager = m_context->GetUndoManager();
+  if (notifier == nullptr || undoManager == nullptr) {
+    QV_LOG_ERROR("MIDI read: the context has no notifier or undo manager; {} not read", os::PathToNarrow(path));
+    return Failed(nullptr);
+  }
+  const std::shared_ptr<IConfig> config = m_context->GetConfig();
+  m_song = Song::Create(m_context, notifier, undoManager, *config, m_context->GetCrotchetDuration());
+  m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
+  const MidiFileSettings settings = ReadSettings();
+
+  const int opened = bytes ? file.OpenBytes(*bytes) : file.Open(path);
+  if (opened != 1) {
+    Error(false, path, ResourceString(kUnableToOpenFile));
+    return Failed(nullptr);
+  }
+  const std::uint8_t format = static_cast<std::uint8_t>(file.GetFormat() & 0xFF);
+  const std::uint16_t division = file.GetDivision();
+  const Tick crotchet = m_context->GetCrotchetDuration();
+  QV_LOG_INFO("MIDI read: file division={}, context crotchet duration={}", division, crotchet);
+  // Ticks per quarter note are all the reader converts: a division of 0 has
+  // no length, and an SMPTE division (top bit set) counts frames of real
+  // time, which need the tempo map to become beats.
+  if (division == 0 || (division & 0x8000) != 0) {
+    QV_LOG_ERROR("MIDI file is malformed: {} has division 0x{:X}, which is not ticks per quarter note",
+                 os::PathToNarrow(path), division);
+    return Failed(&file);
+  }
+  if (crotchet <= 0) {
+    QV_LOG_ERROR("MIDI read: crotchet duration {} cannot place the events of {}", crotchet, os::PathToNarrow(path));
+    return Failed(&file);
+  }
+  const double beatFactor = static_cast<double>(crotchet) / static_cast<double>(division);
+  QV_LOG_INFO("MIDI read: beatFactor={}", beatFactor);
+
+  const std::uint16_t declared = file.GetTrackCount();
+  bool type1 = format != 0;
+  if (format == 0 && declared > 1) {
+    QV_LOG_ERROR("{} tracks found in midi type 0 file", declared);
+    type1 = true;
+  }
+  if (declared == 0) {
+    QV_LOG_ERROR("MIDI file is malformed: {} declares no tracks", os::PathToNarrow(path));
+    return Failed(&file);
+  }
+  const int chunks = file.CountTrackChunks();
+  if (chunks < declared) {
+    QV_LOG_ERROR("MIDI file is truncated or malformed: {} declares {} track(s) but only {} fit in the file",
+                 os::PathToNarrow(path), declared, chunks);
+    return Failed(&file);
+  }
+
+  if (type1) {
+    QV_LOG_INFO("number tracks in midi file {}", declared);
+    for (std::uint32_t index = 0; index < declared; ++index) {
+      ReadType1Track(path, filter, 1, beatFactor, settings, tickOffset, file, index);
+    }
+  } else {
+    ReadType0Track(path, filter, 0, beatFactor, settings, tickOffset, file);
+  }
+
+  if (m_song->GetStaves().size() > 1) {
+    CopyFirstStaveKeySigs();
+  }
+  if (settings.deleteEmptyTracks) {
+    DeleteEmptyTracks();
+  }
+  if (settings.changeClefIfMoreLowNotesThanHigh) {
+    ChangeStavesToBassIfAveBelowMiddleC();
+  }
+  if (settings.deleteEmptyStaves) {
+    DeleteEmptyStaves();
+  }
+  StaveList::Renumber(m_song->GetStaves());
+  file.Close();
+  return {m_song, m_counts, true};
+}
+
+void MidiFileReader::ReadType0Track(const std::filesystem::path& path, const Filter* filter, int typeFlag,
+                                    double beatFactor, const MidiFileSettings& settings, Tick tickOffset,
+                                    MidiFile& file) {
+  ReadTrack(path, filter, typeFlag, beatFactor, settings, tickOffset, file, 0);
+}
+
+void MidiFileReader::ReadType1Track(const std::filesystem::path& path, const Filter* filter, int typeFlag,
+                                    double beatFactor, const MidiFileSettings& settings, Tick tickOffset,
+                                    MidiFile& file, std::uint32_t index) {
+  ReadTrack(path, filter, typeFlag, beatFactor, settings, tickOffset, file, index);
+}
+
+void MidiFileReader::ReadTrack(const std::filesystem::path& path, const Filter* filter, int typeFlag,
+                               double beatFactor, const MidiFileSettings& settings, Tick tickOffset, MidiFile& file,
+                               std::uint32_t index) {
+  TrackRead read;
+  read.path = &path;
+  read.filter = filter;
+  read.typeFlag = typeFlag;
+  read.beatFactor = beatFactor;
+  read.settings = &settings;
+  read.fileTrack = index;
+  // The beat factor is positive and finite here (LoadFile refused the rest).
+  read.totalTime = static_cast<std::int64_t>(std::trunc(static_cast<double>(tickOffset) / beatFactor));
+
+  MidiTrack track;
+  if (track.Open(file, static_cast<std::uint16_t>(index)) != 1) {
+    Error(false, path, ResourceString(kUnableToOpenTrack));
+    return;
+  }
+  read.track = &track;
+  m_patchSet.fill(false);
+  m_pitchAccidentals.fill(PitchAccidental{});
+
+  TrackStaveSet set = typeFlag == 0 ? CreateTracksAndStaves(settings, 0, 16) : CreateTracksAndStaves(settings, index, 1);
+  read.set = &set;
+  // The builder reads the set's lists as they stand at each call.
+  std::vector<std::shared_ptr<IStave>> staves(set.staves.begin(), set.staves.end());
+  std::unique_ptr<INoteBuilder> builder = CreateNoteBuilder(m_context, m_song, &set.tracks, &staves);
+  read.noteBuilder = builder.get();
+
+  while (!track.IsEnd()) {
+    ReadEvent(read);
+  }
+
+  if (const std::uint64_t open = builder->GetOpenNoteCount(); open != 0) {
+    QV_LOG_INFO("{} unterminated notes found Pending MyList", open);
+  }
+  if (typeFlag == 0) {
+    FixupEverythingType0(settings, set, 0);
+  } else {
+    AddCount("Track");
+    AddCount("Stave");
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,537 @@
+// What each event of a track chunk becomes in the song.
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "common/log.h"
+#include "file/midifilereader.h"
+#include "file/miditrack.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/notes/notebuilder.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/lyric.h"
+#include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/listutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
+#include "qvcleancore/values/key_sig_names.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kUnknownMetaEvent = 224;
+constexpr std::string_view kIgnored = " ignored ";
+constexpr std::string_view kHandled = " handled ";
+constexpr std::string_view kTrimmed = " \f\n\r\t\v";
+
+// Filter gates; with no filter every gate is open.
+bool Flag(const Filter* filter, int n) { return filter == nullptr || filter->GetFlags().test(static_cast<std::size_t>(n)); }
+bool TrackChoice(const Filter* filter) {
+  return filter == nullptr || filter->GetFlags().test(0) || filter->GetFlags().test(2);
+}
+bool StaveChoice(const Filter* filter) {
+  return filter == nullptr || filter->GetFlags().test(1) || filter->GetFlags().test(3);
+}
+
+std::string AsText(const std::uint8_t* data, std::uint32_t length) {
+  return length == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), length);
+}
+
+// The byte at index, or 0 where the event holds none.
+std::uint8_t ByteAt(const std::uint8_t* data, std::uint32_t length, std::uint32_t index) {
+  return index < length ? data[index] : 0;
+}
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kTrimmed);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const std::size_t last = text.find_last_not_of(kTrimmed);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The patch-and-channel text "C<n>-P<p>[-...]": the channel n (1 to 16), the
+// program p and the program as written. False when the text has another form.
+bool ParsePatchAndChannel(const std::string& text, int& channel, std::int32_t& program, std::string& written) {
+  if (text.size() < 2 || text[0] != 'C' || text[1] < '0' || text[1] > '9') {
+    return false;
+  }
+  std::int64_t n = 0;
+  for (std::size_t i = 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = std::min<std::int64_t>(n * 10 + (text[i] - '0'), 1000);
+  }
+  if (n < 1 || n > 16) {
+    return false;
+  }
+  const std::size_t dash = text.find('-');
+  if (dash == std::string::npos) {
+    return false;
+  }
+  const std::size_t next = text.find('-', dash + 1);
+  const std::string part = text.substr(dash + 1, next == std::string::npos ? std::string::npos : next - dash - 1);
+  if (part.empty() || part[0] != 'P') {
+    return false;
+  }
+  written = part.substr(1);
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(written.c_str(), &end, 10);
+  if (end == written.c_str() || errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max()) {
+    return false;
+  }
+  channel = static_cast<int>(n);
+  program = static_cast<std::int32_t>(value);
+  return true;
+}
+
+// The song tick of a file time: rounded half away from zero, held within
+// the tick range.
+Tick TickOf(std::int64_t totalTime, double beatFactor) {
+  const double ticks = std::round(static_cast<double>(totalTime) * beatFactor);
+  if (!std::isfinite(ticks) || ticks >= static_cast<double>(std::numeric_limits<Tick>::max())) {
+    return std::numeric_limits<Tick>::max();
+  }
+  if (ticks <= static_cast<double>(std::numeric_limits<Tick>::min())) {
+    return std::numeric_limits<Tick>::min();
+  }
+  return static_cast<Tick>(ticks);
+}
+
+}  // namespace
+
+void MidiFileReader::ReadEvent(TrackRead& read) {
+  ++read.eventNumber;
+  std::uint8_t kind = 0;
+  std::uint32_t delta = 0;
+  std::uint8_t status = 0;
+  const std::uint8_t* data = nullptr;
+  std::uint32_t length = 0;
+  read.track->ReadEvent(kind, delta, status, data, length);
+  if (kind == 0) {
+    return;
+  }
+  read.totalTime += delta;
+  const Tick tick = TickOf(read.totalTime, read.beatFactor);
+
+  if (kind == MidiTrack::kChannelMessage) {
+    QV_LOG_INFO("midi event: time {} status 0x{:X} length {} used",
+                static_cast<double>(read.totalTime) * read.beatFactor, status, length);
+    ReadMidiEvent(read, status, data, length);
+  } else if (kind == MidiTrack::kSysEx) {
+    QV_LOG_INFO("Sysex event 0x{:X} length {}{}", status, length, kIgnored);
+    if (Flag(read.filter, 13)) {
+      auto sysEx = std::make_shared<SysEx>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                           read.set->tracks.front(), read.set->staves.front(), tick,
+                                           static_cast<std::uint8_t>(status & 0x0F),
+                                           static_cast<std::uint8_t>(status & 0xF0),
+                                           EventImpl::Data(data, data + length));
+      m_song->AddToList(sysEx);
+      AddCount("SysEx");
+    }
+  } else {
+    ReadMetaEvent(read, status, data, length, tick);
+  }
+}
+
+void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std::uint8_t* data,
+                                   std::uint32_t length, Tick tick) {
+  const Filter* filter = read.filter;
+  INotifier& notifier = *m_context->GetNotifier();
+  IUndoManager& undoManager = *m_context->GetUndoManager();
+  switch (type) {
+    case 0x00:
+      QV_LOG_INFO("Sequence number = {}{}", (ByteAt(data, length, 0) << 8) | ByteAt(data, length, 1), kIgnored);
+      break;
+    case 0x01:
+      ReadTextEvent(read, data, length);
+      break;
+    case 0x02: {
+      const std::string text = AsText(data, length);
+      QV_LOG_INFO("Copyright Notice = {} message length {}{}", text, length, kIgnored);
+      if (Flag(filter, 19)) {
+        m_context->SetCopyright(text);
+      }
+      break;
+    }
+    case 0x03:
+      ReadTrackName(read, data, length);
+      break;
+    case 0x04:
+      if (TrackChoice(filter) && Flag(filter, 9)) {
+        const std::string text = AsText(data, length);
+        for (const std::shared_ptr<Track>& track : read.set->tracks) {
+          track->SetInstrumentName(text);
+        }
+      }
+      QV_LOG_INFO("instrument name {}{}", read.set->tracks.front()->GetInstrumentName(), kHandled);
+      break;
+    case 0x05:
+      QV_LOG_INFO("Lyric = {}", AsText(data, length));
+      if (Flag(filter, 10)) {
+        AddTextObject(read, data, length, tick, read.settings->defaultLyricPitch);
+      }
+      break;
+    case 0x06:
+      QV_LOG_INFO("Marker = {}", AsText(data, length));
+      if (Flag(filter, 20)) {
+        AddTextObject(read, data, length, tick, read.settings->defaultMarkerPitch);
+      }
+      break;
+    case 0x07:
+      QV_LOG_INFO("Cue Point = {}", AsText(data, length));
+      if (Flag(filter, 21)) {
+        AddTextObject(read, data, length, tick, read.settings->defaultCuePointPitch);
+      }
+      break;
+    case 0x20:
+      QV_LOG_INFO("MIDI channel prefix = {}{}", ByteAt(data, length, 0), kIgnored);
+      break;
+    case 0x21:
+      QV_LOG_INFO("MIDI port = {}{}", ByteAt(data, length, 0), kIgnored);
+      break;
+    case 0x2F:
+      // MidiTrack has already set the track's end flag.
+      QV_LOG_INFO("End of track; Events = {}{}", read.eventNumber, kIgnored);
+      break;
+    case 0x51:
+      if (StaveChoice(filter) && Flag(filter, 7)) {
+        const std::uint32_t microseconds = (static_cast<std::uint32_t>(ByteAt(data, length, 0)) << 16) |
+                                           (static_cast<std::uint32_t>(ByteAt(data, length, 1)) << 8) |
+                                           ByteAt(data, length, 2);
+        // A tempo of 0 microseconds per crotchet has no tempo: the event is
+        // dropped rather than divided by.
+        auto tempo = Tempo::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, microseconds);
+        if (!tempo) {
+          QV_LOG_WARN("tempo event dropped: {}", tempo.error().Message());
+          break;
+        }
+        bl::ListUtils::Add(m_song->GetGlobalsList(), notifier, undoManager, *tempo, 0);
+        AddCount("Tempo");
+      }
+      break;
+    case 0x54:
+      QV_LOG_INFO("SMPTE offset = 0x{:X} 0x{:X} 0x{:X} 0x{:X} 0x{:X}{}", ByteAt(data, length, 0),
+                  ByteAt(data, length, 1), ByteAt(data, length, 2), ByteAt(data, length, 3), ByteAt(data, length, 4),
+                  kIgnored);
+      break;
+    case 0x58:
+      if (StaveChoice(filter) && Flag(filter, 5)) {
+        const std::uint8_t numerator = ByteAt(data, length, 0);
+        const std::uint8_t power = ByteAt(data, length, 1);
+        // A numerator of 0, or a denominator that 8 bits make 0, would give
+        // bars of no length: such a time signature is dropped.
+        auto timeSig =
+            TimeSig::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, numerator, power);
+        if (!timeSig) {
+          QV_LOG_WARN("time signature event dropped: {}", timeSig.error().Message());
+          break;
+        }
+        bl::ListUtils::Add(m_song->GetGlobalsList(), notifier, undoManager, *timeSig, 0);
+        AddCount("Time");
+        QV_LOG_INFO("Time Signature - numerator {} denominator {}{}", (*timeSig)->GetNumerator(),
+                    (*timeSig)->GetDenominator(), kHandled);
+      }
+      break;
+    case 0x59:
+      ReadKeySignature(read, data, length, tick);
+      break;
+    case 0x7F:
+      QV_LOG_INFO("Sequencer specific event, length = {}{}", length, kIgnored);
+      break;
+    default: {
+      const std::string format = ResourceString(kUnknownMetaEvent);
+      std::string message;
+      try {
+        message = fmt::format(fmt::runtime(format), read.eventNumber, type);
+      } catch (const fmt::format_error&) {
+        message = fmt::format("({}) 0x{:X}", read.eventNumber, type);
+      }
+      Error(false, *read.path, message);
+      QV_LOG_INFO("{}", message);
+      break;
+    }
+  }
+}
+
+void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
+  const Filter* filter = read.filter;
+  if (filter != nullptr && !filter->GetFlags().test(17) && !filter->GetFlags().test(18)) {
+    return;
+  }
+  const std::string text = AsText(data, length);
+  if (read.eventNumber < 4 && TrackChoice(filter) && Flag(filter, 8)) {
+    NameTracksFromText(data, static_cast<std::uint16_t>(std::min<std::uint32_t>(length, 0xFFFF)), read.fileTrack,
+                       read.set->tracks);
+  }
+  if (filter != nullptr && !filter->GetFlags().test(17)) {
+    QV_LOG_INFO("Text = {}{}", text, kIgnored);
+    return;
+  }
+  if (read.typeFlag != 0) {
+    return;
+  }
+  int channel = 0;
+  std::int32_t program = 0;
+  std::string written;
+  if (!ParsePatchAndChannel(text, channel, program, written)) {
+    QV_LOG_INFO("Text = {}{}", text, kIgnored);
+    return;
+  }
+  const std::shared_ptr<Track>& track = read.set->tracks.at(static_cast<std::size_t>(channel - 1));
+  track->SetPatch(program);
+  // The text counts channels from 1; tracks keep them from 0, as channel
+  // messages give them.
+  track->SetChannel(channel - 1);
+  track->SetInstrumentName(written);
+  QV_LOG_INFO("Text = {} used for instrument", text);
+}
+
+void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
+  if (TrackChoice(read.filter) && Flag(read.filter, 8)) {
+    const std::string printable = KeepPrintableCharacters(data, length);
+    const std::size_t semicolon = printable.find(';');
+    std::string name;
+    if (read.fileTrack == 0) {
+      if (semicolon != std::string::npos) {
+        name = Trim(std::string_view(printable).substr(0, semicolon));
+        m_context->SetSongTitle(name);
+        m_context->SetComposer(Trim(std::string_view(printable).substr(semicolon + 1)));
+      } else {
+        name = Trim(printable);
+        if (!name.empty()) {
+          m_context->SetSongTitle(name);
+        }
+      }
+    } else {
+      name = Trim(std::string_view(printable).substr(0, semicolon));
+    }
+    if (read.set->tracks.size() == 1) {
+      read.set->tracks.front()->SetTrackName(name);
+      read.set->staves.front()->SetTitle(name);
+    } else {
+      NameTracksAndStavesByIndex(name, read.set->tracks, read.set->staves);
+    }
+  }
+  QV_LOG_INFO("sequence/track name {}{}", read.set->tracks.front()->GetTrackName(), kHandled);
+}
+
+void MidiFileReader::ReadKeySignature(TrackRead& read, const std::uint8_t* data, std::uint32_t length, Tick tick) {
+  const std::uint8_t sharpsByte = ByteAt(data, length, 0);
+  const std::uint8_t modeByte = ByteAt(data, length, 1);
+  if (StaveChoice(read.filter) && Flag(read.filter, 6)) {
+    const auto sharps = static_cast<std::int8_t>(sharpsByte);
+    if (read.fileTrack == 0) {
+      AddKeySigToEveryStave(tick, sharps, modeByte);
+    } else {
+      const KeySigDetails details(KeySigTypeFromSharps(sharps), KeySigDetails::ModeFromMidiByte(modeByte));
+      auto keySig = std::make_shared<KeySig>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                             read.set->staves.front(), tick, details, 0);
+      bl::ListUtils::Add(m_song->GetKeySigList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), keySig,
+                         bl::ListUtils::kMergeMode);
+    }
+    AddCount("Key");
+  }
+  QV_LOG_INFO("Key Signature - {} {}{}", modeByte != 0 ? "Minor - number flats " : "Major - number sharps ",
+              sharpsByte, kHandled);
+}
+
+void MidiFileReader::AddTextObject(TrackRead& read, const std::uint8_t* data, std::uint32_t length, Tick tick,
+                                   std::int32_t pitch) {
+  const std::uint8_t* end = data == nullptr ? nullptr : std::find(data, data + length, std::uint8_t{0});
+  const std::string text = data == nullptr ? std::string() : std::string(data, end);
+  auto lyric = std::make_shared<Lyric>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                       read.set->tracks.front(), read.set->staves.front(), tick, pitch, 0, text,
+                                       SharedFont(*m_font), TextAlignment::Left, Syllabic::Single, false,
+                                       LyricKind::Lyric, 0);
+  bl::ListUtils::Add(m_song->GetNoteList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), lyric, 0);
+  AddCount("Text");
+}
+
+bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const std::uint8_t* data,
+                                   std::uint32_t length) {
+  const std::uint8_t kind = status & 0xF0;
+  if (kind < 0x80 || kind > 0xE0) {
+    return false;
+  }
+  const Filter* filter = read.filter;
+  const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  const int trackIndex = read.typeFlag == 0 ? channel : 0;
+  const int staveIndex = read.settings->createStavePerTrack ? trackIndex : 0;
+  const Tick tick = TickOf(read.totalTime, read.beatFactor);
+  const std::uint8_t first = ByteAt(data, length, 0);
+  const std::uint8_t second = ByteAt(data, length, 1);
+  const std::shared_ptr<Track>& track = read.set->tracks.at(static_cast<std::size_t>(trackIndex));
+  const std::shared_ptr<Stave>& stave = read.set->staves.at(static_cast<std::size_t>(staveIndex));
+  const bool channelGate = TrackChoice(filter) && StaveChoice(filter);
+  INotifier* notifier = m_context->GetNotifier();
+  IUndoManager* undoManager = m_context->GetUndoManager();
+
+  // An event object of the message, filed in the note list; in a format 1
+  // file it claims the track's channel.
+  const auto addEvent = [&](std::shared_ptr<EventImpl> event, const char* count) {
+    bl::ListUtils::Add(m_song->GetNoteList(), *notifier, *undoManager, event, 0);
+    if (read.typeFlag != 0) {
+      track->SetChannel(channel);
+    }
+    AddCount(count);
+  };
+
+  switch (kind) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+      if (channelGate && Flag(filter, 25)) {
+        ReadNoteEvent(read, status, first, second, tick, trackIndex);
+      }
+      break;
+    case 0xB0: {
+      // A malformed file may carry a controller number of 128 or more, which
+      // no filter bit stands for: only an absent filter lets it through.
+      const bool open = filter == nullptr || (first < 128 && filter->GetControlChanges().test(first));
+      if (!open) {
+        break;
+      }
+      if (first == 7 && read.totalTime == 0) {
+        track->SetVelocity(second);
+        if (read.typeFlag != 0) {
+          track->SetChannel(channel);
+        }
+        AddCount("ControlChange");
+      } else {
+        addEvent(std::make_shared<Event>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
+                                         std::uint8_t{0xB0}, EventImpl::Data{first, second}),
+                 "ControlChange");
+      }
+      break;
+    }
+    case 0xC0:
+      if (channelGate && Flag(filter, 26)) {
+        read.channelPrograms[static_cast<std::size_t>(trackIndex)] = first;
+        if (!m_patchSet[static_cast<std::size_t>(trackIndex)]) {
+          track->SetPatch(first);
+          m_patchSet[static_cast<std::size_t>(trackIndex)] = true;
+        }
+      }
+      break;
+    case 0xD0:
+      if (channelGate && Flag(filter, 29)) {
+        addEvent(std::make_shared<ChannelPressure>(m_context, m_song, notifier, undoManager, track, stave, tick,
+                                                   channel, std::uint8_t{0xD0}, EventImpl::Data{first}),
+                 "ChannelPressure");
+      }
+      break;
+    case 0xE0:
+      if (channelGate && Flag(filter, 27)) {
+        addEvent(std::make_shared<PitchWheel>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
+                                              std::uint8_t{0xE0}, EventImpl::Data{first, second}),
+                 "PitchWheel");
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void MidiFileReader::ReadNoteEvent(TrackRead& read, std::uint8_t status, std::uint8_t key, std::uint8_t value,
+                                   Tick tick, int trackIndex) {
+  const auto index = static_cast<std::size_t>(trackIndex);
+  const std::uint8_t kind = status & 0xF0;
+  const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  const ControlFlags& flags = m_context->GetControlFlags();
+  const std::shared_ptr<Stave>& stave = read.set->staves.at(index);
+
+  KeySigDetails details(flags.defaultKeySig, KeySigMode::Major);
+  if (stave) {
+    if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), tick, stave.get())) {
+      details = keySig->GetKeySigDetails();
+    }
+  }
+  const SpelledPitch spelled = details.GetNotePitch(key);
+  const std::int32_t bar = GetBarAtTick(m_song->GetGlobalsList(), tick, m_context->GetCrotchetDuration(),
+                                        flags.defaultNumerator, flags.defaultDenominator);
+  const std::int32_t accidental =
+      AccidentalFor(kind, key, static_cast<std::int32_t>(spelled.accidental), bar, details);
+
+  if (kind == 0xA0) {
+    read.noteBuilder->AddAfterTouch(m_context, tick, key, spelled.step, channel, value);
+    AddCount("AfterTouch");
+    return;
+  }
+  QV_LOG_INFO("Note: totalTime={}, beatFactor={}, adjustedTime={}", read.totalTime, read.beatFactor, tick);
+  const NoteBuildResult result =
+      read.noteBuilder->AddNote(tick, key, spelled.step, value, read.channelPrograms[index], channel, kind,
+                                trackIndex, accidental, &m_counts["Note"],
+                                m_context->GetDisplayIni().allowDoubleDottedNotes == 1, 0, 0);
+  if (result.status == NoteBuildStatus::Done && result.note) {
+    m_song->AddToList(result.note);
+    read.set->tracks.at(index)->SetChannel(channel);
+  }
+}
+
+std::int32_t MidiFileReader::AccidentalFor(std::uint8_t status, int key, std::int32_t spelled, std::int32_t bar,
+                                           const KeySigDetails& details) {
+  const auto remember = [&](int note, std::int32_t accidental) {
+    // Neighbours outside the table (below note 0, or beyond it for a
+    // malformed data byte) are neither spelled nor changed.
+    if (note >= 0 && note < static_cast<int>(m_pitchAccidentals.size())) {
+      m_pitchAccidentals[static_cast<std::size_t>(note)] = {bar, accidental};
+    }
+  };
+  const PitchAccidental& memory = m_pitchAccidentals[static_cast<std::size_t>(key)];
+  const std::int32_t used = memory.bar == bar ? memory.accidental : spelled;
+  if (status != 0x90) {
+    return used;
+  }
+  switch (static_cast<Accidental>(used)) {
+    case Accidental::Flat:
+      remember(key, 1);
+      remember(key + 1, 4);
+      break;
+    case Accidental::Sharp:
+      remember(key, 1);
+      remember(key - 1, 4);
+      break;
+    case Accidental::Natural:
+      remember(key, 1);
+      // Note 0 has no lower neighbour, and without one there is no telling
+      // which neighbour shares its position: nothing more is marked.
+      if (key > 0) {
+        if (details.GetNotePitch(key - 1).step == details.GetNotePitch(key).step) {
+          remember(key - 1, 2);
+        } else {
+          remember(key + 1, 3);
+        }
+      }
+      break;
+    case Accidental::DoubleFlat:
+      remember(key, 1);
+      remember(key + 2, 4);
+      break;
+    case Accidental::DoubleSharp:
+      remember(key, 1);
+      remember(key - 2, 4);
+      break;
+    default:
+      break;
+  }
+  return used;
+}
+
+}  // namespace qv

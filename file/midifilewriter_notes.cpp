@@ -1,0 +1,199 @@
+// The note half of the MIDI writer: program changes and note-ons now,
+// note-offs and after-touch as pending messages, ties joined into one
+// sounding note, accidentals carried through the bar.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "common/log.h"
+#include "file/midifilewriter.h"
+#include "file/miditrack.h"
+#include "file/pendingnoteends.h"
+#include "qvcleancore/connectors/tieimpl.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/keydetails.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kFlagPatch = 26;
+constexpr std::size_t kFlagAfterTouch = 28;
+
+Tick ClampToTick(std::int64_t value) {
+  return static_cast<Tick>(std::clamp<std::int64_t>(value, std::numeric_limits<Tick>::min(),
+                                                    std::numeric_limits<Tick>::max()));
+}
+
+std::uint8_t HighestChannel(std::int64_t channel) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(channel, 0, 15));
+}
+
+}  // namespace
+
+void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
+  const Track* track = state.currentTrack.get();
+  if (track == nullptr) {
+    return;  // notes belong to track chunks only
+  }
+  // A note without a stave takes the key of the first stave.
+  std::shared_ptr<const Stave> stave = std::dynamic_pointer_cast<const Stave>(note.GetStave());
+  if (stave == nullptr && !m_song->GetStaves().empty()) {
+    stave = m_song->GetStaves().front();
+  }
+
+  const std::int32_t patch = note.GetPatch() == Note::kTrackPatch ? (track->GetPatch() & 0xFFFF) : note.GetPatch();
+  const Tick time = SongTimeOf(note);
+  const std::uint8_t channel =
+      HighestChannel(note.GetChannel() == BaseNoteImpl::kTrackChannel ? (track->GetChannel() & 0xFF)
+                                                                       : note.GetChannel());
+  const bool noteOn = (note.GetStatus() & 0xF0) == 0x90;
+
+  if (patch != state.currentPatch && noteOn) {
+    if (AllowsTrackAndStave(state.filter, kFlagPatch)) {
+      const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel),
+                                      static_cast<std::uint8_t>(patch & 0x7F)};
+      WriteTimedChannelMessage(state, time, program, 2);
+    }
+    state.currentPatch = patch;
+  }
+
+  KeySigDetails key(m_context->GetControlFlags().defaultKeySig, KeySigMode::Major);
+  if (stave != nullptr) {
+    if (const auto keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), time, stave.get())) {
+      key = keySig->GetKeySigDetails();
+    }
+  }
+
+  if (!noteOn || m_consumedNotes.contains(note.GetId())) {
+    // Already sounding as part of the tie chain that joined it.
+    return;
+  }
+
+  const auto ownAccidental = static_cast<std::int32_t>(note.GetAccidental().accidental);
+  std::int32_t accidental = ownAccidental;
+  const NotePitch position = note.GetPitch();
+  if (position >= 0 && static_cast<std::size_t>(position) < kAccidentalMemorySize) {
+    AccidentalMemoryEntry& entry = m_accidentals[static_cast<std::size_t>(position)];
+    const ControlFlags& flags = m_context->GetControlFlags();
+    const auto barOfNote = [&]() {
+      return GetBarAtTick(m_song->GetGlobalsList(), note.GetTick(), m_context->GetCrotchetDuration(),
+                          flags.defaultNumerator, flags.defaultDenominator);
+    };
+    if (accidental == static_cast<std::int32_t>(Accidental::None)) {
+      if (entry.bar != -1) {
+        if (barOfNote() == entry.bar) {
+          accidental = entry.accidental;
+        } else {
+          entry.bar = -1;
+        }
+      }
+    } else {
+      entry = AccidentalMemoryEntry{barOfNote(), accidental};
+    }
+  }
+
+  std::int64_t midiKey = static_cast<std::int64_t>(key.GetMidiPitch(SpelledPitch{
+                             position, static_cast<Accidental>(accidental)})) +
+                         track->GetPitchOffset();
+  if (midiKey < 0 || midiKey > 127) {
+    QV_LOG_WARN("Note pitch out of MIDI range: {}, clamping to 0-127", midiKey);
+    midiKey = std::clamp<std::int64_t>(midiKey, 0, 127);
+  }
+  std::int32_t velocity = note.GetVelocity();
+  if (velocity > 127) {
+    QV_LOG_WARN("Note velocity out of MIDI range: {}, clamping to 0-127", velocity);
+    velocity = 127;
+  }
+  const std::uint8_t noteOnBytes[] = {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(midiKey),
+                                      static_cast<std::uint8_t>(velocity)};
+  WriteTimedChannelMessage(state, time, noteOnBytes, 3);
+
+  if (AllowsTrackAndStave(state.filter, kFlagAfterTouch)) {
+    for (const AfterTouch& sample : note.GetAfterTouch()) {
+      PendingEndNote::Values values;
+      values.time = ClampToTick(static_cast<std::int64_t>(note.GetPlayTick()) + sample.GetTick());
+      values.pitch = static_cast<std::int32_t>(midiKey);
+      values.channel = channel;
+      values.accidental = ownAccidental;
+      state.pendingEvents.push_back(
+          std::make_shared<TempAfterTouch>(values, static_cast<std::uint8_t>(sample.GetPressure() & 0xFF)));
+    }
+  }
+
+  // Ties join notes of the same position into one sounding note.
+  std::int64_t length = note.GetPlayDuration();
+  const Tick tolerance = m_context->GetControlFlags().tieTolerance;
+  std::shared_ptr<const Note> current;
+  const Note* at = &note;
+  while (true) {
+    const auto tie = std::dynamic_pointer_cast<TieImpl>(at->GetTieRight());
+    const std::shared_ptr<ITieable> end = tie != nullptr ? tie->GetTieTo() : nullptr;
+    if (end == nullptr || end->GetClassId() != Note::kClassId) {
+      break;
+    }
+    const auto next = std::dynamic_pointer_cast<const Note>(end);
+    if (next == nullptr || m_consumedNotes.contains(next->GetId()) || next->GetPitch() != at->GetPitch()) {
+      break;
+    }
+    const std::int64_t gap = static_cast<std::int64_t>(next->GetPlayTick()) -
+                             (static_cast<std::int64_t>(at->GetPlayTick()) + at->GetPlayDuration());
+    if (gap < -static_cast<std::int64_t>(tolerance) || gap > tolerance) {
+      break;
+    }
+    length += next->GetPlayDuration();
+    m_consumedNotes.insert(next->GetId());
+    current = next;
+    at = current.get();
+  }
+
+  PendingEndNote::Values values;
+  values.time = ClampToTick(static_cast<std::int64_t>(note.GetPlayTick()) + length);
+  values.pitch = static_cast<std::int32_t>(midiKey);
+  values.channel = channel;
+  values.accidental = ownAccidental;
+  values.velocity = note.GetVelocity();
+  values.staveNumber = stave != nullptr ? stave->GetStaveNumber() : 0;
+  state.pendingEvents.push_back(std::make_shared<NoteEnd>(values));
+
+  m_consumedNotes.insert(note.GetId());
+}
+
+void MidiFileWriter::WriteNoteEnds(Tick time, MidiWriteState& state) {
+  const Tick limit = std::max<Tick>(time, 0);
+  auto& pending = state.pendingEvents;
+  std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
+    if (a->GetTime() != b->GetTime()) {
+      return a->GetTime() < b->GetTime();
+    }
+    return a->GetPitch() < b->GetPitch();
+  });
+  auto due = pending.begin();
+  for (; due != pending.end() && (*due)->GetTime() <= limit; ++due) {
+    const PendingEndNote& event = **due;
+    const std::uint8_t channel = HighestChannel(event.GetChannel());
+    const auto key = static_cast<std::uint8_t>(event.GetPitch() & 0x7F);
+    if (const auto* afterTouch = dynamic_cast<const TempAfterTouch*>(&event)) {
+      const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0xA0 | channel), key,
+                                    static_cast<std::uint8_t>(afterTouch->GetPressure() & 0x7F)};
+      WriteTimedChannelMessage(state, event.GetTime(), bytes, 3);
+    } else {
+      const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0x80 | channel), key,
+                                    static_cast<std::uint8_t>(std::clamp(event.GetVelocity(), 1, 127))};
+      WriteTimedChannelMessage(state, event.GetTime(), bytes, 3);
+    }
+  }
+  pending.erase(pending.begin(), due);
+}
+
+}  // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+
+// What every object record of the native document shares: how long its body
+// is, how a value is fitted into one of its 16-bit fields, and the two
+// dispatchers that choose the record writer for an object and the record
+// reader for a type word.
+//
+// A record is a type word and a body. The writer writes every fixed-size kind
+// as 60 bytes (type word and a 58-byte body, unused bytes zero); Text, Lyric,
+// GuitarTab and Symbol records carry a length word after the type word that
+// counts itself and the rest of the record. The reader takes the body length
+// of fixed kinds from the file's revision, never from the kind.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "file/native/native_stream.h"
+
+namespace qv {
+
+class IPersistable;
+class IStave;
+class Track;
+
+namespace native {
+
+// Body bytes after the type word of a fixed-size record in a file of that
+// revision: 58 from revision 72 down to 13 at revision 24; 0 below 24.
+std::size_t FixedBodySize(std::int32_t revision);
+
+// True for the kinds whose records carry a length word (11, 12, 17, 70).
+bool IsVariableLengthType(std::uint16_t typeWord);
+
+// A value for an unsigned (signed) 16-bit field. A value outside the field's
+// range is not cut to its low bits (which would store another value): it is
+// held at the nearest end of the range and the warning "cannot store {}
+// {} of object id {} in 16 bits; stored as {}" is logged with the field's
+// name, the value, the id and the stored value.
+std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t id);
+std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id);
+
+// Whether notes and their connectors pass the filter: no filter, or a
+// track choice (bit 2 or 0), a stave choice (bit 3 or 1) and "Note On/Off"
+// (bit 25).
+bool FilterAllowsNotes(const NativeWriteContext& context);
+bool FilterAllowsNotes(const NativeReadContext& context);
+
+// String-table numbers of the texts that the record readers report.
+inline constexpr int kTextLoadFile = 454;          // "Load File"
+inline constexpr int kTextNoteOutOfRange = 326;    // "Note out of range."
+inline constexpr int kTextDuplicateBeam = 296;     // "Duplicate Beam."
+inline constexpr int kTextDuplicateTie = 256;      // "Duplicate Tie."
+inline constexpr int kTextTieLeftNotStored = 257;  // "Note Tie Left Not Stored."
+
+// Reports a rejected record through the context's error reporter as a
+// loading error: "Load File" and the text of string `textId`, both read
+// through the application context's string resources. Without a reporter
+// the two texts are logged at error level.
+void ReportLoadError(const NativeReadContext& context, int textId);
+
+// The object dispatcher of a save: writes nothing or one record for the
+// object (selection mode writes only selected objects). Notes, beams, ties,
+// slurs and triplets have record writers; type 30 (Jump) logs "unexpected
+// object type Jump found while saving file"; any other kind writes nothing.
+void SaveNote(NativeWriteContext& context, const std::shared_ptr<IPersistable>& object);
+
+// The object dispatcher of a load, called after the type word (not the end
+// mark) has been read: reads the record's body from `in` and hands it to the
+// record reader of its kind. `track` may be empty (the connector section, or
+// a track that could not be made); `currentStave` is the stave of the notes
+// of revision 24 files. Up to revision 27 `typeWord` is the note's tick.
+// Afterwards `in` stands after the record (for a note, after its after-touch
+// entries), or has failed when the file ended inside it or a length word is
+// below 2. Unknown kinds are read and dropped; type 30 logs "unexpected
+// object type Jump found while loading file".
+void ProcessMusicObject(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
+                        const std::shared_ptr<IStave>& currentStave, std::uint16_t typeWord);
+
+}  // namespace native
+}  // namespace qv

@@ -1,0 +1,70 @@
+#pragma once
+
+// The reader of the program's own document format (".duz", ".qv", ".qvo")
+// in every revision from 24 on; a revision above 78 is read as 78.
+//
+// It always builds a new song and never changes the open one. A file that
+// cannot be opened, has no signature, has a revision below 24, or ends or
+// breaks anywhere before the end mark of its last track section is refused:
+// no song and the flag false, never a silently shortened song. The values
+// that belong to the context (song texts, page layout, page setup, fonts)
+// are staged while the file is read and handed to the context only when the
+// load succeeds; the layout values only for a load that is not placed into
+// another song (no tick offset, not at a bar) and while the reader is set to
+// apply them (the default), so a merge or a paste keeps the open document's
+// page setup and fonts.
+//
+// One load runs at a time, on the user-interface thread: the pitch limits
+// that the note reader checks are program-wide.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "file/io/file_io.h"
+
+namespace qv {
+
+class Filter;
+class IQVContext;
+
+class QV2FileReader final : public io::IFileReader {
+ public:
+  // `context` is not owned and never null; `title` is kept but not used by
+  // this format.
+  QV2FileReader(IQVContext* context, std::string title);
+
+  LoadResult LoadFile(const std::filesystem::path& path, Bar bar, Tick tickOffset, bool atBar,
+                      const Filter* filter) override;
+  // LoadFile on the bytes of a whole file; `path` only names it in messages.
+  LoadResult LoadBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, Bar bar,
+                       Tick tickOffset, bool atBar, const Filter* filter);
+
+  // Whether a successful, unplaced load hands the document's page layout,
+  // page setup and fonts to the context (true until changed). Callers that
+  // merge or paste into the open document set it to false.
+  void SetApplyDocumentSettings(bool apply) { m_applyDocumentSettings = apply; }
+
+  // `kind` 0 loading, 1 saving: logs "Error {kind} {first} {second}" (string
+  // 437) at error level, shows it when "Debug.ShowError" is on; returns the
+  // button pressed, or 0.
+  int Error(int kind, const std::string& first, const std::string& second);
+
+  // The revision of the last file read (0 before a revision byte was read).
+  std::int32_t GetRevision() const { return m_revision; }
+
+ private:
+  LoadResult LoadDocument(std::span<const std::uint8_t> bytes, const std::string& name, Bar bar, Tick tickOffset,
+                          bool atBar, const Filter* filter, LoadCounts& counts);
+
+  IQVContext* m_context;
+  std::string m_title;
+  std::string m_signature;
+  std::int32_t m_revision = 0;
+  Tick m_tickOffset = 0;
+  bool m_preferDrumHead = true;
+  bool m_applyDocumentSettings = true;
+};
+
+}  // namespace qv

@@ -1,0 +1,173 @@
+#include "file/native/qv2filewriter.h"
+
+#include <exception>
+
+#include "common/log.h"
+#include "common/os.h"
+#include "file/native/header_record.h"
+#include "file/native/native_error.h"
+#include "file/native/native_stream.h"
+#include "file/native/object_record.h"
+#include "file/native/song_records.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/safefilewriter.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/song_properties.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+
+namespace qv {
+
+namespace {
+
+// Whether the object sits on the track (compared by identity).
+bool IsOnTrack(const std::shared_ptr<IPersistable>& object, const Track* track) {
+  const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
+  return scoreObject != nullptr && scoreObject->GetTrack().get() == static_cast<const ITrack*>(track);
+}
+
+// The connector records of one track (beams, ties, slurs, triplets).
+void SaveTrackConnectors(native::NativeWriteContext& context, const std::shared_ptr<Track>& track) {
+  if (context.SelectionMode() && !track->GetSaveFlag()) {
+    const ISelectList* selection = context.song->GetSelectList();
+    if (selection == nullptr || !selection->Contains(static_cast<const ISelectable*>(track.get()))) {
+      return;
+    }
+  }
+  for (const auto& [key, object] : context.song->GetExtrasList()) {
+    if (IsOnTrack(object, track.get())) {
+      native::SaveNote(context, object);
+    }
+  }
+}
+
+// The track header, the track's objects of the notes list and of the text
+// list, then the end mark. Every track is written, whatever the selection.
+void SaveTrack(native::NativeWriteContext& context, const std::shared_ptr<Track>& track) {
+  native::SaveTrackHeader(context, *track);
+  for (const auto& [key, object] : context.song->GetNoteList()) {
+    if (IsOnTrack(object, track.get())) {
+      native::SaveNote(context, object);
+    }
+  }
+  for (const auto& object : context.song->GetTextList()) {
+    if (IsOnTrack(object, track.get())) {
+      native::SaveNote(context, object);
+    }
+  }
+  context.out->WriteU16(native::kEndMark);
+}
+
+bool MarksVersion(const IQVContext& context) {
+  try {
+    const auto config = context.GetConfig();
+    return config->GetBool("Debug.Marram", false) && config->GetInt("Debug.WriteFileVersion", 0) == 8;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+QV2FileWriter::QV2FileWriter(IQVContext* context, std::string title)
+    : m_context(context), m_title(std::move(title)), m_signature(native::kSignature) {}
+
+int QV2FileWriter::Error(int kind, const std::string& first, const std::string& second) {
+  return native::ReportFileError(m_context, kind == 0 ? native::ErrorKind::Loading : native::ErrorKind::Saving,
+                                 first, second);
+}
+
+std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, Tick origin, std::int32_t revision,
+                                                                  bool wholeSong, const Filter* filter) {
+  if (revision < native::kOldestRevision) {
+    return std::nullopt;
+  }
+  native::NativeOutput out;
+  native::NativeWriteContext context;
+  context.context = m_context;
+  context.song = &song;
+  context.wholeSong = wholeSong;
+  context.filter = filter;
+  context.tickOffset = origin;
+  context.revision = revision;
+  context.out = &out;
+
+  if (!wholeSong) {
+    song.ClearSaveFlags();
+    song.SetTrackSaveFlagsFromSelection();
+    song.SetStaveSaveFlagsFromSelection();
+  }
+  const Tick crotchet = m_context->GetCrotchetDuration();
+  context.division = static_cast<std::uint16_t>(crotchet);
+  context.writerFactor =
+      context.division != 0 ? static_cast<double>(crotchet) / static_cast<double>(context.division) : 1.0;
+
+  native::WriteSignature(out, MarksVersion(*m_context));
+  out.WriteU8(static_cast<std::uint8_t>(revision));
+  for (const std::string& text : {m_context->GetSongTitle(), m_context->GetComposer(), m_context->GetUserString1(),
+                                  m_context->GetUserString2(), m_context->GetUserString3(),
+                                  m_context->GetCopyright()}) {
+    native::WriteTextField(out, text);
+  }
+  const SongProperties* properties = song.GetSongProperties();
+  native::WriteHeaderRecord(out, *m_context, properties != nullptr ? *properties : SongProperties{});
+  out.WriteU16(context.division);
+  out.WriteU16(native::kFontRecordSize);
+  native::WriteFontRecord(out, m_context->GetFont());
+  native::WriteFontRecord(out, m_context->GetTabFont());
+
+  for (const auto& stave : song.GetStaves()) {
+    native::SaveStave(context, stave);
+  }
+  out.WriteU16(native::kEndMark);
+  for (const auto& [key, object] : song.GetGlobalsList()) {
+    native::SaveTimeAndTempo(context, object);
+  }
+  out.WriteU16(native::kEndMark);
+
+  context.linkCounter = 1;
+  context.linkTable.clear();
+  context.notesWritten.clear();
+  for (const auto& track : song.GetTracks()) {
+    SaveTrackConnectors(context, track);
+  }
+  out.WriteU16(native::kEndMark);
+  for (const auto& track : song.GetTracks()) {
+    SaveTrack(context, track);
+  }
+  return out.Take();
+}
+
+bool QV2FileWriter::SaveFile(ISong& song, const std::filesystem::path& path, Tick origin, std::int32_t revision,
+                             bool wholeSong, const Filter* filter) {
+  if (revision < native::kOldestRevision) {
+    return false;
+  }
+  SafeFileWriter writer(path);
+  if (!writer.stream.is_open()) {
+    Error(1, os::PathToNarrow(path), "the file could not be opened for writing");
+    return false;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = SaveBytes(song, origin, revision, wholeSong, filter);
+  } catch (const std::exception& error) {
+    // Nothing has reached the target; the temporary file goes with `writer`.
+    Error(1, os::PathToNarrow(path), error.what());
+    return false;
+  }
+  if (!bytes) {
+    return false;
+  }
+  writer.stream.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  if (auto done = writer.Commit(); !done) {
+    Error(1, os::PathToNarrow(path), done.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv

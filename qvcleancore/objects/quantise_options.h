@@ -1,0 +1,32 @@
+#pragma once
+
+// The arguments of the score objects' quantising operations.
+
+#include <cstdint>
+
+#include "qvcleancore/objects/model_values.h"
+
+namespace qv {
+
+// What Quantise snaps.
+struct QuantiseArgs {
+  Tick grid = 0;              // in ticks; 0 or less: no grid
+  bool quantiseTick = false;  // the start is snapped to the grid
+  // 1: the duration becomes the nearest plain or single-dotted length;
+  // 2: the duration is rounded to the grid; other values keep it.
+  int lengthMode = 0;
+};
+
+// The options of AutoQuantise and VisualQuantise, filled by the automatic
+// layout from its settings.
+struct SmartQuantiseOptions {
+  bool autoResolution = true;        // the grid follows the note's own length
+  std::int32_t resolution = 0;       // the grid in ticks otherwise; below 1 counts as 1
+  std::int32_t dotsOrTiesIndex = 0;  // 0: the last piece of a chain may be dotted; else ties only
+  // How much a short note is lengthened before rounding, in sixteenths of
+  // a crotchet: AutoQuantise 0, 1, 2 for 0, 1, 2; VisualQuantise 1, 2, 0;
+  // any other value 0.
+  std::int32_t staccatoIndex = 0;
+};
+
+}  // namespace qv

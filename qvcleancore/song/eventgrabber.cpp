@@ -1,0 +1,141 @@
+#include "qvcleancore/song/eventgrabber.h"
+
+#include <optional>
+#include <utility>
+
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/iselectable.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/istave.h"
+#include "qvcleancore/song/track.h"
+
+namespace qv {
+namespace {
+
+const ObjectList& EmptyList() {
+  static const ObjectList empty;
+  return empty;
+}
+
+bool IsVisibleTrack(const ITrack& track) {
+  const auto* full = dynamic_cast<const Track*>(&track);
+  return full == nullptr || full->IsVisible();
+}
+
+}  // namespace
+
+TrackListEventGrabber::TrackListEventGrabber(const ObjectList* noteList)
+    : m_noteList(noteList != nullptr ? noteList : &EmptyList()), m_position(m_noteList->cbegin()) {}
+
+std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::PeekEvent(const Filter& filter, Tick startTick, Tick endTick) {
+  if (!m_pending) {
+    m_pending = NextEvent(filter, startTick, endTick);
+  }
+  return m_pending;
+}
+
+std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::TakePending() { return std::exchange(m_pending, nullptr); }
+
+bool TrackListEventGrabber::IsPlayableOnVisibleTrack(const IMusicObjectBase& object, Tick startTick) {
+  const std::shared_ptr<ITrack> track = object.GetTrack();
+  return track && object.GetTick() >= startTick && object.IsMidiObject() && IsVisibleTrack(*track);
+}
+
+template <typename Matches>
+std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick startTick, Tick endTick, Matches matches) {
+  if (auto pending = TakePending()) {
+    return pending;
+  }
+  std::shared_ptr<IMusicObjectBase> found;
+  while (m_position != m_noteList->cend() && !found) {
+    auto object = std::dynamic_pointer_cast<IMusicObjectBase>(m_position->second);
+    ++m_position;
+    if (object && matches(*object)) {
+      found = std::move(object);
+    }
+  }
+  if (!found) {
+    return nullptr;
+  }
+  if (startTick < endTick && (found->GetTick() < startTick || found->GetTick() >= endTick)) {
+    return nullptr;
+  }
+  return found;
+}
+
+std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextEvent(const Filter& /*filter*/, Tick startTick,
+                                                                   Tick endTick) {
+  return NextMatching(startTick, endTick, [startTick](const IMusicObjectBase& object) {
+    return IsPlayableOnVisibleTrack(object, startTick);
+  });
+}
+
+TrackListGetEventsOnStave::TrackListGetEventsOnStave(const ObjectList* noteList, std::shared_ptr<IStave> stave)
+    : TrackListEventGrabber(noteList), m_stave(std::move(stave)) {}
+
+std::shared_ptr<IMusicObjectBase> TrackListGetEventsOnStave::NextEvent(const Filter& /*filter*/, Tick startTick,
+                                                                       Tick endTick) {
+  return NextMatching(startTick, endTick, [this, startTick](const IMusicObjectBase& object) {
+    return IsPlayableOnVisibleTrack(object, startTick) && object.GetStave() == m_stave;
+  });
+}
+
+TrackListGetEventsOnTrack::TrackListGetEventsOnTrack(const ObjectList* noteList, std::shared_ptr<Track> track)
+    : TrackListEventGrabber(noteList), m_track(std::move(track)) {}
+
+std::shared_ptr<IMusicObjectBase> TrackListGetEventsOnTrack::NextEvent(const Filter& /*filter*/, Tick startTick,
+                                                                       Tick endTick) {
+  return NextMatching(startTick, endTick, [this, startTick](const IMusicObjectBase& object) {
+    const std::shared_ptr<ITrack> track = object.GetTrack();
+    return object.GetTick() >= startTick && object.IsMidiObject() && track && track.get() == m_track.get();
+  });
+}
+
+namespace {
+
+// The selected object as a playable score object; empty otherwise. The
+// selection holds the song's own objects; the const only keeps the
+// selection from changing them.
+std::shared_ptr<IMusicObjectBase> AsPlayable(const ISelectList::Entry& entry) {
+  auto object = std::const_pointer_cast<IMusicObjectBase>(std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
+  if (object && object->IsMidiObject()) {
+    return object;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SelectListGetEvents::SelectListGetEvents(const ObjectList* noteList, const ISelectList* selection)
+    : TrackListEventGrabber(noteList), m_selection(selection) {
+  if (m_selection == nullptr) {
+    return;
+  }
+  std::optional<Tick> lowest;
+  for (const ISelectList::Entry& entry : *m_selection) {
+    const std::shared_ptr<IMusicObjectBase> object = AsPlayable(entry);
+    if (object && object->GetTick() != -1 && (!lowest || object->GetTick() < *lowest)) {
+      lowest = object->GetTick();
+    }
+  }
+  m_startTick = lowest.value_or(0);
+}
+
+std::shared_ptr<IMusicObjectBase> SelectListGetEvents::NextEvent(const Filter& /*filter*/, Tick /*startTick*/,
+                                                                 Tick /*endTick*/) {
+  if (auto pending = TakePending()) {
+    return pending;
+  }
+  if (m_selection == nullptr) {
+    return nullptr;
+  }
+  const ISelectList::Entries& entries = m_selection->GetObjects();
+  while (m_position < entries.size()) {
+    if (auto object = AsPlayable(entries[m_position++])) {
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace qv

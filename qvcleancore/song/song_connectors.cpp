@@ -1,0 +1,384 @@
+// The song's connector operations on the selection: beaming, tying, slurring
+// and bracketing the selected notes, taking notes out of tuplet timing, and
+// repairing the connectors of notes that changed stave or track.
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/connectors/tieimpl.h"
+#include "qvcleancore/connectors/triplet.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/notes/tieoperations.h"
+#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/song/song.h"
+#include "qvcleancore/song/tuplet_math.h"
+
+namespace qv {
+namespace {
+
+// The bits of a connector repair; the last three mean that the connector no
+// longer joins notes of one stave and track and has let go of its ends.
+constexpr int kMovedToStartStave = 1;
+constexpr int kMovedToStartTrack = 2;
+constexpr int kEndsOnDifferentStaves = 4;
+constexpr int kEndsOnDifferentTracks = 8;
+constexpr int kStartGone = 16;
+constexpr int kMustGo = kEndsOnDifferentStaves | kEndsOnDifferentTracks | kStartGone;
+
+int FlipOrientation(int orientation) { return orientation == 0 ? 1 : 0; }
+
+void Flip(const std::shared_ptr<MusicObjectBase>& connector) {
+  if (connector) {
+    connector->SetOrientation(FlipOrientation(connector->GetOrientation()));
+  }
+}
+
+// The song's own, changeable object behind a selection entry.
+template <typename T>
+std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
+  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
+}
+
+// Keeps a connector on the stave and track of its start object and tells
+// whether its ends still agree. A connector that must go lets go of its ends
+// here; its removal is announced once, by the song's detach.
+int FollowStart(MusicObjectBase& connector, const std::shared_ptr<ITieable>& start,
+                const std::vector<std::shared_ptr<ITieable>>& others) {
+  if (!start) {
+    connector.Disconnect();
+    return kStartGone;
+  }
+  int result = 0;
+  if (connector.GetStave() != start->GetStave()) {
+    connector.SetStave(start->GetStave());
+    result |= kMovedToStartStave;
+  }
+  if (connector.GetTrack() != start->GetTrack()) {
+    connector.SetTrack(start->GetTrack());
+    result |= kMovedToStartTrack;
+  }
+  for (const std::shared_ptr<ITieable>& other : others) {
+    if (other->GetStave() != start->GetStave()) {
+      result |= kEndsOnDifferentStaves;
+    }
+    if (other->GetTrack() != start->GetTrack()) {
+      result |= kEndsOnDifferentTracks;
+    }
+  }
+  if ((result & kMustGo) != 0) {
+    connector.Disconnect();
+  }
+  return result;
+}
+
+int FollowStartObject(TieImpl& connector) {
+  std::vector<std::shared_ptr<ITieable>> others;
+  if (std::shared_ptr<ITieable> end = connector.GetTieTo()) {
+    others.push_back(std::move(end));
+  }
+  return FollowStart(connector, connector.GetTieFrom(), others);
+}
+
+int FollowStartObject(Beam& beam) {
+  const std::shared_ptr<ITieable> start = beam.GetFirstNote();
+  std::vector<std::shared_ptr<ITieable>> others;
+  for (const auto& weak : beam.GetNotes()) {
+    if (std::shared_ptr<ITieable> note = weak.lock(); note && note != start) {
+      others.push_back(std::move(note));
+    }
+  }
+  return FollowStart(beam, start, others);
+}
+
+// The tie-able objects of the selection that can take ties and slurs, in tick
+// order (stable, so equal ticks keep the selection's order).
+std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selection) {
+  std::vector<std::shared_ptr<ITieable>> objects;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    if (auto tieable = Changeable<ITieable>(entry); tieable && tieable->CanTie()) {
+      objects.push_back(std::move(tieable));
+    }
+  }
+  std::stable_sort(objects.begin(), objects.end(),
+                   [](const auto& a, const auto& b) { return a->GetTick() < b->GetTick(); });
+  return objects;
+}
+
+}  // namespace
+
+void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::string& name) {
+  if (!m_selectList) {
+    return;
+  }
+  const std::unique_ptr<ISelectList> clone = m_selectList->Clone();
+  std::vector<std::shared_ptr<ITieable>> notes;
+  for (const ISelectList::Entry& entry : clone->GetObjects()) {
+    if (!entry || entry->GetObjectType() != ObjectType::Note) {
+      continue;
+    }
+    const auto music = Changeable<MusicObjectBase>(entry);
+    auto tieable = Changeable<ITieable>(entry);
+    if (music && tieable && music->CanBeam()) {
+      notes.push_back(std::move(tieable));
+    }
+  }
+  if (notes.size() < 2) {
+    return;
+  }
+  StartNewOperation(name, 1);
+  const std::shared_ptr<ITieable>& anchor = notes.front();
+  for (auto it = std::next(notes.begin()); it != notes.end(); ++it) {
+    TieOperations::AddBeam(anchor, *it, true, warning);
+    if (mode == 1) {
+      Flip(anchor->GetBeam());
+    }
+  }
+  DeselectAll();
+}
+
+void Song::SlurSelected(int mode, const TieWarningHandler& warning, const std::string& name) {
+  if (!m_selectList) {
+    return;
+  }
+  const std::vector<std::shared_ptr<ITieable>> objects = TieableSelection(*m_selectList);
+  if (objects.size() < 2) {
+    return;
+  }
+  StartNewOperation(name, 1);
+  if (TieOperations::AddSlur(objects.front(), objects.back(), warning) && mode == 1) {
+    Flip(objects.front()->GetSlurRight());
+  }
+  DeselectAll();
+}
+
+void Song::TieSelected(int mode, const TieWarningHandler& warning, const std::string& name) {
+  if (!m_selectList) {
+    return;
+  }
+  const std::vector<std::shared_ptr<ITieable>> objects = TieableSelection(*m_selectList);
+  if (objects.size() < 2) {
+    return;
+  }
+  StartNewOperation(name, 1);
+  std::shared_ptr<ITieable> previous = objects.front();
+  for (auto it = std::next(objects.begin()); it != objects.end(); ++it) {
+    // A refused pair keeps the earlier object, so the next one is tried
+    // against it.
+    if (TieOperations::AddTie(previous, *it, warning)) {
+      if (mode == 1) {
+        Flip(previous->GetTieRight());
+      }
+      previous = *it;
+    }
+  }
+  DeselectAll();
+}
+
+bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, ISelectList& selection, int mode,
+                          const TieWarningHandler& warning) {
+  if (!tuplet || selection.size() < 2) {
+    return false;
+  }
+  std::shared_ptr<ITieable> first;
+  std::shared_ptr<ITieable> last;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    const auto tieable = Changeable<ITieable>(entry);
+    if (!tieable || !Changeable<MusicObjectBase>(entry)) {
+      continue;
+    }
+    if (!first || tieable->GetTick() < first->GetTick()) {
+      first = tieable;
+    }
+    if (!last || tieable->GetTick() > last->GetTick()) {
+      last = tieable;
+    }
+  }
+  if (!first || !last) {
+    return false;
+  }
+
+  // The shortest selected length; an object without a length of its own
+  // makes it 0.
+  Tick shortest = 0;
+  bool haveShortest = false;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    const auto tieable = Changeable<ITieable>(entry);
+    if (!tieable) {
+      shortest = 0;
+      break;
+    }
+    if (!haveShortest || tieable->GetDuration() < shortest) {
+      shortest = tieable->GetDuration();
+      haveShortest = true;
+    }
+  }
+
+  // Two selected notes stand for the whole run of notes between them.
+  if (selection.size() == 2) {
+    std::vector<ISelectList::Entry> between;
+    for (const auto& [key, object] : m_noteList) {
+      const auto note = std::dynamic_pointer_cast<Note>(object);
+      if (note && note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave() &&
+          note->GetTick() > first->GetTick() && note->GetTick() < last->GetTick()) {
+        between.push_back(note);
+      }
+    }
+    ISelectList::Entries& objects = selection.GetObjects();
+    objects.insert(objects.end(), between.begin(), between.end());
+  }
+
+  const int n = tuplet->GetNumberToShow();
+  const std::optional<int>& templateSpan = tuplet->GetSpan();
+  const int m = templateSpan.has_value() && *templateSpan > 0
+                    ? *templateSpan
+                    : static_cast<int>(ScaledTupletLength(GetCrotchetDuration(), n, first));
+  const Tick t0 = first->GetTick();
+  const Tick span = last->GetTick() + last->GetDuration() - t0;
+
+  const ISelectList::Entries run = selection.GetObjects();
+  for (const ISelectList::Entry& entry : run) {
+    const auto music = Changeable<MusicObjectBase>(entry);
+    const auto tieable = Changeable<ITieable>(entry);
+    // Notes already under a tuplet keep their timing.
+    if (!music || !tieable || music->GetPlayDurationTickOffset() != 0) {
+      continue;
+    }
+    if (music->GetTick() != -1) {
+      music->SetTick(music->GetTick() + ScaledTieOffset(n, m, t0, tieable));
+    }
+    music->SetPlayDurationTickOffset(ScaleDelta(span, shortest * m, tieable->GetDuration()));
+    music->SetTripletFlag(1);
+  }
+
+  if (TieOperations::AddTuplet(first, last, static_cast<std::int16_t>(n), !tuplet->IsHidden(), warning)) {
+    const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight());
+    if (bracket) {
+      if (templateSpan.has_value()) {
+        bracket->SetSpan(templateSpan);
+      }
+      if (mode == 1) {
+        Flip(bracket);
+      }
+    }
+  }
+  return true;
+}
+
+bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
+                        bool keepTicks) {
+  if (!first || !last) {
+    return false;
+  }
+  const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight());
+  const Tick low = first->GetTick();
+  const Tick high = last->GetTick();
+  const auto inRange = [low, high](Tick tick) { return tick >= low && tick <= high; };
+
+  std::vector<std::shared_ptr<Note>> run;
+  for (const auto& [key, object] : m_noteList) {
+    const auto note = std::dynamic_pointer_cast<Note>(object);
+    if (note && note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave() &&
+        inRange(note->GetTick())) {
+      run.push_back(note);
+    }
+  }
+
+  std::vector<std::shared_ptr<Triplet>> otherBrackets;
+  for (const auto& [key, object] : m_extrasList) {
+    const auto other = std::dynamic_pointer_cast<Triplet>(object);
+    if (!other || other == bracket || (other->GetTieFrom() == first && other->GetTieTo() == last)) {
+      continue;
+    }
+    otherBrackets.push_back(other);
+  }
+  const auto coveredByOther = [&otherBrackets](const Note& note) {
+    return std::any_of(otherBrackets.begin(), otherBrackets.end(), [&note](const std::shared_ptr<Triplet>& other) {
+      const std::shared_ptr<ITieable> from = other->GetTieFrom();
+      const std::shared_ptr<ITieable> to = other->GetTieTo();
+      return from && to && other->GetTrack() == note.GetTrack() && from->GetTick() <= note.GetTick() &&
+             note.GetTick() <= to->GetTick();
+    });
+  };
+  for (const auto& [key, object] : m_noteList) {
+    const auto note = std::dynamic_pointer_cast<Note>(object);
+    if (!note || note->GetTripletFlag() == 0 || !inRange(note->GetTick())) {
+      continue;
+    }
+    if (note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave()) {
+      continue;
+    }
+    if (!coveredByOther(*note)) {
+      run.push_back(note);
+    }
+  }
+  if (run.empty()) {
+    return false;
+  }
+
+  const int n = bracket ? bracket->GetNumberToShow() : 0;
+  const int m = bracket && bracket->GetSpan().has_value() && *bracket->GetSpan() > 0
+                    ? *bracket->GetSpan()
+                    : static_cast<int>(ScaledTupletLength(GetCrotchetDuration(), n, first));
+  const bool rescale = n > 0 && m > 0 && !keepTicks;
+  const Tick t0 = first->GetTick();
+  for (const std::shared_ptr<Note>& note : run) {
+    if (note->GetTripletFlag() != 0) {
+      note->SetPlayDurationTickOffset(0);
+      if (rescale) {
+        note->SetTick(note->GetTick() + ScaledTickOffset(n, m, t0, note->GetTick()));
+      }
+    }
+    note->SetTripletFlag(0);
+  }
+  return true;
+}
+
+void Song::SplitAttachments() {
+  if (!m_selectList) {
+    return;
+  }
+  const ISelectList::Entries selected = m_selectList->GetObjects();
+  std::vector<std::shared_ptr<MusicObjectBase>> queue;
+  const auto enqueue = [&queue](const std::shared_ptr<MusicObjectBase>& connector) {
+    // A connector shared by two selected notes goes once.
+    if (std::find(queue.begin(), queue.end(), connector) == queue.end()) {
+      queue.push_back(connector);
+    }
+  };
+  for (const ISelectList::Entry& entry : selected) {
+    if (!entry || entry->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    const auto note = Changeable<MusicObjectBase>(entry);
+    if (!note) {
+      continue;
+    }
+    const MusicObjectBase::Link links[] = {note->GetSlurLeft(),    note->GetSlurRight(),   note->GetTieLeft(),
+                                           note->GetTieRight(),    note->GetTripletLeft(), note->GetTripletRight()};
+    for (const MusicObjectBase::Link& link : links) {
+      if (const auto connector = std::dynamic_pointer_cast<TieImpl>(link); connector) {
+        if ((FollowStartObject(*connector) & kMustGo) != 0) {
+          enqueue(connector);
+        }
+      }
+    }
+    if (const auto beam = std::dynamic_pointer_cast<Beam>(note->GetBeam()); beam) {
+      if ((FollowStartObject(*beam) & kMustGo) != 0) {
+        enqueue(beam);
+      } else {
+        beam->AutoBeam();
+      }
+    }
+  }
+  for (const std::shared_ptr<MusicObjectBase>& connector : queue) {
+    if (m_selectList->Contains(connector.get())) {
+      m_selectList->RemoveObject(connector.get());
+    }
+    DetachFromList(connector, ShouldDelete::Delete);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,140 @@
+// Quantising the selection: the user's command and the two steps of the
+// automatic layout. The notes do the snapping; the song chooses which objects
+// take part and frames the user's command as one undo step.
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/quantise_options.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/quantise_length_mode.h"
+#include "qvcleancore/song/song.h"
+
+namespace qv {
+
+namespace {
+
+using Snapshot = std::vector<std::shared_ptr<const ISelectable>>;
+
+// The selection as it stands now: objects selected or deselected during the
+// walk do not change it, and every object stays alive until the walk ends.
+Snapshot TakeSnapshot(const ISelectList& selection) {
+  Snapshot snapshot;
+  snapshot.reserve(selection.size());
+  const ISelectList::Entries& objects = selection.GetObjects();
+  snapshot.assign(objects.begin(), objects.end());
+  return snapshot;
+}
+
+std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<const ISelectable>& object) {
+  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
+}
+
+// What a note looked like before its visual quantise, and what it became.
+struct VisualChange {
+  Tick tick = 0;
+  Tick length = 0;
+  std::vector<std::uint64_t> ids;
+};
+
+}  // namespace
+
+// The note takes the double-dot choice from the display settings it reads
+// itself, which is the same setting the command hands in here.
+void Song::Quantise(Tick grid, bool adjustPosition, int lengthMode, bool /*allowDoubleDotted*/,
+                    const std::string& name) {
+  if (lengthMode != static_cast<int>(QuantiseLengthMode::RoundToNearestNote)) {
+    // A negative grid snaps nothing either; it must not open an empty step.
+    if (grid <= 0) {
+      return;
+    }
+    if (!adjustPosition && lengthMode == static_cast<int>(QuantiseLengthMode::LeaveAlone)) {
+      return;
+    }
+  }
+  if (m_selectList == nullptr) {
+    return;
+  }
+  StartNewOperation(name, 1);
+  const QuantiseArgs args{grid, adjustPosition, lengthMode};
+  for (const auto& object : TakeSnapshot(*m_selectList)) {
+    if (object == nullptr || object->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    if (const auto note = AsScoreObject(object)) {
+      note->Quantise(args);
+    }
+  }
+}
+
+void Song::AudioQuantise(const SmartQuantiseOptions* settings, Tick crotchet) {
+  if (m_selectList == nullptr || settings == nullptr) {
+    return;
+  }
+  for (const auto& object : TakeSnapshot(*m_selectList)) {
+    if (const auto music = AsScoreObject(object)) {
+      music->AutoQuantise(*settings, crotchet);
+    }
+  }
+}
+
+void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, std::vector<std::uint64_t>* ids,
+                          int* changed, const std::function<bool()>* stop) {
+  if (m_selectList == nullptr || settings == nullptr) {
+    return;
+  }
+  std::vector<std::uint64_t> localIds;
+  std::vector<std::uint64_t>& resultIds = ids != nullptr ? *ids : localIds;
+  std::vector<VisualChange> changes;
+
+  for (const auto& object : TakeSnapshot(*m_selectList)) {
+    // Asked between objects only, so a stop never leaves a note half done.
+    if (stop != nullptr && (*stop)()) {
+      break;
+    }
+    const auto music = AsScoreObject(object);
+    if (!music) {
+      continue;
+    }
+    const std::size_t firstNew = resultIds.size();
+    if (changed != nullptr) {
+      VisualChange change;
+      if (const auto note = std::dynamic_pointer_cast<Note>(music)) {
+        change.tick = note->GetTick();
+        change.length = note->GetDuration();
+      }
+      changes.push_back(std::move(change));
+    }
+    music->VisualQuantise(*settings, crotchet, resultIds);
+    if (changed != nullptr) {
+      changes.back().ids.assign(resultIds.begin() + static_cast<std::ptrdiff_t>(firstNew), resultIds.end());
+    }
+  }
+
+  if (changed == nullptr) {
+    return;
+  }
+  std::map<std::uint64_t, std::pair<Tick, Tick>> notes;
+  for (const auto& [key, object] : m_noteList) {
+    if (const auto note = std::dynamic_pointer_cast<const Note>(object)) {
+      notes.emplace(note->GetId(), std::make_pair(note->GetTick(), note->GetDuration()));
+    }
+  }
+  *changed = 0;
+  for (const VisualChange& change : changes) {
+    bool unchanged = false;
+    if (change.ids.size() == 1) {
+      const auto found = notes.find(change.ids.front());
+      unchanged = found != notes.end() && found->second.first == change.tick && found->second.second == change.length;
+    }
+    if (!unchanged) {
+      ++*changed;
+    }
+  }
+}
+
+}  // namespace qv

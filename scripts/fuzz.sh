@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 16 (build/fuzz; 16 for
+# std::source_location with this libstdc++) and runs each for a
+# while on its seed corpus. Exits non-zero when a target finds a crash, a
+# leak, a sanitizer report or a hang; the reproducer is left in build/fuzz.
+# Usage: scripts/fuzz.sh [seconds per target, default 30] [target ...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-30}"
+shift || true
+jobs="${QV_JOBS:-$(nproc)}"
+dir="$root/build/fuzz"
+
+export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+if [ ! -f "$dir/build.ninja" ]; then
+  # Warnings of another compiler are not errors here: the g++ builds hold
+  # the code to -Werror.
+  CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$dir" -G Ninja -DQV_FUZZ=ON -DQV_WERROR=OFF -DQV_BENCHMARKS=OFF
+fi
+cmake --build "$dir" -j "$jobs"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in "$root"/fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+
+status=0
+for target in "${targets[@]}"; do
+  seeds="$root/fuzz/corpus/$target"
+  work="$dir/corpus/$target"
+  mkdir -p "$work" "$dir/artifacts/$target"
+  args=()
+  [ -d "$seeds" ] && args+=("$seeds")
+  echo "== fuzzing $target for ${seconds}s =="
+  # A hang is an input that takes a minute: the instrumented readers take
+  # seconds over the largest seeds on a busy machine.
+  if ! ( cd "$dir/artifacts/$target" &&
+         ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+         "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 \
+           -max_len=65536 -print_final_stats=1 "$work" "${args[@]}" ); then
+    echo "fuzz: $target found a fault; reproducer in $dir/artifacts/$target" >&2
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,162 @@
+// The score shape of a MIDI import: tracks and staves per chunk, the tidying
+// of format 0 files, key signatures on every stave, the removal of empty
+// tracks and staves, names, and bass clefs for low staves.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "file/midisongbuilder.h"
+#include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/keysig.h"
+#include "tests/file/midifilereader_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using MidiSongTest = MidiReaderTest;
+
+MidiBytes NotesOnChannels(std::initializer_list<std::uint8_t> channels) {
+  std::vector<MidiBytes> events;
+  for (const std::uint8_t channel : channels) {
+    events.push_back(NoteEvents(channel, 60));
+  }
+  return TrackChunk(events);
+}
+
+TEST_F(MidiSongTest, AFormat0FileGetsSixteenTracksTidiedByChannel) {
+  const MidiBytes bytes = SmfBytes(0, {NotesOnChannels({0, 9})});
+  const LoadResult result = Load(bytes);
+  ASSERT_TRUE(Succeeded(result));
+  EXPECT_EQ(Count(result, "Track"), 16u);
+  EXPECT_EQ(Count(result, "Stave"), 16u);
+  const std::shared_ptr<ISong> song = SongOf(result);
+  EXPECT_EQ(TrackNames(*song), (std::vector<std::string>{"track_0_0", "track_0_9"}));
+  EXPECT_EQ(StaveNames(*song), (std::vector<std::string>{"stave_0_0", "stave_0_9"}));
+  EXPECT_EQ(song->GetTracks()[1]->GetChannel(), 9);
+  EXPECT_EQ(song->GetTracks()[1]->GetColour(), Colour(9u));
+  EXPECT_EQ(song->GetStaves()[1]->GetStaveNumber(), 1);
+
+  Set("MidiFile.DeleteEmptyTracks", false);
+  Set("MidiFile.DeleteEmptyStaves", false);
+  const std::shared_ptr<ISong> all = SongOf(Load(bytes));
+  ASSERT_EQ(all->GetTracks().size(), 16u);
+  ASSERT_EQ(all->GetStaves().size(), 16u);
+  for (std::size_t j = 0; j < 16; ++j) {
+    EXPECT_EQ(all->GetTracks()[j]->GetColour(), Colour(static_cast<std::uint32_t>(j)));
+    EXPECT_EQ(all->GetTracks()[j]->GetChannel(), static_cast<int>(j));
+  }
+
+  // Fewer than two tracks with playable objects: every track gets colour 0.
+  const std::shared_ptr<ISong> one = SongOf(Load(SmfBytes(0, {NotesOnChannels({0})})));
+  for (const auto& track : one->GetTracks()) {
+    EXPECT_EQ(track->GetColour(), Colour(0u));
+  }
+}
+
+TEST_F(MidiSongTest, ImportedStavesFollowTheFirstInTheReverseOrderOfMaking) {
+  const LoadResult format0 = Load(SmfBytes(0, {NotesOnChannels({0, 1, 2})}));
+  EXPECT_EQ(StaveNames(*SongOf(format0)), (std::vector<std::string>{"stave_0_0", "stave_0_2", "stave_0_1"}));
+
+  const MidiBytes conductor = TrackChunk({Meta(0x51, {0x07, 0xA1, 0x20}), Meta(0x58, {4, 2, 24, 8})});
+  const LoadResult format1 =
+      Load(SmfBytes(1, {conductor, NotesOnChannels({0}), NotesOnChannels({1}), NotesOnChannels({2})}));
+  EXPECT_EQ(StaveNames(*SongOf(format1)), (std::vector<std::string>{"stave_3_0", "stave_2_0", "stave_1_0"}));
+  EXPECT_EQ(TrackNames(*SongOf(format1)), (std::vector<std::string>{"track_1_0", "track_2_0", "track_3_0"}));
+}
+
+TEST_F(MidiSongTest, OneSharedStavePerChunkWhenStavesPerTrackAreOff) {
+  Set("MidiFile.CreateStavePerTrack", false);
+  const LoadResult format0 = Load(SmfBytes(0, {NotesOnChannels({0, 3})}));
+  ASSERT_TRUE(Succeeded(format0));
+  const std::shared_ptr<ISong> song = SongOf(format0);
+  ASSERT_EQ(song->GetStaves().size(), 1u);
+  EXPECT_EQ(Count(format0, "Stave"), 16u);
+  EXPECT_EQ(ObjectsOf<Clef>(song->GetKeySigList()).size(), 1u);
+  EXPECT_EQ(song->GetTracks().size(), 2u);
+
+  const LoadResult format1 =
+      Load(SmfBytes(1, {NotesOnChannels({0}), NotesOnChannels({0}), NotesOnChannels({0})}));
+  EXPECT_EQ(StaveNames(*SongOf(format1)), (std::vector<std::string>{"stave 0", "stave 0", "stave 0"}));
+}
+
+TEST_F(MidiSongTest, TheFirstStavesKeySignaturesAreCopiedOntoEveryOtherStave) {
+  // G major at 0 and D major at 96 in the first chunk.
+  const MidiBytes first = TrackChunk({Meta(0x59, {1, 0}), NoteEvents(0, 60), Meta(0x59, {2, 0})});
+  const LoadResult result = Load(SmfBytes(1, {first, NotesOnChannels({0}), NotesOnChannels({0})}));
+  ASSERT_TRUE(Succeeded(result));
+  const std::shared_ptr<ISong> song = SongOf(result);
+  ASSERT_EQ(song->GetStaves().size(), 3u);
+  for (const auto& stave : song->GetStaves()) {
+    SCOPED_TRACE(stave->GetStaveName());
+    std::vector<std::pair<Tick, KeySigType>> keys;
+    for (const auto& keySig : ObjectsOf<KeySig>(song->GetKeySigList())) {
+      if (keySig->GetStave().get() == stave.get()) {
+        keys.emplace_back(keySig->GetTick(), keySig->GetKeySigDetails().GetType());
+      }
+    }
+    EXPECT_EQ(keys, (std::vector<std::pair<Tick, KeySigType>>{{0, KeySigType::GMajor}, {96, KeySigType::DMajor}}));
+  }
+  EXPECT_EQ(Count(result, "Key"), 2u);
+}
+
+TEST_F(MidiSongTest, EmptyTracksAreRemovedOnlyWhenTheSettingIsOn) {
+  const MidiBytes conductor = TrackChunk({Meta(0x51, {0x07, 0xA1, 0x20}), Meta(0x59, {0, 0})});
+  const MidiBytes bytes = SmfBytes(1, {conductor, NotesOnChannels({0})});
+  EXPECT_EQ(TrackNames(*SongOf(Load(bytes))), (std::vector<std::string>{"track_1_0"}));
+
+  Set("MidiFile.DeleteEmptyTracks", false);
+  EXPECT_EQ(TrackNames(*SongOf(Load(bytes))), (std::vector<std::string>{"track_0_0", "track_1_0"}));
+}
+
+TEST_F(MidiSongTest, AStaveWhoseNotesAverageBelowMiddleCBecomesABassStave) {
+  Set("MidiFile.ChangeClefIfMoreLowNotesThanHigh", true);
+  struct Case {
+    std::vector<MidiBytes> notes;
+    ClefType clef;
+  };
+  // MIDI 59 is step 34: (1 + 34) / 1 = 35 stays treble, (1 + 68) / 2 = 34
+  // does not.
+  const std::vector<Case> cases = {
+      {{NoteEvents(0, 59)}, ClefType::Treble},
+      {{NoteEvents(0, 59), NoteEvents(0, 59)}, ClefType::Bass},
+      {{MetaText(0x05, "la"), Message(0, 0xB0, 1, 1)}, ClefType::Treble},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    Set("MidiFile.DeleteEmptyStaves", i != 2);
+    const LoadResult result = Load(SmfBytes(1, {TrackChunk(cases[i].notes)}));
+    ASSERT_TRUE(Succeeded(result));
+    const auto clefs = ObjectsOf<Clef>(SongOf(result)->GetKeySigList());
+    ASSERT_EQ(clefs.size(), 1u);
+    EXPECT_EQ(clefs[0]->GetClef(), cases[i].clef);
+  }
+}
+
+TEST_F(MidiSongTest, ATextAmongTheFirstEventsNamesTheTracksUniquely) {
+  Set("MidiFile.DeleteEmptyTracks", false);
+  Set("MidiFile.DeleteEmptyStaves", false);
+  const std::vector<std::string> piano = TrackNames(*SongOf(Load(SmfBytes(0, {TrackChunk({MetaText(0x01, "Piano\r\n"),
+                                                                                        NoteEvents(0, 60)})}))));
+  ASSERT_EQ(piano.size(), 16u);
+  EXPECT_EQ(piano[0], "Piano");
+  EXPECT_EQ(piano[1], "Piano 0");
+  EXPECT_EQ(piano[15], "Piano 14");
+
+  const std::shared_ptr<ISong> blank =
+      SongOf(Load(SmfBytes(0, {TrackChunk({Meta(0x01, {' ', '\t', 0xE9}), NoteEvents(0, 60)})})));
+  EXPECT_EQ(blank->GetTracks()[0]->GetTrackName(), "Track 0C0");
+  EXPECT_EQ(blank->GetStaves()[0]->GetStaveName(), "Stave 0C0");
+  EXPECT_EQ(blank->GetTracks()[1]->GetTrackName(), "Untitled Track 0");
+}
+
+TEST(KeepPrintableCharactersTest, KeepsTheBytesFromSpaceTo0x7FOnly) {
+  const std::uint8_t text[] = {'A', 0x09, ' ', 0x7F, 0x80, 0xE9, 'z', 0x1F};
+  EXPECT_EQ(KeepPrintableCharacters(text, sizeof(text)), std::string("A \x7Fz"));
+  EXPECT_EQ(KeepPrintableCharacters(nullptr, 4), "");
+}
+
+}  // namespace
+}  // namespace qv::test

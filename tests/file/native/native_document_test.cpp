@@ -1,0 +1,289 @@
+// The container of the native document: the bytes of an empty song, the
+// song texts, the header record and the font records, the signature and
+// revision checks, and what a damaged file must never do.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "file/native/qv2filereader.h"
+#include "file/native/qv2filewriter.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/song/song_properties.h"
+#include "qvcleancore/symbols/filter.h"
+#include "tests/file/native/native_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace qv::test {
+namespace {
+
+// Offsets of the empty song's sections.
+constexpr std::size_t kTexts = 21;
+constexpr std::size_t kHeader = kTexts + 6 * 256;  // 1557
+constexpr std::size_t kDivision = kHeader + 298;   // 1855
+constexpr std::size_t kFonts = kDivision + 2;      // 1857
+constexpr std::size_t kStaves = kFonts + 2 + 180;  // 2039
+
+class NativeDocumentTest : public NativeFixture {
+ protected:
+  void SetUpContext() {
+    m_context.songTitle = "Sonatina";
+    m_context.composer = "A. Composer";
+    m_context.userString1 = "one";
+    m_context.userString2 = "two";
+    m_context.userString3 = "three";
+    m_context.copyright = "(c) 2026";
+    m_context.lineGap = 40;
+    m_context.widthFactor = 110;
+    m_context.ticksPerDivision = 60;
+    m_context.titlePosition = 2;
+    m_context.currentPage = 3;
+    m_context.pageSetup = PageSetup{10500, 14850, 1000, 1200, 900, 1300};
+    m_context.font.height = -14;
+    m_context.font.weight = 700;
+    m_context.font.italic = 1;
+    m_context.font.faceName = "Times New Roman";
+    m_context.tabFont.faceName = "Arial";
+  }
+};
+
+TEST_F(NativeDocumentTest, AnEmptySongSavesToTheLaidOutBytesAndTheSameBytesTwice) {
+  SetUpContext();
+  auto song = NewSong();
+  song->GetSongProperties()->verseNumberType = 2;
+  song->GetSongProperties()->customBarNumbers = "1 2 3";
+  const auto bytes = Save(*song);
+  EXPECT_EQ(Save(*song), bytes);
+
+  ASSERT_EQ(bytes.size(), kStaves + 6);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 11), "quillo tone");
+  for (std::size_t i = 11; i < 20; ++i) {
+    EXPECT_EQ(bytes[i], 0) << i;
+  }
+  EXPECT_EQ(bytes[20], 78);
+  const char* texts[] = {"Sonatina", "A. Composer", "one", "two", "three", "(c) 2026"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[kTexts + 256 * i])), texts[i]);
+    EXPECT_EQ(bytes[kTexts + 256 * i + 255], 0);
+  }
+  EXPECT_EQ(U16At(bytes, kHeader), 296);
+  EXPECT_EQ(U16At(bytes, kHeader + 2), 40);        // line gap
+  EXPECT_EQ(U16At(bytes, kHeader + 4), 110);       // width factor
+  EXPECT_EQ(U16At(bytes, kHeader + 6), 240 / 60);  // divisions per crotchet
+  EXPECT_EQ(U16At(bytes, kHeader + 8), 2);         // title position
+  EXPECT_EQ(U16At(bytes, kHeader + 10), 3);        // verse number type + 1
+  EXPECT_EQ(U16At(bytes, kHeader + 12), 0);
+  EXPECT_EQ(U16At(bytes, kHeader + 14), 3);        // current page
+  EXPECT_EQ(U16At(bytes, kHeader + 16), 14850);    // height
+  EXPECT_EQ(U16At(bytes, kHeader + 18), 10500);    // width
+  EXPECT_EQ(U16At(bytes, kHeader + 20), 1200);     // top
+  EXPECT_EQ(U16At(bytes, kHeader + 22), 1300);     // bottom
+  EXPECT_EQ(U16At(bytes, kHeader + 24), 1000);     // left
+  EXPECT_EQ(U16At(bytes, kHeader + 26), 900);      // right
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[kHeader + 42])), "1 2 3");
+  EXPECT_EQ(U16At(bytes, kDivision), 240);
+  EXPECT_EQ(U16At(bytes, kFonts), 90);
+  EXPECT_EQ(static_cast<std::int16_t>(U16At(bytes, kFonts + 2)), -14);
+  EXPECT_EQ(U16At(bytes, kFonts + 2 + 8), 700);
+  EXPECT_EQ(U16At(bytes, kFonts + 2 + 10), 1);
+  EXPECT_EQ(U16At(bytes, kFonts + 2 + 26), 'T');
+  EXPECT_EQ(U16At(bytes, kFonts + 92 + 26), 'A');
+  EXPECT_EQ(U16At(bytes, kStaves), 0xFFFF);      // stave section
+  EXPECT_EQ(U16At(bytes, kStaves + 2), 0xFFFF);  // globals section
+  EXPECT_EQ(U16At(bytes, kStaves + 4), 0xFFFF);  // connector section
+}
+
+TEST_F(NativeDocumentTest, TheHeaderTextsAndFontsComeBackIntoTheContextOnlyWhenTheLoadSucceeds) {
+  SetUpContext();
+  m_context.font.faceName = std::string(32, 'F');  // no zero cell
+  m_context.songTitle = std::string(300, 't');
+  auto song = NewSong();
+  song->GetSongProperties()->startBarNumber = 5;
+  song->GetSongProperties()->showLeftBarLine = true;
+  song->GetSongProperties()->barNumberType = 3;
+  song->GetSongProperties()->barNumberInterval = 4;
+  song->GetSongProperties()->verseNumberType = 2;
+  const auto bytes = Save(*song);
+
+  // A damaged copy changes nothing in the context.
+  m_context.songTitle = "Open document";
+  m_context.pageSetup = PageSetup{};
+  m_context.font = FontDescription{};
+  m_context.lineGap = 7;
+  auto cut = bytes;
+  cut.resize(kStaves + 2);
+  EXPECT_FALSE(std::get<2>(Load(cut)));
+  EXPECT_EQ(m_context.songTitle, "Open document");
+  EXPECT_EQ(m_context.pageSetup, PageSetup{});
+  EXPECT_EQ(m_context.font, FontDescription{});
+  EXPECT_EQ(m_context.lineGap, 7);
+
+  const auto loaded = SongOf(Load(bytes));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(m_context.songTitle, std::string(255, 't'));
+  EXPECT_EQ(m_context.composer, "A. Composer");
+  EXPECT_EQ(m_context.copyright, "(c) 2026");
+  EXPECT_EQ(m_context.lineGap, 40);
+  EXPECT_EQ(m_context.widthFactor, 110);
+  EXPECT_EQ(m_context.ticksPerDivision, 60);
+  EXPECT_EQ(m_context.titlePosition, 2);
+  EXPECT_EQ(m_context.currentPage, 3);
+  EXPECT_EQ(m_context.pageSetup, (PageSetup{10500, 14850, 1000, 1200, 900, 1300}));
+  EXPECT_EQ(m_context.font.faceName, std::string(32, 'F'));
+  EXPECT_EQ(m_context.font.height, -14);
+  EXPECT_EQ(m_context.font.italic, 1);
+  EXPECT_EQ(m_context.tabFont.faceName, "Arial");
+  const SongProperties& properties = *loaded->GetSongProperties();
+  EXPECT_EQ(properties.startBarNumber, 5U);
+  EXPECT_TRUE(properties.showLeftBarLine);
+  EXPECT_EQ(properties.barNumberType, 3);
+  EXPECT_EQ(properties.barNumberInterval, 4U);
+  EXPECT_EQ(properties.verseNumberType, 2);
+}
+
+TEST_F(NativeDocumentTest, APlacedLoadOrOneWithoutTheTextFlagKeepsTheOpenDocumentsValues) {
+  SetUpContext();
+  const auto bytes = Save(*NewSong());
+  m_context.songTitle = "Open document";
+  m_context.pageSetup = PageSetup{1, 2, 3, 4, 5, 6};
+  m_context.font.faceName = "Open font";
+
+  // A merge at a tick: texts follow the filter, page setup and fonts stay.
+  ASSERT_TRUE(std::get<2>(Load(bytes, 480)));
+  EXPECT_EQ(m_context.songTitle, "Sonatina");
+  EXPECT_EQ(m_context.pageSetup, (PageSetup{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(m_context.font.faceName, "Open font");
+
+  // A reader told not to apply them keeps them too; a filter without flag 12
+  // keeps the texts.
+  m_context.songTitle = "Open document";
+  Filter filter;
+  Filter::Flags flags = filter.GetFlags();
+  flags.reset(12);
+  const Filter noTexts(flags, filter.GetControlChanges());
+  QV2FileReader reader(&m_context, "Quillotone Solivane 5");
+  reader.SetApplyDocumentSettings(false);
+  ASSERT_TRUE(std::get<2>(reader.LoadBytes(bytes, "paste.duz", 0, 0, false, &noTexts)));
+  EXPECT_EQ(m_context.songTitle, "Open document");
+  EXPECT_EQ(m_context.pageSetup, (PageSetup{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(NativeDocumentTest, TheSignatureIsComparedWithoutCaseAndOldRevisionsAreRefusedByNumber) {
+  const auto capitals = DocumentBytes().Signature(78, "QUILLO TONE").Bytes();
+  LogCapture log;
+  // The capitalised signature is accepted: what follows is then missing.
+  EXPECT_FALSE(std::get<2>(Load(capitals)));
+  EXPECT_TRUE(log.Contains(spdlog::level::info, "loading file with revision 78"));
+
+  log.Clear();
+  const auto old = DocumentBytes().Signature(23).EmptyTexts(5).Bytes();
+  const auto result = Load(old);
+  EXPECT_EQ(std::get<0>(result), nullptr);
+  EXPECT_FALSE(std::get<2>(result));
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "attempting to load file with invalid revision 23"));
+
+  log.Clear();
+  EXPECT_FALSE(std::get<2>(Load(DocumentBytes().Signature(78, "quillo tone ").Bytes())));
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "attempting to load file with invalid revision 0"));
+  EXPECT_FALSE(std::get<2>(Load({})));
+}
+
+TEST_F(NativeDocumentTest, AFileCutAnywhereIsReportedAsDamagedAndGivesNoSong) {
+  auto song = NewSong();
+  AddStave(*song, "Upper");
+  AddTrack(*song, "Piano");
+  AddTrack(*song, "Bass");
+  File(*song, std::make_shared<Tempo>(&m_context, song, &m_notifier, &m_undoManager, 0, 120));
+  const auto bytes = Save(*song);
+  ASSERT_TRUE(std::get<2>(Load(bytes)));
+
+  const std::size_t globalsEnd = bytes.size() - 2 * (105 + 2) - 2;  // before the connector end mark
+  struct Case {
+    std::size_t size;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kDivision + 1, "ends before its header is complete"},
+      {kStaves + 10, "ends before its header is complete"},
+      {globalsEnd, "ends in its connector section"},  // right after the globals
+      {globalsEnd + 1, "ends in its connector section"},
+      {globalsEnd + 2 + 50, "ends in the middle of a track"},   // inside a track header
+      {bytes.size() - 1, "ends in the middle of a track"},      // inside the last end mark
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.size);
+    auto cut = bytes;
+    cut.resize(test.size);
+    LogCapture log;
+    const auto result = Load(cut);
+    EXPECT_EQ(std::get<0>(result), nullptr);
+    EXPECT_FALSE(std::get<2>(result));
+    EXPECT_TRUE(log.Contains(spdlog::level::err, std::string("file is truncated or damaged: test.duz ") + test.message));
+  }
+}
+
+TEST_F(NativeDocumentTest, BadHeaderAndFontLengthsAreReadWithinTheirBytes) {
+  // Header length word 3 (odd, shorter than its fields), then fonts of 10
+  // and of 200 bytes: nothing is read beyond them and the file still loads.
+  auto bytes = DocumentBytes().Signature(78).EmptyTexts(6).U16(3).U16(33).U8(1).U16(240);
+  bytes.U16(10).Zeros(10).Zeros(10);
+  bytes.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
+  m_context.lineGap = 5;
+  EXPECT_TRUE(std::get<2>(Load(bytes.Bytes())));
+  EXPECT_EQ(m_context.lineGap, 33);
+
+  auto longFonts = DocumentBytes().Signature(78).EmptyTexts(6).U16(0).U16(240).U16(200);
+  longFonts.Font("Long").Zeros(110).Font("Tab").Zeros(110).U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
+  EXPECT_TRUE(std::get<2>(Load(longFonts.Bytes())));
+  EXPECT_EQ(m_context.font.faceName, "Long");
+  EXPECT_EQ(m_context.tabFont.faceName, "Tab");
+
+  auto huge = DocumentBytes().Signature(78).EmptyTexts(6).U16(0xFFFF).U16(240);
+  EXPECT_FALSE(std::get<2>(Load(huge.Bytes())));
+  auto zeroDivision = DocumentBytes().Signature(78).EmptyTexts(6).U16(0).U16(0).U16(90).Zeros(180);
+  zeroDivision.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
+  EXPECT_FALSE(std::get<2>(Load(zeroDivision.Bytes())));
+}
+
+TEST_F(NativeDocumentTest, SavingWithRevision23WritesNothingAndAFailedOpenIsReported) {
+  auto song = NewSong();
+  QV2FileWriter writer(&m_context, "Quillotone Solivane 5");
+  const auto target = m_temp / "old.duz";
+  EXPECT_FALSE(writer.SaveFile(*song, target, 0, 23, true, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(m_temp / "old.duz.tmp"));
+  EXPECT_FALSE(writer.SaveBytes(*song, 0, 23, true, nullptr).has_value());
+
+  LogCapture log;
+  const auto missing = m_temp / "no such folder" / "song.duz";
+  EXPECT_FALSE(writer.SaveFile(*song, missing, 0, 78, true, nullptr));
+  EXPECT_FALSE(log.Find(spdlog::level::err, "Error saving").empty());
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "the file could not be opened for writing"));
+}
+
+TEST_F(NativeDocumentTest, SaveFileReplacesTheTargetAndLoadFileReadsItBack) {
+  m_context.songTitle = "On disk";
+  auto song = NewSong();
+  AddStave(*song, "Upper");
+  const auto target = m_temp / "song.duz";
+  {
+    std::ofstream old(target, std::ios::binary);
+    old << "old contents";
+  }
+  QV2FileWriter writer(&m_context, "Quillotone Solivane 5");
+  ASSERT_TRUE(writer.SaveFile(*song, target, 0, 78, true, nullptr));
+  EXPECT_FALSE(std::filesystem::exists(m_temp / "song.duz.tmp"));
+  EXPECT_EQ(std::filesystem::file_size(target), Save(*song).size());
+
+  QV2FileReader reader(&m_context, "Quillotone Solivane 5");
+  const auto result = reader.LoadFile(target, 0, 0, false, nullptr);
+  ASSERT_TRUE(std::get<2>(result));
+  EXPECT_EQ(std::get<1>(result).at("Stave"), 1U);
+  EXPECT_FALSE(std::get<2>(reader.LoadFile(m_temp / "missing.duz", 0, 0, false, nullptr)));
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/connectors/slur.h"
+#include "qvcleancore/connectors/triplet.h"
+#include "qvcleancore/notes/tieoperations.h"
+#include "tests/qvcleancore/song/selection_ops_fixture.h"
+#include "tests/support/recording_subscriber.h"
+
+namespace qv {
+namespace {
+
+class SongConnectorsTest : public test::SelectionOpsFixture {
+ protected:
+  // The "Tuplet" dialog's result: n notes shown, played in the time of m.
+  std::shared_ptr<Triplet> Template(int n, std::optional<int> m) {
+    auto tuplet = Triplet::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track, m_stave,
+                                  nullptr, nullptr, ObjectAttributes{}, 1, 0, 0, 0, n);
+    tuplet->SetSpan(m);
+    return tuplet;
+  }
+  bool Tripletise(const std::shared_ptr<Triplet>& tuplet, int mode = 0) {
+    TheSong().StartNewOperation("Tripletise Selected Notes", 1);
+    return TheSong().TupletSelected(0, tuplet, Selection(), mode, m_tieWarnings);
+  }
+  std::size_t CountOf(ObjectType type) const { return m_env.song->CountObjectsOfType(type); }
+
+  std::vector<TieWarning> m_warnings;
+  ISong::TieWarningHandler m_tieWarnings = [this](const TieWarning& warning) {
+    m_warnings.push_back(warning);
+    return warning == TieWarning::NotAdjacent;
+  };
+  ISong::BeamWarningHandler m_beamWarnings = [](const BeamWarning&) { return false; };
+};
+
+TEST_F(SongConnectorsTest, ATripletOfQuaversIsRetimedAndRemovingItsBracketRestoresThem) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 36, 240);
+  const auto c = AddNote(480, 37, 240);
+  Select(c);
+  Select(a);
+  Select(b);
+  const auto before = Dump();
+
+  ASSERT_TRUE(Tripletise(Template(3, 2)));
+
+  EXPECT_EQ(UndoName(), "Tripletise Selected Notes");
+  const std::vector<std::shared_ptr<Note>> notes{a, b, c};
+  const Tick expected[] = {0, 160, 320};
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i]->GetTick(), expected[i]) << i;
+    EXPECT_EQ(notes[i]->GetPlayDurationTickOffset(), -80) << i;
+    EXPECT_EQ(notes[i]->GetTripletFlag(), 1) << i;
+  }
+  const auto bracket = std::dynamic_pointer_cast<Triplet>(a->GetTripletRight());
+  ASSERT_NE(bracket, nullptr);
+  EXPECT_EQ(bracket->GetTieTo(), c);
+  EXPECT_EQ(bracket->GetNumberToShow(), 3);
+  EXPECT_EQ(bracket->GetSpan(), 2);
+  const auto tupletised = Dump();
+
+  TheSong().StartNewOperation("Delete", 1);
+  TheSong().DetachFromList(bracket, ShouldDelete::Delete);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(notes[i]->GetTick(), static_cast<Tick>(240 * i)) << i;
+    EXPECT_EQ(notes[i]->GetPlayDurationTickOffset(), 0) << i;
+    EXPECT_EQ(notes[i]->GetTripletFlag(), 0) << i;
+  }
+  EXPECT_EQ(a->GetTripletRight(), nullptr);
+
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), tupletised);
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, TwoSelectedNotesStandForTheRunBetweenThemAndPlayedNotesKeepTheirTiming) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 36, 240);
+  const auto c = AddNote(480, 37, 240);
+  const auto elsewhere = AddNoteOn(m_lower, 240, 36, 240);
+  b->SetPlayDurationTickOffset(-10);
+  Select(a);
+  Select(c);
+
+  ASSERT_TRUE(Tripletise(Template(3, 2)));
+
+  EXPECT_EQ(Selection().size(), 3u) << "the note between joins the selection";
+  EXPECT_TRUE(Selection().Contains(b.get()));
+  EXPECT_EQ(a->GetTick(), 0);
+  EXPECT_EQ(c->GetTick(), 320);
+  EXPECT_EQ(b->GetTick(), 240) << "a note with a play offset keeps its timing";
+  EXPECT_EQ(b->GetPlayDurationTickOffset(), -10);
+  EXPECT_EQ(elsewhere->GetTick(), 240);
+}
+
+TEST_F(SongConnectorsTest, ATupletNeedsTwoSelectedObjectsAndFlipsItsBracketInTheInvertedMode) {
+  const auto a = AddNote(0, 35, 240);
+  Select(a);
+  EXPECT_FALSE(Tripletise(Template(3, 2)));
+  EXPECT_EQ(a->GetTripletRight(), nullptr);
+
+  const auto b = AddNote(240, 35, 240);
+  Select(b);
+  ASSERT_TRUE(Tripletise(Template(2, 3), 1));
+  const auto bracket = std::dynamic_pointer_cast<Triplet>(a->GetTripletRight());
+  ASSERT_NE(bracket, nullptr);
+  EXPECT_EQ(bracket->GetOrientation(), 0) << "the first note's orientation (up) flipped";
+  EXPECT_EQ(b->GetTick(), 360) << "a duplet of quavers in the time of three";
+}
+
+TEST_F(SongConnectorsTest, TyingTriesTheNextNoteAgainstTheLastTiedOneAfterARefusal) {
+  const auto p = AddNote(0, 35, 240);
+  const auto q = AddNote(240, 37, 240);  // another pitch: refused
+  const auto r = AddNote(480, 35, 240);  // not adjacent to p: accepted
+  Select(r);
+  Select(q);
+  Select(p);
+  const auto before = Dump();
+
+  TheSong().TieSelected(1, m_tieWarnings, "Tie Selected Notes");
+
+  EXPECT_EQ(UndoName(), "Tie Selected Notes");
+  EXPECT_EQ(q->GetTieLeft(), nullptr);
+  EXPECT_EQ(q->GetTieRight(), nullptr);
+  ASSERT_NE(p->GetTieRight(), nullptr);
+  EXPECT_EQ(p->GetTieRight(), r->GetTieLeft());
+  EXPECT_EQ(p->GetTieRight()->GetOrientation(), 1) << "the inverted tool flips the tie";
+  EXPECT_TRUE(Selection().empty());
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, ASlurRunsFromTheEarliestToTheLatestSelectedNote) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 37, 240);
+  const auto c = AddNote(480, 39, 240);
+  Select(c);
+  Select(b);
+  Select(a);
+  const auto before = Dump();
+
+  TheSong().SlurSelected(0, m_tieWarnings, "Slur Selected Notes");
+
+  EXPECT_EQ(UndoName(), "Slur Selected Notes");
+  const auto slur = std::dynamic_pointer_cast<Slur>(a->GetSlurRight());
+  ASSERT_NE(slur, nullptr);
+  EXPECT_EQ(slur->GetTieTo(), c);
+  EXPECT_EQ(b->GetSlurLeft(), nullptr);
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, BeamingTakesOnlyNotesAndNeedsTwoOfThem) {
+  const auto a = AddNote(0, 35, 240);
+  const auto rest = AddRest(240, m_stave);
+  Select(a);
+  Select(rest);
+  const auto steps = UndoCount();
+  TheSong().BeamSelected(0, m_beamWarnings, "Beam Selected Notes");
+  EXPECT_EQ(UndoCount(), steps) << "one note and a rest: nothing starts";
+  EXPECT_EQ(Selection().size(), 2u);
+  EXPECT_EQ(a->GetBeam(), nullptr);
+
+  const auto b = AddNote(480, 36, 240);
+  Select(b);
+  const auto before = Dump();
+  TheSong().BeamSelected(0, m_beamWarnings, "Beam Selected Notes");
+  EXPECT_EQ(UndoName(), "Beam Selected Notes");
+  const auto beam = std::dynamic_pointer_cast<Beam>(a->GetBeam());
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam, b->GetBeam());
+  EXPECT_EQ(beam->GetNoteCount(), 2u);
+  EXPECT_TRUE(Selection().empty());
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, SplittingAttachmentsDropsTiesToNotesLeftBehindAndKeepsBeamsThatHoldTogether) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 35, 240);
+  const auto tie = TieNotes(a, b);
+  const auto c = AddNote(480, 36, 240);
+  const auto d = AddNote(720, 37, 240);
+  const auto beam = BeamNotes({c, d});
+  Select(a);
+  Select(tie);
+  Select(c);
+  Select(d);
+  const auto before = Dump();
+  test::RecordingSubscriber recorder(m_env.notifier);
+
+  StartOperation();
+  a->SetStave(m_lower);
+  c->SetStave(m_lower);
+  d->SetStave(m_lower);
+  TheSong().SplitAttachments();
+
+  EXPECT_FALSE(TheSong().IsInList(tie));
+  EXPECT_FALSE(Selection().Contains(tie.get()));
+  EXPECT_EQ(a->GetTieRight(), nullptr);
+  EXPECT_EQ(b->GetTieLeft(), nullptr);
+  std::size_t removals = 0;
+  for (const auto& action : recorder.Actions()) {
+    removals += action.type == ActionType::Remove && action.object == tie.get() ? 1 : 0;
+  }
+  EXPECT_EQ(removals, 1u) << "the tie is announced as removed once";
+  EXPECT_TRUE(TheSong().IsInList(beam));
+  EXPECT_EQ(beam->GetStave(), m_lower) << "the beam follows its first note";
+  EXPECT_EQ(c->GetBeam(), beam);
+
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,51 @@
+#pragma once
+
+// The whole state of a song as text, for tests that edit a song, undo the
+// edit and expect the song exactly as it was: every stave, track, object of
+// the four object lists and text, one line each ("list: key=value;..."),
+// built from the objects' property lists. Within a list the lines are sorted,
+// so that objects filed again under an equal key in another order still
+// compare equal; every field still counts.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+
+namespace qv::test {
+
+inline std::string DumpObject(const IPersistable& object) {
+  std::string line = object.GetTypeName() + ":";
+  for (const auto& [key, value] : object.GetProperties()) {
+    line += " " + key + "=" + value + ";";
+  }
+  return line;
+}
+
+inline std::vector<std::string> DumpSong(const ISong& song) {
+  std::vector<std::string> lines;
+  const auto section = [&lines](const std::string& name, const auto& objects, auto toObject) {
+    std::vector<std::string> part;
+    for (const auto& entry : objects) {
+      const IPersistable* object = toObject(entry);
+      part.push_back(name + " " + (object != nullptr ? DumpObject(*object) : std::string("<null>")));
+    }
+    std::sort(part.begin(), part.end());
+    lines.insert(lines.end(), part.begin(), part.end());
+  };
+  const auto fromPointer = [](const auto& pointer) -> const IPersistable* { return pointer.get(); };
+  const auto fromListNode = [](const auto& node) -> const IPersistable* { return node.second.get(); };
+  section("stave", song.GetStaves(), fromPointer);
+  section("track", song.GetTracks(), fromPointer);
+  section("notes", song.GetNoteList(), fromListNode);
+  section("extras", song.GetExtrasList(), fromListNode);
+  section("keys", song.GetKeySigList(), fromListNode);
+  section("globals", song.GetGlobalsList(), fromListNode);
+  section("texts", song.GetTextList(), fromPointer);
+  return lines;
+}
+
+}  // namespace qv::test
