@@ -330,15 +330,16 @@ int Song::SplitLyricText(const std::shared_ptr<IStave>& stave, int line) {
       continue;
     }
     const Tick own = positions[index];
-    const std::optional<Tick> next =
-        index + 1 < lyrics.size() ? std::optional<Tick>(positions[index + 1]) : std::nullopt;
-    const std::optional<Tick> prev = index > 0 ? std::optional<Tick>(positions[index - 1]) : std::nullopt;
+    const bool hasNext = index + 1 < lyrics.size();
+    const bool hasPrev = index > 0;
+    const Tick next = hasNext ? positions[index + 1] : 0;
+    const Tick prev = hasPrev ? positions[index - 1] : 0;
     std::vector<Tick> free;
     for (const Span& span : spans) {
-      if (next && span.start >= *next) {
+      if (hasNext && span.start >= next) {
         break;
       }
-      if (span.start >= own && (!prev || span.start > *prev)) {
+      if (span.start >= own && (!hasPrev || span.start > prev)) {
         free.push_back(span.start);
       }
     }
