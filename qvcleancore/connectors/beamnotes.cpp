@@ -122,9 +122,13 @@ std::shared_ptr<ITieable> BeamNotes::LastChordBottom(const BeamNoteList& notes) 
   return LastChord(notes, kNoMinimum, Lower);
 }
 
-std::shared_ptr<ITieable> BeamNotes::FarthestAboveLine(const BeamNoteList& notes) {
-  const std::shared_ptr<ITieable> a = FirstChordTop(notes);
-  const std::shared_ptr<ITieable> b = LastChordTop(notes);
+namespace {
+
+// The note farthest from the line through a and b, above it or below it (a
+// when the line has no length). Above, the line's rise is taken as it is;
+// below, in whole steps.
+std::shared_ptr<ITieable> FarthestFromLine(const BeamNoteList& notes, const std::shared_ptr<ITieable>& a,
+                                           const std::shared_ptr<ITieable>& b, bool above) {
   if (!a || !b) {
     return nullptr;
   }
@@ -142,7 +146,10 @@ std::shared_ptr<ITieable> BeamNotes::FarthestAboveLine(const BeamNoteList& notes
     if (!note) {
       continue;
     }
-    const double distance = static_cast<double>(note->GetPitch()) - (LineRise(slope, note->GetTick(), t1, t2) + s1);
+    // Compared as doubles so that no conversion can overflow.
+    const double rise = LineRise(slope, note->GetTick(), t1, t2);
+    const double distance = above ? static_cast<double>(note->GetPitch()) - (rise + s1)
+                                  : (static_cast<double>(s1) + std::round(rise)) - note->GetPitch();
     if (distance > best) {
       best = distance;
       result = note;
@@ -151,35 +158,14 @@ std::shared_ptr<ITieable> BeamNotes::FarthestAboveLine(const BeamNoteList& notes
   return result;
 }
 
+}  // namespace
+
+std::shared_ptr<ITieable> BeamNotes::FarthestAboveLine(const BeamNoteList& notes) {
+  return FarthestFromLine(notes, FirstChordTop(notes), LastChordTop(notes), true);
+}
+
 std::shared_ptr<ITieable> BeamNotes::FarthestBelowLine(const BeamNoteList& notes) {
-  const std::shared_ptr<ITieable> a = FirstChordBottom(notes);
-  const std::shared_ptr<ITieable> b = LastChordBottom(notes);
-  if (!a || !b) {
-    return nullptr;
-  }
-  const Tick t1 = a->GetTick();
-  const Tick t2 = b->GetTick();
-  if (static_cast<std::int64_t>(t2) - t1 <= 0) {
-    return a;
-  }
-  const NotePitch s1 = a->GetPitch();
-  const NotePitch slope = b->GetPitch() - s1;
-  std::shared_ptr<ITieable> result = a;
-  double best = 9999.0;
-  for (const auto& entry : notes) {
-    const std::shared_ptr<ITieable> note = entry.lock();
-    if (!note) {
-      continue;
-    }
-    // Whole steps, compared as doubles so that no conversion can overflow.
-    const double lineStep = static_cast<double>(s1) + std::round(LineRise(slope, note->GetTick(), t1, t2));
-    const double distance = static_cast<double>(note->GetPitch()) - lineStep;
-    if (distance < best) {
-      best = distance;
-      result = note;
-    }
-  }
-  return result;
+  return FarthestFromLine(notes, FirstChordBottom(notes), LastChordBottom(notes), false);
 }
 
 }  // namespace qv
