@@ -7,15 +7,22 @@
 
 #include "common/log.h"
 #include "file/native/connector_records.h"
+#include "file/native/event_records.h"
+#include "file/native/marking_records.h"
 #include "file/native/native_error.h"
 #include "file/native/note_records.h"
+#include "file/native/region_records.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/connectors/triplet.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/ipersistable.h"
+#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/object_type_names.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 
@@ -100,6 +107,40 @@ bool IsVariableLengthType(std::uint16_t typeWord) {
   }
 }
 
+std::uint16_t StaveNumberWord(const std::shared_ptr<IStave>& stave, std::uint64_t id) {
+  const auto* own = dynamic_cast<const Stave*>(stave.get());
+  return FitU16(own != nullptr ? own->GetStaveNumber() : 0, "stave number", id);
+}
+
+std::shared_ptr<Stave> RecordStave(const NativeReadContext& context, std::uint16_t number, std::string_view kind) {
+  constexpr int kUseCurrentStave = 1;
+  if (context.FilterHas(kUseCurrentStave)) {
+    auto current =
+        context.context != nullptr ? std::dynamic_pointer_cast<Stave>(context.context->GetCurrentStave()) : nullptr;
+    if (!current) {
+      QV_LOG_ERROR("{} record dropped: it goes on the current stave and there is none", kind);
+    }
+    return current;
+  }
+  auto stave = context.StaveAt(number);
+  if (!stave) {
+    QV_LOG_ERROR("{} record refers to stave {} which the document does not have", kind, number);
+  }
+  return stave;
+}
+
+int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick tick) {
+  if (context.song) {
+    const auto clef = bl::KeySigUtils::ClefForTick(context.song->GetKeySigList(), tick, &stave);
+    if (!clef) {
+      QV_LOG_ERROR("{}", clef.error().Message());
+    } else if (clef.value() != nullptr) {
+      return bl::KeySigUtils::MidCOffset(stave, clef.value()->GetClef(), tick);
+    }
+  }
+  return bl::KeySigUtils::DefaultMidCOffset(stave);
+}
+
 std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t id) {
   return FitToRange<std::uint16_t>(value, field, id);
 }
@@ -143,6 +184,85 @@ void SaveNote(NativeWriteContext& context, const std::shared_ptr<IPersistable>& 
       break;
     case ObjectType::Jump:
       QV_LOG_ERROR("unexpected object type Jump found while saving file");
+      break;
+    case ObjectType::Ornament:
+      if (auto ornament = std::dynamic_pointer_cast<Ornament>(object)) {
+        SaveOrnament(context, ornament);
+      }
+      break;
+    case ObjectType::Symbol:
+      if (auto symbol = std::dynamic_pointer_cast<Symbol>(object)) {
+        SaveSymbol(context, symbol);
+      }
+      break;
+    case ObjectType::Text:
+      if (auto text = std::dynamic_pointer_cast<Text>(object)) {
+        SaveText(context, text);
+      }
+      break;
+    case ObjectType::Lyric:
+      if (auto lyric = std::dynamic_pointer_cast<Lyric>(object)) {
+        SaveLyric(context, lyric);
+      }
+      break;
+    case ObjectType::EndMark:
+    case ObjectType::RepStart:
+    case ObjectType::RepEnd:
+    case ObjectType::DoubleLine:
+      if (auto mark = std::dynamic_pointer_cast<JumpImpl>(object)) {
+        SaveJump(context, mark);
+      }
+      break;
+    case ObjectType::Region:
+    case ObjectType::PedalRegion:
+    case ObjectType::Crescendo:
+    case ObjectType::Decrescendo:
+    case ObjectType::LowOctave:
+    case ObjectType::HighOctave:
+    case ObjectType::PedalUpRegion:
+      if (auto region = std::dynamic_pointer_cast<RegionImpl>(object)) {
+        SaveRegionObject(context, region);
+      }
+      break;
+    case ObjectType::RepeatRegion:
+      if (auto region = std::dynamic_pointer_cast<RepeatRegion>(object)) {
+        SaveRepeatRegion(context, region);
+      }
+      break;
+    case ObjectType::RepeatContinue:
+      if (auto region = std::dynamic_pointer_cast<RepeatContinue>(object)) {
+        SaveRepeatContinue(context, region);
+      }
+      break;
+    case ObjectType::MultiBarRestRegion:
+      if (auto rest = std::dynamic_pointer_cast<MultiBarRestRegion>(object)) {
+        StoreMultiBarRest(context, rest);
+      }
+      break;
+    case ObjectType::Event:
+      if (auto event = std::dynamic_pointer_cast<Event>(object)) {
+        SaveControlChange(context, event);
+      }
+      break;
+    case ObjectType::ChannelPressure:
+      if (auto event = std::dynamic_pointer_cast<ChannelPressure>(object)) {
+        SaveChannelPressure(context, event);
+      }
+      break;
+    case ObjectType::PitchWheel:
+      if (auto event = std::dynamic_pointer_cast<PitchWheel>(object)) {
+        SavePitchWheel(context, event);
+      }
+      break;
+    case ObjectType::SysEx:
+      if (auto event = std::dynamic_pointer_cast<SysEx>(object)) {
+        SaveSysEx(context, event);
+      }
+      break;
+    case ObjectType::GuitarTab:
+      if (auto tab = std::dynamic_pointer_cast<GuitarTab>(object)) {
+        SaveGuitarTab(context, tab);
+      }
       break;
     default:
       break;
@@ -198,6 +318,55 @@ void ProcessMusicObject(NativeInput& in, NativeReadContext& context, const std::
       break;
     case ObjectType::Jump:
       QV_LOG_ERROR("unexpected object type Jump found while loading file");
+      break;
+    case ObjectType::Ornament:
+      ProcessOrnament(in, context, track, body);
+      break;
+    case ObjectType::Symbol:
+      ProcessSymbol(in, context, track, body);
+      break;
+    case ObjectType::Text:
+      ProcessText(in, context, track, body);
+      break;
+    case ObjectType::Lyric:
+      ProcessLyric(in, context, track, body);
+      break;
+    case ObjectType::EndMark:
+      ProcessEndOfSong(in, context, track, body);
+      break;
+    case ObjectType::RepStart:
+    case ObjectType::RepEnd:
+    case ObjectType::DoubleLine:
+      ProcessJumpObject(in, context, track, body, type);
+      break;
+    case ObjectType::Region:
+    case ObjectType::PedalRegion:
+    case ObjectType::Crescendo:
+    case ObjectType::Decrescendo:
+    case ObjectType::LowOctave:
+    case ObjectType::HighOctave:
+    case ObjectType::PedalUpRegion:
+    case ObjectType::MultiBarRestRegion:
+      ProcessRegionObject(in, context, track, body, type);
+      break;
+    case ObjectType::RepeatRegion:
+    case ObjectType::RepeatContinue:
+      ProcessRepeat(in, context, track, body, type);
+      break;
+    case ObjectType::Event:
+      ProcessEvent(in, context, track, body);
+      break;
+    case ObjectType::ChannelPressure:
+      ProcessChannelPressure(in, context, track, body);
+      break;
+    case ObjectType::PitchWheel:
+      ProcessPitchWheel(in, context, track, body);
+      break;
+    case ObjectType::SysEx:
+      ProcessSysEx(in, context, track, body);
+      break;
+    case ObjectType::GuitarTab:
+      ProcessGuitarTab(in, context, track, body);
       break;
     default:
       // Read and dropped: its body has been consumed, so the next record

@@ -22,6 +22,7 @@ namespace qv {
 
 class IPersistable;
 class IStave;
+class Stave;
 class Track;
 
 namespace native {
@@ -40,6 +41,22 @@ bool IsVariableLengthType(std::uint16_t typeWord);
 // name, the value, the id and the stored value.
 std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t id);
 std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id);
+
+// The stave word of an object's record: its stave's number, held in 16
+// bits (FitU16); 0 when the object has no stave of the song's kind.
+std::uint16_t StaveNumberWord(const std::shared_ptr<IStave>& stave, std::uint64_t id);
+
+// The stave a record read from a file is placed on: the context's current
+// stave when the filter holds flag 1, else the stave table's entry `number`.
+// Empty when there is none, with an error naming `kind` logged ("{kind}
+// record refers to stave {number} which the document does not have"): such
+// a record is dropped, never placed on a stave it does not name.
+std::shared_ptr<Stave> RecordStave(const NativeReadContext& context, std::uint16_t number, std::string_view kind);
+
+// The middle-C offset of the clef in force at `tick` on the stave, which
+// the stored pitches of old revisions depend on. Without a song, or when
+// the lookup finds no clef (its error text logged), the treble clef's.
+int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick tick);
 
 // Whether notes and their connectors pass the filter: no filter, or a
 // track choice (bit 2 or 0), a stave choice (bit 3 or 1) and "Note On/Off"
@@ -61,9 +78,11 @@ inline constexpr int kTextTieLeftNotStored = 257;  // "Note Tie Left Not Stored.
 void ReportLoadError(const NativeReadContext& context, int textId);
 
 // The object dispatcher of a save: writes nothing or one record for the
-// object (selection mode writes only selected objects). Notes, beams, ties,
-// slurs and triplets have record writers; type 30 (Jump) logs "unexpected
-// object type Jump found while saving file"; any other kind writes nothing.
+// object (selection mode writes only selected objects). Notes, connectors,
+// ornaments and rests, symbols, texts, lyrics, regions, repeat regions,
+// multi-bar rests, bar-line marks, MIDI events and guitar tabs have record
+// writers; type 30 (Jump) logs "unexpected object type Jump found while
+// saving file"; any other kind writes nothing.
 void SaveNote(NativeWriteContext& context, const std::shared_ptr<IPersistable>& object);
 
 // The object dispatcher of a load, called after the type word (not the end
@@ -72,9 +91,10 @@ void SaveNote(NativeWriteContext& context, const std::shared_ptr<IPersistable>& 
 // a track that could not be made); `currentStave` is the stave of the notes
 // of revision 24 files. Up to revision 27 `typeWord` is the note's tick.
 // Afterwards `in` stands after the record (for a note, after its after-touch
-// entries), or has failed when the file ended inside it or a length word is
-// below 2. Unknown kinds are read and dropped; type 30 logs "unexpected
-// object type Jump found while loading file".
+// entries, a system-exclusive message after its data bytes), or has failed
+// when the file ended inside it or a length word is below 2. Unknown kinds
+// are read and dropped; type 30 logs "unexpected object type Jump found
+// while loading file".
 void ProcessMusicObject(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                         const std::shared_ptr<IStave>& currentStave, std::uint16_t typeWord);
 

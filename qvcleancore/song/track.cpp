@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/theme/theme.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/values/accidental_names.h"
 
@@ -199,6 +202,14 @@ void Track::ApplyPatchMap(std::span<const std::int32_t> recordPatchList) {
   if (m_patch >= 0 && static_cast<std::size_t>(m_patch) < recordPatchList.size()) {
     m_patch = recordPatchList[static_cast<std::size_t>(m_patch)];
   }
+}
+
+Colour Track::GetColour(graphics::OutputDeviceType device) const {
+  const bool onPaper = device == graphics::OutputDeviceType::Printer || device == graphics::OutputDeviceType::Metafile;
+  if (onPaper && m_context != nullptr && m_context->GetControlFlags().allColoursToBlack) {
+    return Colour{0xFF000000u};
+  }
+  return ResolveDocumentColour(m_colour, device);
 }
 
 }  // namespace qv

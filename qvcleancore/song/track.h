@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qvcleancore/graphics/colour.h"
+#include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/iundoable.h"
@@ -119,6 +120,11 @@ class Track final : public std::enable_shared_from_this<Track>,
   int GetPatch() const { return m_patch; }
   std::int16_t GetPitchOffset() const { return m_pitchOffset; }
   Colour GetColour() const { return m_colour; }
+  // The colour to draw the track's objects with on the given device: opaque
+  // black on printers and metafiles while "Print.AllColorsToBlack" is on
+  // (a track without a context skips that check), else the stored colour
+  // as the palette in force resolves it for the device.
+  Colour GetColour(graphics::OutputDeviceType device) const;
   std::uint8_t GetStatus() const { return m_status; }
   int GetVelocity() const { return m_velocity; }
   int GetVelocityToPlay() const { return m_velocityToPlay; }

@@ -6,6 +6,7 @@
 
 #include "common/bytes.h"
 #include "common/log.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/symbols/unicode_text.h"
 
 namespace qv {
@@ -144,6 +145,28 @@ std::string SymbolDefinitionText(const SymbolDefinition& definition) {
   return fmt::format("listingTitle {} symbol {} font {} pointSize {} offset ({}, {})", definition.GetListingTitle(),
                      SymbolAsUtf8(definition.GetSymbol()), definition.GetFont(), definition.GetPointSize(),
                      definition.GetOffset().x, definition.GetOffset().y);
+}
+
+bool AddSymbolDefinition(SymbolDefinitionList& list, const SymbolDefinition& definition) {
+  const bool known = std::any_of(list.begin(), list.end(), [&](const auto& entry) {
+    return entry != nullptr && entry->GetListingTitle() == definition.GetListingTitle();
+  });
+  if (known) {
+    return false;
+  }
+  list.push_back(std::make_shared<SymbolDefinition>(definition));
+  return true;
+}
+
+std::shared_ptr<SymbolDefinition> FindSymbolDefinition(const SymbolDefinitionList& list, std::string_view name) {
+  const std::string wanted = AsciiLowerCase(name);
+  for (const auto& entry : list) {
+    if (entry != nullptr && entry->GetListingTitle().size() == name.size() &&
+        AsciiLowerCase(entry->GetListingTitle()) == wanted) {
+      return entry;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace qv

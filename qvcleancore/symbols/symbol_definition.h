@@ -14,6 +14,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -70,6 +72,19 @@ class SymbolDefinition {
   std::int32_t m_pointSize;
   Offset m_offset;
 };
+
+using SymbolDefinitionList = std::vector<std::shared_ptr<SymbolDefinition>>;
+
+// Appends a shared copy of the definition when no definition of the list has
+// exactly its name (same bytes, letter case counts) and returns true;
+// otherwise changes nothing and returns false.
+bool AddSymbolDefinition(SymbolDefinitionList& list, const SymbolDefinition& definition);
+
+// The first definition, in list order, whose name equals `name` when the
+// letters A to Z are compared without regard to case; empty when none does.
+// Adding is exact while finding ignores case, so a list may hold "forte" and
+// "Forte" and a search for "FORTE" finds the first of them.
+std::shared_ptr<SymbolDefinition> FindSymbolDefinition(const SymbolDefinitionList& list, std::string_view name);
 
 // "listingTitle {} symbol {} font {} pointSize {} offset ({}, {})", the symbol
 // in UTF-8; also what "{}" formats a definition as.

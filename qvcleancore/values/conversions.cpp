@@ -24,19 +24,6 @@ int TableEntry(const std::array<int, 8>& table, int code) {
   return table[static_cast<std::size_t>(code)];
 }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The unsigned 32-bit base-16 conversion of the C library, done here so that
@@ -94,6 +81,19 @@ std::vector<std::string_view> SplitTokens(std::string_view text, std::string_vie
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
 
 TextAlignment TextAlignmentFromName(std::string_view name) {
   if (name == "Centred") {

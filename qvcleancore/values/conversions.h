@@ -19,6 +19,10 @@ namespace qv {
 
 enum class TextAlignment : std::int32_t;
 
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // Exactly "Left" 0, "Centred" 1, "Right" 2; any other text (other case
 // included) Left.
 TextAlignment TextAlignmentFromName(std::string_view name);

@@ -153,3 +153,18 @@ TEST(SymbolDefinitionTest, ASymbolThatIsNotUtf8IsRefused) {
 }
 
 }  // namespace
+
+TEST(SymbolDefinitionTest, AddingComparesNamesExactlyWhileFindingIgnoresCase) {
+  qv::SymbolDefinitionList list;
+  const qv::SymbolDefinition lower("forte", "Bravura", 20, u"\uE522", {0, 0});
+  EXPECT_TRUE(qv::AddSymbolDefinition(list, lower));
+  EXPECT_FALSE(qv::AddSymbolDefinition(list, lower));
+  EXPECT_TRUE(qv::AddSymbolDefinition(list, kForte));
+  ASSERT_EQ(list.size(), 2u);
+
+  EXPECT_EQ(qv::FindSymbolDefinition(list, "FORTE"), list[0]);
+  EXPECT_EQ(qv::FindSymbolDefinition(list, "Forte"), list[0]);
+  EXPECT_EQ(qv::FindSymbolDefinition(list, "fort"), nullptr);
+  EXPECT_EQ(qv::FindSymbolDefinition(list, "fortes"), nullptr);
+  EXPECT_EQ(qv::FindSymbolDefinition({}, "forte"), nullptr);
+}

@@ -1,0 +1,41 @@
+#include "common/file_text.h"
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+namespace qv {
+
+namespace {
+
+[[noreturn]] void Throw(const char* what, const std::filesystem::path& path, std::error_code error) {
+  throw std::filesystem::filesystem_error(what, path, error);
+}
+
+}  // namespace
+
+std::string ReadFileToString(const std::filesystem::path& path) {
+  // A folder opens for reading on some systems and then reads as nothing:
+  // refuse it before it passes for an empty file.
+  std::error_code status;
+  if (std::filesystem::is_directory(path, status)) {
+    Throw("cannot read a folder as a file", path, std::make_error_code(std::errc::is_a_directory));
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::in | std::ios::binary);
+  if (!in.is_open()) {
+    const int code = errno != 0 ? errno : static_cast<int>(std::errc::no_such_file_or_directory);
+    Throw("cannot open file", path, std::error_code(code, std::generic_category()));
+  }
+  std::string text;
+  char block[1 << 14];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    Throw("cannot read file", path, std::make_error_code(std::errc::io_error));
+  }
+  return text;
+}
+
+}  // namespace qv
