@@ -288,9 +288,6 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
   Tick tick = 0;
   const std::size_t at = context.ReadTick(body, 0, revision, tick);
   NotePitch pitch = body.U16(at);
-  if (revision < 61) {
-    pitch -= 65;
-  }
   const std::uint16_t staveNumber = body.U16(at + 2);
   bool showName = true;
   bool showMatrix = true;
@@ -301,7 +298,7 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
     blobAt = at + 8;
   }
 
-  const std::shared_ptr<IStave> stave = RecordStave(context, staveNumber, "guitar tab");
+  const std::shared_ptr<Stave> stave = RecordStave(context, staveNumber, "guitar tab");
   if (!stave) {
     return;
   }
@@ -314,14 +311,7 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
                  definition.error().Message());
     return;
   }
-  if (revision < 71) {
-    const auto* own = dynamic_cast<const Stave*>(stave.get());
-    if (own == nullptr) {
-      QV_LOG_ERROR("guitar tab record refers to stave {} which the document does not have", staveNumber);
-      return;
-    }
-    pitch -= ClefMidCOffsetAt(context, *own, tick);
-  }
+  pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
 
   if (context.context != nullptr && !IsPlaceholder(definition.value()) &&
       AddGuitarTabDefinition(context.context->GetGuitarTabs(), definition.value()) && context.notifier != nullptr) {

@@ -63,7 +63,6 @@ constexpr std::int32_t kOrnamentXAdjustRevision = 46;
 constexpr std::int32_t kStoredPitchRevision = 61;
 constexpr std::int32_t kLinksRevision = 61;
 constexpr std::int32_t kAlignmentRevision = 62;
-constexpr std::int32_t kClefFreePitchRevision = 71;
 constexpr std::int32_t kUnmeasuredXAdjustRevision = 75;
 constexpr int kOldPitchBias = 65;
 
@@ -336,12 +335,7 @@ void ProcessOrnament(NativeInput& in, NativeReadContext& context, const std::sha
   if (!stave) {
     return;
   }
-  if (revision < kStoredPitchRevision) {
-    pitch -= kOldPitchBias;
-  }
-  if (revision < kClefFreePitchRevision) {
-    pitch -= ClefMidCOffsetAt(context, *stave, tick);
-  }
+  pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
   Links links;
   if (revision >= kLinksRevision) {
     ProcessLinks(in, context, body, position, links, track);
@@ -380,12 +374,7 @@ void ProcessSymbol(NativeInput& in, NativeReadContext& context, const std::share
   if (!stave) {
     return;
   }
-  if (revision < kStoredPitchRevision) {
-    pitch -= kOldPitchBias;
-  }
-  if (revision < kClefFreePitchRevision) {
-    pitch -= ClefMidCOffsetAt(context, *stave, tick);
-  }
+  pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
   // A placeholder would list an empty symbol: only real definitions join.
   if (context.context != nullptr && !IsPlaceholder(*definition) &&
       AddSymbolDefinition(context.context->GetSymbols(), *definition) && context.notifier != nullptr) {

@@ -141,6 +141,21 @@ int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick 
   return bl::KeySigUtils::DefaultMidCOffset(stave);
 }
 
+NotePitch CurrentPitchOfStored(const NativeReadContext& context, std::int32_t revision, const Stave& stave,
+                               Tick tick, NotePitch stored) {
+  constexpr std::int32_t kUnbiasedPitchRevision = 61;
+  constexpr std::int32_t kClefFreePitchRevision = 71;
+  constexpr NotePitch kOldPitchBias = 65;
+  NotePitch pitch = stored;
+  if (revision < kUnbiasedPitchRevision) {
+    pitch -= kOldPitchBias;
+  }
+  if (revision < kClefFreePitchRevision) {
+    pitch -= ClefMidCOffsetAt(context, stave, tick);
+  }
+  return pitch;
+}
+
 std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t id) {
   return FitToRange<std::uint16_t>(value, field, id);
 }

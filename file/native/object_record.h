@@ -58,6 +58,13 @@ std::shared_ptr<Stave> RecordStave(const NativeReadContext& context, std::uint16
 // the lookup finds no clef (its error text logged), the treble clef's.
 int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick tick);
 
+// The pitch of an ornament, symbol or guitar-tab record as the current
+// revision means it: revisions below 61 stored it 65 higher, and revisions
+// below 71 relative to the middle C of the clef in force at the tick
+// (ClefMidCOffsetAt).
+NotePitch CurrentPitchOfStored(const NativeReadContext& context, std::int32_t revision, const Stave& stave,
+                               Tick tick, NotePitch stored);
+
 // Whether notes and their connectors pass the filter: no filter, or a
 // track choice (bit 2 or 0), a stave choice (bit 3 or 1) and "Note On/Off"
 // (bit 25).
