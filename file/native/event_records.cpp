@@ -124,10 +124,10 @@ void AddEvent(NativeReadContext& context, const std::shared_ptr<Track>& track, c
 
 // The definition stored for a tab whose name no definition of the context
 // has: the name alone, blank marks, no rows.
-GuitarTabDefinition PlaceholderDefinition(const std::string& name) { return GuitarTabDefinition(name, "", "", ""); }
+GuitarTabDefinition NameOnlyDefinition(const std::string& name) { return GuitarTabDefinition(name, "", "", ""); }
 
-bool IsPlaceholder(const GuitarTabDefinition& definition) {
-  return definition == PlaceholderDefinition(definition.GetListingTitle());
+bool IsNameOnly(const GuitarTabDefinition& definition) {
+  return definition == NameOnlyDefinition(definition.GetListingTitle());
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ void SaveGuitarTab(NativeWriteContext& context, const std::shared_ptr<GuitarTab>
     blob = definition->Serialize();
   } else {
     QV_LOG_DEBUG("no guitar tab definition named \"{}\"; saving the name alone", name);
-    blob = PlaceholderDefinition(name).Serialize();
+    blob = NameOnlyDefinition(name).Serialize();
   }
 
   // A blob is at most 1,038 bytes (three one-byte counts), so the size
@@ -313,7 +313,7 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
   }
   pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
 
-  if (context.context != nullptr && !IsPlaceholder(definition.value()) &&
+  if (context.context != nullptr && !IsNameOnly(definition.value()) &&
       AddGuitarTabDefinition(context.context->GetGuitarTabs(), definition.value()) && context.notifier != nullptr) {
     context.notifier->Notify(SignalType::GuitarTabsChanged);
   }

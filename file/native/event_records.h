@@ -53,7 +53,7 @@ void SaveSysEx(NativeWriteContext& context, const std::shared_ptr<SysEx>& event)
 // Writes nothing when the filter lacks bit 14, when the tab has no stave
 // ("cannot save guitar tab with no stave", info) or when a selection is saved
 // that does not hold it. The blob is that of the context's definition whose
-// listing title is the tab's name; without one, a placeholder definition
+// listing title is the tab's name; without one, a name-only definition
 // holding only the name is stored, so the tab keeps its name in the file.
 void SaveGuitarTab(NativeWriteContext& context, const std::shared_ptr<GuitarTab>& tab);
 
@@ -78,7 +78,7 @@ void ProcessSysEx(NativeInput& in, NativeReadContext& context, const std::shared
 
 // Reads a guitar tab record's body (after the length word). The embedded
 // definition joins the context's guitar tabs when none has its listing title
-// (and the signal GuitarTabsChanged is then published); a placeholder
+// (and the signal GuitarTabsChanged is then published); a name-only
 // definition (the name alone) never joins them. A blob that does not fit
 // inside the record drops the record with an error log. Below revision 71
 // the pitch is corrected by the middle-C offset of the clef at the tick

@@ -125,9 +125,9 @@ std::uint8_t LyricFlags(const Lyric& lyric) {
 
 // A definition that carries only a name: what a symbol without a definition
 // is stored with.
-SymbolDefinition Placeholder(const std::string& name) { return SymbolDefinition(name, "", 0, u"", {}); }
+SymbolDefinition NameOnlyDefinition(const std::string& name) { return SymbolDefinition(name, "", 0, u"", {}); }
 
-bool IsPlaceholder(const SymbolDefinition& definition) {
+bool IsNameOnly(const SymbolDefinition& definition) {
   return definition.GetFont().empty() && definition.GetSymbol().empty() && definition.GetPointSize() == 0 &&
          definition.GetOffset() == SymbolDefinition::Offset{};
 }
@@ -238,7 +238,7 @@ void SaveSymbol(NativeWriteContext& context, const std::shared_ptr<Symbol>& symb
   if (serialised.empty()) {
     // The name alone keeps the symbol in the document.
     QV_LOG_DEBUG("symbol {} is saved with its name only: its definition is missing or cannot be stored", name);
-    serialised = Serialised(Placeholder(name));
+    serialised = Serialised(NameOnlyDefinition(name));
     if (serialised.empty()) {
       return;
     }
@@ -375,8 +375,8 @@ void ProcessSymbol(NativeInput& in, NativeReadContext& context, const std::share
     return;
   }
   pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
-  // A placeholder would list an empty symbol: only real definitions join.
-  if (context.context != nullptr && !IsPlaceholder(*definition) &&
+  // A name-only definition would list an empty symbol: only full definitions join.
+  if (context.context != nullptr && !IsNameOnly(*definition) &&
       AddSymbolDefinition(context.context->GetSymbols(), *definition) && context.notifier != nullptr) {
     context.notifier->Notify(SignalType::SymbolsChanged);
   }

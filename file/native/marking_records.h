@@ -62,8 +62,8 @@ void SaveOrnament(NativeWriteContext& context, const std::shared_ptr<Ornament>& 
 // The definition of the symbol's name (found without regard to letter case
 // among the context's definitions) is stored in the record. A symbol whose
 // name has no definition (or whose definition cannot be stored) is written
-// with a placeholder that holds only the name; a name that cannot be stored
-// either leaves the symbol out (the definition's own error is logged).
+// with a name-only definition; a name that cannot be stored either leaves
+// the symbol out (the definition's own error is logged).
 void SaveSymbol(NativeWriteContext& context, const std::shared_ptr<Symbol>& symbol);
 // A text (syllable) longer than MaxTextBytes (MaxLyricBytes) is cut at the
 // last UTF-8 character boundary that fits, with a warning. An object without
@@ -93,7 +93,7 @@ void SaveLyric(NativeWriteContext& context, const std::shared_ptr<Lyric>& lyric)
 void ProcessOrnament(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                      const RecordBody& body);
 // The record's definition is added to the context's definitions when none
-// has exactly its name, publishing SignalType::SymbolsChanged; a placeholder
+// has exactly its name, publishing SignalType::SymbolsChanged; a name-only
 // definition (a name with no font, text, size or offset) is never added. A
 // definition that cannot be read drops the record with an error log.
 void ProcessSymbol(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
