@@ -18,6 +18,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/values/words.h"
 
 namespace qv {
 namespace {
@@ -132,23 +133,9 @@ Tick NotePosition(const std::vector<Span>& spans, Tick tick) {
   return best;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::vector<Piece> SyllablePieces(std::string_view text) {
   std::vector<Piece> pieces;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && IsSpace(text[at])) {
-      ++at;
-    }
-    const std::size_t begin = at;
-    while (at < text.size() && !IsSpace(text[at])) {
-      ++at;
-    }
-    if (begin == at) {
-      break;
-    }
-    std::string_view word = text.substr(begin, at - begin);
+  for (std::string_view word : SplitWords(text)) {
     Piece piece;
     while (!word.empty() && word.back() == '_') {
       piece.extender = true;

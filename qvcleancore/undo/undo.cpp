@@ -1,15 +1,84 @@
 #include "qvcleancore/undo/undo.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/dlg/process_dlg.h"
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/iundoable.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
+#include "qvcleancore/window/iwindow.h"
+#include "qvcleancore/window/iwindow_factory.h"
+#include "qvcleancore/window/iwindow_peer.h"
+
+namespace {
+
+// The progress window shown over the frame window while old records leave,
+// when the user asked for it. The native window owns the window object, and
+// the user may close it (it has no Cancel), so it is reached only while its
+// lifetime holds; it is destroyed however trimming ends.
+class TrimProgress {
+ public:
+  explicit TrimProgress(qv::IQVCoreContext* context) {
+    if (context == nullptr || !context->GetControlFlags().showUndoTrim) {
+      return;
+    }
+    qv::IWindow* frame = context->GetFrameWindow();
+    qv::IWindowFactory* factory = context->GetWindowFactory();
+    if (frame == nullptr || frame->GetPeer() == nullptr || factory == nullptr) {
+      return;
+    }
+    m_framePeer = frame->GetPeer();
+    auto window = std::make_unique<qv::dlg::ProcessDlg>("Please wait...");
+    const qv::dlg::ProcessDlg::Rect rect = qv::dlg::ProcessDlg::CentredRect(m_framePeer->GetWindowRect());
+    m_lifetime = window->Lifetime();
+    // From here the native window owns it, unless creation fails before it
+    // takes it over (no peer attached): then it is still ours to delete.
+    qv::dlg::ProcessDlg* created = window.release();
+    factory->CreateTopLevelWindow(*created, rect);
+    if (m_lifetime.expired()) {
+      return;
+    }
+    if (created->GetPeer() == nullptr) {
+      std::unique_ptr<qv::dlg::ProcessDlg> notTaken(created);
+      return;
+    }
+    m_window = created;
+    m_window->SetMessage("Trimming undo list...");
+  }
+
+  ~TrimProgress() {
+    if (qv::dlg::ProcessDlg* window = Window(); window != nullptr) {
+      window->GetPeer()->Destroy();
+    }
+  }
+
+  TrimProgress(const TrimProgress&) = delete;
+  TrimProgress& operator=(const TrimProgress&) = delete;
+
+  // Lets the frame window's peer dispatch the progress window's messages.
+  void Pump() {
+    if (qv::dlg::ProcessDlg* window = Window(); window != nullptr) {
+      m_framePeer->PumpMessagesFor(window);
+    }
+  }
+
+ private:
+  qv::dlg::ProcessDlg* Window() const { return m_lifetime.expired() ? nullptr : m_window; }
+
+  qv::IWindowPeer* m_framePeer = nullptr;
+  qv::dlg::ProcessDlg* m_window = nullptr;
+  std::weak_ptr<const void> m_lifetime;
+};
+
+}  // namespace
 
 void Undo::RecordList::PushBack(UndoObject record) {
   if (record.IsMarker()) {
@@ -101,11 +170,13 @@ void Undo::Trim() {
   if (excess <= 0) {
     return;
   }
+  TrimProgress progress(m_context);
   // At least the excess leaves, and then up to the next marker, so that the
   // list starts at an operation boundary again.
   while (!m_undoList.Empty() && !(excess <= 0 && m_undoList.Front().IsMarker())) {
     m_undoList.PopFront();
     --excess;
+    progress.Pump();
   }
 }
 

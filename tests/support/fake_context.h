@@ -15,14 +15,14 @@
 #include <string>
 
 #include "qvcleancore/context/current_tool_properties.h"
-#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/values/note_duration_names.h"
 
 namespace qv::test {
 
-class FakeContext : public IQVContext {
+class FakeContext : public IQVCoreContext {
  public:
   FakeContext();
   ~FakeContext() override;
@@ -91,6 +91,9 @@ class FakeContext : public IQVContext {
   void SetPageSetup(const PageSetup& setup) override { pageSetup = setup; }
   FontDescription GetFont() const override { return font; }
   void SetFont(const FontDescription& newFont) override { font = newFont; }
+  IWindow* GetFrameWindow() const override { return frameWindow; }
+  void SetFrameWindow(IWindow* window) override { frameWindow = window; }
+  IWindowFactory* GetWindowFactory() const override { return windowFactory; }
 
   Tick crotchetDuration = 120;
   bool divisionsMatchNote = false;
@@ -134,6 +137,8 @@ class FakeContext : public IQVContext {
   int titlePosition = 0;
   PageSetup pageSetup;
   FontDescription font;
+  IWindow* frameWindow = nullptr;
+  IWindowFactory* windowFactory = nullptr;
 
  private:
   // Declared last: its subscriptions go before the fields it reads.

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "qvcleancore/dlg/process_dlg.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "tests/support/fake_context.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/test_score_object.h"
 
 namespace qv {
@@ -216,6 +220,120 @@ TEST_F(UndoTest, ClearingAndResettingEmptyTheLists) {
   EXPECT_TRUE(UndoLists().IsUndoListEmpty());
   EXPECT_EQ(UndoLists().UndoName(), "");
   EXPECT_EQ(UndoLists().GetLimit(), ::Undo::kDefaultLimit);
+}
+
+// A frame window that only paints.
+class FrameWindow final : public IWindow {
+ public:
+  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
+};
+
+// The undo lists of a context with a frame window and a window factory; the
+// trimming progress window is shown when the setting asks for it.
+class UndoTrimWindowTest : public ::testing::Test {
+ protected:
+  UndoTrimWindowTest() {
+    auto frame = std::make_unique<FrameWindow>();
+    m_frame = frame.get();
+    m_factory.CreateTopLevelWindow(*frame.release(), {100, 100, 900, 700});
+    m_context.frameWindow = m_frame;
+    m_context.windowFactory = &m_factory;
+    ShowTrimming(true);
+    m_undo.SetLimit(5);
+  }
+
+  void ShowTrimming(bool show) {
+    m_context.config->SetBool("Preferences.ShowUndoTrim", show);
+    m_context.ReloadControlFlags();
+  }
+
+  // Five one-record operations: 14 records with 9 markers, nothing trimmed
+  // yet. The next operation's marker closes the fifth and makes 11 markers.
+  void FillToTheTrimmingThreshold() {
+    for (int op = 0; op < 5; ++op) {
+      m_undo.Register(nullptr, nullptr, "op");
+      m_undo.Register(m_object, nullptr, "");
+    }
+    ASSERT_EQ(m_undo.GetUndoCount(), 14u);
+  }
+
+  test::FakeWindowPeer& FramePeer() { return *m_factory.PeerOf(*m_frame); }
+
+  test::TestSongEnvironment m_env;
+  std::shared_ptr<test::TestScoreObject> m_object = m_env.AddObject(0);
+  test::FakeContext m_context;
+  test::FakeWindowFactory m_factory;
+  FrameWindow* m_frame = nullptr;
+  ::Undo m_undo{&m_context, &m_env.undoManager};
+};
+
+TEST_F(UndoTrimWindowTest, TrimmingShowsAProgressWindowCentredOnTheFramePumpsItOnEveryPassAndDestroysIt) {
+  FillToTheTrimmingThreshold();
+  std::vector<std::string> messagesSeen;
+  FramePeer().onPump = [&](IWindow* target) {
+    messagesSeen.push_back(static_cast<dlg::ProcessDlg*>(target)->MessageText());
+  };
+  m_undo.Register(nullptr, nullptr, "op");  // 16 records, 11 markers: 11 go
+
+  ASSERT_EQ(m_factory.peers.size(), 2u);
+  const test::FakeWindowPeer& progress = *m_factory.peers[1];
+  EXPECT_EQ(m_factory.topLevelRects[1], (geom::Rect<int>{330, 320, 670, 440}));
+  EXPECT_EQ(progress.params.name, "Processing...");
+  EXPECT_TRUE(progress.destroyed) << "destroyed through its peer at the end";
+  EXPECT_FALSE(FramePeer().destroyed);
+
+  // Eleven records go, the last one next to a marker: one pump per removal,
+  // each for the progress window.
+  EXPECT_EQ(m_undo.GetUndoCount(), 5u);
+  EXPECT_TRUE(m_undo.UndoRecords().front().IsMarker());
+  ASSERT_EQ(FramePeer().pumpedFor.size(), 11u);
+  EXPECT_EQ(messagesSeen.front(), "Please wait...") << "shown once its message is handled";
+  EXPECT_EQ(messagesSeen.back(), "Trimming undo list...");
+}
+
+TEST_F(UndoTrimWindowTest, NoWindowIsShownWhenTheSettingIsOffOrThereIsNoFrameOrFactory) {
+  struct Case {
+    const char* what;
+    bool show;
+    bool frame;
+    bool factory;
+  };
+  for (const Case& c : {Case{"setting off", false, true, true}, Case{"no frame window", true, false, true},
+                        Case{"no window factory", true, true, false}}) {
+    m_undo.ClearUndoList();
+    ShowTrimming(c.show);
+    m_context.frameWindow = c.frame ? m_frame : nullptr;
+    m_context.windowFactory = c.factory ? &m_factory : nullptr;
+    FillToTheTrimmingThreshold();
+    m_undo.Register(nullptr, nullptr, "op");
+    EXPECT_EQ(m_undo.GetUndoCount(), 5u) << c.what << ": trimmed all the same";
+    EXPECT_EQ(m_factory.peers.size(), 1u) << c.what;
+    EXPECT_TRUE(FramePeer().pumpedFor.empty()) << c.what;
+  }
+}
+
+TEST_F(UndoTrimWindowTest, AProgressWindowTheUserClosesOrThatCannotBeMadeIsLeftAlone) {
+  FillToTheTrimmingThreshold();
+  // Closed by the user on the first pass: its window object is gone, and
+  // trimming goes on without it.
+  FramePeer().onPump = [&](IWindow* /*target*/) {
+    if (FramePeer().pumpedFor.size() == 1) {
+      m_factory.peers[1]->Close();
+    }
+  };
+  m_undo.Register(nullptr, nullptr, "op");
+  EXPECT_EQ(m_undo.GetUndoCount(), 5u);
+  EXPECT_TRUE(m_factory.peers[1]->destroyed);
+  EXPECT_EQ(FramePeer().pumpedFor.size(), 1u);
+
+  // A platform that refuses the window leaves it to its owner to delete.
+  m_undo.ClearUndoList();
+  FramePeer().onPump = nullptr;
+  m_factory.refuseCreation = true;
+  FillToTheTrimmingThreshold();
+  m_undo.Register(nullptr, nullptr, "op");
+  EXPECT_EQ(m_undo.GetUndoCount(), 5u);
+  EXPECT_EQ(m_factory.peers.size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "tests/support/fake_window.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qv::test {
+
+FakeWindowPeer::FakeWindowPeer(FakeWindowFactory& owner, IWindow& programWindow, FakeWindowPeer* parentPeer)
+    : factory(owner), parent(parentPeer), window(&programWindow), params(programWindow.GetWindowParams()) {
+  programWindow.SetPeer(this);
+}
+
+FakeWindowPeer::~FakeWindowPeer() = default;
+
+void FakeWindowPeer::Destroy() {
+  if (destroyed) {
+    return;
+  }
+  // Children go with their parent, as native windows do.
+  for (const auto& peer : factory.peers) {
+    if (peer.get() != this && peer->parent == this) {
+      peer->Destroy();
+    }
+  }
+  destroyed = true;
+  visible = false;
+  // Messages for a destroyed window are never dispatched.
+  std::erase_if(factory.queue, [this](const FakeWindowFactory::PostedMessage& m) { return m.peer == this; });
+  window.reset();
+}
+
+void FakeWindowPeer::PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+  factory.queue.push_back({this, message, wParam, lParam});
+}
+
+void FakeWindowPeer::Close() { PostMessage(kCloseMessage, 0, 0); }
+
+void FakeWindowPeer::PostCommand(int commandId) {
+  PostMessage(kCommandMessage, static_cast<std::uint64_t>(static_cast<unsigned>(commandId) & 0xFFFFu), 0);
+}
+
+void FakeWindowPeer::AddOverlay(const WindowOverlay& overlay) {
+  if (std::find(overlays.begin(), overlays.end(), overlay) == overlays.end()) {
+    overlays.push_back(overlay);
+  }
+}
+
+FakeWindowPeer::Rect FakeWindowPeer::GetClientRect() {
+  return {0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
+}
+
+FakeWindowPeer::Point FakeWindowPeer::ScreenToClient(const Point& point) {
+  Point origin{windowRect.left, windowRect.top};
+  for (const FakeWindowPeer* p = parent; p != nullptr; p = p->parent) {
+    origin.x += p->windowRect.left;
+    origin.y += p->windowRect.top;
+  }
+  return {point.x - origin.x, point.y - origin.y};
+}
+
+FakeWindowPeer::Point FakeWindowPeer::ScreenToParentClient(const Point& point) {
+  return parent != nullptr ? parent->ScreenToClient(point) : point;
+}
+
+FakeWindowPeer::Rect FakeWindowPeer::GetParentClientRect() {
+  return parent != nullptr ? parent->GetClientRect() : Rect{};
+}
+
+void FakeWindowPeer::DrawNow(const std::function<void(graphics::IRenderer&)>& draw) {
+  if (drawNowRenderer != nullptr) {
+    draw(*drawNowRenderer);
+  }
+}
+
+bool FakeWindowPeer::IsWithin(const FakeWindowPeer& ancestor) const {
+  for (const FakeWindowPeer* p = this; p != nullptr; p = p->parent) {
+    if (p == &ancestor) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void FakeWindowPeer::PumpMessagesFor(IWindow* target) {
+  pumpedFor.push_back(target);
+  if (onPump) {
+    onPump(target);
+  }
+  const FakeWindowPeer* targetPeer = target != nullptr ? factory.PeerOf(*target) : nullptr;
+  while (!factory.queue.empty()) {
+    const FakeWindowFactory::PostedMessage posted = factory.queue.front();
+    factory.queue.pop_front();
+    if (targetPeer == nullptr || posted.peer->IsWithin(*targetPeer)) {
+      factory.Dispatch(posted);
+    }
+  }
+}
+
+FakeWindowFactory::FakeWindowFactory() = default;
+
+FakeWindowFactory::~FakeWindowFactory() {
+  // Texts of undelivered messages belong to nobody now; the fake only owns
+  // the windows.
+  queue.clear();
+  for (const auto& peer : peers) {
+    peer->window.reset();
+  }
+}
+
+void FakeWindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) {
+  if (refuseCreation) {
+    return;
+  }
+  topLevelRects.push_back(clientRect);
+  auto& peer = *peers.emplace_back(std::make_unique<FakeWindowPeer>(*this, window, nullptr));
+  peer.title = peer.params.name;
+  window.Setup();
+  peer.windowRect = clientRect;
+  peer.visible = true;
+  ++peer.updates;
+}
+
+void FakeWindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) {
+  FakeWindowPeer* parentPeer = PeerOf(parent);
+  if (parentPeer == nullptr || refuseCreation) {
+    return;
+  }
+  auto& peer = *peers.emplace_back(std::make_unique<FakeWindowPeer>(*this, window, parentPeer));
+  window.Setup();
+  peer.windowRect = rect;
+  peer.visible = true;
+}
+
+FakeWindowPeer* FakeWindowFactory::PeerOf(const IWindow& window) const {
+  for (const auto& peer : peers) {
+    if (!peer->destroyed && peer->window.get() == &window) {
+      return peer.get();
+    }
+  }
+  return nullptr;
+}
+
+void FakeWindowFactory::Dispatch(const PostedMessage& posted) {
+  FakeWindowPeer& peer = *posted.peer;
+  if (peer.destroyed || !peer.window) {
+    return;
+  }
+  IWindow& window = *peer.window;
+  if (posted.message == FakeWindowPeer::kCloseMessage) {
+    if (window.OnClose()) {
+      peer.Destroy();
+    }
+  } else if (posted.message == FakeWindowPeer::kCommandMessage) {
+    window.OnCommand(static_cast<int>(posted.wParam & 0xFFFFu));
+  } else if (posted.message >= 1024 && posted.message <= 32767) {
+    window.OnUserMessage(posted.message, posted.wParam, posted.lParam);
+  }
+}
+
+}  // namespace qv::test

@@ -1,0 +1,144 @@
+#pragma once
+
+// A window system for tests: a factory whose peers keep their state in
+// public fields and share one message queue, as the windows of one
+// user-interface thread do. Posted messages, commands and close requests wait
+// in the queue until a peer pumps them: PumpMessagesFor dispatches those of
+// the target window and its children and throws the rest away, PumpMessages
+// dispatches all.
+//
+// Ownership follows the real platform: a peer takes over its program window
+// and deletes it when destroyed. The factory keeps every peer it made, the
+// destroyed ones too, so tests can look at them afterwards (a destroyed
+// peer's window is gone; `destroyed` is set and `window` is null).
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/geom.h"
+#include "qvcleancore/window/iwindow.h"
+#include "qvcleancore/window/iwindow_factory.h"
+#include "qvcleancore/window/iwindow_peer.h"
+
+namespace qv::test {
+
+class FakeWindowFactory;
+
+class FakeWindowPeer : public IWindowPeer {
+ public:
+  static constexpr unsigned kCommandMessage = 0x0111;
+  static constexpr unsigned kCloseMessage = 0x0010;
+
+  // Attaches itself to the window and takes it over.
+  FakeWindowPeer(FakeWindowFactory& factory, IWindow& window, FakeWindowPeer* parent);
+  ~FakeWindowPeer() override;
+
+  void SetTimer(unsigned timerId, int elapseMs) override { timers[timerId] = elapseMs; }
+  void Destroy() override;
+  void Invalidate(const Rect& rect) override { invalidated.push_back(rect); }
+  void Update() override { ++updates; }
+  void PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
+  void Close() override;
+  void SetOverlays(const std::vector<WindowOverlay>& list) override { overlays = list; }
+  void AddOverlay(const WindowOverlay& overlay) override;
+  void* GetNativeHandle() override { return this; }
+  Rect GetClientRect() override;
+  bool IsVisible() override { return visible; }
+  void Show() override { visible = true; }
+  void Hide() override { visible = false; }
+  void Move(const Rect& rect) override { windowRect = rect; }
+  void BringToTop() override {}
+  void CaptureMouse() override { mouseCaptured = true; }
+  void ReleaseMouse() override { mouseCaptured = false; }
+  Point GetCursorScreenPos() override { return cursorScreenPos; }
+  Point ScreenToClient(const Point& point) override;
+  Point ScreenToParentClient(const Point& point) override;
+  Rect GetParentClientRect() override;
+  Rect GetWindowRect() override { return windowRect; }
+  void SetControlToolTip(int childControlId, int stringId) override { controlToolTips[childControlId] = stringId; }
+  void SetFocus() override {}
+  void SetCursor(int cursorCode) override { cursor = cursorCode; }
+  void DestroyCaret() override {}
+  void SetTitle(const std::string& utf8) override { title = utf8; }
+  void Enable(bool enable) override { enabled = enable; }
+  bool IsMinimized() override { return false; }
+  bool IsMaximized() override { return false; }
+  void AcceptDroppedFiles(bool accept) override { acceptsDroppedFiles = accept; }
+  void PostCommand(int commandId) override;
+  void PumpMessagesFor(IWindow* target) override;
+  void PumpMessages() override { PumpMessagesFor(nullptr); }
+  void DrawNow(const std::function<void(graphics::IRenderer&)>& draw) override;
+  void SetMenu(IMenu* newMenu) override { menu = newMenu; }
+  IMenu* GetMenu() override { return menu; }
+  void LoadAccelerators(int resourceId) override { acceleratorId = resourceId; }
+  IScroller* GetScroller() override { return nullptr; }
+
+  // True when the peer is this one or lies below it.
+  bool IsWithin(const FakeWindowPeer& ancestor) const;
+
+  FakeWindowFactory& factory;
+  FakeWindowPeer* parent;
+  // The program window; null once destroyed.
+  std::unique_ptr<IWindow> window;
+  WindowParams params;
+  bool destroyed = false;
+  // Screen coordinates for a top-level window, parent client coordinates for
+  // a child; the client area is the same size.
+  Rect windowRect;
+  bool visible = false;
+  bool enabled = true;
+  bool mouseCaptured = false;
+  bool acceptsDroppedFiles = false;
+  std::string title;
+  int cursor = 0;
+  int acceleratorId = 0;
+  Point cursorScreenPos;
+  IMenu* menu = nullptr;
+  std::map<unsigned, int> timers;
+  std::vector<Rect> invalidated;
+  int updates = 0;
+  std::vector<WindowOverlay> overlays;
+  std::map<int, int> controlToolTips;
+  // The target of every PumpMessagesFor call (null for PumpMessages); called
+  // with the target before the messages are dispatched, when set.
+  std::vector<const IWindow*> pumpedFor;
+  std::function<void(IWindow* target)> onPump;
+  // What DrawNow draws with; DrawNow does nothing without it.
+  graphics::IRenderer* drawNowRenderer = nullptr;
+};
+
+class FakeWindowFactory : public IWindowFactory {
+ public:
+  struct PostedMessage {
+    FakeWindowPeer* peer = nullptr;
+    unsigned message = 0;
+    std::uint64_t wParam = 0;
+    std::int64_t lParam = 0;
+  };
+
+  FakeWindowFactory();
+  ~FakeWindowFactory() override;
+
+  // Makes a peer, calls Setup, then places and shows the window (its window
+  // rectangle is the client rectangle: the fake adds no frame). With
+  // `refuseCreation` set no peer is made and the window is left alone.
+  void CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
+  void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
+
+  // The peer of a window made here; null when there is none.
+  FakeWindowPeer* PeerOf(const IWindow& window) const;
+  // Dispatches one queued message to its peer's window.
+  void Dispatch(const PostedMessage& posted);
+
+  bool refuseCreation = false;
+  std::vector<std::unique_ptr<FakeWindowPeer>> peers;
+  std::vector<geom::Rect<int>> topLevelRects;
+  std::deque<PostedMessage> queue;
+};
+
+}  // namespace qv::test
