@@ -39,13 +39,9 @@ constexpr std::string_view kHandled = " handled ";
 constexpr std::string_view kTrimmed = " \f\n\r\t\v";
 
 // Filter gates; with no filter every gate is open.
-bool Flag(const Filter* filter, int n) { return filter == nullptr || filter->GetFlags().test(static_cast<std::size_t>(n)); }
-bool TrackChoice(const Filter* filter) {
-  return filter == nullptr || filter->GetFlags().test(0) || filter->GetFlags().test(2);
-}
-bool StaveChoice(const Filter* filter) {
-  return filter == nullptr || filter->GetFlags().test(1) || filter->GetFlags().test(3);
-}
+bool Flag(const Filter* filter, FilterFlag flag) { return filter == nullptr || filter->Has(flag); }
+bool TrackChoice(const Filter* filter) { return filter == nullptr || filter->AllowsTrackContent(); }
+bool StaveChoice(const Filter* filter) { return filter == nullptr || filter->AllowsStaveContent(); }
 
 std::string AsText(const std::uint8_t* data, std::uint32_t length) {
   return length == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data), length);
@@ -135,7 +131,7 @@ void MidiFileReader::ReadEvent(TrackRead& read) {
     ReadMidiEvent(read, status, data, length);
   } else if (kind == MidiTrack::kSysEx) {
     QV_LOG_INFO("Sysex event 0x{:X} length {}{}", status, length, kIgnored);
-    if (Flag(read.filter, 13)) {
+    if (Flag(read.filter, kFilterSystemExclusive)) {
       auto sysEx = std::make_shared<SysEx>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
                                            read.set->tracks.front(), read.set->staves.front(), tick,
                                            static_cast<std::uint8_t>(status & 0x0F),
@@ -164,7 +160,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
     case 0x02: {
       const std::string text = AsText(data, length);
       QV_LOG_INFO("Copyright Notice = {} message length {}{}", text, length, kIgnored);
-      if (Flag(filter, 19)) {
+      if (Flag(filter, kFilterCopyright)) {
         m_context->SetCopyright(text);
       }
       break;
@@ -173,7 +169,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       ReadTrackName(read, data, length);
       break;
     case 0x04:
-      if (TrackChoice(filter) && Flag(filter, 9)) {
+      if (TrackChoice(filter) && Flag(filter, kFilterInstrumentName)) {
         const std::string text = AsText(data, length);
         for (const std::shared_ptr<Track>& track : read.set->tracks) {
           track->SetInstrumentName(text);
@@ -183,19 +179,19 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       break;
     case 0x05:
       QV_LOG_INFO("Lyric = {}", AsText(data, length));
-      if (Flag(filter, 10)) {
+      if (Flag(filter, kFilterLyrics)) {
         AddTextObject(read, data, length, tick, read.settings->defaultLyricPitch);
       }
       break;
     case 0x06:
       QV_LOG_INFO("Marker = {}", AsText(data, length));
-      if (Flag(filter, 20)) {
+      if (Flag(filter, kFilterMarkers)) {
         AddTextObject(read, data, length, tick, read.settings->defaultMarkerPitch);
       }
       break;
     case 0x07:
       QV_LOG_INFO("Cue Point = {}", AsText(data, length));
-      if (Flag(filter, 21)) {
+      if (Flag(filter, kFilterCuePoints)) {
         AddTextObject(read, data, length, tick, read.settings->defaultCuePointPitch);
       }
       break;
@@ -210,7 +206,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       QV_LOG_INFO("End of track; Events = {}{}", read.eventNumber, kIgnored);
       break;
     case 0x51:
-      if (StaveChoice(filter) && Flag(filter, 7)) {
+      if (StaveChoice(filter) && Flag(filter, kFilterTempo)) {
         const std::uint32_t microseconds = (static_cast<std::uint32_t>(ByteAt(data, length, 0)) << 16) |
                                            (static_cast<std::uint32_t>(ByteAt(data, length, 1)) << 8) |
                                            ByteAt(data, length, 2);
@@ -231,7 +227,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
                   kIgnored);
       break;
     case 0x58:
-      if (StaveChoice(filter) && Flag(filter, 5)) {
+      if (StaveChoice(filter) && Flag(filter, kFilterTimeSignatures)) {
         const std::uint8_t numerator = ByteAt(data, length, 0);
         const std::uint8_t power = ByteAt(data, length, 1);
         // A numerator of 0, or a denominator that 8 bits make 0, would give
@@ -271,15 +267,15 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
 
 void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
   const Filter* filter = read.filter;
-  if (filter != nullptr && !filter->GetFlags().test(17) && !filter->GetFlags().test(18)) {
+  if (filter != nullptr && !filter->Has(kFilterPatchTexts) && !filter->Has(kFilterTexts)) {
     return;
   }
   const std::string text = AsText(data, length);
-  if (read.eventNumber < 4 && TrackChoice(filter) && Flag(filter, 8)) {
+  if (read.eventNumber < 4 && TrackChoice(filter) && Flag(filter, kFilterTrackName)) {
     NameTracksFromText(data, static_cast<std::uint16_t>(std::min<std::uint32_t>(length, 0xFFFF)), read.fileTrack,
                        read.set->tracks);
   }
-  if (filter != nullptr && !filter->GetFlags().test(17)) {
+  if (filter != nullptr && !filter->Has(kFilterPatchTexts)) {
     QV_LOG_INFO("Text = {}{}", text, kIgnored);
     return;
   }
@@ -303,7 +299,7 @@ void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, st
 }
 
 void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
-  if (TrackChoice(read.filter) && Flag(read.filter, 8)) {
+  if (TrackChoice(read.filter) && Flag(read.filter, kFilterTrackName)) {
     const std::string printable = KeepPrintableCharacters(data, length);
     const std::size_t semicolon = printable.find(';');
     std::string name;
@@ -334,7 +330,7 @@ void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, st
 void MidiFileReader::ReadKeySignature(TrackRead& read, const std::uint8_t* data, std::uint32_t length, Tick tick) {
   const std::uint8_t sharpsByte = ByteAt(data, length, 0);
   const std::uint8_t modeByte = ByteAt(data, length, 1);
-  if (StaveChoice(read.filter) && Flag(read.filter, 6)) {
+  if (StaveChoice(read.filter) && Flag(read.filter, kFilterKeySignatures)) {
     const auto sharps = static_cast<std::int8_t>(sharpsByte);
     if (read.fileTrack == 0) {
       AddKeySigToEveryStave(tick, sharps, modeByte);
@@ -396,7 +392,7 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
     case 0x80:
     case 0x90:
     case 0xA0:
-      if (channelGate && Flag(filter, 25)) {
+      if (channelGate && Flag(filter, kFilterNoteOnOff)) {
         ReadNoteEvent(read, status, first, second, tick, trackIndex);
       }
       break;
@@ -421,7 +417,7 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
       break;
     }
     case 0xC0:
-      if (channelGate && Flag(filter, 26)) {
+      if (channelGate && Flag(filter, kFilterPatch)) {
         read.channelPrograms[static_cast<std::size_t>(trackIndex)] = first;
         if (!m_patchSet[static_cast<std::size_t>(trackIndex)]) {
           track->SetPatch(first);
@@ -430,14 +426,14 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
       }
       break;
     case 0xD0:
-      if (channelGate && Flag(filter, 29)) {
+      if (channelGate && Flag(filter, kFilterChannelPressure)) {
         addEvent(std::make_shared<ChannelPressure>(m_context, m_song, notifier, undoManager, track, stave, tick,
                                                    channel, std::uint8_t{0xD0}, EventImpl::Data{first}),
                  "ChannelPressure");
       }
       break;
     case 0xE0:
-      if (channelGate && Flag(filter, 27)) {
+      if (channelGate && Flag(filter, kFilterPitchBend)) {
         addEvent(std::make_shared<PitchWheel>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
                                               std::uint8_t{0xE0}, EventImpl::Data{first, second}),
                  "PitchWheel");

@@ -57,51 +57,19 @@ constexpr std::int32_t kLargestDivision = 32767;
 // Names are copied into a 255-byte buffer that keeps its last byte zero.
 constexpr std::size_t kLongestName = 254;
 
-// Filter flags that the writer tests.
-enum FilterFlag : std::size_t {
-  kUseCurrentTrack = 0,
-  kUseCurrentStave = 1,
-  kTracks = 2,
-  kStaves = 3,
-  kTimeSignatures = 5,
-  kKeySignatures = 6,
-  kTempo = 7,
-  kTrackName = 8,
-  kInstrumentName = 9,
-  kLyrics = 10,
-  kSystemExclusive = 13,
-  kCopyright = 19,
-  kNoteOnOff = 25,
-  kPatch = 26,
-  kPitchBend = 27,
-  kChannelPressure = 29,
-};
-
-bool HasFlag(const Filter& filter, std::size_t flag) {
-  return filter.GetFlags().test(flag);
-}
-
-bool TrackContent(const Filter& filter) {
-  return HasFlag(filter, kUseCurrentTrack) || HasFlag(filter, kTracks);
-}
-
-bool StaveContent(const Filter& filter) {
-  return HasFlag(filter, kUseCurrentStave) || HasFlag(filter, kStaves);
-}
-
 // No filter, or flag alone.
 bool Allows(const Filter* filter, std::size_t flag) {
-  return filter == nullptr || HasFlag(*filter, flag);
+  return filter == nullptr || filter->Has(flag);
 }
 
 // No filter, or track content and flag.
 bool AllowsTrack(const Filter* filter, std::size_t flag) {
-  return filter == nullptr || (TrackContent(*filter) && HasFlag(*filter, flag));
+  return filter == nullptr || (filter->AllowsTrackContent() && filter->Has(flag));
 }
 
 // No filter, or stave content and flag.
 bool AllowsStave(const Filter* filter, std::size_t flag) {
-  return filter == nullptr || (StaveContent(*filter) && HasFlag(*filter, flag));
+  return filter == nullptr || (filter->AllowsStaveContent() && filter->Has(flag));
 }
 
 bool AllowsController(const Filter* filter, std::uint8_t controller) {
@@ -180,7 +148,7 @@ void FixTimeScale(Tick crotchet) {
 }  // namespace
 
 bool MidiFileWriter::AllowsTrackAndStave(const Filter* filter, std::size_t flag) {
-  return filter == nullptr || (TrackContent(*filter) && StaveContent(*filter) && HasFlag(*filter, flag));
+  return filter == nullptr || (filter->AllowsTrackContent() && filter->AllowsStaveContent() && filter->Has(flag));
 }
 
 MidiFileWriter::MidiFileWriter(IQVContext* context, const std::string& title) : m_context(context), m_title(title) {
@@ -267,13 +235,13 @@ bool MidiFileWriter::SaveFile(ISong& song, const std::filesystem::path& path, Ti
       Error(true, path, ResourceText(m_context, kStringUnableToOpenTrackBlock, "Unable to open track block"));
       return false;
     }
-    if (Allows(filter, kCopyright)) {
+    if (Allows(filter, kFilterCopyright)) {
       std::string copyright = m_context->GetCopyright();
       copyright.push_back('\0');
       conductor.WriteMetaEvent(kMetaCopyright, 0, reinterpret_cast<const std::uint8_t*>(copyright.data()),
                                static_cast<std::uint32_t>(copyright.size()));
     }
-    if (AllowsTrack(filter, kTrackName)) {
+    if (AllowsTrack(filter, kFilterTrackName)) {
       std::string title = m_context->GetSongTitle() + " ; " + m_context->GetComposer();
       title.push_back('\0');
       conductor.WriteMetaEvent(kMetaTrackName, 0, reinterpret_cast<const std::uint8_t*>(title.data()),
@@ -363,7 +331,7 @@ void MidiFileWriter::WriteMidiTimeTrack(const Stave* firstStave, MidiWriteState&
 }
 
 void MidiFileWriter::WriteMidiKeySig(const KeySig& keySig, MidiWriteState& state) {
-  if (!AllowsStave(state.filter, kKeySignatures)) {
+  if (!AllowsStave(state.filter, kFilterKeySignatures)) {
     return;
   }
   const KeySigDetails& details = keySig.GetKeySigDetails();
@@ -378,7 +346,7 @@ void MidiFileWriter::WriteMidiKeySig(const KeySig& keySig, MidiWriteState& state
 void MidiFileWriter::WriteMidiTimeSigOrTempo(const IPersistable& object, MidiWriteState& state) {
   if (object.GetObjectType() == ObjectType::TimeSig) {
     const auto* timeSig = dynamic_cast<const TimeSig*>(&object);
-    if (timeSig == nullptr || !AllowsStave(state.filter, kTimeSignatures)) {
+    if (timeSig == nullptr || !AllowsStave(state.filter, kFilterTimeSignatures)) {
       return;
     }
     const MidiTimeSigBytes bytes = TimeSigToMidi(timeSig->GetNumerator(), timeSig->GetDenominator());
@@ -389,7 +357,7 @@ void MidiFileWriter::WriteMidiTimeSigOrTempo(const IPersistable& object, MidiWri
     WriteTimedMetaEvent(state, SongTimeOf(*timeSig), kMetaTimeSignature, data);
   } else if (object.GetObjectType() == ObjectType::Tempo) {
     const auto* tempo = dynamic_cast<const Tempo*>(&object);
-    if (tempo == nullptr || !AllowsStave(state.filter, kTempo) || tempo->GetTempo() <= 0) {
+    if (tempo == nullptr || !AllowsStave(state.filter, kFilterTempo) || tempo->GetTempo() <= 0) {
       return;
     }
     const std::uint32_t microseconds = std::min<std::uint32_t>(
@@ -413,12 +381,12 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
           ResourceText(m_context, kStringUnableToCreateTrackBlock, "Unable to create track block"));
   }
   const Filter* filter = state.filter;
-  if (AllowsTrack(filter, kTrackName)) {
+  if (AllowsTrack(filter, kFilterTrackName)) {
     const std::string name = NameForChunk(track->GetTrackName());
     chunk.WriteMetaEvent(kMetaTrackName, 0, reinterpret_cast<const std::uint8_t*>(name.data()),
                          static_cast<std::uint32_t>(name.size()));
   }
-  if (AllowsTrack(filter, kInstrumentName)) {
+  if (AllowsTrack(filter, kFilterInstrumentName)) {
     const std::string name = NameForChunk(track->GetInstrumentName());
     chunk.WriteMetaEvent(kMetaInstrumentName, 0, reinterpret_cast<const std::uint8_t*>(name.data()),
                          static_cast<std::uint32_t>(name.size()));
@@ -429,7 +397,7 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
   state.currentPatch = -1;
 
   const std::uint8_t channel = LowChannel(track->GetChannel());
-  if (AllowsTrackAndStave(filter, kPatch)) {
+  if (AllowsTrackAndStave(filter, kFilterPatch)) {
     const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel), DataByte(track->GetPatch())};
     chunk.WriteChannelMessage(0, program, 2);
   }
@@ -439,7 +407,7 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
     chunk.WriteChannelMessage(0, volume, 3);
   }
 
-  if (AllowsTrackAndStave(filter, kNoteOnOff)) {
+  if (AllowsTrackAndStave(filter, kFilterNoteOnOff)) {
     m_consumedNotes.clear();
     const ITrack* own = track.get();
     std::vector<std::pair<const IMusicObjectBase*, const IPersistable*>> objects;
@@ -506,7 +474,7 @@ void MidiFileWriter::WriteMidiEvent(const EventImpl& event, MidiWriteState& stat
       break;
     }
     case 0xD0: {
-      if (!AllowsTrackAndStave(filter, kChannelPressure)) {
+      if (!AllowsTrackAndStave(filter, kFilterChannelPressure)) {
         return;
       }
       const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0xD0 | channel), DataByte(first)};
@@ -514,7 +482,7 @@ void MidiFileWriter::WriteMidiEvent(const EventImpl& event, MidiWriteState& stat
       break;
     }
     case 0xE0: {
-      if (!AllowsTrackAndStave(filter, kPitchBend)) {
+      if (!AllowsTrackAndStave(filter, kFilterPitchBend)) {
         return;
       }
       const std::uint8_t bytes[] = {static_cast<std::uint8_t>(0xE0 | channel), DataByte(first), DataByte(second)};
@@ -528,7 +496,7 @@ void MidiFileWriter::WriteMidiEvent(const EventImpl& event, MidiWriteState& stat
 
 void MidiFileWriter::WriteMidiText(const IPersistable& object, MidiWriteState& state) {
   const auto* lyric = dynamic_cast<const LyricImpl*>(&object);
-  if (lyric == nullptr || !Allows(state.filter, kLyrics)) {
+  if (lyric == nullptr || !Allows(state.filter, kFilterLyrics)) {
     return;
   }
   std::string text = lyric->GetText();
@@ -537,7 +505,7 @@ void MidiFileWriter::WriteMidiText(const IPersistable& object, MidiWriteState& s
 }
 
 void MidiFileWriter::WriteSysEx(const EventImpl& event, MidiWriteState& state) {
-  if (!Allows(state.filter, kSystemExclusive) || event.GetData().empty()) {
+  if (!Allows(state.filter, kFilterSystemExclusive) || event.GetData().empty()) {
     return;
   }
   EventImpl::Data data = event.GetData();

@@ -22,13 +22,11 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
 
 namespace qv {
 
 namespace {
-
-constexpr std::size_t kFlagPatch = 26;
-constexpr std::size_t kFlagAfterTouch = 28;
 
 Tick ClampToTick(std::int64_t value) {
   return static_cast<Tick>(std::clamp<std::int64_t>(value, std::numeric_limits<Tick>::min(),
@@ -60,7 +58,7 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
   const bool noteOn = (note.GetStatus() & 0xF0) == 0x90;
 
   if (patch != state.currentPatch && noteOn) {
-    if (AllowsTrackAndStave(state.filter, kFlagPatch)) {
+    if (AllowsTrackAndStave(state.filter, kFilterPatch)) {
       const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel),
                                       static_cast<std::uint8_t>(patch & 0x7F)};
       WriteTimedChannelMessage(state, time, program, 2);
@@ -119,7 +117,7 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
                                       static_cast<std::uint8_t>(velocity)};
   WriteTimedChannelMessage(state, time, noteOnBytes, 3);
 
-  if (AllowsTrackAndStave(state.filter, kFlagAfterTouch)) {
+  if (AllowsTrackAndStave(state.filter, kFilterAfterTouch)) {
     for (const AfterTouch& sample : note.GetAfterTouch()) {
       PendingEndNote::Values values;
       values.time = ClampToTick(static_cast<std::int64_t>(note.GetPlayTick()) + sample.GetTick());

@@ -23,24 +23,14 @@ namespace qv::native {
 
 namespace {
 
-// Filter flags read here.
-constexpr int kFlagTrack = 0;
-constexpr int kFlagCurrentStave = 1;
-constexpr int kFlagTracks = 2;
-constexpr int kFlagStaves = 3;
-constexpr int kFlagSysEx = 13;
-constexpr int kFlagGuitarTab = 14;
-constexpr int kFlagPitchWheel = 27;
-constexpr int kFlagChannelPressure = 29;
-
 constexpr std::uint16_t kGuitarTabTypeWord = static_cast<std::uint16_t>(ObjectType::GuitarTab);
 // Type word, length word, tick, pitch, stave, showName, showMatrix.
 constexpr std::size_t kGuitarTabFixedPart = 16;
 
 template <typename Context>
 bool TrackAndStaveChosen(const Context& context) {
-  return (context.FilterHas(kFlagTrack) || context.FilterHas(kFlagTracks)) &&
-         (context.FilterHas(kFlagCurrentStave) || context.FilterHas(kFlagStaves));
+  return (context.FilterHas(kFilterUseCurrentTrack) || context.FilterHas(kFilterTracks)) &&
+         (context.FilterHas(kFilterUseCurrentStave) || context.FilterHas(kFilterStaves));
 }
 
 // No filter, or the track and stave choices and the kind's flag.
@@ -138,7 +128,7 @@ void SaveControlChange(NativeWriteContext& context, const std::shared_ptr<Event>
 }
 
 void SavePitchWheel(NativeWriteContext& context, const std::shared_ptr<PitchWheel>& event) {
-  SaveTwoByteEvent(context, event, KindPasses(context, kFlagPitchWheel));
+  SaveTwoByteEvent(context, event, KindPasses(context, kFilterPitchBend));
 }
 
 void SaveChannelPressure(NativeWriteContext& context, const std::shared_ptr<ChannelPressure>& event) {
@@ -146,7 +136,7 @@ void SaveChannelPressure(NativeWriteContext& context, const std::shared_ptr<Chan
     return;
   }
   const EventImpl::Data& data = event->GetData();
-  if (data.empty() || !KindPasses(context, kFlagChannelPressure) || !SelectionAdmits(context, event)) {
+  if (data.empty() || !KindPasses(context, kFilterChannelPressure) || !SelectionAdmits(context, event)) {
     return;
   }
   WriteEventRecord(context, *event, data[0], 0);
@@ -156,7 +146,7 @@ void SaveSysEx(NativeWriteContext& context, const std::shared_ptr<SysEx>& event)
   if (!event || context.out == nullptr) {
     return;
   }
-  if (!context.FilterAllows(kFlagSysEx) || !SelectionAdmits(context, event)) {
+  if (!context.FilterAllows(kFilterSystemExclusive) || !SelectionAdmits(context, event)) {
     return;
   }
   const EventImpl::Data& data = event->GetData();
@@ -177,7 +167,7 @@ void SaveGuitarTab(NativeWriteContext& context, const std::shared_ptr<GuitarTab>
   if (!tab || context.out == nullptr) {
     return;
   }
-  if (context.filter != nullptr && !context.FilterHas(kFlagGuitarTab)) {
+  if (context.filter != nullptr && !context.FilterHas(kFilterSymbols)) {
     return;
   }
   const std::shared_ptr<IStave> stave = tab->GetStave();
@@ -234,7 +224,7 @@ void ProcessEvent(NativeInput& in, NativeReadContext& context, const std::shared
 
 void ProcessChannelPressure(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                             const RecordBody& body) {
-  if (!KindPasses(context, kFlagChannelPressure)) {
+  if (!KindPasses(context, kFilterChannelPressure)) {
     return;
   }
   const EventFields fields = ReadEventFields(context, body, in.Revision());
@@ -247,7 +237,7 @@ void ProcessChannelPressure(NativeInput& in, NativeReadContext& context, const s
 
 void ProcessPitchWheel(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                        const RecordBody& body) {
-  if (!KindPasses(context, kFlagPitchWheel)) {
+  if (!KindPasses(context, kFilterPitchBend)) {
     return;
   }
   const EventFields fields = ReadEventFields(context, body, in.Revision());
@@ -267,7 +257,7 @@ void ProcessSysEx(NativeInput& in, NativeReadContext& context, const std::shared
   if (fields.word10 > 0 && !in.ReadBody(fields.word10, data)) {
     return;
   }
-  if (!context.FilterAllows(kFlagSysEx)) {
+  if (!context.FilterAllows(kFilterSystemExclusive)) {
     return;
   }
   if (fields.word10 == 0) {
@@ -281,7 +271,7 @@ void ProcessSysEx(NativeInput& in, NativeReadContext& context, const std::shared
 
 void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                       const RecordBody& body) {
-  if (context.filter != nullptr && !context.FilterHas(kFlagGuitarTab)) {
+  if (context.filter != nullptr && !context.FilterHas(kFilterSymbols)) {
     return;
   }
   const std::int32_t revision = in.Revision();

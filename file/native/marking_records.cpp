@@ -21,6 +21,7 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/symbols/symbol_definition.h"
 #include "qvcleancore/symbols/symbol_names.h"
 #include "qvcleancore/undo/iundomanager.h"
@@ -30,14 +31,10 @@ namespace qv::native {
 
 namespace {
 
-// Filter flags of the kinds. Texts are written under flag 18 but read under
-// the lyrics' flag 10.
-constexpr int kOrnamentFlag = 15;
-constexpr int kSymbolFlag = 14;
-constexpr int kLyricFlag = 10;
-constexpr int kTextWriteFlag = 18;
-constexpr int kTextReadFlag = 10;
-
+// Texts are written under their own filter flag but read under the lyrics'
+// flag.
+constexpr FilterFlag kTextWriteFlag = kFilterTexts;
+constexpr FilterFlag kTextReadFlag = kFilterLyrics;
 
 // Record sizes beyond the text: the text record is 2n + 128 bytes, the lyric
 // 2n + 126 (2n + 124 below revision 78); the length word counts all but the
@@ -193,7 +190,7 @@ std::size_t MaxLyricBytes(std::int32_t revision) {
 }
 
 void SaveOrnament(NativeWriteContext& context, const std::shared_ptr<Ornament>& ornament) {
-  if (!ornament || context.out == nullptr || !context.FilterAllows(kOrnamentFlag)) {
+  if (!ornament || context.out == nullptr || !context.FilterAllows(kFilterOrnaments)) {
     return;
   }
   const std::shared_ptr<IStave> stave = ornament->GetStave();
@@ -221,7 +218,7 @@ void SaveOrnament(NativeWriteContext& context, const std::shared_ptr<Ornament>& 
 }
 
 void SaveSymbol(NativeWriteContext& context, const std::shared_ptr<Symbol>& symbol) {
-  if (!symbol || context.out == nullptr || !context.FilterAllows(kSymbolFlag) || Skipped(context, symbol)) {
+  if (!symbol || context.out == nullptr || !context.FilterAllows(kFilterSymbols) || Skipped(context, symbol)) {
     return;
   }
   const std::string name = symbol->GetSymbolName();
@@ -281,7 +278,7 @@ void SaveText(NativeWriteContext& context, const std::shared_ptr<Text>& text) {
 }
 
 void SaveLyric(NativeWriteContext& context, const std::shared_ptr<Lyric>& lyric) {
-  if (!lyric || context.out == nullptr || !context.FilterAllows(kLyricFlag) || Skipped(context, lyric)) {
+  if (!lyric || context.out == nullptr || !context.FilterAllows(kFilterLyrics) || Skipped(context, lyric)) {
     return;
   }
   const std::shared_ptr<IStave> stave = lyric->GetStave();
@@ -312,7 +309,7 @@ void SaveLyric(NativeWriteContext& context, const std::shared_ptr<Lyric>& lyric)
 
 void ProcessOrnament(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                      const RecordBody& body) {
-  if (!context.FilterAllows(kOrnamentFlag)) {
+  if (!context.FilterAllows(kFilterOrnaments)) {
     return;
   }
   const std::int32_t revision = in.Revision();
@@ -351,7 +348,7 @@ void ProcessOrnament(NativeInput& in, NativeReadContext& context, const std::sha
 
 void ProcessSymbol(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                    const RecordBody& body) {
-  if (!context.FilterAllows(kSymbolFlag)) {
+  if (!context.FilterAllows(kFilterSymbols)) {
     return;
   }
   const std::int32_t revision = in.Revision();
@@ -421,7 +418,7 @@ void ProcessText(NativeInput& in, NativeReadContext& context, const std::shared_
 
 void ProcessLyric(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,
                   const RecordBody& body) {
-  if (!context.FilterAllows(kLyricFlag)) {
+  if (!context.FilterAllows(kFilterLyrics)) {
     return;
   }
   const std::int32_t revision = in.Revision();

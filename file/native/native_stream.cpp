@@ -172,8 +172,7 @@ ObjectAttributes AttributesFromStatusWord(std::uint16_t word) {
 }
 
 bool NativeReadContext::FilterHas(int bit) const {
-  return filter != nullptr && bit >= 0 && static_cast<std::size_t>(bit) < Filter::Flags().size() &&
-         filter->GetFlags().test(static_cast<std::size_t>(bit));
+  return filter != nullptr && bit >= 0 && filter->Has(static_cast<std::size_t>(bit));
 }
 
 void NativeReadContext::Count(const std::string& name, std::uint64_t count) {
@@ -218,8 +217,7 @@ Tick NativeReadContext::PlaceTick(double stored) const {
 }
 
 bool NativeWriteContext::FilterHas(int bit) const {
-  return filter != nullptr && bit >= 0 && static_cast<std::size_t>(bit) < Filter::Flags().size() &&
-         filter->GetFlags().test(static_cast<std::size_t>(bit));
+  return filter != nullptr && bit >= 0 && filter->Has(static_cast<std::size_t>(bit));
 }
 
 bool NativeWriteContext::IsSelected(const std::shared_ptr<IPersistable>& object) const {

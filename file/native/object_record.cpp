@@ -25,6 +25,7 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
 
 namespace qv::native {
 
@@ -113,8 +114,7 @@ std::uint16_t StaveNumberWord(const std::shared_ptr<IStave>& stave, std::uint64_
 }
 
 std::shared_ptr<Stave> RecordStave(const NativeReadContext& context, std::uint16_t number, std::string_view kind) {
-  constexpr int kUseCurrentStave = 1;
-  if (context.FilterHas(kUseCurrentStave)) {
+  if (context.FilterHas(kFilterUseCurrentStave)) {
     auto current =
         context.context != nullptr ? std::dynamic_pointer_cast<Stave>(context.context->GetCurrentStave()) : nullptr;
     if (!current) {

@@ -22,13 +22,13 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/song/track.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kSongTexts = 12;  // filter flag: the song texts
 constexpr int kLoadFileText = 454;
 constexpr int kAllocatingClefsText = 217;
 
@@ -284,7 +284,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   native::RepairConnectorsAfterLoad(context);
 
   const bool placed = tickOffset != 0 || atBar;
-  native::ApplyDocumentSettings(*m_context, settings, context.FilterAllows(kSongTexts),
+  native::ApplyDocumentSettings(*m_context, settings, context.FilterAllows(kFilterSongTexts),
                                 m_applyDocumentSettings && !placed);
   return {context.song, counts, true};
 }

@@ -26,21 +26,13 @@
 #include "qvcleancore/song/stavelist.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/values/key_sig_names.h"
 
 namespace qv::native {
 
 namespace {
-
-// Filter flags of the song-wide records.
-constexpr int kUseCurrentTrack = 0;
-constexpr int kUseCurrentStave = 1;
-constexpr int kTracks = 2;
-constexpr int kStaves = 3;
-constexpr int kTimeSignatures = 5;
-constexpr int kKeySignatures = 6;
-constexpr int kTempo = 7;
 
 constexpr std::size_t kNameSize = 80;
 constexpr std::size_t kInstrumentNameSize = 9;
@@ -54,12 +46,12 @@ constexpr int kInvalidEventText = 222;
 constexpr std::array<std::array<int, 2>, 6> kOldTimeSigs{{{4, 4}, {3, 4}, {2, 4}, {4, 8}, {3, 8}, {2, 8}}};
 
 bool HasStaveChoice(const Filter* filter, const NativeWriteContext& context) {
-  return filter == nullptr || context.FilterHas(kUseCurrentStave) || context.FilterHas(kStaves);
+  return filter == nullptr || context.FilterHas(kFilterUseCurrentStave) || context.FilterHas(kFilterStaves);
 }
 
 bool ReadAllows(const NativeReadContext& context, int kindBit) {
   return context.filter == nullptr ||
-         ((context.FilterHas(kUseCurrentStave) || context.FilterHas(kStaves)) && context.FilterHas(kindBit));
+         ((context.FilterHas(kFilterUseCurrentStave) || context.FilterHas(kFilterStaves)) && context.FilterHas(kindBit));
 }
 
 bool WriteAllows(const NativeWriteContext& context, int kindBit) {
@@ -166,7 +158,7 @@ void SaveKeySigAndClef(NativeWriteContext& context, const std::shared_ptr<IPersi
   if (classId != Clef::kClassId && classId != KeySig::kClassId) {
     return;
   }
-  if (!WriteAllows(context, kKeySignatures)) {
+  if (!WriteAllows(context, kFilterKeySignatures)) {
     return;
   }
   if (context.SelectionMode() && !context.IsSelected(object)) {
@@ -215,7 +207,7 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
   };
   switch (type) {
     case ObjectType::TimeSig: {
-      if (!WriteAllows(context, kTimeSignatures)) {
+      if (!WriteAllows(context, kFilterTimeSignatures)) {
         return;
       }
       const auto& timeSig = static_cast<const TimeSig&>(*base);
@@ -226,14 +218,14 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
       break;
     }
     case ObjectType::Tempo:
-      if (!WriteAllows(context, kTempo)) {
+      if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
       record.PutU16(6, static_cast<std::uint16_t>(static_cast<const Tempo&>(*base).GetTempo()));
       repeatStatus(8, 6);
       break;
     case ObjectType::EndMark: {
-      if (!WriteAllows(context, kTempo)) {
+      if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
       const auto& end = static_cast<const EndOfSong&>(*base);
@@ -247,20 +239,20 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
     case ObjectType::RepStart:
     case ObjectType::RepEnd:
     case ObjectType::DoubleLine:
-      if (!WriteAllows(context, kTempo)) {
+      if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
       repeatStatus(10, 5);
       break;
     case ObjectType::Pad:
-      if (!WriteAllows(context, kTempo)) {
+      if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
       record.PutI32(6, static_cast<const Pad&>(*base).GetPadSpace());
       repeatStatus(10, 5);
       break;
     case ObjectType::CustomSpace: {
-      if (!WriteAllows(context, kTempo)) {
+      if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
       const auto& space = static_cast<const CustomSpace&>(*base);
@@ -310,7 +302,7 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
   }
   lookAhead = body.U16(size - 2);
 
-  if (context.FilterHas(kUseCurrentStave)) {
+  if (context.FilterHas(kFilterUseCurrentStave)) {
     return std::dynamic_pointer_cast<Stave>(context.context->GetCurrentStave());
   }
 
@@ -325,7 +317,7 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
     context.SetStaveAt(number, existing);
     return existing;
   }
-  if (!context.FilterAllows(kStaves)) {
+  if (!context.FilterAllows(kFilterStaves)) {
     context.SetStaveAt(number, nullptr);
     return {};
   }
@@ -394,7 +386,7 @@ bool ReadStaveMarkStart(NativeInput& in, NativeReadContext& context, const std::
     return false;
   }
   lookAhead = body.U16(size - 2);
-  if (!ReadAllows(context, kKeySignatures) || stave == nullptr) {
+  if (!ReadAllows(context, kFilterKeySignatures) || stave == nullptr) {
     return false;
   }
   if (revision >= 30) {
@@ -467,7 +459,7 @@ std::uint16_t GetWindowsTempoAndTimeSig(NativeInput& in, NativeReadContext& cont
   const std::size_t at = context.ReadTick(body, 0, revision, tick);  // the first field after the tick
 
   const auto makeTimeSig = [&](int numerator, int denominator, bool alternate) -> std::shared_ptr<TimeSig> {
-    if (numerator == 0 || denominator == 0 || !ReadAllows(context, kTimeSignatures)) {
+    if (numerator == 0 || denominator == 0 || !ReadAllows(context, kFilterTimeSignatures)) {
       return {};
     }
     auto timeSig = std::make_shared<TimeSig>(context.context, context.song, context.notifier, context.undoManager,
@@ -481,7 +473,7 @@ std::uint16_t GetWindowsTempoAndTimeSig(NativeInput& in, NativeReadContext& cont
     }
   };
   const auto makeTempo = [&](int value) -> std::shared_ptr<Tempo> {
-    if (!ReadAllows(context, kTempo)) {
+    if (!ReadAllows(context, kFilterTempo)) {
       return {};
     }
     return std::make_shared<Tempo>(context.context, context.song, context.notifier, context.undoManager, tick, value);
@@ -690,7 +682,7 @@ std::size_t TrackHeaderSize(std::int32_t revision) {
 }
 
 std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revision, const RecordBody& header) {
-  if (context.FilterHas(kUseCurrentTrack)) {
+  if (context.FilterHas(kFilterUseCurrentTrack)) {
     if (auto current = bl::TrackListUtils::GetCurrentTrack(*context.song); current != nullptr) {
       return current;
     }
@@ -703,7 +695,7 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
   if (auto existing = bl::TrackListUtils::GetTrack(context.song->GetTracks(), name); existing != nullptr) {
     return existing;
   }
-  if (!context.FilterAllows(kTracks)) {
+  if (!context.FilterAllows(kFilterTracks)) {
     return {};
   }
 

@@ -5,12 +5,46 @@
 // meanings belong to the filter's users) and one bit per MIDI control change.
 
 #include <bitset>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
 
 namespace qv {
+
+// The flags that readers and writers test, with the names the filter dialogs
+// give them where they have one. Track content is allowed by flag 0 or 2,
+// stave content by flag 1 or 3.
+enum FilterFlag : std::size_t {
+  kFilterUseCurrentTrack = 0,
+  kFilterUseCurrentStave = 1,
+  kFilterTracks = 2,
+  kFilterStaves = 3,
+  kFilterTimeSignatures = 5,
+  kFilterKeySignatures = 6,
+  kFilterTempo = 7,
+  kFilterTrackName = 8,
+  kFilterInstrumentName = 9,
+  kFilterLyrics = 10,
+  // The song's descriptive texts in a native document.
+  kFilterSongTexts = 12,
+  kFilterSystemExclusive = 13,
+  // Symbols and guitar tabs.
+  kFilterSymbols = 14,
+  kFilterOrnaments = 15,
+  // The patch-and-channel texts among a standard MIDI file's text events.
+  kFilterPatchTexts = 17,
+  kFilterTexts = 18,
+  kFilterCopyright = 19,
+  kFilterMarkers = 20,
+  kFilterCuePoints = 21,
+  kFilterNoteOnOff = 25,
+  kFilterPatch = 26,
+  kFilterPitchBend = 27,
+  kFilterAfterTouch = 28,
+  kFilterChannelPressure = 29,
+};
 
 class Filter {
  public:
@@ -28,6 +62,10 @@ class Filter {
 
   const Flags& GetFlags() const { return m_flags; }
   const ControlChanges& GetControlChanges() const { return m_controlChanges; }
+  // False for a flag beyond the set.
+  bool Has(std::size_t flag) const { return flag < m_flags.size() && m_flags.test(flag); }
+  bool AllowsTrackContent() const { return Has(kFilterUseCurrentTrack) || Has(kFilterTracks); }
+  bool AllowsStaveContent() const { return Has(kFilterUseCurrentStave) || Has(kFilterStaves); }
 
   bool operator==(const Filter&) const = default;
 

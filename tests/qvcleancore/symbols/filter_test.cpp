@@ -87,4 +87,22 @@ TEST(FilterTest, AssignCopiesAndSwapExchangesBothSets) {
   EXPECT_EQ(a, oldA);
 }
 
+TEST(FilterTest, TrackAndStaveContentEachTakeOneOfTwoFlagsAndFlagsBeyondTheSetAreClear) {
+  struct Case {
+    unsigned long flags;
+    bool track;
+    bool stave;
+  };
+  // Bits 0 and 2 allow track content, 1 and 3 stave content.
+  for (const Case& c : {Case{0b0001, true, false}, Case{0b0100, true, false}, Case{0b0010, false, true},
+                        Case{0b1000, false, true}, Case{0b10000, false, false}, Case{0x3FFFFFFCul, true, true}}) {
+    const qv::Filter filter(qv::Filter::Flags(c.flags), {});
+    EXPECT_EQ(filter.AllowsTrackContent(), c.track) << c.flags;
+    EXPECT_EQ(filter.AllowsStaveContent(), c.stave) << c.flags;
+  }
+  const qv::Filter all(qv::Filter::Flags().set(), {});
+  EXPECT_TRUE(all.Has(qv::kFilterChannelPressure));
+  EXPECT_FALSE(all.Has(30));
+}
+
 }  // namespace
