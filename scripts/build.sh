@@ -6,9 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
 jobs="${QV_JOBS:-$(nproc)}"
 
-export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+source "$root/scripts/ccache-env.sh"
 
 configure() {  # dir, extra args...
   local dir="$1"; shift

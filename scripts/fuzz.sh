@@ -11,8 +11,7 @@ shift || true
 jobs="${QV_JOBS:-$(nproc)}"
 dir="$root/build/fuzz"
 
-export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+source "$root/scripts/ccache-env.sh"
 if [ ! -f "$dir/build.ninja" ]; then
   # Warnings of another compiler are not errors here: the g++ builds hold
   # the code to -Werror.
