@@ -6,12 +6,16 @@
 set -euo pipefail
 root="$1"
 wine="${QV_WINE:-/usr/lib/wine/wine64}"
+# Debian's wine64 installs its programs under /usr/lib/wine, which is not
+# on every PATH: take wineserver from beside wine64 when it is there.
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 export WINEPREFIX="$root/prefix" HOME="$root/home"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -n "${QV_WINE_KEEP:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then exit 0; fi
-wineserver -k >/dev/null 2>&1 || true
+"$wineserver" -k >/dev/null 2>&1 || true
 rm -rf "$root"
 mkdir -p "$root/home"
 "$wine" wineboot -i >/dev/null 2>&1
 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wineserver -w
+"$wineserver" -w
