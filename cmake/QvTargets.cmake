@@ -25,18 +25,27 @@ function(qv_add_library name)
   target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} ${A_PCH})
 endfunction()
 
-# qv_add_tests(<name> SOURCES ... DEPS ...): a GoogleTest executable run by
-# CTest as one test (under Wine in the Windows build: one start-up per library).
+# qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY]): a GoogleTest executable
+# run by CTest as one test (under Wine in the Windows build: one start-up per
+# library). DISPLAY: the tests create windows and need the run's virtual
+# display.
 function(qv_add_tests name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
   qv_apply_project_settings(${name})
   target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  # Pictures that tests draw for people to look at go to the build's
+  # test-output folder (a Unix path: under Wine it is reached through Z:).
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   if(QV_WINDOWS_BUILD)
-    set_tests_properties(${name} PROPERTIES
-      FIXTURES_REQUIRED WinePrefix
-      ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")
+    set(fixtures WinePrefix)
+    if(A_DISPLAY)
+      list(APPEND fixtures Display)
+    endif()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")
   endif()
 endfunction()

@@ -9,6 +9,10 @@ export HOME="$root/home"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 wine="${QV_WINE:-/usr/lib/wine/wine64}"
+# Window tests draw on the run's private virtual display when one is up.
+if [ -f "$root/display" ]; then
+  export DISPLAY="$(cat "$root/display")"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$root")"
   exec 9>"$root.lock"
