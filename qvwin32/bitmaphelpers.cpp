@@ -155,6 +155,21 @@ bool DrawAlphaImage(HDC dc, const AlphaImage& image, int x, int y) {
          FALSE;
 }
 
+graphics::OutputDeviceType OutputDeviceTypeOf(HDC dc) {
+  const DWORD type = ::GetObjectType(dc);
+  if (type == OBJ_ENHMETADC || type == OBJ_METADC) {
+    return graphics::OutputDeviceType::Metafile;
+  }
+  switch (::GetDeviceCaps(dc, TECHNOLOGY)) {
+    case DT_RASPRINTER:
+      return graphics::OutputDeviceType::Printer;
+    case DT_METAFILE:
+      return graphics::OutputDeviceType::Metafile;
+    default:
+      return graphics::OutputDeviceType::Screen;
+  }
+}
+
 graphics::Image LoadBitmapResourceImage(int resourceId) {
   HBITMAP bitmap = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId & 0xFFFF));
   if (bitmap == nullptr) {

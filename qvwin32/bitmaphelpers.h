@@ -14,6 +14,7 @@
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/graphics/colour.h"
 #include "qvcleancore/graphics/image.h"
+#include "qvcleancore/graphics/output_device_type.h"
 
 namespace qv::win {
 
@@ -77,6 +78,12 @@ bool DrawAlphaImage(HDC dc, const AlphaImage& image, int x, int y);
 // The "text" colour of the palette in force: the tint of pictures drawn
 // without one of their own.
 Colour DefaultImageTint();
+
+// The kind of device a device context draws on: printer for
+// DT_RASPRINTER, metafile for a metafile device context (an enhanced one
+// reports its reference device's technology, so its object type decides),
+// screen for everything else.
+graphics::OutputDeviceType OutputDeviceTypeOf(HDC dc);
 
 // The bitmap resource of the program's own module with the identifier's low
 // 16 bits, mode 0; its last copy deletes the bitmap. The empty image when

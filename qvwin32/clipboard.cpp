@@ -152,7 +152,7 @@ bool Win32Clipboard::SetData(const std::string& data) {
 }
 
 bool Win32Clipboard::SetMetafile(const std::function<void(graphics::IRenderer&)>& draw, const geom::Size<int>& size) {
-  // The extents are hundredths of a millimetre in 32 bits.
+  // The frame is hundredths of a millimetre in 32 bits.
   if (!draw || size.width < 0 || size.height < 0 || size.width > INT_MAX / 100 || size.height > INT_MAX / 100) {
     return false;
   }
@@ -160,28 +160,18 @@ bool Win32Clipboard::SetMetafile(const std::function<void(graphics::IRenderer&)>
   if (!clipboard.IsOpen()) {
     return false;
   }
-  HMETAFILE metafile = RecordMetafile(std::string(), draw);
+  // An enhanced metafile keeps the music symbols (a Windows metafile would
+  // turn them into question marks); the system offers it as a Windows
+  // metafile picture to programs that ask for one.
+  HENHMETAFILE metafile =
+      win::RecordMetafile(std::string(), draw, geom::Size<int>{size.width * 100, size.height * 100});
   if (metafile == nullptr) {
     return false;
   }
-  GlobalBlock block(sizeof(METAFILEPICT));
-  {
-    LockedBlock locked(block.Get());
-    if (locked.Data() == nullptr) {
-      ::DeleteMetaFile(metafile);
-      return false;
-    }
-    auto* picture = static_cast<METAFILEPICT*>(locked.Data());
-    picture->mm = MM_ANISOTROPIC;
-    picture->xExt = size.width * 100;
-    picture->yExt = size.height * 100;
-    picture->hMF = metafile;
-  }
-  if (::SetClipboardData(CF_METAFILEPICT, block.Get()) == nullptr) {
-    ::DeleteMetaFile(metafile);
+  if (::SetClipboardData(CF_ENHMETAFILE, metafile) == nullptr) {
+    ::DeleteEnhMetaFile(metafile);
     return false;
   }
-  block.GiveAway();
   return true;
 }
 

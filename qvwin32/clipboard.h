@@ -5,6 +5,8 @@
 // "QVCB", the data's length as 8 bytes (least significant first), the data
 // and one NUL byte. The length keeps data that ends in zero bytes whole; a
 // block without the marker is read as the bytes up to its trailing NULs.
+// Pictures go on the clipboard as enhanced metafiles whose frame is the size
+// given in millimetres.
 
 #include <windows.h>
 

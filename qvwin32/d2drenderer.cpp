@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "common/log.h"
+#include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/drawing_math.h"
 #include "qvwin32/fontfacelookup.h"
 
@@ -28,17 +29,6 @@ D2DFactoryHolder& D2DHolder() {
 WicFactoryHolder& WicHolder() {
   static WicFactoryHolder holder;
   return holder;
-}
-
-graphics::OutputDeviceType OutputTypeOf(HDC dc) {
-  switch (::GetDeviceCaps(dc, TECHNOLOGY)) {
-    case DT_RASPRINTER:
-      return graphics::OutputDeviceType::Printer;
-    case DT_METAFILE:
-      return graphics::OutputDeviceType::Metafile;
-    default:
-      return graphics::OutputDeviceType::Screen;
-  }
 }
 
 D2D1_MATRIX_3X2_F Identity() { return D2D1_MATRIX_3X2_F{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}; }
@@ -116,7 +106,7 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   if (dc == nullptr) {
     return;
   }
-  m_outputType = OutputTypeOf(dc);
+  m_outputType = OutputDeviceTypeOf(dc);
   m_dpi = options.dpi ? *options.dpi : Size{::GetDeviceCaps(dc, LOGPIXELSX), ::GetDeviceCaps(dc, LOGPIXELSY)};
   const ComPtr<ID2D1Factory> factory = GetD2DFactory();
   if (!factory) {
@@ -155,6 +145,69 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   }
   m_target->BeginDraw();
   m_inBatch = true;
+  SeedFromDeviceContext();
+}
+
+void D2DRenderer::SeedFromDeviceContext() {
+  // A DC render target need not start from what the device context shows
+  // (Wine's starts black), and its EndDraw copies its whole surface back. So
+  // the part of the device context that can be drawn on (its clip box: the
+  // paint's update region, or a memory bitmap's extent) is copied in first;
+  // drawing then adds to what was there, as on GDI.
+  RECT clip{};
+  const int region = ::GetClipBox(m_dc, &clip);
+  if (region == ERROR || region == NULLREGION) {
+    return;
+  }
+  ::LPtoDP(m_dc, reinterpret_cast<POINT*>(&clip), 2);
+  const int left = std::max<int>(clip.left, m_deviceRect.left);
+  const int top = std::max<int>(clip.top, m_deviceRect.top);
+  const int right = std::min<int>(clip.right, m_deviceRect.right);
+  const int bottom = std::min<int>(clip.bottom, m_deviceRect.bottom);
+  const int width = right - left;
+  const int height = bottom - top;
+  if (!IsConvertibleImageSize(width, height)) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  UniqueBitmap copy(::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  UniqueDc memory(::CreateCompatibleDC(m_dc));
+  if (!copy || !memory || bits == nullptr) {
+    return;
+  }
+  {
+    ScopedSelect select(memory.Get(), copy.Get());
+    ScopedSaveDc save(m_dc);
+    ::SetMapMode(m_dc, MM_TEXT);
+    ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
+    ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
+    if (!::BitBlt(memory.Get(), 0, 0, width, height, m_dc, left, top, SRCCOPY)) {
+      return;
+    }
+  }
+  ::GdiFlush();
+  const D2D1_BITMAP_PROPERTIES properties{D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 96.0f,
+                                          96.0f};
+  ComPtr<ID2D1Bitmap> seed;
+  if (FAILED(m_target->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)}, bits,
+                                    static_cast<UINT32>(width) * 4, &properties, &seed))) {
+    return;
+  }
+  D2D1_MATRIX_3X2_F current{};
+  m_target->GetTransform(&current);
+  SetTransform(Identity());
+  const D2D1_RECT_F destination{static_cast<float>(left - m_deviceRect.left), static_cast<float>(top - m_deviceRect.top),
+                                static_cast<float>(right - m_deviceRect.left),
+                                static_cast<float>(bottom - m_deviceRect.top)};
+  m_target->DrawBitmap(seed.Get(), &destination, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  m_target->SetTransform(&current);
 }
 
 D2DRenderer::~D2DRenderer() {
@@ -229,6 +282,7 @@ void D2DRenderer::Line(const Point& from, const Point& to, const graphics::Pen& 
     m_target->BeginDraw();
     m_inBatch = true;
     ApplyMappingTransform();
+    SeedFromDeviceContext();
   }
   ID2D1SolidColorBrush* brush = Brush(pen.colour);
   if (brush == nullptr) {
@@ -378,6 +432,7 @@ void D2DRenderer::RunBetweenBatches(const std::function<void()>& copy) {
     m_target->BeginDraw();
     m_inBatch = true;
     ApplyMappingTransform();
+    SeedFromDeviceContext();
   }
 }
 

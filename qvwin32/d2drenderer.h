@@ -148,6 +148,7 @@ class D2DRenderer : public graphics::IRenderer {
   ID2D1SolidColorBrush* Brush(const Colour& colour);
   void StrokeLine(const Point& from, const Point& to, ID2D1Brush* brush, int deviceWidth, float width);
   void RunBetweenBatches(const std::function<void()>& copy);
+  void SeedFromDeviceContext();
 
   IDWriteTextFormat* GetTextFormat(const graphics::FontSpec& font);
   void DrawTextCore(const std::string& utf8, const Point& point, const graphics::FontSpec& font, const Colour& colour,

@@ -273,16 +273,7 @@ GdiCanvas::~GdiCanvas() {
   }
 }
 
-graphics::OutputDeviceType GdiCanvas::GetOutputDeviceType() {
-  switch (::GetDeviceCaps(m_target, TECHNOLOGY)) {
-    case DT_RASPRINTER:
-      return graphics::OutputDeviceType::Printer;
-    case DT_METAFILE:
-      return graphics::OutputDeviceType::Metafile;
-    default:
-      return graphics::OutputDeviceType::Screen;
-  }
-}
+graphics::OutputDeviceType GdiCanvas::GetOutputDeviceType() { return OutputDeviceTypeOf(m_target); }
 
 graphics::IRenderer::Size GdiCanvas::GetDpi() {
   return {::GetDeviceCaps(m_target, LOGPIXELSX), ::GetDeviceCaps(m_target, LOGPIXELSY)};
@@ -620,9 +611,15 @@ void GdiCanvas::SetOrigin(const Point& deviceOffset) {
   SetWorldMapping(m_mapping);
 }
 
-HMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw) {
+HENHMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw,
+                            std::optional<geom::Size<int>> frame) {
   const std::string ansiName = Utf8ToAnsi(fileName);
-  HDC metafileDc = ::CreateMetaFileA(fileName.empty() ? nullptr : ansiName.c_str());
+  RECT frameRect{};
+  if (frame) {
+    frameRect = RECT{0, 0, frame->width, frame->height};
+  }
+  HDC metafileDc =
+      ::CreateEnhMetaFileA(nullptr, fileName.empty() ? nullptr : ansiName.c_str(), frame ? &frameRect : nullptr, nullptr);
   if (metafileDc == nullptr) {
     return nullptr;
   }
@@ -630,12 +627,12 @@ HMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(g
     GdiCanvas canvas(metafileDc);
     draw(canvas);
   } catch (...) {
-    if (HMETAFILE dropped = ::CloseMetaFile(metafileDc)) {
-      ::DeleteMetaFile(dropped);
+    if (HENHMETAFILE dropped = ::CloseEnhMetaFile(metafileDc)) {
+      ::DeleteEnhMetaFile(dropped);
     }
     throw;
   }
-  return ::CloseMetaFile(metafileDc);
+  return ::CloseEnhMetaFile(metafileDc);
 }
 
 }  // namespace qv::win

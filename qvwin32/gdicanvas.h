@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "qvcleancore/graphics/irenderer.h"
@@ -59,7 +60,8 @@ class GdiCanvas : public graphics::IRenderer {
   void Polyline(const std::vector<Point>& points, const graphics::Pen& pen) override;
   void Box(const Rect& rect, const graphics::Pen& pen) override { Rectangle(rect, pen); }
   void Polygon(const std::vector<Point>& points, const graphics::Pen& pen) override;
-  // Right and bottom edges filled too (GDI's Rectangle one larger).
+  // GDI's Rectangle one larger with a null pen, which GDI fills one
+  // smaller: the same pixels as the Direct2D renderer's fill.
   void FillRect(const Rect& rect, const Colour& colour) override;
   void Rectangle(const Rect& rect, const graphics::Pen& pen) override;
   void RoundRect(const Rect& rect, int cornerRadius, const graphics::Pen& pen) override;
@@ -117,12 +119,16 @@ class GdiCanvas : public graphics::IRenderer {
   Colour m_inkColour{0xFF000000u};
 };
 
-// Records what the function draws on a plain canvas over a Windows metafile
-// device context: into memory for an empty file name, else into that file.
-// The caller owns the handle (DeleteMetaFile). Null when the metafile cannot
-// be made (the function is then not called). When the function throws, the
-// recording is closed and dropped and the exception travels on.
-HMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw);
+// Records what the function draws on a plain canvas over an enhanced
+// metafile device context: into memory for an empty file name, else into
+// that file; the frame, when given, in hundredths of a millimetre. (An
+// enhanced metafile, not a Windows one: the Windows metafile keeps text as
+// 8-bit ANSI and loses every music symbol.) The caller owns the handle
+// (DeleteEnhMetaFile). Null when the metafile cannot be made (the function is
+// then not called). When the function throws, the recording is closed and
+// dropped and the exception travels on.
+HENHMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw,
+                            std::optional<geom::Size<int>> frame = std::nullopt);
 
 // The GDI pen style of a dash style: 0 solid, 1 dash, 2 dot, 3 dash-dot,
 // 4 dash-dot-dot, 5 none, any other value 7 (user style).

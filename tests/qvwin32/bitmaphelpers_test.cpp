@@ -36,7 +36,8 @@ TEST(MakeAlphaImageTest, KeyColourSoftnessFollowsTheLargestChannelDifference) {
   const Case cases[] = {
       {0x808080, 0},    // the key itself
       {0x838080, 0},    // within 3: transparent
-      {0x807C80, 0},
+      {0x807D80, 0},
+      {0x807C80, 28},   // 4: 255 * 1 / 9
       {0x868080, 85},   // 6: 255 * 3 / 9
       {0x80807A, 85},
       {0x8B8080, 226},  // 11: 255 * 8 / 9

@@ -60,15 +60,14 @@ TEST(ClipboardTest, MetafilePicturesCarryTheirSizeInHundredthsOfAMillimetre) {
   ASSERT_TRUE(clipboard->SetMetafile(draw, {50, 20}));
   EXPECT_TRUE(drawn);
   ASSERT_TRUE(::OpenClipboard(nullptr));
-  HANDLE block = ::GetClipboardData(CF_METAFILEPICT);
-  ASSERT_NE(block, nullptr);
-  const auto* picture = static_cast<const METAFILEPICT*>(::GlobalLock(block));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->mm, MM_ANISOTROPIC);
-  EXPECT_EQ(picture->xExt, 5000);
-  EXPECT_EQ(picture->yExt, 2000);
-  EXPECT_NE(picture->hMF, nullptr);
-  ::GlobalUnlock(block);
+  auto* metafile = static_cast<HENHMETAFILE>(::GetClipboardData(CF_ENHMETAFILE));
+  ASSERT_NE(metafile, nullptr);
+  ENHMETAHEADER header{};
+  ASSERT_NE(::GetEnhMetaFileHeader(metafile, sizeof(header), &header), 0u);
+  EXPECT_EQ(header.rclFrame.left, 0);
+  EXPECT_EQ(header.rclFrame.top, 0);
+  EXPECT_EQ(header.rclFrame.right, 5000);
+  EXPECT_EQ(header.rclFrame.bottom, 2000);
   ::CloseClipboard();
 
   // Sizes that cannot be stated are refused before anything is recorded.
