@@ -80,27 +80,6 @@ void ReleaseGraphicsFactories() noexcept {
   detail::ReleaseDWriteFactory();
 }
 
-D2DBitmapBuffer::D2DBitmapBuffer(HDC compatibleWith, const geom::Size<int>& size)
-    : m_size(size),
-      m_bitmap(IsConvertibleImageSize(size.width, size.height)
-                   ? ::CreateCompatibleBitmap(compatibleWith, size.width, size.height)
-                   : nullptr),
-      m_memoryDc(::CreateCompatibleDC(compatibleWith)) {
-  if (m_bitmap && m_memoryDc) {
-    m_previous = ::SelectObject(m_memoryDc.Get(), m_bitmap.Get());
-    ::PatBlt(m_memoryDc.Get(), 0, 0, size.width, size.height, WHITENESS);
-  }
-}
-
-D2DBitmapBuffer::~D2DBitmapBuffer() {
-  // The memory device context goes first, then the bitmap.
-  if (m_previous != nullptr && m_previous != HGDI_ERROR) {
-    ::SelectObject(m_memoryDc.Get(), m_previous);
-  }
-  m_memoryDc.Reset();
-  m_bitmap.Reset();
-}
-
 D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options)
     : m_dc(dc), m_renderMode(renderMode) {
   if (dc == nullptr) {
@@ -169,26 +148,16 @@ void D2DRenderer::SeedFromDeviceContext() {
   if (!IsConvertibleImageSize(width, height)) {
     return;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  UniqueBitmap copy(::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  UniqueDc memory(::CreateCompatibleDC(m_dc));
-  if (!copy || !memory || bits == nullptr) {
+  DibSection copy(width, height);
+  if (!copy.IsValid()) {
     return;
   }
   {
-    ScopedSelect select(memory.Get(), copy.Get());
     ScopedSaveDc save(m_dc);
     ::SetMapMode(m_dc, MM_TEXT);
     ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
     ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
-    if (!::BitBlt(memory.Get(), 0, 0, width, height, m_dc, left, top, SRCCOPY)) {
+    if (!::BitBlt(copy.Dc(), 0, 0, width, height, m_dc, left, top, SRCCOPY)) {
       return;
     }
   }
@@ -196,7 +165,7 @@ void D2DRenderer::SeedFromDeviceContext() {
   const D2D1_BITMAP_PROPERTIES properties{D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 96.0f,
                                           96.0f};
   ComPtr<ID2D1Bitmap> seed;
-  if (FAILED(m_target->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)}, bits,
+  if (FAILED(m_target->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)}, copy.Pixels(),
                                     static_cast<UINT32>(width) * 4, &properties, &seed))) {
     return;
   }

@@ -34,6 +34,7 @@
 
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvwin32/fnv1a.h"
+#include "qvwin32/compatiblebitmapbuffer.h"
 #include "qvwin32/gdihandles.h"
 
 namespace qv::win {
@@ -46,24 +47,6 @@ struct D2DRendererOptions {
   std::optional<geom::Size<int>> dpi;
 };
 
-// The renderer's off-screen buffer: a bitmap compatible with the renderer's
-// device context, selected into a memory device context.
-class D2DBitmapBuffer : public graphics::IBitmapBuffer {
- public:
-  D2DBitmapBuffer(HDC compatibleWith, const geom::Size<int>& size);
-  ~D2DBitmapBuffer() override;
-  D2DBitmapBuffer(const D2DBitmapBuffer&) = delete;
-  D2DBitmapBuffer& operator=(const D2DBitmapBuffer&) = delete;
-
-  geom::Size<int> GetSize() const override { return m_size; }
-  HDC Dc() const { return m_memoryDc.Get(); }
-
- private:
-  geom::Size<int> m_size;
-  UniqueBitmap m_bitmap;
-  UniqueDc m_memoryDc;
-  HGDIOBJ m_previous = nullptr;
-};
 
 class D2DRenderer : public graphics::IRenderer {
  public:

@@ -239,26 +239,6 @@ std::size_t GdiCanvasCachedObjectCount() {
          caches.glyphFonts.size();
 }
 
-GdiBitmapBuffer::GdiBitmapBuffer(HDC compatibleWith, const geom::Size<int>& size)
-    : m_size(size),
-      m_bitmap(IsConvertibleImageSize(size.width, size.height)
-                   ? ::CreateCompatibleBitmap(compatibleWith, size.width, size.height)
-                   : nullptr),
-      m_memoryDc(::CreateCompatibleDC(compatibleWith)) {
-  if (m_bitmap && m_memoryDc) {
-    m_previous = ::SelectObject(m_memoryDc.Get(), m_bitmap.Get());
-    ::PatBlt(m_memoryDc.Get(), 0, 0, size.width, size.height, WHITENESS);
-  }
-}
-
-GdiBitmapBuffer::~GdiBitmapBuffer() {
-  if (m_previous != nullptr && m_previous != HGDI_ERROR) {
-    ::SelectObject(m_memoryDc.Get(), m_previous);
-  }
-  m_memoryDc.Reset();
-  m_bitmap.Reset();
-}
-
 GdiCanvas::GdiCanvas(HDC target) : m_target(target) {}
 
 GdiCanvas::GdiCanvas(HDC target, SaveOnConstruction) : m_target(target), m_savedLevel(::SaveDC(target)) {

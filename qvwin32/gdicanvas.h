@@ -14,28 +14,11 @@
 #include <string>
 
 #include "qvcleancore/graphics/irenderer.h"
+#include "qvwin32/compatiblebitmapbuffer.h"
 #include "qvwin32/gdihandles.h"
 
 namespace qv::win {
 
-// The canvas's off-screen buffer: a bitmap compatible with the target, in a
-// memory device context, white at first.
-class GdiBitmapBuffer : public graphics::IBitmapBuffer {
- public:
-  GdiBitmapBuffer(HDC compatibleWith, const geom::Size<int>& size);
-  ~GdiBitmapBuffer() override;
-  GdiBitmapBuffer(const GdiBitmapBuffer&) = delete;
-  GdiBitmapBuffer& operator=(const GdiBitmapBuffer&) = delete;
-
-  geom::Size<int> GetSize() const override { return m_size; }
-  HDC Dc() const { return m_memoryDc.Get(); }
-
- private:
-  geom::Size<int> m_size;
-  UniqueBitmap m_bitmap;
-  UniqueDc m_memoryDc;
-  HGDIOBJ m_previous = nullptr;
-};
 
 class GdiCanvas : public graphics::IRenderer {
  public:
