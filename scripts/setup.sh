@@ -9,7 +9,6 @@ packages=(
   wine64 xvfb xauth fonts-liberation
   python3-fonttools
   googletest libbenchmark-dev
-  clang-16 libclang-rt-16-dev
   libboost-dev libspdlog-dev libfmt-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libmsgsl-dev
 )
 
