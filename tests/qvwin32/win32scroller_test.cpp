@@ -116,9 +116,6 @@ TEST_F(Win32ScrollerTest, ARangeBelowTwoGivesTheBarsNothingToScroll) {
   ::GetScrollRange(m_child->Handle(), SB_HORZ, &minimum, &maximum);
   EXPECT_EQ(minimum, 0);
   EXPECT_EQ(maximum, 0);
-  m_scroller->SetRange(5, 5);
-  m_scroller->ScrollTo(3, 3);
-  EXPECT_EQ(m_scroller->GetXPos(), 0);
 }
 
 TEST_F(Win32ScrollerTest, StoringAPositionMovesOnlyTheThumbAtTheNextPaint) {

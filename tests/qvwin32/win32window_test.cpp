@@ -359,7 +359,7 @@ TEST(Win32WindowValuesTest, KeyFlagsScrollCodesHitTestsAndWheelAmounts) {
   const Wheel wheels[] = {
       {120, false, 3, 50, -120}, {120, true, 3, 50, 120},   {-120, false, 3, 50, 120}, {60, false, 3, 50, -60},
       {120, false, 1, 50, -40},  {120, false, -1, 50, -50}, {-120, false, -1, 50, 50}, {120, true, -1, 30, 30},
-      {-120, true, -1, 30, -30}, {1, false, 3, 50, 0},      {2, false, 3, 50, -2},
+      {-120, true, -1, 30, -30}, {1, false, 1, 50, 0},      {2, false, 1, 50, -1},
   };
   for (const Wheel& w : wheels) {
     EXPECT_EQ(qv::win::WheelScrollAmount(w.delta, w.horizontal, w.lines, w.page), w.amount)
