@@ -118,11 +118,13 @@ std::optional<std::string> ShowInputDialog(IWindow& owner, const std::string& ca
   return ShowInputDialog(OwnerHandle(owner), caption, prompt, initialText);
 }
 
-bool ChooseFontDialog(IWindow& owner, FontDescription& inOut) {
+bool ChooseFontDialog(IWindow& owner, FontDescription& inOut) { return ChooseFontDialog(OwnerHandle(owner), inOut); }
+
+bool ChooseFontDialog(HWND owner, FontDescription& inOut) {
   LOGFONTA font = FontDescriptionToLogFont(inOut);
   CHOOSEFONTA choose{};
   choose.lStructSize = sizeof(choose);
-  choose.hwndOwner = OwnerHandle(owner);
+  choose.hwndOwner = owner;
   choose.lpLogFont = &font;
   choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
   choose.nFontType = SCREEN_FONTTYPE;

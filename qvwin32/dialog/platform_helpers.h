@@ -55,6 +55,8 @@ std::optional<std::string> ShowInputDialog(HWND owner, const std::string& captio
 
 // The system font chooser; true and the chosen font in inOut when confirmed.
 bool ChooseFontDialog(IWindow& owner, FontDescription& inOut);
+// The same over a native owner (null: none).
+bool ChooseFontDialog(HWND owner, FontDescription& inOut);
 
 // Fonts of the file usable by this process only, until removed. Throws
 // std::system_error when the path has no form in the ANSI code page.

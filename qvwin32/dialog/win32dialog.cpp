@@ -9,7 +9,7 @@
 #include <array>
 
 #include "qvcleancore/fonts/font_description.h"
-#include "qvwin32/dialog/logfont_conversion.h"
+#include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/control_notifications.h"
@@ -17,6 +17,7 @@
 #include "qvwin32/window/win32menu.h"
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_errors.h"
+#include "qvwin32/window/window_helpers.h"
 
 // The peer's own operation, not the common dialog's A/W macro.
 #ifdef ChooseFont
@@ -316,14 +317,7 @@ void Win32Dialog::PaintBackground(HDC dc) {
 HWND Win32Dialog::Item(int id) const { return m_window != nullptr ? ::GetDlgItem(m_window, id) : nullptr; }
 
 std::string Win32Dialog::GetItemText(int id) {
-  HWND control = Item(id);
-  if (control == nullptr) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(control)) + 1, '\0');
-  const int copied = ::GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return AnsiToUtf8(text);
+  return GetWindowTextUtf8(Item(id));
 }
 
 void Win32Dialog::SetItemText(int id, const std::string& text) {
@@ -514,11 +508,7 @@ bool Win32Dialog::EnsureToolTipWindow() {
   if (m_window == nullptr) {
     return false;
   }
-  INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};
-  ::InitCommonControlsEx(&classes);
-  m_toolTip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
-                                ::GetModuleHandleA(nullptr), nullptr);
+  m_toolTip = CreateToolTipWindow(m_window);
   return m_toolTip != nullptr;
 }
 
@@ -527,14 +517,7 @@ void Win32Dialog::SetItemToolTip(int id, const std::string& text) {
   if (control == nullptr || !EnsureToolTipWindow()) {
     return;
   }
-  std::string ansi = Utf8ToAnsi(text);
-  TTTOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = m_window;
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = ansi.data();
-  ::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  AddControlToolTip(m_toolTip, m_window, control, Utf8ToAnsi(text));
 }
 
 void Win32Dialog::SetItemToolTipRelayed(int id, const std::string& text) {
@@ -558,20 +541,7 @@ void Win32Dialog::SetTitle(const std::string& title) {
   }
 }
 
-bool Win32Dialog::ChooseFont(FontDescription& font) {
-  LOGFONTA logFont = FontDescriptionToLogFont(font);
-  CHOOSEFONTA choose{};
-  choose.lStructSize = sizeof(choose);
-  choose.hwndOwner = m_window;
-  choose.lpLogFont = &logFont;
-  choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
-  choose.nFontType = SCREEN_FONTTYPE;
-  if (::ChooseFontA(&choose) == FALSE) {
-    return false;
-  }
-  font = LogFontToFontDescription(logFont);
-  return true;
-}
+bool Win32Dialog::ChooseFont(FontDescription& font) { return ChooseFontDialog(m_window, font); }
 
 bool Win32Dialog::ChooseColour(int& colour) {
   CHOOSECOLORA choose{};

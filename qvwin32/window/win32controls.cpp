@@ -5,6 +5,7 @@
 
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/darkmode.h"
+#include "qvwin32/window/window_helpers.h"
 
 namespace qv::win {
 namespace controls_detail {
@@ -63,13 +64,7 @@ void Win32EditControl::SetText(const std::string& text) {
 }
 
 std::string Win32EditControl::GetText() {
-  if (m_window == nullptr) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(m_window)) + 1, '\0');
-  const int copied = ::GetWindowTextA(m_window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return AnsiToUtf8(text);
+  return GetWindowTextUtf8(m_window);
 }
 
 void Win32EditControl::Clear() {

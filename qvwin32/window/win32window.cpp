@@ -22,6 +22,7 @@
 #include "qvwin32/window/control_notifications.h"
 #include "qvwin32/window/darkmode.h"
 #include "qvwin32/window/window_errors.h"
+#include "qvwin32/window/window_helpers.h"
 #include "qvwin32/window/window_renderer.h"
 
 namespace qv::win {
@@ -722,14 +723,7 @@ bool Win32Window::EnsureToolTipWindow() {
   if (m_toolTip != nullptr) {
     return true;
   }
-  if (m_window == nullptr) {
-    return false;
-  }
-  INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};
-  ::InitCommonControlsEx(&classes);
-  m_toolTip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr,
-                                ::GetModuleHandleA(nullptr), nullptr);
+  m_toolTip = CreateToolTipWindow(m_window);
   return m_toolTip != nullptr;
 }
 
@@ -738,14 +732,7 @@ void Win32Window::SetControlToolTip(int childControlId, int stringId) {
   if (child == nullptr || !EnsureToolTipWindow()) {
     return;
   }
-  std::string text = ToolTipText(stringId);
-  TTTOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = m_window;
-  tool.uId = reinterpret_cast<UINT_PTR>(child);
-  tool.lpszText = text.data();
-  ::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  AddControlToolTip(m_toolTip, m_window, child, ToolTipText(stringId));
 }
 
 void Win32Window::SetAreaToolTip(int toolId, const Rect& area, int stringId) {
