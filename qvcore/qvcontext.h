@@ -21,12 +21,14 @@
 #include "qvcleancore/context/display_ini.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/dialogdata/preferences_args.h"
+#include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/theme/theme.h"
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcleancore/window/ifile_dialog_svc.h"
+#include "qvcleancore/window/iwindow_factory.h"
 #include "qvcore/firsttimerun.h"
 
 namespace qv {
