@@ -8,12 +8,7 @@
 namespace qv::test {
 
 ContextFixture::ContextFixture() {
-  std::filesystem::create_directories(Install() / "support");
-  std::filesystem::create_directories(m_temp / "local");
-  std::filesystem::create_directories(m_temp / "docs");
-  m_paths.localAppData = m_temp / "local";
-  m_paths.documents = m_temp / "docs";
-  m_paths.executable = Install() / "qvsolivane.exe";
+  m_paths.PlaceUnder(m_temp.Path());
   m_platform.initLogger = [this](const logger::LoggerOptions& options) { m_loggerOptions.push_back(options); };
   m_platform.addPrivateFont = [this](const std::filesystem::path& path) {
     m_fontsAdded.push_back(path);

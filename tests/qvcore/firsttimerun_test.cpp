@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 class FirstTimeRunTest : public TempFolderTest {
  protected:
   FirstTimeRunTest() {
-    m_paths.localAppData = m_temp / "local";
-    m_paths.documents = m_temp / "docs";
-    m_paths.executable = m_temp / "install" / "qvsolivane.exe";
-    fs::create_directories(m_temp / "install" / "support");
+    m_paths.PlaceUnder(m_temp.Path());
     m_folders.CreateFolders(nullptr);
   }
 

@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 class FolderManagerTest : public TempFolderTest {
  protected:
   FolderManagerTest() {
-    m_paths.localAppData = m_temp / "local";
-    m_paths.documents = m_temp / "docs";
-    m_paths.executable = m_temp / "install" / "qvsolivane.exe";
-    fs::create_directories(m_temp / "local");
+    m_paths.PlaceUnder(m_temp.Path());
   }
 
   io::FolderManager Make() { return io::FolderManager(m_paths, &m_dialogs, m_paths.executable); }

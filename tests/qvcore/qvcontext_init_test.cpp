@@ -176,6 +176,7 @@ TEST_F(ContextInit, AColourThatIsNotANumberIsLoggedAndItsDefaultUsed) {
 
 TEST_F(ContextInit, AnUnreadableSettingsFileIsMovedAsideAndTheProgramRunsOnDefaults) {
   WriteSettings("this is [not toml\n");
+  m_box.QueueAnswer(0);
   QVContext& context = Start();
   const std::filesystem::path bad = SettingsFile().string() + ".bad";
   EXPECT_TRUE(std::filesystem::exists(bad));
@@ -201,6 +202,7 @@ TEST_F(ContextInit, ASettingsFileThatCannotBeMovedAsideIsNeverOverwritten) {
   WriteSettings("this is [not toml\n");
   // A folder in the way of the quarantine name makes the move fail.
   std::filesystem::create_directories(SettingsFile().string() + ".bad/keep");
+  m_box.QueueAnswer(0);
   Start();
   ASSERT_EQ(m_box.Calls().size(), 1u);
   EXPECT_NE(m_box.Calls()[0].text.find("It has been left where it was, at " + SettingsFile().string() + ".\n"),

@@ -2,6 +2,8 @@
 // change, the current tool properties, the filters and colours it saves, and
 // the state dump.
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "qvcleancore/settings/iconfig.h"

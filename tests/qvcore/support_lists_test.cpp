@@ -24,10 +24,7 @@ std::string PatchFile(const std::vector<std::string>& names, const std::string& 
 class SupportListsTest : public TempFolderTest {
  protected:
   SupportListsTest() {
-    m_paths.localAppData = m_temp / "local";
-    m_paths.documents = m_temp / "docs";
-    m_paths.executable = m_temp / "install" / "qvsolivane.exe";
-    fs::create_directories(m_temp / "install" / "support");
+    m_paths.PlaceUnder(m_temp.Path());
     m_folders.CreateFolders(&m_config);
   }
 

@@ -2,6 +2,15 @@
 
 namespace qv::test {
 
+void FakePathProvider::PlaceUnder(const std::filesystem::path& root) {
+  localAppData = root / "local";
+  documents = root / "docs";
+  executable = root / "install" / "qvsolivane.exe";
+  std::filesystem::create_directories(localAppData);
+  std::filesystem::create_directories(documents);
+  std::filesystem::create_directories(root / "install" / "support");
+}
+
 std::optional<std::filesystem::path> FakeFileDialogSvc::Answer() {
   if (answers.empty()) {
     return std::nullopt;

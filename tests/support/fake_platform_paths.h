@@ -21,6 +21,11 @@ class FakePathProvider final : public iface::core::IPathProvider {
   std::filesystem::path GetDocumentsFolder() const override { return documents; }
   std::filesystem::path GetExecutablePath() const override { return executable; }
 
+  // A user and an installation under root: root/local (local application
+  // data), root/docs (documents) and root/install/qvsolivane.exe beside an
+  // empty root/install/support; the folders are created.
+  void PlaceUnder(const std::filesystem::path& root);
+
   std::filesystem::path localAppData;
   std::filesystem::path documents;
   std::filesystem::path executable;
