@@ -53,6 +53,8 @@ class ContextFixture : public ::testing::Test {
   FakeFileDialogSvc m_dialogs;
   std::unique_ptr<io::FolderManager> m_folders;
   ContextPlatform m_platform;
+  // Handed to the next context Start makes.
+  std::unique_ptr<IWindowFactory> m_windowFactory;
   std::vector<logger::LoggerOptions> m_loggerOptions;
   std::vector<std::filesystem::path> m_fontsAdded;
   std::vector<std::filesystem::path> m_fontsRemoved;

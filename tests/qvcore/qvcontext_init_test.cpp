@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "common/debug.h"
+#include "qvcleancore/graphics/output_device_type.h"
+#include "qvcleancore/objects/scoreobjectframe.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/track.h"
 #include "tests/qvcore/context_fixture.h"
 
 namespace qv::test {
@@ -349,6 +352,19 @@ TEST_F(ContextInit, TheFirstStartOfANewVersionPicksDevicesAndStampsTheVersion) {
   Start();
   EXPECT_EQ(asked, 1) << "the same version asks no more";
   EXPECT_EQ(m_context->GetControlFlags().playerDevice, 3u);
+}
+
+TEST_F(ContextInit, ScoreObjectsReadTheirMeasuresAndColoursFromTheRealContext) {
+  WriteSettings("[Display]\nCancelKeySignatures = 1\n");
+  QVContext& context = Start();
+  EXPECT_EQ(FrameLineGap(&context), 100);
+  EXPECT_TRUE(FrameCancelKeySignatures(&context));
+  const auto track = Track::Create(&context, context.GetSong(), &m_notifier, context.GetUndoManager(), "Lead", 0, 0,
+                                   "", Colour{0xFFFF0000u}, 0, 100, TrackFlags{}, 0);
+  // Print.AllColorsToBlack is on by default: paper gets black, the screen the
+  // track's own colour.
+  EXPECT_EQ(track->GetColour(graphics::OutputDeviceType::Printer), Colour{0xFF000000u});
+  EXPECT_EQ(track->GetColour(graphics::OutputDeviceType::Screen), Colour{0xFFFF0000u});
 }
 
 TEST_F(ContextInit, NewSongStartsAnEmptySongWithTheDefaultsAndResetsTheTexts) {

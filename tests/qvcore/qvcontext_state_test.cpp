@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/dlg/process_dlg.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/undo/iundomanager.h"
 #include "tests/qvcore/context_fixture.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/recording_subscriber.h"
+#include "tests/support/test_score_object.h"
 
 namespace qv::test {
 namespace {
@@ -84,6 +89,38 @@ TEST_F(ContextState, ToolPropertiesPublishOncePerRealChangeAndDriveTheDivisions)
   EXPECT_EQ(bus.PropertyValues(PropertyId::ContextTicksPerDivision), std::vector<std::string>{"120"});
   EXPECT_EQ(context.GetTicksPerDivision(), 120);
   EXPECT_EQ(tool.GetDuration(), 180);
+}
+
+// A frame window that only paints.
+class PaintOnlyFrame final : public IWindow {
+ public:
+  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
+};
+
+TEST_F(ContextState, TheUndoListsShowTheTrimmingWindowOverTheContextsFrame) {
+  WriteSettings("[Preferences]\nShowUndoTrim = true\n");
+  auto factory = std::make_unique<FakeWindowFactory>();
+  FakeWindowFactory& windows = *factory;
+  m_windowFactory = std::move(factory);
+  QVContext& context = Start();
+  auto frame = std::make_unique<PaintOnlyFrame>();
+  IWindow* framePointer = frame.get();
+  windows.CreateTopLevelWindow(*frame.release(), {100, 100, 900, 700});
+  context.SetFrameWindow(framePointer);
+  IUndo& undo = *context.GetUndoManager()->GetUndo();
+  undo.SetLimit(5);
+  TestSongEnvironment env;
+  const auto object = env.AddObject(0);
+  for (int op = 0; op < 5; ++op) {
+    undo.Register(nullptr, nullptr, "op");
+    undo.Register(object, nullptr, "");
+  }
+  EXPECT_EQ(windows.peers.size(), 1u);
+  undo.Register(nullptr, nullptr, "op");  // more than ten markers: the list is trimmed
+  ASSERT_EQ(windows.peers.size(), 2u);
+  EXPECT_EQ(windows.peers[1]->params.name, "Processing...");
+  EXPECT_TRUE(windows.peers[1]->destroyed);
+  EXPECT_EQ(undo.GetUndoCount(), 5u);
 }
 
 TEST_F(ContextState, ThePlayerStatusFollowsTheBus) {
