@@ -287,7 +287,9 @@ void QVContext::LoadConfig() {
     QV_LOG_ERROR("settings migration failed: {}", e.what());
   }
   std::ifstream in(m_configFileName, std::ios::binary);
-  if (!in) {
+  // The settings file is created empty when it is first located, so an
+  // empty file is as much "no settings file" as a missing one.
+  if (!in || in.peek() == std::ifstream::traits_type::eof()) {
     QV_LOG_INFO("no settings file at {}", PathToSettingText(m_configFileName));
   } else if (auto loaded = m_config->Load(in); !loaded) {
     in.close();
