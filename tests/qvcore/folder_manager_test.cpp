@@ -47,7 +47,7 @@ TEST_F(FolderManagerTest, AReadOnlySettingsFileLeadsToTheChooserAndACancelToThro
   ASSERT_EQ(m_dialogs.questions.size(), 1u);
   EXPECT_EQ(m_dialogs.questions[0].title, "Select configuration file");
   EXPECT_EQ(m_dialogs.questions[0].filters, (std::vector<FileFilter>{{"Config Files (*.CONFIG)", "*.config"}}));
-  EXPECT_EQ(chosen.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(chosen.parent_path() / "", fs::temp_directory_path() / "");
   EXPECT_EQ(chosen.filename().string().size(), 22u);
   EXPECT_TRUE(fs::exists(chosen));
   fs::remove(chosen);
