@@ -246,7 +246,7 @@ TEST(CrashDump, TheDumpGoesBesideTheLogFileOrIntoTheTemporaryFolder) {
   }
   for (const char* noFolder : {"", "app.log"}) {
     const LogPathScope log(noFolder);
-    EXPECT_TRUE(fs::equivalent(MakeCrashDumpPath().parent_path(), fs::temp_directory_path())) << noFolder;
+    EXPECT_EQ(MakeCrashDumpPath().parent_path(), (fs::temp_directory_path() / "name").parent_path()) << noFolder;
   }
 }
 
