@@ -15,7 +15,7 @@ set(QV_PCH_HEADERS
 # sources in batches, so the headers every file shares are parsed once a batch
 # instead of once a file. File-local helpers therefore need names that are
 # unique within their library.
-option(QV_UNITY "Compile the project's targets as unity batches" OFF)
+option(QV_UNITY "Compile the project's targets as unity batches" ON)
 set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
 
 function(qv_apply_project_settings target)
@@ -35,30 +35,45 @@ function(qv_add_library name)
   target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} ${A_PCH})
 endfunction()
 
-# qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY]): a GoogleTest executable
-# run by CTest as one test (under Wine in the Windows build: one start-up per
-# library). DISPLAY: the tests create windows and need the run's virtual
-# display.
+# qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY] [OWN_WINE <filter>]): a
+# GoogleTest executable run by CTest as one test (under Wine in the Windows
+# build: one start-up per library). DISPLAY: the tests create windows and
+# need the run's virtual display; such a program runs alone. OWN_WINE: the
+# tests its GoogleTest filter names run as a second CTest test, without a
+# display, in a Wine prefix (and so a Wine server) of their own: a crash dump
+# keeps the Wine server busy for most of a minute, which stalled every test
+# sharing it.
 function(qv_add_tests name)
-  cmake_parse_arguments(A "DISPLAY" "" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "OWN_WINE" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
   qv_apply_project_settings(${name})
   target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(A_OWN_WINE AND QV_WINDOWS_BUILD)
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no "--gtest_filter=-${A_OWN_WINE}")
+    add_test(NAME ${name}_own_wine COMMAND ${name} --gtest_color=no "--gtest_filter=${A_OWN_WINE}")
+    qv_set_test_environment(${name}_own_wine FALSE ${QV_OWN_WINE_ROOT})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
+  qv_set_test_environment(${name} "${A_DISPLAY}" ${QV_WINE_ROOT})
+endfunction()
+
+# The test-output folder, and under Wine the run's prefix and display.
+function(qv_set_test_environment test display wineRoot)
   # Pictures that tests draw for people to look at go to the build's
   # test-output folder (a Unix path: under Wine it is reached through Z:).
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   if(QV_WINDOWS_BUILD)
     set(fixtures WinePrefix)
-    if(A_DISPLAY)
+    if(display)
       # Window tests run alone: several Wine programs starting at once on one
       # display have made window creation fail.
       list(APPEND fixtures Display)
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+      set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
     endif()
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${wineRoot}")
   endif()
 endfunction()

@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Makes a fresh Wine prefix under $1 (removing an old one first), once per
-# test run, before the tests start in parallel. No installer is offered
-# (mscoree and mshtml are disabled) and Wine's crash dialog is switched off so
-# a crashing test fails instead of waiting for a click.
+# Makes a fresh Wine prefix under each root given (removing an old one
+# first), once per test run, before the tests start in parallel; the prefixes
+# are made side by side. No installer is offered (mscoree and mshtml are
+# disabled) and Wine's crash dialog is switched off so a crashing test fails
+# instead of waiting for a click.
 set -euo pipefail
-root="$1"
 wine="${QV_WINE:-/usr/lib/wine/wine64}"
 # Debian's wine64 installs its programs under /usr/lib/wine, which is not
 # on every PATH: take wineserver from beside wine64 when it is there.
 wineserver="$(dirname "$wine")/wineserver"
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
-export WINEPREFIX="$root/prefix" HOME="$root/home"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -n "${QV_WINE_KEEP:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then exit 0; fi
-"$wineserver" -k >/dev/null 2>&1 || true
-rm -rf "$root"
-mkdir -p "$root/home"
-"$wine" wineboot -i >/dev/null 2>&1
-"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-"$wineserver" -w
+
+make_prefix() {  # root
+  local root="$1"
+  export WINEPREFIX="$root/prefix" HOME="$root/home"
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ -n "${QV_WINE_KEEP:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then return 0; fi
+  "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$root"
+  mkdir -p "$root/home"
+  "$wine" wineboot -i >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  # The test display has no window manager: Wine then waits two seconds for
+  # one at every window it hides or destroys unless it manages the windows
+  # itself (and draws their frames, which screenshots then show).
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$wineserver" -w
+}
+
+pids=()
+for root in "$@"; do
+  make_prefix "$root" &
+  pids+=("$!")
+done
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
+done
+exit $status

@@ -11,7 +11,7 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kChunkHeaderSize = 8;
+constexpr std::size_t kTrackChunkHeaderSize = 8;
 // Events up to this size go to the stream in one write.
 constexpr std::size_t kAssemblySize = 2048;
 
@@ -43,14 +43,14 @@ int MidiTrack::Open(MidiFile& file, std::uint16_t index) {
   }
   m_chunk = chunk;
   // The walk only finds chunks that fit, so the clamp is a second guard.
-  const std::size_t available = static_cast<std::size_t>(file.GetDataEnd() - chunk) - kChunkHeaderSize;
+  const std::size_t available = static_cast<std::size_t>(file.GetDataEnd() - chunk) - kTrackChunkHeaderSize;
   std::uint32_t length = ReadU32BE(chunk + 4);
   if (length > available) {
     length = static_cast<std::uint32_t>(available);
   }
   m_length = length;
-  m_end = chunk + kChunkHeaderSize + length;
-  m_cursor = chunk + kChunkHeaderSize;
+  m_end = chunk + kTrackChunkHeaderSize + length;
+  m_cursor = chunk + kTrackChunkHeaderSize;
   m_eventStart = nullptr;
   m_flags = static_cast<std::uint8_t>((m_flags & ~(kFlagEnd | kFlagWriting)) | kFlagNoMessageYet | kFlagOpen);
   ResetRunningStatus();
@@ -61,7 +61,7 @@ void MidiTrack::Rewind() {
   if ((m_flags & kFlagOpen) == 0 || (m_flags & kFlagWriting) != 0) {
     return;
   }
-  m_cursor = m_chunk + kChunkHeaderSize;
+  m_cursor = m_chunk + kTrackChunkHeaderSize;
   m_eventStart = nullptr;
   m_flags = static_cast<std::uint8_t>((m_flags & ~(kFlagEnd | kFlagWriting)) | kFlagNoMessageYet);
   ResetRunningStatus();
@@ -162,7 +162,7 @@ int MidiTrack::BeginWrite(MidiFile& file) {
   if ((m_flags & kFlagOpen) != 0) {
     return -1;
   }
-  static constexpr std::array<std::uint8_t, kChunkHeaderSize> kHeader = {'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  static constexpr std::array<std::uint8_t, kTrackChunkHeaderSize> kHeader = {'M', 'T', 'r', 'k', 0, 0, 0, 0};
   std::fstream& stream = file.m_stream;
   stream.write(reinterpret_cast<const char*>(kHeader.data()), static_cast<std::streamsize>(kHeader.size()));
   if (!stream) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -12,6 +11,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcore/settings_path_text.h"
+#include "qvcore/util/file_utils.h"
 
 namespace qv::io {
 
@@ -20,40 +20,6 @@ namespace folder_files {
 namespace fs = std::filesystem;
 
 bool Exists(const fs::path& path) { return FolderManager::PathExists(path); }
-
-// Whether the owner may write it; a missing path has unknown permissions,
-// which include owner-write, so it counts as writable.
-bool IsWritable(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    throw fs::filesystem_error("status", path, error);
-  }
-  return (status.permissions() & fs::perms::owner_write) != fs::perms::none;
-}
-
-void CreateIfMissing(const fs::path& path) {
-  if (!Exists(path)) {
-    std::ofstream create(path);
-  }
-}
-
-// A new name of the form xxxx-xxxx-xxxx-xxxx.qv in the temporary folder.
-fs::path UniqueTempPath() {
-  static std::mt19937 generator{std::random_device{}()};
-  static constexpr std::string_view kDigits = "0123456789abcdef";
-  std::uniform_int_distribution<std::size_t> pick(0, kDigits.size() - 1);
-  std::string name;
-  for (int group = 0; group < 4; ++group) {
-    if (group > 0) {
-      name += '-';
-    }
-    for (int i = 0; i < 4; ++i) {
-      name += kDigits[pick(generator)];
-    }
-  }
-  return fs::temp_directory_path() / (name + ".qv");
-}
 
 // A folder named by a setting that can serve as the installation: it exists
 // and holds at least one entry. One that is a file, or cannot be read, is
@@ -88,14 +54,7 @@ FolderManager::FolderManager(const iface::core::IPathProvider& pathProvider,
                              iface::ui::IFileDialogSvc* fileDialogSvc, Path executablePath)
     : m_pathProvider(pathProvider), m_fileDialogSvc(fileDialogSvc), m_applicationFileName(std::move(executablePath)) {}
 
-bool FolderManager::PathExists(const Path& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (error && status.type() != std::filesystem::file_type::not_found) {
-    throw std::filesystem::filesystem_error("exists", path, error);
-  }
-  return std::filesystem::exists(status);
-}
+bool FolderManager::PathExists(const Path& path) { return qv::PathExists(path); }
 
 FolderManager::Path FolderManager::GetDocumentsFolder() const { return m_pathProvider.GetDocumentsFolder(); }
 
@@ -125,14 +84,14 @@ void FolderManager::Tell(const std::string& message) const {
 
 FolderManager::Path FolderManager::LocateConfigFile(const Path& configFile) const {
   if (os::PathToNarrow(configFile).size() >= 5) {
-    return folder_files::IsWritable(configFile) ? configFile : Path();
+    return IsFileWritable(configFile) ? configFile : Path();
   }
   const Path folder = MakeUserDataRoot();
   Path candidate = configFile;
   if (!folder.empty()) {
     candidate = folder / kSettingsFileName;
-    folder_files::CreateIfMissing(candidate);
-    if (folder_files::IsWritable(candidate)) {
+    CreateFileIfMissing(candidate);
+    if (IsFileWritable(candidate)) {
       return candidate;
     }
   }
@@ -142,8 +101,8 @@ FolderManager::Path FolderManager::LocateConfigFile(const Path& configFile) cons
     return *chosen;
   }
   // Throw-away settings rather than none: the program still runs.
-  const Path temporary = folder_files::UniqueTempPath();
-  folder_files::CreateIfMissing(temporary);
+  const Path temporary = MakeUniqueTempPath();
+  CreateFileIfMissing(temporary);
   return temporary;
 }
 

@@ -18,6 +18,7 @@
 #include "qvcore/filter_settings.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/settings_path_text.h"
+#include "qvcore/util/file_utils.h"
 
 namespace qv {
 
@@ -28,24 +29,6 @@ constexpr std::size_t kTitleFileNameLimit = 25;
 constexpr const char* kBuildLabel = QV_VERSION_TEXT;
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
-
-// The path for a title bar: up to and including the first separator, "...",
-// then the part from the last separator on, or "..." and the end of the
-// text when that is still too long or there is no separator.
-std::string ShortenForTitle(const std::string& text, std::size_t maximum) {
-  if (text.size() <= maximum || maximum < 3) {
-    return text;
-  }
-  const std::size_t first = text.find_first_of("\\/");
-  const std::size_t last = text.find_last_of("\\/");
-  if (first != std::string::npos && last > first) {
-    std::string shortened = text.substr(0, first + 1) + "..." + text.substr(last);
-    if (shortened.size() <= maximum) {
-      return shortened;
-    }
-  }
-  return "..." + text.substr(text.size() - (maximum - 3));
-}
 
 }  // namespace
 
@@ -203,7 +186,7 @@ void QVContext::SetDivisionFactor(double factor) {
 }
 
 std::string QVContext::GetTitleBarText() const {
-  return m_quillotoneName + " - " + ShortenForTitle(PathToSettingText(m_songFileName), kTitleFileNameLimit);
+  return m_quillotoneName + " - " + ShortenText(PathToSettingText(m_songFileName), kTitleFileNameLimit);
 }
 
 void QVContext::SetApplicationTitle(const std::string& name) { m_quillotoneName = name + " - " + kBuildLabel; }

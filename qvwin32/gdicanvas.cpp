@@ -80,7 +80,7 @@ struct GdiCaches {
   std::unordered_map<GlyphFontKey, HFONT, GlyphFontKeyHash> glyphFonts;
 };
 
-GdiCaches& Caches() {
+GdiCaches& GdiObjectCaches() {
   static GdiCaches caches;
   return caches;
 }
@@ -91,7 +91,7 @@ PenKey KeyOf(const graphics::Pen& pen) {
 
 HPEN CachedPen(const graphics::Pen& pen) {
   const PenKey key = KeyOf(pen);
-  auto& pens = Caches().pens;
+  auto& pens = GdiObjectCaches().pens;
   if (const auto it = pens.find(key); it != pens.end()) {
     return it->second;
   }
@@ -104,7 +104,7 @@ HPEN CachedPen(const graphics::Pen& pen) {
 
 HBRUSH CachedFillBrush(const graphics::Pen& pen) {
   const PenKey key = KeyOf(pen);
-  auto& brushes = Caches().brushes;
+  auto& brushes = GdiObjectCaches().brushes;
   if (const auto it = brushes.find(key); it != brushes.end()) {
     return it->second;
   }
@@ -123,7 +123,7 @@ HFONT CachedTextFont(const graphics::FontSpec& font, bool unscaled) {
   if (!size || *size == 0) {
     return nullptr;
   }
-  auto& cache = unscaled ? Caches().unscaledTextFonts : Caches().textFonts;
+  auto& cache = unscaled ? GdiObjectCaches().unscaledTextFonts : GdiObjectCaches().textFonts;
   if (const auto it = cache.find(font); it != cache.end()) {
     return it->second;
   }
@@ -234,7 +234,7 @@ int GdiPenStyle(int dashStyle) {
 }
 
 std::size_t GdiCanvasCachedObjectCount() {
-  const GdiCaches& caches = Caches();
+  const GdiCaches& caches = GdiObjectCaches();
   return caches.pens.size() + caches.brushes.size() + caches.textFonts.size() + caches.unscaledTextFonts.size() +
          caches.glyphFonts.size();
 }
@@ -421,7 +421,7 @@ HFONT GdiCanvas::GlyphFont(const graphics::FontSpec& font) {
   if (!size || *size <= 0) {
     return nullptr;
   }
-  auto& cache = Caches().glyphFonts;
+  auto& cache = GdiObjectCaches().glyphFonts;
   const GlyphFontKey key{font.face, font.size};
   if (const auto it = cache.find(key); it != cache.end()) {
     return it->second;

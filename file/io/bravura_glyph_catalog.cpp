@@ -22,7 +22,7 @@ using Json = nlohmann::json;
 constexpr std::uint64_t kHighestCodepoint = 0x10FFFF;
 
 // The library's own complaint about a value of the wrong type.
-[[noreturn]] void ThrowWrongType(const char* expected, const Json& value) {
+[[noreturn]] void ThrowWrongGlyphType(const char* expected, const Json& value) {
   throw Json::type_error::create(302, fmt::format("type must be {}, but is {}", expected, value.type_name()), &value);
 }
 
@@ -90,7 +90,7 @@ Expected<float> ReadFloat(const Json& value) {
     return value.get<bool>() ? 1.0f : 0.0f;
   }
   if (!value.is_number()) {
-    ThrowWrongType("number", value);
+    ThrowWrongGlyphType("number", value);
   }
   const double number = value.get<double>();
   if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {

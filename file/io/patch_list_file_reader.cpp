@@ -15,7 +15,7 @@ namespace qv {
 namespace io {
 namespace {
 
-constexpr const char* kBlanks = " \f\n\r\t\v";
+constexpr const char* kPatchListBlanks = " \f\n\r\t\v";
 
 }  // namespace
 
@@ -26,7 +26,7 @@ Expected<std::vector<std::string>> PatchListFileReader::GetData(ShouldAddIndices
   std::vector<std::string> lines;
   std::string line;
   while (std::getline(m_stream, line)) {
-    boost::algorithm::trim_if(line, boost::algorithm::is_any_of(kBlanks));
+    boost::algorithm::trim_if(line, boost::algorithm::is_any_of(kPatchListBlanks));
     if (!line.empty() && line.front() == '#') {
       continue;
     }

@@ -8,17 +8,17 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kBlanks = " \f\n\r\t\v";
+constexpr std::string_view kCommandBlanks = " \f\n\r\t\v";
 constexpr std::string_view kRefresh = "refresh";
 constexpr std::string_view kFlipTickDisplay = "fliptickdisplay";
 constexpr std::string_view kSetPlayTick = "setplaytick:";
 
 std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
+  const std::size_t first = text.find_first_not_of(kCommandBlanks);
   if (first == std::string_view::npos) {
     return {};
   }
-  const std::size_t last = text.find_last_not_of(kBlanks);
+  const std::size_t last = text.find_last_not_of(kCommandBlanks);
   return text.substr(first, last - first + 1);
 }
 

@@ -114,10 +114,10 @@ void AddEvent(NativeReadContext& context, const std::shared_ptr<Track>& track, c
 
 // The definition stored for a tab whose name no definition of the context
 // has: the name alone, blank marks, no rows.
-GuitarTabDefinition NameOnlyDefinition(const std::string& name) { return GuitarTabDefinition(name, "", "", ""); }
+GuitarTabDefinition NameOnlyTabDefinition(const std::string& name) { return GuitarTabDefinition(name, "", "", ""); }
 
 bool IsNameOnly(const GuitarTabDefinition& definition) {
-  return definition == NameOnlyDefinition(definition.GetListingTitle());
+  return definition == NameOnlyTabDefinition(definition.GetListingTitle());
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void SaveGuitarTab(NativeWriteContext& context, const std::shared_ptr<GuitarTab>
     blob = definition->Serialize();
   } else {
     QV_LOG_DEBUG("no guitar tab definition named \"{}\"; saving the name alone", name);
-    blob = NameOnlyDefinition(name).Serialize();
+    blob = NameOnlyTabDefinition(name).Serialize();
   }
 
   // A blob is at most 1,038 bytes (three one-byte counts), so the size

@@ -19,6 +19,12 @@ using Entry = ISelectList::Entry;
 using Entries = ISelectList::Entries;
 using EntryCallback = std::function<void(const Entry&)>;
 
+// The song's own, changeable object behind a selection entry, when it is a T.
+template <typename T>
+std::shared_ptr<T> Changeable(const Entry& entry) {
+  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
+}
+
 // Every entry's edit values (ISelectable::GatherEditValues) in selection
 // order into one record that starts empty.
 EditSelectedValues GetEditSelectedArgs(const Entries& selection);

@@ -16,6 +16,8 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/tuplet_math.h"
 
+#include "qvcleancore/song/selectlistutils.h"
+
 namespace qv {
 namespace {
 
@@ -34,12 +36,6 @@ void Flip(const std::shared_ptr<MusicObjectBase>& connector) {
   if (connector) {
     connector->SetOrientation(FlipOrientation(connector->GetOrientation()));
   }
-}
-
-// The song's own, changeable object behind a selection entry.
-template <typename T>
-std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
 }
 
 // Keeps a connector on the stave and track of its start object and tells
@@ -98,7 +94,7 @@ int FollowStartObject(Beam& beam) {
 std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selection) {
   std::vector<std::shared_ptr<ITieable>> objects;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    if (auto tieable = Changeable<ITieable>(entry); tieable && tieable->CanTie()) {
+    if (auto tieable = SelectionUtils::Changeable<ITieable>(entry); tieable && tieable->CanTie()) {
       objects.push_back(std::move(tieable));
     }
   }
@@ -119,8 +115,8 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
     if (!entry || entry->GetObjectType() != ObjectType::Note) {
       continue;
     }
-    const auto music = Changeable<MusicObjectBase>(entry);
-    auto tieable = Changeable<ITieable>(entry);
+    const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry);
+    auto tieable = SelectionUtils::Changeable<ITieable>(entry);
     if (music && tieable && music->CanBeam()) {
       notes.push_back(std::move(tieable));
     }
@@ -185,8 +181,8 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   std::shared_ptr<ITieable> first;
   std::shared_ptr<ITieable> last;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = Changeable<ITieable>(entry);
-    if (!tieable || !Changeable<MusicObjectBase>(entry)) {
+    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
+    if (!tieable || !SelectionUtils::Changeable<MusicObjectBase>(entry)) {
       continue;
     }
     if (!first || tieable->GetTick() < first->GetTick()) {
@@ -205,7 +201,7 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   Tick shortest = 0;
   bool haveShortest = false;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = Changeable<ITieable>(entry);
+    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
     if (!tieable) {
       shortest = 0;
       break;
@@ -240,8 +236,8 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
 
   const ISelectList::Entries run = selection.GetObjects();
   for (const ISelectList::Entry& entry : run) {
-    const auto music = Changeable<MusicObjectBase>(entry);
-    const auto tieable = Changeable<ITieable>(entry);
+    const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry);
+    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
     // Notes already under a tuplet keep their timing.
     if (!music || !tieable || music->GetPlayDurationTickOffset() != 0) {
       continue;
@@ -352,7 +348,7 @@ void Song::SplitAttachments() {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    const auto note = Changeable<MusicObjectBase>(entry);
+    const auto note = SelectionUtils::Changeable<MusicObjectBase>(entry);
     if (!note) {
       continue;
     }

@@ -15,13 +15,10 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/song.h"
 
+#include "qvcleancore/song/selectlistutils.h"
+
 namespace qv {
 namespace {
-
-template <typename T>
-std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
-}
 
 bool IsRelative(std::string_view text) { return !text.empty() && (text.front() == '+' || text.front() == '-'); }
 
@@ -74,7 +71,7 @@ std::string Song::GetDetachQuestion(const dlg::EditSelectedArgs& args) const {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    if (const auto note = Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
+    if (const auto note = SelectionUtils::Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
       joinedToUnselected = true;
       break;
     }
@@ -108,7 +105,7 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const ISelectList::Entries selected = m_selectList->GetObjects();
   for (const ISelectList::Entry& entry : selected) {
     // Connectors follow their notes; they are never edited this way.
-    if (const auto music = Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
+    if (const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
       music->EditSelected(args, allowDoubleDotted ? 1 : 0);
     }
   }
@@ -117,12 +114,12 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const bool pitchPass = relative || (args.octave != dlg::kMultiple && args.pitch != dlg::kMultiple);
   if (pitchPass) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto note = Changeable<Note>(entry)) {
+      if (const auto note = SelectionUtils::Changeable<Note>(entry)) {
         note->UpdatePitchFrom(args);
       }
     }
     for (const ISelectList::Entry& entry : selected) {
-      const auto keySig = Changeable<KeySig>(entry);
+      const auto keySig = SelectionUtils::Changeable<KeySig>(entry);
       if (!keySig) {
         continue;
       }

@@ -30,7 +30,7 @@ Snapshot TakeSnapshot(const ISelectList& selection) {
   return snapshot;
 }
 
-std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<const ISelectable>& object) {
+std::shared_ptr<MusicObjectBase> AsQuantisable(const std::shared_ptr<const ISelectable>& object) {
   return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
 }
 
@@ -65,7 +65,7 @@ void Song::Quantise(Tick grid, bool adjustPosition, int lengthMode, bool /*allow
     if (object == nullptr || object->GetClassId() != Note::kClassId) {
       continue;
     }
-    if (const auto note = AsScoreObject(object)) {
+    if (const auto note = AsQuantisable(object)) {
       note->Quantise(args);
     }
   }
@@ -76,7 +76,7 @@ void Song::AudioQuantise(const SmartQuantiseOptions* settings, Tick crotchet) {
     return;
   }
   for (const auto& object : TakeSnapshot(*m_selectList)) {
-    if (const auto music = AsScoreObject(object)) {
+    if (const auto music = AsQuantisable(object)) {
       music->AutoQuantise(*settings, crotchet);
     }
   }
@@ -96,7 +96,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
     if (stop != nullptr && (*stop)()) {
       break;
     }
-    const auto music = AsScoreObject(object);
+    const auto music = AsQuantisable(object);
     if (!music) {
       continue;
     }

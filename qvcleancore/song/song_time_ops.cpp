@@ -21,7 +21,7 @@ namespace qv {
 
 namespace {
 
-std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<const ISelectable>& object) {
+std::shared_ptr<MusicObjectBase> AsTimedObject(const std::shared_ptr<const ISelectable>& object) {
   return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
 }
 
@@ -55,7 +55,7 @@ void ShiftGathered(const ISelectList& list, const BarBeatTick& length) {
   // but a copy keeps the walk independent of the list all the same.
   const ISelectList::Entries objects = list.GetObjects();
   for (const auto& object : objects) {
-    const auto music = AsScoreObject(object);
+    const auto music = AsTimedObject(object);
     if (music && music->GetTick() >= 0) {
       music->Shift(length);
     }
@@ -74,7 +74,7 @@ void Song::ShiftSelected(int bars, int beats, int ticks, const std::string& name
   StartNewOperation(name, 1);
   const ISelectList::Entries objects = m_selectList->GetObjects();
   for (const auto& object : objects) {
-    const auto music = AsScoreObject(object);
+    const auto music = AsTimedObject(object);
     if (music && music->GetTick() >= 0) {
       music->Shift(bars, beats, ticks);
     }

@@ -16,7 +16,7 @@ struct AccidentalRow {
 
 // Row 0 answers for 0 and every value outside 1 to 6; rows 1 to 6 are the
 // accidentals of the same value.
-constexpr std::array<AccidentalRow, 7> kRows = {{
+constexpr std::array<AccidentalRow, 7> kAccidentalRows = {{
     {"None", 0, 0, 0, 0},
     {"None", 0, 0, 0, 0},
     {"Flat", 2, -1, 4, 5},
@@ -34,7 +34,7 @@ constexpr std::array<Accidental, 6> kChoices = {Accidental::None, Accidental::Sh
 
 const AccidentalRow& RowOf(Accidental accidental) {
   const auto value = static_cast<std::int32_t>(accidental);
-  return value >= 1 && value <= 6 ? kRows[static_cast<std::size_t>(value)] : kRows[0];
+  return value >= 1 && value <= 6 ? kAccidentalRows[static_cast<std::size_t>(value)] : kAccidentalRows[0];
 }
 
 }  // namespace
@@ -42,8 +42,8 @@ const AccidentalRow& RowOf(Accidental accidental) {
 std::string AccidentalName(Accidental accidental) { return std::string(RowOf(accidental).name); }
 
 Accidental AccidentalFromName(const std::string& name) {
-  for (std::size_t value = 1; value < kRows.size(); ++value) {
-    if (kRows[value].name == name) {
+  for (std::size_t value = 1; value < kAccidentalRows.size(); ++value) {
+    if (kAccidentalRows[value].name == name) {
       return Accidental{static_cast<std::int32_t>(value)};
     }
   }

@@ -21,7 +21,7 @@ int SaturatedSum(int a, int b) {
 // Shown numbers are widened so that a bar of INT_MAX still shows one higher.
 std::int64_t Shown(int value, bool oneBased) { return oneBased ? std::int64_t{value} + 1 : value; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBarBeatDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits followed by one "T" or "t"; at least one digit.
 bool IsTickOnlyForm(std::string_view text) {
@@ -29,7 +29,7 @@ bool IsTickOnlyForm(std::string_view text) {
     return false;
   }
   const std::string_view digits = text.substr(0, text.size() - 1);
-  return std::all_of(digits.begin(), digits.end(), IsDigit);
+  return std::all_of(digits.begin(), digits.end(), IsBarBeatDigit);
 }
 
 int FromOneBased(int value, int oneBasedInput) {

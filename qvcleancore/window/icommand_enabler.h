@@ -12,7 +12,7 @@ namespace qv {
 
 class ICommandEnabler {
  public:
-  virtual ~ICommandEnabler() = default;
+  virtual ~ICommandEnabler();
   virtual void Enable(bool enabled) = 0;
   virtual void Check(bool checked) = 0;
   // Replaces the item's text (UTF-8), keeping its command id.

@@ -1,5 +1,6 @@
 #include "qvcleancore/window/idialog.h"
 
+#include "qvcleancore/window/icommand_enabler.h"
 #include "qvcleancore/window/icontrols.h"
 #include "qvcleancore/window/imenu.h"
 #include "qvcleancore/window/iscroller.h"

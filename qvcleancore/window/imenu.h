@@ -1,10 +1,11 @@
 #pragma once
 
-// A menu as the program builds and changes it, and the state of one command's
-// menu item (or dialog control) as a window's enabler function sets it.
-// Texts are UTF-8. User-interface thread only.
+// A menu as the program builds and changes it; the state of one command's
+// item comes with it (ICommandEnabler). Texts are UTF-8. User-interface thread only.
 
 #include <string>
+
+#include "qvcleancore/window/icommand_enabler.h"
 
 namespace qv {
 
@@ -26,19 +27,6 @@ class IMenu {
   // 0 for a menu without a handle.
   virtual int GetItemCount() = 0;
   virtual bool IsSeparator(int position) = 0;
-};
-
-// One menu item's (or control's) state, made for one UpdateCommand call.
-class ICommandEnabler {
- public:
-  virtual ~ICommandEnabler();
-
-  virtual void Enable(bool enabled) = 0;
-  virtual void Check(bool checked) = 0;
-  // Keeps the item's command id.
-  virtual void SetText(const std::string& text) = 0;
-  // The command id, except that 1 (OK) reads as -1 and 2 (Cancel) as -2.
-  virtual int GetCommandId() = 0;
 };
 
 // One entry of a context menu; a separator uses neither of the other fields.

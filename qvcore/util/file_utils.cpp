@@ -40,15 +40,30 @@ std::string DotsAndTail(std::string_view text, unsigned maximum) {
   return "..." + std::string(text.substr(TailStart(text, maximum - 3)));
 }
 
+// The path's status; "not found" is an answer, not an error, even where the
+// library reports it with an error code (MinGW does for a missing parent).
+std::filesystem::file_status StatusOrNotFound(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error && status.type() != std::filesystem::file_type::not_found) {
+    throw std::filesystem::filesystem_error("status", path, error);
+  }
+  return status;
+}
+
 }  // namespace file_utils_detail
 
+bool PathExists(const std::filesystem::path& path) {
+  return std::filesystem::exists(file_utils_detail::StatusOrNotFound(path));
+}
+
 bool IsFileWritable(const std::filesystem::path& path) {
-  const std::filesystem::file_status status = std::filesystem::status(path);
+  const std::filesystem::file_status status = file_utils_detail::StatusOrNotFound(path);
   return (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
 }
 
 void CreateFileIfMissing(const std::filesystem::path& path) {
-  if (std::filesystem::exists(path)) {
+  if (PathExists(path)) {
     return;
   }
   std::ofstream create(path);

@@ -9,6 +9,12 @@
 
 namespace qv {
 
+// True when something exists at the path. "Not found" is never an error,
+// even where the library reports it with an error code (MinGW does when a
+// parent folder is missing); any other failure throws
+// std::filesystem::filesystem_error.
+bool PathExists(const std::filesystem::path& path);
+
 // True when the file's status grants its owner write permission. On Windows
 // that is every file without the read-only attribute. A path where nothing
 // exists has unknown permissions, which count as writable (true). Throws

@@ -13,7 +13,7 @@
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
-#include "qvwin32/dialog/logfont_conversion.h"
+#include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/window_errors.h"

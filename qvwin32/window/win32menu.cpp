@@ -116,7 +116,7 @@ void Win32CommandEnabler::SetText(const std::string& text) {
   }
 }
 
-int Win32CommandEnabler::GetCommandId() { return EnablerCommandId(m_commandId); }
+int Win32CommandEnabler::GetCommandId() const { return EnablerCommandId(m_commandId); }
 
 namespace {
 

@@ -61,7 +61,7 @@ class Win32CommandEnabler final : public ICommandEnabler {
   void Enable(bool enabled) override;
   void Check(bool checked) override;
   void SetText(const std::string& text) override;
-  int GetCommandId() override;
+  int GetCommandId() const override;
 
  private:
   HMENU m_menu;

@@ -91,19 +91,13 @@ TEST_F(ContextState, ToolPropertiesPublishOncePerRealChangeAndDriveTheDivisions)
   EXPECT_EQ(tool.GetDuration(), 180);
 }
 
-// A frame window that only paints.
-class PaintOnlyFrame final : public IWindow {
- public:
-  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
-};
-
 TEST_F(ContextState, TheUndoListsShowTheTrimmingWindowOverTheContextsFrame) {
   WriteSettings("[Preferences]\nShowUndoTrim = true\n");
   auto factory = std::make_unique<FakeWindowFactory>();
   FakeWindowFactory& windows = *factory;
   m_windowFactory = std::move(factory);
   QVContext& context = Start();
-  auto frame = std::make_unique<PaintOnlyFrame>();
+  auto frame = std::make_unique<test::PlainWindow>();
   IWindow* framePointer = frame.get();
   windows.CreateTopLevelWindow(*frame.release(), {100, 100, 900, 700});
   context.SetFrameWindow(framePointer);

@@ -82,16 +82,11 @@ HWND MakeMessageWindow() {
   return window;
 }
 
-class PlainWindow : public IWindow {
- public:
-  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
-};
-
 // A peer whose native handle is a real window.
 class HandlePeer : public test::FakeWindowPeer {
  public:
   HandlePeer(test::FakeWindowFactory& factory, HWND handle)
-      : test::FakeWindowPeer(factory, *new PlainWindow, nullptr), m_handle(handle) {}
+      : test::FakeWindowPeer(factory, *new test::PlainWindow, nullptr), m_handle(handle) {}
   void* GetNativeHandle() override { return m_handle; }
 
  private:

@@ -31,6 +31,8 @@ FontSpec Text(float size, int sizeUnit) {
 }
 
 TEST_F(TextMeasurerTest, ThePrivateMusicFontIsFoundThroughGdiAndThenServedFromTheCache) {
+  // An earlier test may have looked the face up already.
+  qv::win::detail::ClearFontFaceCaches();
   qv::test::LogCapture log;
   FontSpec music;
   music.face = qv::test::kMusicFont;

@@ -29,6 +29,13 @@ namespace qv::test {
 
 class FakeWindowFactory;
 
+// A program window that only paints, and paints nothing: for tests that need
+// a window but not its behaviour.
+class PlainWindow final : public IWindow {
+ public:
+  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
+};
+
 class FakeWindowPeer : public IWindowPeer {
  public:
   static constexpr unsigned kCommandMessage = 0x0111;

@@ -13,7 +13,7 @@
 namespace qv::io {
 namespace {
 
-Expected<std::vector<BravuraGlyph>> Parse(const std::string& text) {
+Expected<std::vector<BravuraGlyph>> ParseGlyphCatalog(const std::string& text) {
   std::istringstream input(text);
   return BravuraGlyphCatalog(input).ParseFile();
 }
@@ -31,7 +31,7 @@ TEST(BravuraGlyphCatalogTest, CodepointsAreReadInEveryForm) {
       {R"("-0")", 0},          {R"("U+10FFFF")", 0x10FFFF}, {"1114111", 0x10FFFF},  {R"("U+1D11E")", 0x1D11E},
   };
   for (const auto& c : cases) {
-    const auto glyphs = Parse(OneGlyph(std::string(R"("name": "g", "codepoint": )") + c.codepoint));
+    const auto glyphs = ParseGlyphCatalog(OneGlyph(std::string(R"("name": "g", "codepoint": )") + c.codepoint));
     ASSERT_TRUE(glyphs) << c.codepoint << ": " << glyphs.error().Message();
     ASSERT_EQ(glyphs->size(), 1u) << c.codepoint;
     EXPECT_EQ(glyphs->front().codepoint, c.expected) << c.codepoint;
@@ -65,7 +65,7 @@ TEST(BravuraGlyphCatalogTest, ABadCodepointFailsTheWholeCatalog) {
   };
   for (const auto& c : cases) {
     // The good glyph before the bad one is dropped with the rest.
-    const auto glyphs = Parse(std::string(R"({"glyphs": [{"name": "ok", "codepoint": 57508},
+    const auto glyphs = ParseGlyphCatalog(std::string(R"({"glyphs": [{"name": "ok", "codepoint": 57508},
                                                          {"name": "bad", "codepoint": )") +
                               c.codepoint + "}]}");
     ASSERT_FALSE(glyphs) << c.codepoint;
@@ -74,7 +74,7 @@ TEST(BravuraGlyphCatalogTest, ABadCodepointFailsTheWholeCatalog) {
 }
 
 TEST(BravuraGlyphCatalogTest, MissingMembersTakeTheirDefaults) {
-  const auto glyphs = Parse(R"({"font": "Bravura", "glyphs": [
+  const auto glyphs = ParseGlyphCatalog(R"({"font": "Bravura", "glyphs": [
     {"name": "bare", "codepoint": "E000"},
     {"name": "full", "codepoint": "E001", "description": "Full", "category": "Noteheads", "advance": 1.18,
      "bbox": [0, -0.5, 1.18, 0.5], "other": {}},
@@ -94,13 +94,13 @@ TEST(BravuraGlyphCatalogTest, MissingMembersTakeTheirDefaults) {
 }
 
 TEST(BravuraGlyphCatalogTest, UnnamedGlyphsAndOtherValuesAreSkipped) {
-  const auto glyphs = Parse(R"({"glyphs": [1, "text", null, [], {"name": ""}, {"codepoint": "E000"},
+  const auto glyphs = ParseGlyphCatalog(R"({"glyphs": [1, "text", null, [], {"name": ""}, {"codepoint": "E000"},
     {"name": "", "codepoint": "not even read"}, {"name": "kept", "codepoint": "E001"}]})");
   ASSERT_TRUE(glyphs) << glyphs.error().Message();
   ASSERT_EQ(glyphs->size(), 1u);
   EXPECT_EQ(glyphs->front().name, "kept");
 
-  const auto empty = Parse(R"({"glyphs": []})");
+  const auto empty = ParseGlyphCatalog(R"({"glyphs": []})");
   ASSERT_TRUE(empty) << empty.error().Message();
   EXPECT_TRUE(empty->empty());
 }
@@ -127,7 +127,7 @@ TEST(BravuraGlyphCatalogTest, AMalformedCatalogIsAnErrorWithTheReason) {
   };
   for (const auto& c : cases) {
     Expected<std::vector<BravuraGlyph>> glyphs = std::vector<BravuraGlyph>();
-    ASSERT_NO_THROW(glyphs = Parse(c.text)) << c.text;
+    ASSERT_NO_THROW(glyphs = ParseGlyphCatalog(c.text)) << c.text;
     ASSERT_FALSE(glyphs) << c.text;
     EXPECT_NE(glyphs.error().Message().find(c.message), std::string::npos)
         << c.text << ": " << glyphs.error().Message();

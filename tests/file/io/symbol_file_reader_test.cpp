@@ -10,7 +10,7 @@
 namespace qv::io {
 namespace {
 
-Expected<SymbolDefinitionList> Parse(const std::string& text) {
+Expected<SymbolDefinitionList> ParseSymbolFile(const std::string& text) {
   std::istringstream input(text);
   return SymbolFileReader(input).ParseFile();
 }
@@ -21,7 +21,7 @@ std::string OneEntry(const std::string& members) {
 }
 
 TEST(SymbolFileReaderTest, NumbersAreCutOrRoundedAsEachMemberSays) {
-  const auto list = Parse(R"({"quillotoneSymbolMap": [
+  const auto list = ParseSymbolFile(R"({"quillotoneSymbolMap": [
     {"name": "ff", "font": "Bravura", "pointSize": 24.9, "string": 57666.5, "xOffset": -2.5, "yOffset": 0.4,
      "comment": "ignored"}]})");
   ASSERT_TRUE(list) << list.error().Message();
@@ -55,7 +55,7 @@ TEST(SymbolFileReaderTest, MembersOfEachTypeBecomeTheirFields) {
        {0, 0}},
   };
   for (const auto& c : cases) {
-    const auto list = Parse(OneEntry(c.members));
+    const auto list = ParseSymbolFile(OneEntry(c.members));
     ASSERT_TRUE(list) << c.members << ": " << list.error().Message();
     ASSERT_EQ(list->size(), 1u) << c.members;
     EXPECT_EQ(*list->front(), SymbolDefinition("s", "Bravura", c.pointSize, c.text, c.offset)) << c.members;
@@ -63,7 +63,7 @@ TEST(SymbolFileReaderTest, MembersOfEachTypeBecomeTheirFields) {
 }
 
 TEST(SymbolFileReaderTest, AMissingMemberSkipsItsEntryButAWrongTypeFailsTheFile) {
-  const auto list = Parse(R"({"quillotoneSymbolMap": [
+  const auto list = ParseSymbolFile(R"({"quillotoneSymbolMap": [
     {"name": "a", "font": "F", "pointSize": 1, "string": "x", "xOffset": 0, "yOffset": 0},
     {"font": 5},
     {"name": "no font", "pointSize": "members after a missing one are not looked at"},
@@ -90,7 +90,7 @@ TEST(SymbolFileReaderTest, AMissingMemberSkipsItsEntryButAWrongTypeFailsTheFile)
   };
   for (const auto& f : failures) {
     // The good entry before the bad one is dropped with the rest.
-    const auto failed = Parse(std::string(R"({"quillotoneSymbolMap": [
+    const auto failed = ParseSymbolFile(std::string(R"({"quillotoneSymbolMap": [
       {"name": "a", "font": "F", "pointSize": 1, "string": "x", "xOffset": 0, "yOffset": 0}, )") +
                               f.entry + "]}");
     ASSERT_FALSE(failed) << f.entry;
@@ -111,7 +111,7 @@ TEST(SymbolFileReaderTest, TheRootDecidesBetweenNoEntriesAndAnError) {
       " \n{\"quillotoneSymbolMap\": {}}\n",
   };
   for (const char* text : empty) {
-    const auto list = Parse(text);
+    const auto list = ParseSymbolFile(text);
     ASSERT_TRUE(list) << text << ": " << list.error().Message();
     EXPECT_TRUE(list->empty()) << text;
   }
@@ -127,14 +127,14 @@ TEST(SymbolFileReaderTest, TheRootDecidesBetweenNoEntriesAndAnError) {
       "{\"quillotoneSymbolMap\": [] /* comment */}",
   };
   for (const char* text : failing) {
-    const auto list = Parse(text);
+    const auto list = ParseSymbolFile(text);
     ASSERT_FALSE(list) << text;
     EXPECT_NE(list.error().Message().find("[json.exception."), std::string::npos) << list.error().Message();
   }
 }
 
 TEST(SymbolFileReaderTest, EntriesOfAnObjectComeInMemberNameOrder) {
-  const auto list = Parse(R"({"quillotoneSymbolMap": {
+  const auto list = ParseSymbolFile(R"({"quillotoneSymbolMap": {
     "zz": {"name": "last", "font": "F", "pointSize": 1, "string": "x", "xOffset": 0, "yOffset": 0},
     "aa": {"name": "first", "font": "F", "pointSize": 1, "string": "x", "xOffset": 0, "yOffset": 0}}})");
   ASSERT_TRUE(list) << list.error().Message();
@@ -144,7 +144,7 @@ TEST(SymbolFileReaderTest, EntriesOfAnObjectComeInMemberNameOrder) {
 }
 
 TEST(SymbolFileReaderTest, EntriesOfTheSameNameAreAllKeptAndFindingTakesTheFirst) {
-  const auto list = Parse(R"({"quillotoneSymbolMap": [
+  const auto list = ParseSymbolFile(R"({"quillotoneSymbolMap": [
     {"name": "Forte", "font": "A", "pointSize": 1, "string": "x", "xOffset": 0, "yOffset": 0},
     {"name": "Forte", "font": "B", "pointSize": 2, "string": "y", "xOffset": 0, "yOffset": 0}]})");
   ASSERT_TRUE(list) << list.error().Message();
@@ -168,10 +168,10 @@ TEST(SymbolFileReaderTest, TextThatIsNotUtf8OrANumberTooLargeIsAnErrorNeverAnExc
   };
   for (const std::string& text : failing) {
     Expected<SymbolDefinitionList> list = SymbolDefinitionList();
-    ASSERT_NO_THROW(list = Parse(text)) << text;
+    ASSERT_NO_THROW(list = ParseSymbolFile(text)) << text;
     EXPECT_FALSE(list) << text;
   }
-  const auto range = Parse(OneEntry(R"("pointSize": 1e10, "string": "x", "xOffset": 0, "yOffset": 0)"));
+  const auto range = ParseSymbolFile(OneEntry(R"("pointSize": 1e10, "string": "x", "xOffset": 0, "yOffset": 0)"));
   ASSERT_FALSE(range);
   EXPECT_EQ(range.error().Message(), "symbol 's': pointSize 10000000000.0 is out of range");
 }

@@ -18,11 +18,6 @@ namespace {
 using test::FakeWindowFactory;
 using test::FakeWindowPeer;
 
-class PlainWindow : public IWindow {
- public:
-  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
-};
-
 TEST(TextCommandNumber, OnlyAnOptionalMinusAndDigitsInTheInt32Range) {
   struct Case {
     std::string text;
@@ -54,7 +49,7 @@ TEST(TextCommandNumber, OnlyAnOptionalMinusAndDigitsInTheInt32Range) {
 class MessageParserTest : public ::testing::Test {
  protected:
   MessageParserTest() {
-    m_factory.CreateTopLevelWindow(*new PlainWindow, {0, 0, 100, 100});
+    m_factory.CreateTopLevelWindow(*new test::PlainWindow, {0, 0, 100, 100});
     m_peer = m_factory.peers.front().get();
   }
 

@@ -304,14 +304,10 @@ TEST_F(ListenerTest, AFloodingPeerIsSlowedDownAndLosesNothing) {
 
 // The listener feeding the frame's text-command parser: the command reaches
 // the frame window's peer.
-class PlainWindow : public IWindow {
- public:
-  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
-};
 
 TEST_F(ListenerTest, RefreshReachesTheFrameWindowAsItsCommand) {
   test::FakeWindowFactory factory;
-  factory.CreateTopLevelWindow(*new PlainWindow, {0, 0, 100, 100});
+  factory.CreateTopLevelWindow(*new test::PlainWindow, {0, 0, 100, 100});
   const auto poster = std::make_shared<TextCommandPoster>();
   poster->Attach(factory.peers.front().get());
   m_port = FreePort();
