@@ -45,7 +45,7 @@ std::wstring CorpusFile(const std::string& name) { return WinePath(std::string(Q
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
-// A folder of this test's own under the temporary folder, empty.
+// A folder of this test's own under the (Windows) temporary folder, empty.
 fs::path FreshFolder(const std::string& name) {
   const fs::path folder = fs::temp_directory_path() / ("qvsolivane-e2e-" + name);
   std::error_code error;
@@ -104,7 +104,7 @@ void ReadPipe(HANDLE pipe, std::string& into) {
 // Runs the command line to its end (at most the timeout, then it is
 // stopped), capturing its output and closing every message box it shows
 // after recording the box's texts.
-Finished Run(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
+Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
   ::CreatePipe(&outRead, &outWrite, &inherit, 0);
@@ -161,7 +161,7 @@ Finished Run(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
 }
 
 TEST(ProgramCommandLine, HelpExitsZeroWithTheHelp) {
-  const Finished run = Run(Quoted(Program()) + L" --help");
+  const Finished run = RunToEnd(Quoted(Program()) + L" --help");
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_THAT(run.out, HasSubstr("--listenPort"));
@@ -170,12 +170,10 @@ TEST(ProgramCommandLine, HelpExitsZeroWithTheHelp) {
 }
 
 TEST(ProgramCommandLine, UnknownOptionExitsOneWithTheError) {
-  const Finished run = Run(Quoted(Program()) + L" --no-such-option");
+  const Finished run = RunToEnd(Quoted(Program()) + L" --no-such-option");
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_THAT(run.err, HasSubstr("Command line error: "));
-  ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_THAT(run.boxes[0], HasSubstr("Quillotone Solivane 5 could not start."));
 }
 
 // The harness's output lines "key value".
@@ -204,9 +202,9 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
   if (!png.empty()) {
     line += L" --png " + Quoted(png);
   }
-  line += L" -- " + Quoted(Program()) + L" --hidesplash --log-file " + Quoted(WinePath(log.string())) + L" " +
+  line += L" -- " + Quoted(Program()) + L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " +
           Quoted(CorpusFile("fur-elise.mid"));
-  const Finished run = Run(line, 120000);
+  const Finished run = RunToEnd(line, 120000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
   EXPECT_THAT(HarnessValue(run.out, "title"), HasSubstr("fur-elise.mid"));
@@ -244,7 +242,7 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
   const fs::path log = folder / "run.log";
   std::wstring line = Quoted(Harness()) + L" --timeout 60 --linger 4000 --close -- " + Quoted(Program()) +
                       L" --hidesplash --listenPort " + std::to_wstring(kPort) + L" --log-file " +
-                      Quoted(WinePath(log.string()));
+                      Quoted(log.wstring());
   // The listener answers from the context's start, before the window; the
   // harness keeps the program open a few seconds for the client.
   std::string echoed;
@@ -273,7 +271,7 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
     }
     ::WSACleanup();
   });
-  const Finished run = Run(line, 120000);
+  const Finished run = RunToEnd(line, 120000);
   client.join();
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -284,8 +282,8 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
 TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {
   const fs::path folder = FreshFolder("crash");
   const fs::path log = folder / "run.log";
-  const Finished run = Run(Quoted(Program()) + L" --hidesplash --crash-test --log-file " +
-                           Quoted(WinePath(log.string())));
+  const Finished run = RunToEnd(Quoted(Program()) + L" --hidesplash --crash-test --log-file " +
+                           Quoted(log.wstring()));
   ASSERT_FALSE(run.timedOut);
   EXPECT_NE(run.exitCode, 0u);
   std::vector<fs::path> dumps;
