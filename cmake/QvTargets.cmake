@@ -53,7 +53,10 @@ function(qv_add_tests name)
   if(QV_WINDOWS_BUILD)
     set(fixtures WinePrefix)
     if(A_DISPLAY)
+      # Window tests run alone: several Wine programs starting at once on one
+      # display have made window creation fail.
       list(APPEND fixtures Display)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")

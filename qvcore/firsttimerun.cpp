@@ -26,7 +26,13 @@ void CopyNewFiles(const fs::path& source, const fs::path& destination) {
   for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
     const fs::path target = destination / entry->path().filename();
     std::error_code copyError;
-    // skip_existing: whatever the user has under that name stays untouched.
+    // Whatever the user has under that name stays untouched. It is looked for
+    // first because MinGW's copy_file takes two files without inode numbers
+    // for the same file and reports an error even in skip_existing mode.
+    if (fs::exists(fs::symlink_status(target, copyError))) {
+      continue;
+    }
+    copyError.clear();
     fs::copy_file(entry->path(), target, fs::copy_options::skip_existing, copyError);
     if (copyError) {
       QV_LOG_WARN("could not copy {} to {}: {}", PathToSettingText(entry->path()), PathToSettingText(target),

@@ -19,15 +19,7 @@ namespace folder_files {
 
 namespace fs = std::filesystem;
 
-// exists() that lets only the errors meaning "not there" pass as false.
-bool Exists(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    throw fs::filesystem_error("exists", path, error);
-  }
-  return fs::exists(status);
-}
+bool Exists(const fs::path& path) { return FolderManager::PathExists(path); }
 
 // Whether the owner may write it; a missing path has unknown permissions,
 // which include owner-write, so it counts as writable.
@@ -95,6 +87,15 @@ constexpr const char* kVendorFolder = "Pellucidora";
 FolderManager::FolderManager(const iface::core::IPathProvider& pathProvider,
                              iface::ui::IFileDialogSvc* fileDialogSvc, Path executablePath)
     : m_pathProvider(pathProvider), m_fileDialogSvc(fileDialogSvc), m_applicationFileName(std::move(executablePath)) {}
+
+bool FolderManager::PathExists(const Path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error && status.type() != std::filesystem::file_type::not_found) {
+    throw std::filesystem::filesystem_error("exists", path, error);
+  }
+  return std::filesystem::exists(status);
+}
 
 FolderManager::Path FolderManager::GetDocumentsFolder() const { return m_pathProvider.GetDocumentsFolder(); }
 

@@ -81,6 +81,9 @@ class FolderManager {
   // level higher when that has no "support". A setting that names a file
   // instead of a folder is logged and ignored.
   Path FindInstallFolder(const IConfig* config) const;
+  // Whether something is at the path; errors other than "not there" (access
+  // denied on a parent) are thrown as the file system's "exists" error.
+  static bool PathExists(const Path& path);
   // The folder without its last component when that is a build-type folder.
   static Path StripBuildTypeFolder(const Path& folder);
 

@@ -49,6 +49,23 @@ std::string ShortenForTitle(const std::string& text, std::size_t maximum) {
 
 }  // namespace
 
+namespace {
+constexpr std::array<const char*, 4> kTitlePositionNames{"Above", "Below", "Left", "Disabled"};
+}  // namespace
+
+std::string StaveTitlePositionName(int position) {
+  return position >= 0 && position < 4 ? kTitlePositionNames[static_cast<std::size_t>(position)] : "";
+}
+
+int StaveTitlePositionFromName(const std::string& name) {
+  for (std::size_t i = 0; i < kTitlePositionNames.size(); ++i) {
+    if (name == kTitlePositionNames[i]) {
+      return static_cast<int>(i);
+    }
+  }
+  return 3;
+}
+
 PrivateFontHandle::PrivateFontHandle(std::filesystem::path path,
                                      std::function<void(const std::filesystem::path&)> remove)
     : m_path(std::move(path)), m_remove(std::move(remove)) {}
@@ -130,9 +147,7 @@ void QVContext::SetTitlePosition(int position) {
     return;
   }
   m_titlePosition = position;
-  static constexpr std::array<const char*, 4> kNames{"Above", "Below", "Left", "Disabled"};
-  Store().SetString("Layout.StaveTitlePosition",
-                    position >= 0 && position < 4 ? kNames[static_cast<std::size_t>(position)] : "");
+  Store().SetString("Layout.StaveTitlePosition", StaveTitlePositionName(position));
 }
 
 void QVContext::SetSnap(Snap snap) {

@@ -102,6 +102,10 @@ void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
 std::string PageSetupText(const PageSetup& setup);
 // Each entry "{name} {ticks}", joined by ", ".
 std::string NoteDurationNamesText(const NoteDurationNames& names);
+// Where stave titles stand: "Above", "Below", "Left", "Disabled" for 0 to 3,
+// empty for any other value; the reverse gives 3 for any other text.
+std::string StaveTitlePositionName(int position);
+int StaveTitlePositionFromName(const std::string& name);
 // The elements separated by the separator.
 std::string JoinStrings(const std::vector<std::string>& texts, const std::string& separator);
 

@@ -86,7 +86,7 @@ PropertyMap QVContext::DumpState() const {
   d("isBulkMoving", Flag(m_isBulkMoving));
   d("doDivisionsMatchNote", Flag(m_doDivisionsMatchNote));
   d("adjustNoteLengths", Flag(m_adjustNoteLengths));
-  d("titlePosition", name(m_titlePosition, {"Above", "Below", "Left", "Disabled"}));
+  d("titlePosition", StaveTitlePositionName(m_titlePosition));
   d("repeatStaveTitlesEachPage", Flag(m_repeatStaveTitlesEachPage));
   d("showFirstNCharsStaveTitleAfterPage1", m_shortStaveTitleLength.value_or(0));
   d("disableWarning", Flag(m_disableWarning));

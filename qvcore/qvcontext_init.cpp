@@ -58,16 +58,6 @@ std::string UnitName(double units) {
   return "mm";
 }
 
-int TitlePositionFromName(const std::string& name) {
-  static constexpr std::array<std::string_view, 4> kNames{"Above", "Below", "Left", "Disabled"};
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (name == kNames[i]) {
-      return static_cast<int>(i);
-    }
-  }
-  return 3;
-}
-
 int ShowBox(const std::string& text, int buttons, int icon) {
   ResourceInterface resources("qvweng");
   return resources.ShowMessage(nullptr, text, kProgramTitle, buttons, icon);
@@ -287,7 +277,9 @@ void QVContext::LoadConfig() {
     QV_LOG_ERROR("settings migration failed: {}", e.what());
   }
   std::ifstream in(m_configFileName, std::ios::binary);
-  if (!in) {
+  // The settings file is created empty when it is first located, so an
+  // empty file is as much "no settings file" as a missing one.
+  if (!in || in.peek() == std::ifstream::traits_type::eof()) {
     QV_LOG_INFO("no settings file at {}", PathToSettingText(m_configFileName));
   } else if (auto loaded = m_config->Load(in); !loaded) {
     in.close();
@@ -413,7 +405,7 @@ void QVContext::AddFirstSongSignatures() {
 }
 
 void QVContext::ReadTitlePosition() {
-  m_titlePosition = context_init::TitlePositionFromName(m_config->GetString("Layout.StaveTitlePosition", "Above"));
+  m_titlePosition = StaveTitlePositionFromName(m_config->GetString("Layout.StaveTitlePosition", "Above"));
 }
 
 void QVContext::NewSong() {

@@ -19,14 +19,7 @@ namespace fs = std::filesystem;
 
 namespace support_files {
 
-bool FileExists(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error && status.type() != fs::file_type::not_found) {
-    throw fs::filesystem_error("exists", path, error);
-  }
-  return fs::exists(status);
-}
+bool FileExists(const fs::path& path) { return io::FolderManager::PathExists(path); }
 
 std::vector<std::string> NumberedNames(int count) {
   std::vector<std::string> names;

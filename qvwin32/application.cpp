@@ -36,9 +36,20 @@ std::atomic<AcceleratorTableLookup> g_acceleratorLookup{nullptr};
 
 // 0 until the first crash handler takes it; from then on no dump is begun.
 std::atomic<LONG> g_crashDumpOnce{0};
-// Set once that dump is written (or given up), for a terminate handler on
-// another thread that must not end the process under it.
+// The thread writing the dump, and whether it has finished (or given up).
+// A handler failing on another thread meanwhile waits for the dump before
+// it lets the process end under it.
+std::atomic<DWORD> g_crashDumpWriter{0};
 std::atomic<bool> g_crashDumpDone{false};
+
+void WaitForOtherThreadsDump() {
+  if (g_crashDumpWriter.load() == ::GetCurrentThreadId()) {
+    return;  // a fault inside our own dump writing: nothing to wait for
+  }
+  for (DWORD waited = 0; !g_crashDumpDone.load() && waited < kWaitForOtherDumpMs; waited += 10) {
+    ::Sleep(10);
+  }
+}
 
 void ShowBox(const std::string& text, const std::string& caption, int icon) {
   ResourceInterface().ShowMessage(nullptr, text, caption, kButtonsOk, icon);
@@ -193,11 +204,6 @@ long __stdcall CrashExceptionFilter(_EXCEPTION_POINTERS* pointers) {
 
 void CrashTerminateHandler() {
   WriteCrashDump(nullptr, false);
-  // A dump begun by another thread is finished before the process goes.
-  for (DWORD waited = 0; !application_detail::g_crashDumpDone.load() && waited < application_detail::kWaitForOtherDumpMs;
-       waited += 10) {
-    ::Sleep(10);
-  }
   ::TerminateProcess(::GetCurrentProcess(), application_detail::kTerminateExitCode);
   // TerminateProcess does not return for the current process; this is for
   // the compiler.
@@ -206,8 +212,10 @@ void CrashTerminateHandler() {
 
 void WriteCrashDump(_EXCEPTION_POINTERS* pointers, bool withException) {
   if (application_detail::g_crashDumpOnce.exchange(1) != 0) {
+    application_detail::WaitForOtherThreadsDump();
     return;
   }
+  application_detail::g_crashDumpWriter.store(::GetCurrentThreadId());
   application_detail::WriteDumpFile(pointers, withException);
   application_detail::g_crashDumpDone.store(true);
 }

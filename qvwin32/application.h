@@ -85,14 +85,14 @@ long __stdcall CrashExceptionFilter(_EXCEPTION_POINTERS* pointers);
 
 // The terminate handler: writes the dump without exception information and
 // ends the process at once with exit code 3, the code abort gives, without
-// abort's own error box or a second dump through the filter. When another
-// thread is writing the dump, it waits (up to a minute) for that dump to be
-// finished first.
+// abort's own error box or a second dump through the filter.
 [[noreturn]] void CrashTerminateHandler();
 
 // Writes the process's one minidump (MiniDumpWithThreadInfo) to
-// MakeCrashDumpPath(); nothing when a dump was written or begun already, or
-// when the file cannot be made.
+// MakeCrashDumpPath(); nothing when the file cannot be made. When another
+// thread has begun the dump already, it writes nothing and waits (up to a
+// minute) until that dump is finished, so its own failure does not end the
+// process under the writer.
 void WriteCrashDump(_EXCEPTION_POINTERS* pointers, bool withException);
 
 // The log file's folder (the user's temporary folder when there is no log

@@ -9,9 +9,8 @@
 #include "qvwin32/textconv.h"
 
 namespace qv::win {
-namespace {
 
-BITMAPINFO TopDownInfo(int width, int height) {
+BITMAPINFO TopDownBitmapInfo(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
@@ -21,8 +20,6 @@ BITMAPINFO TopDownInfo(int width, int height) {
   info.bmiHeader.biCompression = BI_RGB;
   return info;
 }
-
-}  // namespace
 
 DibSection::DibSection(int width, int height) : m_width(width), m_height(height) {
   if (!IsConvertibleImageSize(width, height)) {
@@ -36,7 +33,7 @@ DibSection::DibSection(int width, int height) : m_width(width), m_height(height)
   if (m_memoryDc == nullptr) {
     return;
   }
-  const BITMAPINFO info = TopDownInfo(width, height);
+  const BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   m_bitmap = ::CreateDIBSection(m_screenDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (m_bitmap == nullptr || bits == nullptr) {
@@ -135,7 +132,7 @@ bool DrawAlphaImage(HDC dc, const AlphaImage& image, int x, int y) {
       image.pixels.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     return false;
   }
-  const BITMAPINFO info = TopDownInfo(image.width, image.height);
+  const BITMAPINFO info = TopDownBitmapInfo(image.width, image.height);
   void* bits = nullptr;
   UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!bitmap || bits == nullptr) {

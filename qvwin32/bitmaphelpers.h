@@ -18,6 +18,9 @@
 
 namespace qv::win {
 
+// The header of a 32-bit, top-down (first row first) bitmap of the given size.
+BITMAPINFO TopDownBitmapInfo(int width, int height);
+
 // Pixels 4 bytes each (blue, green, red, alpha), rows from the top, colours
 // already multiplied by alpha. Not valid (and no pixels) when a conversion
 // failed.

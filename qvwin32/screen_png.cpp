@@ -1,5 +1,7 @@
 #include "qvwin32/screen_png.h"
 
+#include "qvwin32/bitmaphelpers.h"
+
 // After windows.h, which it needs.
 #include <wincodec.h>
 
@@ -16,13 +18,7 @@ bool SaveScreenAreaPng(const RECT& area, const std::wstring& path) {
   }
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory, bitmap);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/gdicanvas.h"
 
@@ -76,13 +77,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = qv::win::TopDownBitmapInfo(kWidth, kHeight);
   HDC dc = ::CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -26,7 +26,7 @@ ContextFixture::~ContextFixture() {
 
 void ContextFixture::InstallShippedSupportFiles() const {
   std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "support", Install() / "support",
-                        std::filesystem::copy_options::overwrite_existing);
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 void ContextFixture::WriteSettings(const std::string& toml) const {

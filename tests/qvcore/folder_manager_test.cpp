@@ -47,7 +47,7 @@ TEST_F(FolderManagerTest, AReadOnlySettingsFileLeadsToTheChooserAndACancelToThro
   ASSERT_EQ(m_dialogs.questions.size(), 1u);
   EXPECT_EQ(m_dialogs.questions[0].title, "Select configuration file");
   EXPECT_EQ(m_dialogs.questions[0].filters, (std::vector<FileFilter>{{"Config Files (*.CONFIG)", "*.config"}}));
-  EXPECT_EQ(chosen.parent_path(), fs::temp_directory_path());
+  EXPECT_EQ(chosen.parent_path() / "", fs::temp_directory_path() / "");
   EXPECT_EQ(chosen.filename().string().size(), 22u);
   EXPECT_TRUE(fs::exists(chosen));
   fs::remove(chosen);
@@ -61,9 +61,12 @@ TEST_F(FolderManagerTest, TheInstallationIsFoundBesideTheExecutableOrAboveABuild
   };
   const Case cases[] = {
       {"a/install", {"a/install/support"}, "a/install"},
-      {"a/src/build/windows/Release", {"a/src/support"}, "a/src"},
+      // Three levels above the executable's folder, or above the folder
+      // holding a build-type folder; one higher when that has no "support".
+      {"a/src/build/windows/bin", {"a/src/support"}, "a/src"},
+      {"a/src/build/windows/Release", {"a/support"}, "a"},
       {"a/src/build/windows/bin", {"a/support"}, "a"},
-      {"a/src/build/windows/Release", {}, "a"},
+      {"a/src/build/windows/Release", {}, ""},
   };
   for (const Case& c : cases) {
     TempFolder temp;
@@ -72,7 +75,8 @@ TEST_F(FolderManagerTest, TheInstallationIsFoundBesideTheExecutableOrAboveABuild
     }
     fs::create_directories(temp / c.exeFolder);
     m_paths.executable = temp / c.exeFolder / "qvsolivane.exe";
-    EXPECT_EQ(fs::weakly_canonical(Make().FindInstallFolder(nullptr)), fs::weakly_canonical(temp / c.expected))
+    const fs::path expected = *c.expected != '\0' ? temp / c.expected : temp.Path();
+    EXPECT_EQ(fs::weakly_canonical(Make().FindInstallFolder(nullptr)), fs::weakly_canonical(expected))
         << c.exeFolder;
   }
 }

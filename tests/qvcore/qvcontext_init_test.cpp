@@ -367,6 +367,18 @@ TEST_F(ContextInit, ScoreObjectsReadTheirMeasuresAndColoursFromTheRealContext) {
   EXPECT_EQ(track->GetColour(graphics::OutputDeviceType::Screen), Colour{0xFFFF0000u});
 }
 
+TEST_F(ContextInit, TheInstalledSupportListsReachTheContext) {
+  InstallShippedSupportFiles();
+  QVContext& context = Start();
+  EXPECT_EQ(context.GetPatchList().at(0), "Acoustic Grand Piano");
+  EXPECT_EQ(context.GetDrumList().size(), 128u);
+  EXPECT_EQ(context.GetControlList().size(), 128u);
+  EXPECT_FALSE(context.GetGuitarTabs().empty());
+  EXPECT_TRUE(context.FindSymbol("ff").has_value());
+  EXPECT_FALSE(context.FindSymbol("no such symbol").has_value());
+  EXPECT_TRUE(m_log.Find(spdlog::level::warn, "load failed").empty());
+}
+
 TEST_F(ContextInit, NewSongStartsAnEmptySongWithTheDefaultsAndResetsTheTexts) {
   QVContext& context = Start();
   const auto first = context.GetSong();

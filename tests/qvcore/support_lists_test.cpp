@@ -59,7 +59,7 @@ TEST_F(SupportListsTest, WithoutSupportFilesTheListsAreNumberedAndTheMapIsTheIde
 
 TEST_F(SupportListsTest, TheShippedSupportFilesLoadAndAreRemembered) {
   fs::copy(fs::path(QV_SOURCE_DIR) / "support", m_temp / "install" / "support",
-           fs::copy_options::overwrite_existing);
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const SupportLists lists = Load();
   EXPECT_EQ(lists.patchList[0], "Acoustic Grand Piano");
   EXPECT_EQ(lists.patchList.size(), 128u);

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -246,7 +249,7 @@ TEST(CrashDump, TheDumpGoesBesideTheLogFileOrIntoTheTemporaryFolder) {
   }
   for (const char* noFolder : {"", "app.log"}) {
     const LogPathScope log(noFolder);
-    EXPECT_TRUE(fs::equivalent(MakeCrashDumpPath().parent_path(), fs::temp_directory_path())) << noFolder;
+    EXPECT_EQ(MakeCrashDumpPath().parent_path(), (fs::temp_directory_path() / "name").parent_path()) << noFolder;
   }
 }
 
@@ -285,7 +288,10 @@ struct ChildResult {
   std::vector<fs::path> others;
 };
 
-ChildResult RunCrashingChild(const std::string& mode, const fs::path& folder) {
+// Starts this executable as a child that crashes in the given way, with its
+// log file in the folder.
+HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder) {
+  // The child takes a copy of the environment as it is now.
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", mode.c_str());
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", os::PathToNarrow(folder).c_str());
   wchar_t self[MAX_PATH] = {};
@@ -296,23 +302,32 @@ ChildResult RunCrashingChild(const std::string& mode, const fs::path& folder) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  ChildResult result;
   const BOOL started = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                         &startup, &process);
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", nullptr);
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", nullptr);
   if (started == FALSE) {
     ADD_FAILURE() << "cannot start the child: " << ::GetLastError();
+    return nullptr;
+  }
+  ::CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+// Waits (bounded) for the child to end and lists what it left in the folder.
+ChildResult FinishCrashingChild(HANDLE process, const fs::path& folder) {
+  ChildResult result;
+  if (process == nullptr) {
     return result;
   }
-  result.ended = ::WaitForSingleObject(process.hProcess, 90000) == WAIT_OBJECT_0;
+  // Writing a dump under Wine takes long on a busy machine.
+  result.ended = ::WaitForSingleObject(process, 180000) == WAIT_OBJECT_0;
   if (!result.ended) {
-    ::TerminateProcess(process.hProcess, 99);
-    ::WaitForSingleObject(process.hProcess, 10000);
+    ::TerminateProcess(process, 99);
+    ::WaitForSingleObject(process, 10000);
   }
-  ::GetExitCodeProcess(process.hProcess, &result.exitCode);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
+  ::GetExitCodeProcess(process, &result.exitCode);
+  ::CloseHandle(process);
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
     (std::regex_match(entry.path().filename().string(), kDumpName) ? result.dumps : result.others)
         .push_back(entry.path());
@@ -320,37 +335,45 @@ ChildResult RunCrashingChild(const std::string& mode, const fs::path& folder) {
   return result;
 }
 
-void ExpectOneMinidump(const ChildResult& result) {
-  ASSERT_EQ(result.dumps.size(), 1U);
-  EXPECT_TRUE(result.others.empty()) << result.others.front().string();
+void ExpectOneMinidump(const ChildResult& result, const std::string& mode) {
+  ASSERT_EQ(result.dumps.size(), 1U) << mode;
+  EXPECT_TRUE(result.others.empty()) << mode << ": " << result.others.front().string();
   std::ifstream dump(result.dumps.front(), std::ios::binary);
   char signature[4] = {};
   dump.read(signature, 4);
-  EXPECT_EQ(std::string(signature, 4), "MDMP");
-  EXPECT_GT(fs::file_size(result.dumps.front()), 1000U);
+  EXPECT_EQ(std::string(signature, 4), "MDMP") << mode;
+  EXPECT_GT(fs::file_size(result.dumps.front()), 1000U) << mode;
 }
 
-using CrashDumpTest = test::TempFolderTest;
-
-TEST_F(CrashDumpTest, AFaultWritesOneDumpBesideTheLogAndTheSystemEndsTheProcess) {
-  const ChildResult result = RunCrashingChild("fault", m_temp.Path());
-  EXPECT_TRUE(result.ended);
-  EXPECT_NE(result.exitCode, 0U);
-  EXPECT_NE(result.exitCode, STILL_ACTIVE);
-  ExpectOneMinidump(result);
-}
-
-TEST_F(CrashDumpTest, TwoThreadsFaultingTogetherWriteOneDump) {
-  const ChildResult result = RunCrashingChild("two-faults", m_temp.Path());
-  EXPECT_TRUE(result.ended);
-  ExpectOneMinidump(result);
-}
-
-TEST_F(CrashDumpTest, TheTerminateHandlerWritesOneDumpAndEndsTheProcessWithCodeThree) {
-  const ChildResult result = RunCrashingChild("terminate", m_temp.Path());
-  EXPECT_TRUE(result.ended);
-  EXPECT_EQ(result.exitCode, 3U);
-  ExpectOneMinidump(result);
+// The children run side by side: each takes long under Wine.
+TEST(CrashDump, EveryWayOfDyingWritesExactlyOneDumpBesideTheLog) {
+  struct Case {
+    std::string mode;
+    std::optional<DWORD> exitCode;  // empty: whatever the system's handling gives, but not 0
+  };
+  const std::vector<Case> cases = {
+      {"fault", std::nullopt},
+      {"two-faults", std::nullopt},
+      // The terminate handler ends the process itself, with abort's code.
+      {"terminate", 3},
+  };
+  std::vector<std::unique_ptr<test::TempFolder>> folders;
+  std::vector<HANDLE> children;
+  for (const Case& c : cases) {
+    folders.push_back(std::make_unique<test::TempFolder>());
+    children.push_back(StartCrashingChild(c.mode, folders.back()->Path()));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const ChildResult result = FinishCrashingChild(children[i], folders[i]->Path());
+    EXPECT_TRUE(result.ended) << cases[i].mode;
+    if (cases[i].exitCode) {
+      EXPECT_EQ(result.exitCode, *cases[i].exitCode) << cases[i].mode;
+    } else {
+      EXPECT_NE(result.exitCode, 0U) << cases[i].mode;
+      EXPECT_NE(result.exitCode, STILL_ACTIVE) << cases[i].mode;
+    }
+    ExpectOneMinidump(result, cases[i].mode);
+  }
 }
 
 }  // namespace

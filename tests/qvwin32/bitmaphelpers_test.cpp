@@ -15,13 +15,7 @@ using qv::win::MakeAlphaImage;
 
 // A 32-bit bitmap of the given 0xRRGGBB pixels, rows from the top.
 HBITMAP MakeBitmap(int width, int height, const std::vector<std::uint32_t>& pixels) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = qv::win::TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   std::copy(pixels.begin(), pixels.end(), static_cast<std::uint32_t*>(bits));

@@ -1,3 +1,4 @@
+#include "qvwin32/bitmaphelpers.h"
 #include "tests/qvwin32/drawing_fixture.h"
 
 #include <wincodec.h>
@@ -31,13 +32,7 @@ bool SetUpDrawingEnvironment() {
 }
 
 TestSurface::TestSurface(int width, int height) : m_width(width), m_height(height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = qv::win::TopDownBitmapInfo(width, height);
   m_dc = ::CreateCompatibleDC(nullptr);
   void* bits = nullptr;
   m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

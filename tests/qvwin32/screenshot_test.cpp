@@ -14,6 +14,7 @@
 #include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/window/win32menu.h"
 #include "qvwin32/window/win32windowfactory.h"
+#include "tests/qvwin32/drawing_fixture.h"
 #include "tests/qvwin32/test_window.h"
 #include "tests/qvwin32/ui_driver.h"
 
@@ -39,7 +40,7 @@ class AskingDialog : public qv::IDialog {
 };
 
 TEST(ScreenshotTest, AWindowWithAMenuBarADialogAndTheMessageBox) {
-  const std::wstring folder = qv::test::TestOutputFolder();
+  const std::filesystem::path folder = qv::test::TestOutputFolder();
   if (folder.empty()) {
     GTEST_SKIP() << "QV_TEST_OUTPUT is not set";
   }
@@ -69,7 +70,7 @@ TEST(ScreenshotTest, AWindowWithAMenuBarADialogAndTheMessageBox) {
 
   AskingDialog dialog;
   bool saved = false;
-  std::wstring path = folder + L"qvwin32_window_dialog_messagebox.png";
+  std::wstring path = (folder / "qvwin32_window_dialog_messagebox.png").wstring();
   qv::test::DialogDriver driver([&](HWND dialogWindow) {
     ::PostMessageA(dialogWindow, WM_COMMAND, MAKEWPARAM(kAskCommand, 0), 0);
     HWND box = qv::test::WaitForDialogOf(::GetWindowThreadProcessId(dialogWindow, nullptr), dialogWindow);

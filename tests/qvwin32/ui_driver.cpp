@@ -100,21 +100,6 @@ void DialogDriver::Join() {
   }
 }
 
-std::wstring TestOutputFolder() {
-  const char* folder = std::getenv("QV_TEST_OUTPUT");
-  if (folder == nullptr || *folder == '\0') {
-    return {};
-  }
-  std::wstring path = L"Z:";
-  for (const char* c = folder; *c != '\0'; ++c) {
-    path += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
-  }
-  if (path.back() != L'\\') {
-    path += L'\\';
-  }
-  return path;
-}
-
 bool SaveScreenPng(const RECT& area, const std::wstring& path) { return win::SaveScreenAreaPng(area, path); }
 
 }  // namespace qv::test

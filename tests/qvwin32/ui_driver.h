@@ -54,8 +54,5 @@ class DialogDriver {
 // Saves the screen's pixels inside the rectangle (screen coordinates) as a
 // PNG; false when it could not.
 bool SaveScreenPng(const RECT& area, const std::wstring& path);
-// The build's test-output folder as a Windows path ("Z:" before the Unix
-// path), with a trailing backslash; empty when QV_TEST_OUTPUT is not set.
-std::wstring TestOutputFolder();
 
 }  // namespace qv::test

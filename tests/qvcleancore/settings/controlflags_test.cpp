@@ -256,7 +256,7 @@ TEST(ControlFlagsTest, ChangedValuesReachTheStoreAtTheNextSaveInTheirStoredForms
   EXPECT_FALSE(config->GetBool("Play.AutoRepeat", false));
   flags.playerDevice = 4294967295U;
   flags.metronomeMode = 2;
-  flags.lyricAlignment = TextAlignment{7};
+  flags.lyricAlignment = qv::TextAlignment{7};
   flags.dataFolder = qv::os::NarrowToPath("E:\\Music");
   flags.Save();
 

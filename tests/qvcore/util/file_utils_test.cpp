@@ -61,7 +61,7 @@ TEST(FileUtils, RandomFileNamesHaveFourHexGroupsAndDiffer) {
 TEST(FileUtils, UniqueTempPathLiesInTheTemporaryFolderAndCreatesNothing) {
   const fs::path path = MakeUniqueTempPath();
   // The temporary folder may be given with a trailing separator.
-  EXPECT_TRUE(fs::equivalent(path.parent_path(), fs::temp_directory_path())) << path.string();
+  EXPECT_EQ(path.parent_path(), (fs::temp_directory_path() / "name").parent_path());
   EXPECT_EQ(path.extension(), ".qv");
   EXPECT_FALSE(fs::exists(path));
 }
