@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/logger.h"
 #include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/rendermode.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/folder_manager.h"
@@ -26,6 +27,7 @@
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
 #include "qvwin32/os_service.h"
+#include "qvwin32/resourcestring.h"
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_renderer.h"
 #include "qvwin32/window/win32windowfactory.h"
@@ -197,6 +199,9 @@ void ReportStartupFailure(const std::string& what) {
 }
 
 int RunApplication(int argc, const char* const* argv) {
+  // The string table and the message box first: every report from here on
+  // needs them, the failure of the start included.
+  InstallPlatformResourceServices();
   InstallCrashHandlers();
   if (!InitWindowsControls()) {
     ResourceInterface().ShowMessage(nullptr, "Failed to initialize common controls!", "Error", program::kButtonsOk,
@@ -204,8 +209,12 @@ int RunApplication(int argc, const char* const* argv) {
     return 1;
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
-  // The windows paint through the GDI canvas, on screen and at once alike.
-  win::SetWindowRendererFactory([](HDC dc, win::WindowSurface) -> std::unique_ptr<graphics::IRenderer> {
+  // Windows paint through Direct2D in the render mode of the start; what is
+  // drawn at once, outside painting, goes through the GDI canvas.
+  win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface) -> std::unique_ptr<graphics::IRenderer> {
+    if (surface == win::WindowSurface::Paint) {
+      return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode());
+    }
     return std::make_unique<win::GdiCanvas>(dc);
   });
   try {

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr DWORD kRunTimeoutMs = 90000;
 constexpr wchar_t kDialogClass[] = L"#32770";
@@ -102,7 +103,7 @@ void ReadPipe(HANDLE pipe, std::string& into) {
 }
 
 // Runs the command line to its end (at most the timeout, then it is
-// stopped), capturing its output and closing every message box it shows
+// stopped), capturing its output and answering every message box it shows
 // after recording the box's texts.
 Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -141,7 +142,11 @@ Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeout
       std::string text;
       ::EnumChildWindows(box, &AppendChildText, reinterpret_cast<LPARAM>(&text));
       result.boxes.push_back(text);
-      ::PostMessageW(box, WM_CLOSE, 0, 0);
+      // Pressed as Enter would: the box's default button (a box with only
+      // OK does not end on being closed).
+      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+      const WPARAM button = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+      ::PostMessageW(box, WM_COMMAND, button, 0);
     }
     if (std::chrono::steady_clock::now() > deadline) {
       result.timedOut = true;
@@ -174,6 +179,8 @@ TEST(ProgramCommandLine, UnknownOptionExitsOneWithTheError) {
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 1u);
   EXPECT_THAT(run.err, HasSubstr("Command line error: "));
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_THAT(run.boxes[0], HasSubstr("Quillotone Solivane 5 could not start."));
 }
 
 // The harness's output lines "key value".
@@ -209,6 +216,9 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
   EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
   EXPECT_THAT(HarnessValue(run.out, "title"), HasSubstr("fur-elise.mid"));
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0");
+  // Every support file the start reads is shipped: no box asked for one
+  // (the harness prints each box it closed as "box | texts").
+  EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
 
   // The start-up lines, in the order the start runs them.
   const std::string text = ReadAll(log);
@@ -220,6 +230,7 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << text;
     at = found;
   }
+  EXPECT_THAT(text, Not(HasSubstr("Unable to read support file")));
   // The settings file is written on the way out, beside the default log.
   bool settingsWritten = false;
   const std::size_t named = text.find("defaultLogFileName ");
@@ -236,6 +247,24 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
   EXPECT_TRUE(settingsWritten) << "no settings file written in " << fs::path(defaultLog).parent_path();
 }
 
+BOOL CALLBACK FindShownMainWindow(HWND window, LPARAM data) {
+  wchar_t title[256] = {};
+  ::GetWindowTextW(window, title, 256);
+  if (::IsWindowVisible(window) && ::GetMenu(window) != nullptr &&
+      std::wstring(title).rfind(L"Quillotone Solivane 5", 0) == 0) {
+    *reinterpret_cast<bool*>(data) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Whether the program's main window is on the screen.
+bool MainWindowShown() {
+  bool shown = false;
+  ::EnumWindows(&FindShownMainWindow, reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
 TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
   constexpr int kPort = 47931;
   const fs::path folder = FreshFolder("listener");
@@ -243,13 +272,18 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
   std::wstring line = Quoted(Harness()) + L" --timeout 60 --linger 4000 --close -- " + Quoted(Program()) +
                       L" --hidesplash --listenPort " + std::to_wstring(kPort) + L" --log-file " +
                       Quoted(log.wstring());
-  // The listener answers from the context's start, before the window; the
-  // harness keeps the program open a few seconds for the client.
+  // The listener answers from the context's start, but texts reach the
+  // parser only once the main window is up (earlier ones are logged and
+  // dropped), so the client waits for the window as a user's script would.
+  // The harness keeps the program open a few seconds for the client.
   std::string echoed;
   std::thread client([&echoed] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && !MainWindowShown()) {
+      ::Sleep(20);
+    }
     WSADATA data{};
     ::WSAStartup(MAKEWORD(2, 2), &data);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && echoed.empty()) {
       SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
       sockaddr_in address{};

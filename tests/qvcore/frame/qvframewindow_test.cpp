@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/frame/command_ids.h"
@@ -37,6 +38,17 @@ struct RecordingEnabler : ICommandEnabler {
 class FrameWindowTest : public ::testing::Test {
  protected:
   FrameWindowTest() : m_undo([](IUndoManager*) { return nullptr; }) {
+    // The program's texts that the frame's questions are made of.
+    m_previousLoader = SetResourceStringLoader([](int id) -> std::string {
+      switch (id) {
+        case 298:
+          return "Song";
+        case 310:
+          return "{} has been changed. Save file now ?";
+        default:
+          return {};
+      }
+    });
     m_context.notifier = &m_notifier;
     m_context.undoManager = &m_undo;
     m_context.applicationTitle = "Quillotone Solivane 5 - test";
@@ -44,6 +56,9 @@ class FrameWindowTest : public ::testing::Test {
     m_factory.CreateTopLevelWindow(*m_frame, {0, 0, 800, 600});
   }
 
+  ~FrameWindowTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
+
+  ResourceStringLoader m_previousLoader;
   test::FakeContext m_context;
   Notifier m_notifier;
   UndoManager m_undo;
