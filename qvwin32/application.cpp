@@ -18,6 +18,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/window/darkmode.h"
 
 namespace qv {
 
@@ -157,6 +158,9 @@ void ReportUnhandledException(const std::string& what) {
 }
 
 bool InitWindowsControls() {
+  // The dark-mode setting is read before any control or window exists, so
+  // the first ones are made in the user's choice of light or dark.
+  win::InitDarkMode();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof(controls);
   controls.dwICC = ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES | ICC_LINK_CLASS;

@@ -64,9 +64,9 @@ bool DispatchGuarded(const tagMSG& message, std::string& error);
 // the internal-error box, with no owner window.
 void ReportUnhandledException(const std::string& what);
 
-// Initialises the common controls (ICC_WIN95_CLASSES | ICC_DATE_CLASSES |
-// ICC_USEREX_CLASSES | ICC_COOL_CLASSES | ICC_LINK_CLASS); false when that
-// failed.
+// Sets up dark mode for the process, then initialises the common controls
+// (ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES |
+// ICC_COOL_CLASSES | ICC_LINK_CLASS); false when that failed.
 bool InitWindowsControls();
 
 // Shows the common controls' version and whether visual themes are active

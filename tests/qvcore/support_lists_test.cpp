@@ -1,8 +1,17 @@
 #include "qvcore/support_lists.h"
 
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "qvcleancore/constants.h"
+#include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/symbols/ascii_case.h"
+#include "qvcleancore/symbols/symbol_names.h"
 #include "qvcore/folder_manager.h"
 #include "tests/support/fake_platform_paths.h"
 #include "tests/support/log_capture.h"
@@ -70,6 +79,61 @@ TEST_F(SupportListsTest, TheShippedSupportFilesLoadAndAreRemembered) {
   EXPECT_EQ(fs::path(m_config.GetString("Directories.SupportFiles", "")), m_temp / "install" / "support");
   EXPECT_EQ(fs::path(m_config.GetString("Directories.ConfigFiles", "")), m_temp / "install");
   EXPECT_TRUE(m_log.Find(spdlog::level::warn, "load failed").empty());
+  EXPECT_TRUE(m_log.Find(spdlog::level::warn, "font symbol map").empty());
+  // Every file the start reads is shipped: nobody is asked to find one.
+  EXPECT_THAT(m_dialogs.messages, ::testing::Not(::testing::Contains(::testing::HasSubstr("support file"))));
+  EXPECT_TRUE(m_dialogs.questions.empty());
+}
+
+// The font symbol map file as the compiled table gives it: every row under
+// its file name, all five fields, in id order.
+std::string CompiledFontSymbolMapFile() {
+  FontSymbolMap::RestoreCompiledTable();
+  std::ostringstream text;
+  text << "{\n  \"fontSymbolMap\": {\n    \"version\": 2,\n    \"symbolMap\": [";
+  const char* separator = "\n";
+  for (int id = 0; id < 260; ++id) {
+    const int codepoint = FontSymbolMap::GetCodePoint(id);
+    if (codepoint == 0) {
+      continue;
+    }
+    const auto [x, y] = FontSymbolMap::GetLayoutOffset(id);
+    const auto [xPercent, yPercent] = FontSymbolMap::GetOffset(id);
+    text << separator << "      {\"name\": \"" << AsciiLowerCase(SymbolUpperName(id)) << "\", \"codepoint\": " << codepoint
+         << ", \"xLayoutOffset\": " << x << ", \"yLayoutOffset\": " << y << ", \"xOffsetAsPercent\": " << xPercent
+         << ", \"yOffsetAsPercent\": " << yPercent << "}";
+    separator = ",\n";
+  }
+  text << "\n    ]\n  }\n}\n";
+  return text.str();
+}
+
+TEST_F(SupportListsTest, TheShippedFontSymbolMapIsTheCompiledTableAndLoadsWithoutAWord) {
+  const fs::path shipped = fs::path(QV_SOURCE_DIR) / "support" / std::string(kFontSymbolMapFileName);
+  std::ifstream in(shipped, std::ios::binary);
+  std::ostringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  std::erase(text, '\r');
+  // The table in the code is the source; the file is its copy for users to
+  // amend. When the table changes, the message holds the file to ship.
+  const std::string expected = CompiledFontSymbolMapFile();
+  ASSERT_TRUE(text == expected) << "write this to " << shipped.string() << ":\n" << expected;
+
+  using Row = std::tuple<int, std::pair<int, int>, std::pair<int, int>>;
+  const auto row = [](int id) {
+    return Row{FontSymbolMap::GetCodePoint(id), FontSymbolMap::GetLayoutOffset(id), FontSymbolMap::GetOffset(id)};
+  };
+  std::vector<Row> compiled;
+  for (int id = 0; id <= 352; ++id) {
+    compiled.push_back(row(id));
+  }
+  FontSymbolMap::LoadFile(shipped);
+  EXPECT_TRUE(m_log.Find(spdlog::level::warn, "font symbol map").empty());
+  for (int id = 0; id <= 352; ++id) {
+    EXPECT_EQ(row(id), compiled[static_cast<std::size_t>(id)]) << id;
+  }
+  FontSymbolMap::RestoreCompiledTable();
 }
 
 TEST_F(SupportListsTest, AUserListOverlaysItsNonEmptyNamesAndABadOneFallsBackToNumbers) {

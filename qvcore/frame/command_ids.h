@@ -1,0 +1,32 @@
+#pragma once
+
+// The frame window's command ids: menu items, accelerators and posted
+// commands. The menu and accelerator resources (qvsolivane/resources/
+// menu.rc) use the same numbers.
+
+namespace qv::cmd {
+
+// File
+inline constexpr int kNew = 24331;
+inline constexpr int kOpen = 24332;
+inline constexpr int kSave = 24333;
+inline constexpr int kSaveAs = 24334;
+inline constexpr int kOpenSpecial = 116;
+inline constexpr int kMerge = 110;
+inline constexpr int kSaveAsSpecial = 117;
+inline constexpr int kSaveAsTemplate = 32807;
+inline constexpr int kExportQv23 = 32902;
+inline constexpr int kPrint = 24337;
+inline constexpr int kExit = 24343;
+// Edit
+inline constexpr int kUndo = 24341;
+inline constexpr int kRedo = 24342;
+inline constexpr int kCut = 24322;
+inline constexpr int kCopy = 24323;
+inline constexpr int kPaste = 24324;
+inline constexpr int kClear = 24326;
+inline constexpr int kSelectAll = 210;
+// View
+inline constexpr int kRefresh = 662;
+
+}  // namespace qv::cmd

@@ -1,0 +1,384 @@
+#include "qvcore/frame/qvframewindow.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "file/io/file_io.h"
+#include "file/io/file_type.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/platform/os_service.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/undo/iundomanager.h"
+#include "qvcleancore/window/icommand_enabler.h"
+#include "qvcleancore/window/ifile_dialog_svc.h"
+#include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/frame/command_ids.h"
+
+namespace qv {
+
+namespace frame_window {
+
+constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+constexpr int kButtonsOk = 0;
+constexpr int kButtonsOkCancel = 1;
+constexpr int kButtonsYesNoCancel = 3;
+constexpr int kIconNone = 0;
+constexpr int kIconError = 3;
+constexpr int kAnswerOk = 0;
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 2;
+// The revision that the native writer stamps on files it saves.
+constexpr std::int32_t kNativeRevision = 78;
+constexpr int kSongNameString = 298;
+constexpr int kSaveQuestionString = 310;
+constexpr int kUndoLabelString = 379;
+
+const std::vector<FileFilter>& OpenFilters() {
+  static const std::vector<FileFilter> filters{
+      {"Quillotone Files (*.duz;*.qv)", "*.duz;*.qv"},
+      {"MIDI Files (*.mid;*.midi)", "*.mid;*.midi"},
+      {"All Files (*.*)", "*.*"},
+  };
+  return filters;
+}
+
+const std::vector<FileFilter>& SaveFilters() {
+  static const std::vector<FileFilter> filters{
+      {"Quillotone Files (*.duz)", "*.duz"},
+      {"MIDI Files (*.mid)", "*.mid"},
+  };
+  return filters;
+}
+
+}  // namespace frame_window
+
+geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight) {
+  return geom::Rect<int>{0, 0, (desktopWidth / 4) * 3, (desktopHeight / 3) * 2};
+}
+
+std::string ReadFileToString(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory)
+    : m_context(context),
+      m_inputFile(std::move(inputFile)),
+      m_factory(factory),
+      m_title(frame_window::kProgramTitle),
+      m_poster(std::make_shared<TextCommandPoster>()) {
+  if (m_context != nullptr) {
+    m_context->SetFrameWindow(this);
+  }
+}
+
+QVFrameWindow::~QVFrameWindow() {
+  // The listener may still hold the poster: from here on its texts are
+  // dropped instead of reaching a peer that is going.
+  m_poster->Detach();
+  if (m_context != nullptr && m_context->GetFrameWindow() == this) {
+    m_context->SetFrameWindow(nullptr);
+  }
+}
+
+geom::Rect<int> QVFrameWindow::GetDefaultSize() const {
+  const geom::Rect<int> desktop = m_desktopRect ? m_desktopRect() : geom::Rect<int>{0, 0, 1024, 768};
+  return FrameDefaultSize(desktop.right - desktop.left, desktop.bottom - desktop.top);
+}
+
+WindowParams QVFrameWindow::GetWindowParams() const {
+  WindowParams params;
+  params.name = m_title;
+  params.frameKind = 1;
+  params.iconId = kFrameIconId;
+  params.menuName = kFrameMenuName;
+  params.acceleratorId = kNormalAccelerators;
+  params.hasBackground = true;
+  params.backgroundColour = 0xFFFFFF;
+  return params;
+}
+
+void QVFrameWindow::Setup() {
+  if (m_osService != nullptr) {
+    QV_LOG_INFO("platform: {} - {}", m_osService->GetOSName(), m_osService->GetProcessDescription());
+  } else {
+    QV_LOG_INFO("unknown platform");
+  }
+  if (m_context->GetApplicationTitle().empty()) {
+    m_context->SetApplicationTitle(frame_window::kProgramTitle);
+  }
+  IWindowPeer* peer = GetPeer();
+  if (peer != nullptr) {
+    peer->LoadAccelerators(kNormalAccelerators);
+  }
+  RegisterFileCommands();
+  RegisterEditCommands();
+  RegisterViewCommands();
+  // Commands of the panes, the player, the tools and the settings dialogs are
+  // registered here by their subsystems as they come.
+  m_poster->Attach(peer);
+  if (!m_inputFile.empty()) {
+    OpenDocument(m_inputFile);
+  }
+  UpdateTitle();
+}
+
+void QVFrameWindow::RegisterFileCommands() {
+  m_registry.Register(cmd::kOpen, [this] {
+    if (m_fileDialogSvc == nullptr) {
+      return;
+    }
+    const auto path = m_fileDialogSvc->ChooseOpenFile("Open", m_context->GetSongFileName(),
+                                                      frame_window::OpenFilters());
+    if (path && QuerySaveChanges() != 2) {
+      OpenDocument(*path);
+    }
+  });
+  m_registry.Register(cmd::kSave, [this] { Save(); });
+  m_registry.Register(cmd::kSaveAs, [this] { SaveAs(); });
+  m_registry.Register(cmd::kExit, [this] {
+    if (GetPeer() != nullptr) {
+      GetPeer()->Close();
+    }
+  });
+}
+
+void QVFrameWindow::RegisterEditCommands() {
+  m_registry.Register(
+      cmd::kUndo, [this] { UndoOrRedo(true); },
+      [this](ICommandEnabler& item) {
+        const IUndo* undo = CurrentUndo();
+        const bool can = undo != nullptr && undo->CanUndo();
+        item.Enable(can);
+        std::string label = ResourceInterface().GetString(frame_window::kUndoLabelString);
+        const std::string name = can ? undo->UndoName() : std::string();
+        if (const auto at = label.find("{}"); at != std::string::npos) {
+          label.replace(at, 2, name);
+        }
+        if (!label.empty()) {
+          item.SetText(label);
+        }
+      });
+  m_registry.Register(
+      cmd::kRedo, [this] { UndoOrRedo(false); },
+      [this](ICommandEnabler& item) {
+        const IUndo* undo = CurrentUndo();
+        item.Enable(undo != nullptr && !undo->IsRedoListEmpty());
+      });
+}
+
+const IUndo* QVFrameWindow::CurrentUndo() const {
+  const IUndoManager* manager = m_context->GetUndoManager();
+  return manager != nullptr ? manager->GetUndo() : nullptr;
+}
+
+void QVFrameWindow::UndoOrRedo(bool undo) {
+  if (auto song = m_context->GetSong()) {
+    if (undo) {
+      song->Undo();
+    } else {
+      song->Redo();
+    }
+    Refresh();
+  }
+}
+
+void QVFrameWindow::RegisterViewCommands() {
+  m_registry.Register(cmd::kRefresh, [this] { Refresh(); });
+}
+
+void QVFrameWindow::Refresh() {
+  if (IWindowPeer* peer = GetPeer()) {
+    peer->Invalidate(peer->GetClientRect());
+  }
+}
+
+void QVFrameWindow::OnSize(const Size& /*clientSize*/) { Refresh(); }
+
+bool QVFrameWindow::OnUserMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+  if (message == kFrameSetPlayTickMessage) {
+    if (INotifier* notifier = m_context->GetNotifier()) {
+      notifier->Notify(PropertyId::PlayTick, std::to_string(static_cast<std::int32_t>(wParam)));
+    }
+    return true;
+  }
+  if (message >= kFirstPlayerMessage && message <= kLastPlayerMessage) {
+    if (INotifier* notifier = m_context->GetNotifier()) {
+      notifier->Notify(static_cast<EventType>(message - kFirstPlayerMessage), static_cast<int>(wParam),
+                       static_cast<int>(lParam));
+    }
+    return true;
+  }
+  return false;
+}
+
+void QVFrameWindow::OnCommand(int commandId) { RunCommandReportingFailure(m_registry, commandId, this); }
+
+void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned /*position*/) {
+  // Items whose subsystem has not registered them yet are shown greyed
+  // rather than doing nothing when chosen.
+  const int id = static_cast<int>(commandId);
+  if (!m_registry.Contains(id)) {
+    enabler.Enable(false);
+    return;
+  }
+  m_registry.Update(id, enabler);
+}
+
+bool QVFrameWindow::OnClose() {
+  // The user's work comes first: a cancelled question keeps the window.
+  if (QuerySaveChanges() == 2) {
+    return false;
+  }
+  m_poster->Detach();
+  return true;
+}
+
+void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
+  renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));
+}
+
+bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning kind,
+                                std::function<bool()> stillWanted, std::function<void(bool)> /*store*/) {
+  if (kind == kCanDisable) {
+    if (stillWanted && !stillWanted()) {
+      return true;
+    }
+    return Ask(message, frame_window::kButtonsOkCancel, frame_window::kIconNone) == frame_window::kAnswerOk;
+  }
+  Ask(message, frame_window::kButtonsOk, frame_window::kIconNone);
+  return true;
+}
+
+void QVFrameWindow::MessageParser(std::string text) { ParseAndPostTextCommand(text, *m_poster); }
+
+int QVFrameWindow::Ask(const std::string& text, int buttons, int icon) {
+  if (m_resources != nullptr) {
+    return m_resources->ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
+  }
+  return ResourceInterface().ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
+}
+
+bool QVFrameWindow::OpenDocument(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    QV_LOG_ERROR("cannot open {}: no such file", path.string());
+    Ask(fmt::format("Cannot open {}: no such file.", path.string()), frame_window::kButtonsOk,
+        frame_window::kIconError);
+    return false;
+  }
+  const FileType type = GetFileType(path);
+  auto reader = CreateFileReader(type, m_context, m_title);
+  auto [song, counts, whole] = reader->LoadFile(path, 0, 0, false, nullptr);
+  reader.reset();
+  if (!song) {
+    QV_LOG_ERROR("cannot read {}", path.string());
+    Ask(fmt::format("Cannot read {}.", path.string()), frame_window::kButtonsOk, frame_window::kIconError);
+    return false;
+  }
+  if (!whole) {
+    QV_LOG_WARN("{} was read only in part", path.string());
+  }
+  m_context->SetSong(std::move(song));
+  m_context->SetSongFileName(path);
+  QV_LOG_INFO("opened {}", path.string());
+  if (INotifier* notifier = m_context->GetNotifier()) {
+    notifier->Notify(PropertyId::FileLoad, path.string());
+  }
+  UpdateTitle();
+  Refresh();
+  return true;
+}
+
+int QVFrameWindow::Save() {
+  const std::filesystem::path path = m_context->GetSongFileName();
+  // A MIDI file is not saved over: its notation would be lost.
+  if (path.empty() || GetFileType(path) == FileType::StandardMidi) {
+    return SaveAs();
+  }
+  auto song = m_context->GetSong();
+  if (!song) {
+    return 2;
+  }
+  auto writer = CreateFileWriter(GetFileType(path), m_context, m_title);
+  if (!writer->SaveFile(*song, path, 0, frame_window::kNativeRevision, true, nullptr)) {
+    Ask(fmt::format("Cannot save {}.", path.string()), frame_window::kButtonsOk, frame_window::kIconError);
+    return 2;
+  }
+  if (IUndoManager* manager = m_context->GetUndoManager()) {
+    manager->MarkSaved();
+  }
+  if (INotifier* notifier = m_context->GetNotifier()) {
+    notifier->Notify(PropertyId::FileSave, path.string());
+  }
+  UpdateTitle();
+  return 0;
+}
+
+int QVFrameWindow::SaveAs() {
+  if (m_fileDialogSvc == nullptr) {
+    return 2;
+  }
+  std::filesystem::path initial = m_context->GetSongFileName();
+  if (!initial.empty()) {
+    initial.replace_extension(".duz");
+  }
+  const auto path = m_fileDialogSvc->ChooseSaveFile("Save As", initial, frame_window::SaveFilters());
+  if (!path) {
+    return 2;
+  }
+  m_context->SetSongFileName(*path);
+  return Save();
+}
+
+int QVFrameWindow::QuerySaveChanges() {
+  const IUndoManager* manager = m_context != nullptr ? m_context->GetUndoManager() : nullptr;
+  if (manager == nullptr || !manager->IsModified()) {
+    return 1;
+  }
+  ResourceInterface resources;
+  std::string name = m_context->GetSongFileName().string();
+  if (name.empty()) {
+    name = resources.GetString(frame_window::kSongNameString);
+  }
+  std::string question = resources.GetString(frame_window::kSaveQuestionString);
+  if (const auto at = question.find("{}"); at != std::string::npos) {
+    question.replace(at, 2, name);
+  }
+  switch (Ask(question, frame_window::kButtonsYesNoCancel, frame_window::kIconNone)) {
+    case frame_window::kAnswerYes:
+      return Save() == 0 ? 0 : 2;
+    case frame_window::kAnswerNo:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+void QVFrameWindow::UpdateTitle() {
+  if (m_context == nullptr) {
+    return;
+  }
+  m_title = m_context->GetSongFileName().empty() ? m_context->GetApplicationTitle() : m_context->GetTitleBarText();
+  if (m_title.empty()) {
+    m_title = frame_window::kProgramTitle;
+  }
+  if (IWindowPeer* peer = GetPeer()) {
+    peer->SetTitle(m_title);
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,234 @@
+#include "qvsolivane/qvmain.h"
+
+#include <windows.h>
+// After windows.h, which they need.
+#include <objbase.h>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include <CLI/CLI.hpp>
+
+#include "common/log.h"
+#include "common/logger.h"
+#include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/rendermode.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/folder_manager.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/listener/server.h"
+#include "qvcore/qvcontext.h"
+#include "qvcore/util/command_line.h"
+#include "qvwin32/d2drenderer.h"
+#include "qvwin32/d2dtextmeasurer.h"
+#include "qvwin32/dialog/platform_helpers.h"
+#include "qvwin32/file_dialog_svc.h"
+#include "qvwin32/gdicanvas.h"
+#include "qvwin32/os_service.h"
+#include "qvwin32/resourcestring.h"
+#include "qvwin32/window/win32window.h"
+#include "qvwin32/window/window_renderer.h"
+#include "qvwin32/window/win32windowfactory.h"
+
+namespace qv {
+
+namespace program {
+
+constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+constexpr int kButtonsOk = 0;
+constexpr int kIconError = 3;
+
+bool IsRedirected(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const DWORD type = ::GetFileType(handle);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+void* FindMainAccelerators(void* windowHandle) {
+  return win::FindAcceleratorTable(static_cast<HWND>(windowHandle));
+}
+
+ContextPlatform MakeContextPlatform() {
+  ContextPlatform platform;
+  platform.addPrivateFont = [](const std::filesystem::path& path) {
+    try {
+      win::AddPrivateFont(path);
+      return true;
+    } catch (const std::exception& error) {
+      QV_LOG_ERROR("cannot add the font {}: {}", path.string(), error.what());
+      return false;
+    }
+  };
+  platform.removePrivateFont = [](const std::filesystem::path& path) {
+    try {
+      win::RemovePrivateFont(path);
+    } catch (const std::exception&) {
+      // Never added, so nothing to remove.
+    }
+  };
+  platform.startServer = [](int port, std::function<void(std::string)> callback) -> std::function<void()> {
+    auto slot = std::make_shared<std::unique_ptr<IServer>>();
+    StartServer(*slot, port, std::move(callback));
+    return [slot] { StopServer(*slot); };
+  };
+  return platform;
+}
+
+}  // namespace program
+
+QVApp::QVApp(int argc, const char* const* argv) {
+  if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    // Help and error texts reach the console that started the program; a
+    // stream the starter redirected to a file or pipe stays where it was
+    // sent.
+    FILE* stream = nullptr;
+    if (!program::IsRedirected(STD_OUTPUT_HANDLE)) {
+      freopen_s(&stream, "CONOUT$", "w", stdout);
+    }
+    if (!program::IsRedirected(STD_ERROR_HANDLE)) {
+      freopen_s(&stream, "CONOUT$", "w", stderr);
+    }
+    if (!program::IsRedirected(STD_INPUT_HANDLE)) {
+      freopen_s(&stream, "CONIN$", "r", stdin);
+    }
+  }
+  m_comInitialised = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+
+  CommandLineOptions options;
+  CommandLineServices services;
+  services.postQuit = [](int exitCode) { ::PostQuitMessage(exitCode); };
+  ParseCommandLine(argc, argv, options, services);
+  m_debugLevel = options.debugLevel;
+  m_logToConsole = options.logToConsole;
+  m_logFile = options.logFile;
+  m_logLevel = options.logLevel;
+  m_debugLogLevel = options.debugLogLevel;
+  m_debugFlags = options.debugFlags;
+  m_configFile = options.configFile;
+  m_inputFile = options.inputFile;
+  m_hideSplash = options.hideSplash;
+  m_testVisualStyles = options.testVisualStyles;
+  m_crashTest = options.crashTest;
+  m_listenPort = options.listenPort;
+}
+
+QVApp::~QVApp() {
+  win::ReleaseGraphicsFactories();
+  if (m_comInitialised) {
+    ::CoUninitialize();
+  }
+  // The members go in reverse order; the context last, whose destructor
+  // stops the listener and writes the settings file.
+}
+
+void QVApp::InitMainWindow() {
+  if (m_testVisualStyles) {
+    CheckVisualStyles();
+  }
+
+  m_context = std::make_unique<QVContext>(CreateTextMeasurer(), win::CreateWindowFactory(),
+                                          program::MakeContextPlatform());
+
+  // The frame belongs to its native window once that exists; until then a
+  // failure of the start deletes it here.
+  auto frame = std::make_unique<QVFrameWindow>(m_context.get(), m_inputFile, m_context->GetWindowFactory());
+  QVFrameWindow* framePointer = frame.get();
+  m_fileDialogSvc = std::make_unique<win::Win32FileDialogSvc>([framePointer]() -> void* {
+    IWindowPeer* peer = framePointer->GetPeer();
+    return peer != nullptr ? peer->GetNativeHandle() : nullptr;
+  });
+  m_notifier = std::make_unique<Notifier>();
+  m_pathProvider = std::make_unique<pal::windows::PathProvider>();
+  m_osService = std::make_unique<pal::windows::OSService>();
+  frame->SetOSService(m_osService.get());
+  frame->SetFileDialogService(m_fileDialogSvc.get());
+  frame->SetDesktopRectSource([] { return win::GetDesktopRect(); });
+  const std::filesystem::path executable = m_pathProvider->GetExecutablePath();
+  m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
+
+  // The listener holds the frame's poster, never the frame: texts that
+  // arrive before its window exists or after it is gone are dropped.
+  std::shared_ptr<TextCommandPoster> poster = frame->GetTextCommandPoster();
+  ContextInitArgs args;
+  args.executablePath = m_pathProvider->GetExecutablePath();
+  args.configFile = m_configFile;
+  args.notifier = m_notifier.get();
+  args.fileDialogSvc = m_fileDialogSvc.get();
+  args.pathProvider = m_pathProvider.get();
+  args.folderManager = m_folderManager.get();
+  args.listenPort = m_listenPort;
+  args.listenerCallback = [poster](std::string text) { ParseAndPostTextCommand(text, *poster); };
+  args.debugLevel = m_debugLevel;
+  args.logLevel = m_logLevel;
+  args.debugLogLevel = m_debugLogLevel;
+  args.logToConsole = m_logToConsole;
+  args.logFile = m_logFile;
+  m_context->Init(args);
+
+  if (m_crashTest) {
+    // A deliberate access violation: the crash handler writes the dump and
+    // the system ends the process.
+    volatile int* nowhere = nullptr;
+    *nowhere = 0;
+  }
+
+  IWindowFactory* factory = m_context->GetWindowFactory();
+  factory->CreateTopLevelWindow(*frame, frame->GetDefaultSize());
+  // From here on the native window's peer owns the frame.
+  SetMainWindow(frame.release());
+}
+
+void ReportStartupFailure(const std::string& what) {
+  // A command-line error has asked the loop to quit already; that request
+  // would end the report's box before anyone could read it.
+  MSG pending{};
+  while (::PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  const std::string logFile = logger::GetLogFilePath();
+  std::string text = std::string(program::kProgramTitle) + " could not start.\n\n" + what;
+  if (!logFile.empty()) {
+    text += "\n\nDetails may be recorded in:\n" + logFile;
+  }
+  QV_LOG_CRITICAL("startup failed: {}", what);
+  ResourceInterface().ShowMessage(nullptr, text, program::kProgramTitle, program::kButtonsOk, program::kIconError);
+}
+
+int RunApplication(int argc, const char* const* argv) {
+  // The string table and the message box first: every report from here on
+  // needs them, the failure of the start included.
+  InstallPlatformResourceServices();
+  InstallCrashHandlers();
+  if (!InitWindowsControls()) {
+    ResourceInterface().ShowMessage(nullptr, "Failed to initialize common controls!", "Error", program::kButtonsOk,
+                                    program::kIconError);
+    return 1;
+  }
+  SetAcceleratorTableLookup(&program::FindMainAccelerators);
+  // Windows paint through Direct2D in the render mode of the start; what is
+  // drawn at once, outside painting, goes through the GDI canvas.
+  win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface) -> std::unique_ptr<graphics::IRenderer> {
+    if (surface == win::WindowSurface::Paint) {
+      return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode());
+    }
+    return std::make_unique<win::GdiCanvas>(dc);
+  });
+  try {
+    QVApp app(argc, argv);
+    return RunMessageLoop(app);
+  } catch (const CLI::Success&) {
+    return 0;
+  } catch (const std::exception& error) {
+    ReportStartupFailure(error.what());
+    return 1;
+  } catch (...) {
+    ReportStartupFailure("An unknown error occurred while starting or running the application.");
+    return 1;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+
+// The program from the process's start to its exit code: the application
+// object that builds every long-lived service in a fixed order, hands over
+// to the context's start, makes the main window and tears everything down
+// again in the reverse order.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "qvwin32/application.h"
+
+namespace qv {
+
+class INotifier;
+class QVContext;
+class QVFrameWindow;
+
+namespace iface::core {
+class IOService;
+}
+namespace pal::windows {
+class PathProvider;
+}
+namespace iface::ui {
+class IFileDialogSvc;
+}
+namespace io {
+class FolderManager;
+}
+
+class QVApp final : public Application {
+ public:
+  // Attaches to the parent's console, starts COM and parses the command
+  // line; the command line's exceptions pass.
+  QVApp(int argc, const char* const* argv);
+  ~QVApp() override;
+  QVApp(const QVApp&) = delete;
+  QVApp& operator=(const QVApp&) = delete;
+
+  void InitMainWindow() override;
+
+ private:
+  std::unique_ptr<QVContext> m_context;
+  std::unique_ptr<INotifier> m_notifier;
+  int m_debugLevel = 0;
+  std::optional<bool> m_logToConsole;
+  std::string m_logFile;
+  std::string m_logLevel;
+  std::string m_debugLogLevel;
+  std::string m_debugFlags;
+  std::filesystem::path m_configFile;
+  std::filesystem::path m_inputFile;
+  bool m_hideSplash = false;
+  bool m_testVisualStyles = false;
+  bool m_crashTest = false;
+  std::optional<int> m_listenPort;
+  std::unique_ptr<iface::ui::IFileDialogSvc> m_fileDialogSvc;
+  std::unique_ptr<pal::windows::PathProvider> m_pathProvider;
+  std::unique_ptr<iface::core::IOService> m_osService;
+  std::unique_ptr<io::FolderManager> m_folderManager;
+  bool m_comInitialised = false;
+};
+
+// Shows and logs why the program could not start.
+void ReportStartupFailure(const std::string& what);
+
+// The whole program; the process's exit code.
+int RunApplication(int argc, const char* const* argv);
+
+}  // namespace qv

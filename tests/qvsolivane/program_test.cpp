@@ -1,0 +1,335 @@
+// The real program under Wine, started as a user starts it: the command
+// line's answers, the main window with the document, the log, the settings
+// written on closing, text commands over TCP, and the crash dump.
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr DWORD kRunTimeoutMs = 90000;
+constexpr wchar_t kDialogClass[] = L"#32770";
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+// A Unix path as Wine's programs see it.
+std::wstring WinePath(const std::string& unixPath) {
+  std::wstring path = L"Z:" + Wide(unixPath);
+  for (wchar_t& c : path) {
+    if (c == L'/') {
+      c = L'\\';
+    }
+  }
+  return path;
+}
+
+std::wstring Program() { return WinePath(QV_PROGRAM_EXE); }
+std::wstring Harness() { return WinePath(QV_HARNESS_EXE); }
+std::wstring CorpusFile(const std::string& name) { return WinePath(std::string(QV_MIDI_CORPUS) + "/" + name); }
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// A folder of this test's own under the (Windows) temporary folder, empty.
+fs::path FreshFolder(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / ("qvsolivane-e2e-" + name);
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Finished {
+  DWORD exitCode = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+  std::vector<std::string> boxes;  // texts of the message boxes it showed
+};
+
+struct BoxSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<BoxSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t className[64] = {};
+  ::GetClassNameW(window, className, 64);
+  if (owner == search->processId && ::IsWindowVisible(window) && std::wstring(className) == kDialogClass) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK AppendChildText(HWND child, LPARAM data) {
+  char text[2048] = {};
+  ::GetWindowTextA(child, text, sizeof(text));
+  *reinterpret_cast<std::string*>(data) += std::string(text) + "\n";
+  return TRUE;
+}
+
+void ReadPipe(HANDLE pipe, std::string& into) {
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    into.append(buffer, read);
+  }
+}
+
+// Runs the command line to its end (at most the timeout, then it is
+// stopped), capturing its output and answering every message box it shows
+// after recording the box's texts.
+Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+  ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+  ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  startup.hStdInput = nullptr;
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine;
+  Finished result;
+  const BOOL started =
+      ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  ::CloseHandle(outWrite);
+  ::CloseHandle(errWrite);
+  if (!started) {
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    ADD_FAILURE() << "cannot start the program";
+    result.exitCode = 9999;
+    return result;
+  }
+  std::thread outReader(ReadPipe, outRead, std::ref(result.out));
+  std::thread errReader(ReadPipe, errRead, std::ref(result.err));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    BoxSearch search{process.dwProcessId, {}};
+    ::EnumWindows(&CollectBoxes, reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.found) {
+      std::string text;
+      ::EnumChildWindows(box, &AppendChildText, reinterpret_cast<LPARAM>(&text));
+      result.boxes.push_back(text);
+      // Pressed as Enter would: the box's default button (a box with only
+      // OK does not end on being closed).
+      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+      const WPARAM button = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+      ::PostMessageW(box, WM_COMMAND, button, 0);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timedOut = true;
+      ::TerminateProcess(process.hProcess, 9998);
+      ::WaitForSingleObject(process.hProcess, 10000);
+      break;
+    }
+  }
+  ::GetExitCodeProcess(process.hProcess, &result.exitCode);
+  outReader.join();
+  errReader.join();
+  ::CloseHandle(outRead);
+  ::CloseHandle(errRead);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return result;
+}
+
+TEST(ProgramCommandLine, HelpExitsZeroWithTheHelp) {
+  const Finished run = RunToEnd(Quoted(Program()) + L" --help");
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_THAT(run.out, HasSubstr("--listenPort"));
+  EXPECT_THAT(run.out, HasSubstr("--log-file"));
+  EXPECT_TRUE(run.boxes.empty());
+}
+
+TEST(ProgramCommandLine, UnknownOptionExitsOneWithTheError) {
+  const Finished run = RunToEnd(Quoted(Program()) + L" --no-such-option");
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1u);
+  EXPECT_THAT(run.err, HasSubstr("Command line error: "));
+  ASSERT_EQ(run.boxes.size(), 1u);
+  EXPECT_THAT(run.boxes[0], HasSubstr("Quillotone Solivane 5 could not start."));
+}
+
+// The harness's output lines "key value".
+std::string HarnessValue(const std::string& out, const std::string& key) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.rfind(key + " ", 0) == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return {};
+}
+
+TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
+  const fs::path folder = FreshFolder("midi");
+  const fs::path log = folder / "run.log";
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const std::wstring png =
+      output != nullptr ? WinePath(std::string(output) + "/program-main-window.png") : std::wstring();
+  const auto before = fs::file_time_type::clock::now();
+  std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has fur-elise.mid --close";
+  if (!png.empty()) {
+    line += L" --png " + Quoted(png);
+  }
+  line += L" -- " + Quoted(Program()) + L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " +
+          Quoted(CorpusFile("fur-elise.mid"));
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 0u) << run.out << run.err;
+  EXPECT_THAT(HarnessValue(run.out, "title"), HasSubstr("fur-elise.mid"));
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0");
+  // Every support file the start reads is shipped: no box asked for one
+  // (the harness prints each box it closed as "box | texts").
+  EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
+
+  // The start-up lines, in the order the start runs them.
+  const std::string text = ReadAll(log);
+  const std::vector<std::string> steps{"logFileName ", "music font face: ", "platform: ", "opened ",
+                                       "fur-elise.mid"};
+  std::size_t at = 0;
+  for (const std::string& step : steps) {
+    const std::size_t found = text.find(step, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << text;
+    at = found;
+  }
+  EXPECT_THAT(text, Not(HasSubstr("Unable to read support file")));
+  // The settings file is written on the way out, beside the default log.
+  bool settingsWritten = false;
+  const std::size_t named = text.find("defaultLogFileName ");
+  ASSERT_NE(named, std::string::npos);
+  std::string defaultLog = text.substr(named + 19, text.find('\n', named) - named - 19);
+  if (!defaultLog.empty() && defaultLog.back() == '\r') {
+    defaultLog.pop_back();
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(defaultLog).parent_path())) {
+    if (entry.path().extension() == ".toml" && entry.last_write_time() >= before) {
+      settingsWritten = true;
+    }
+  }
+  EXPECT_TRUE(settingsWritten) << "no settings file written in " << fs::path(defaultLog).parent_path();
+}
+
+BOOL CALLBACK FindShownMainWindow(HWND window, LPARAM data) {
+  wchar_t title[256] = {};
+  ::GetWindowTextW(window, title, 256);
+  if (::IsWindowVisible(window) && ::GetMenu(window) != nullptr &&
+      std::wstring(title).rfind(L"Quillotone Solivane 5", 0) == 0) {
+    *reinterpret_cast<bool*>(data) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Whether the program's main window is on the screen.
+bool MainWindowShown() {
+  bool shown = false;
+  ::EnumWindows(&FindShownMainWindow, reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
+TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
+  constexpr int kPort = 47931;
+  const fs::path folder = FreshFolder("listener");
+  const fs::path log = folder / "run.log";
+  std::wstring line = Quoted(Harness()) + L" --timeout 60 --linger 4000 --close -- " + Quoted(Program()) +
+                      L" --hidesplash --listenPort " + std::to_wstring(kPort) + L" --log-file " +
+                      Quoted(log.wstring());
+  // The listener answers from the context's start, but texts reach the
+  // parser only once the main window is up (earlier ones are logged and
+  // dropped), so the client waits for the window as a user's script would.
+  // The harness keeps the program open a few seconds for the client.
+  std::string echoed;
+  std::thread client([&echoed] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && !MainWindowShown()) {
+      ::Sleep(20);
+    }
+    WSADATA data{};
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    while (std::chrono::steady_clock::now() < deadline && echoed.empty()) {
+      SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(kPort);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        DWORD timeout = 5000;
+        ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
+        ::send(s, "refresh", 7, 0);
+        char buffer[64] = {};
+        const int got = ::recv(s, buffer, sizeof(buffer), 0);
+        if (got > 0) {
+          echoed.assign(buffer, static_cast<std::size_t>(got));
+        }
+      }
+      ::closesocket(s);
+      ::Sleep(20);
+    }
+    ::WSACleanup();
+  });
+  const Finished run = RunToEnd(line, 120000);
+  client.join();
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_EQ(echoed, "refresh");
+  EXPECT_THAT(ReadAll(log), HasSubstr("listener received refresh"));
+}
+
+TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {
+  const fs::path folder = FreshFolder("crash");
+  const fs::path log = folder / "run.log";
+  const Finished run = RunToEnd(Quoted(Program()) + L" --hidesplash --crash-test --log-file " +
+                           Quoted(log.wstring()));
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_NE(run.exitCode, 0u);
+  std::vector<fs::path> dumps;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Quillotone-crash-", 0) == 0 && entry.path().extension() == ".dmp") {
+      dumps.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(ReadAll(dumps[0]).substr(0, 4), "MDMP");
+}
+
+}  // namespace
+}  // namespace qv::test
