@@ -453,7 +453,7 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
 
   state.pendingEvents.clear();
   state.currentTrack = track;
-  state.currentPatch = -1;
+  state.currentPatch.fill(-1);
 
   const std::uint8_t channel = LowChannel(track->GetChannel());
   if (AllowsTrackAndStave(filter, kFilterPatch)) {

@@ -90,9 +90,10 @@ struct MidiWriteState {
   std::multimap<std::pair<Tick, std::int32_t>, std::shared_ptr<PendingEndNote>> pendingEvents;
   // Empty for the conductor track.
   std::shared_ptr<Track> currentTrack;
-  // The patch of the last program change written for a note; -1 at the start
-  // of every chunk.
-  std::int32_t currentPatch = -1;
+  // By channel: the patch of the last program change written for a note;
+  // -1 at the start of every chunk. A chunk may carry several channels, and
+  // each needs its own program change.
+  std::array<std::int32_t, 16> currentPatch{};
 };
 
 class MidiFileWriter final : public io::IFileWriter {

@@ -57,13 +57,14 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
                                                                        : note.GetChannel());
   const bool noteOn = (note.GetStatus() & 0xF0) == 0x90;
 
-  if (patch != state.currentPatch && noteOn) {
+  std::int32_t& currentPatch = state.currentPatch[channel];
+  if (patch != currentPatch && noteOn) {
     if (AllowsTrackAndStave(state.filter, kFilterPatch)) {
       const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel),
                                       static_cast<std::uint8_t>(patch & 0x7F)};
       WriteTimedChannelMessage(state, time, program, 2);
     }
-    state.currentPatch = patch;
+    currentPatch = patch;
   }
 
   KeySigDetails key(m_context->GetControlFlags().defaultKeySig, KeySigMode::Major);

@@ -161,9 +161,9 @@ class MidiRereadTest : public MidiReaderTest {
         fileTempos.emplace_back(static_cast<Tick>(tick), static_cast<int>((60000000u + microseconds / 2) / microseconds));
       }
     }
-    std::vector<std::pair<Tick, int>> songTempos = TemposOf(*SongOf(first));
+    std::sort(fileTempos.begin(), fileTempos.end());
     // A tempo event repeated at one tick is kept once per event.
-    EXPECT_EQ(songTempos, fileTempos);
+    EXPECT_EQ(TemposOf(*SongOf(first)), fileTempos);
   }
 
   static void ExpectSameNotes(const std::vector<Sounding>& expected, const std::vector<Sounding>& actual,
@@ -238,6 +238,11 @@ TEST_F(MidiRereadTest, SmallFilesThatOnceLostTheirMusicKeepIt) {
       {"several channels in one chunk",
        SmfBytes(1, {TrackChunk({Program(0, 48), Program(9, 0), On(0, 0, 60), On(0, 9, 36), On(96, 0, 60, 0),
                                 On(0, 9, 36, 0), On(0, 0, 62), On(96, 0, 62, 0), On(0, 9, 38), On(96, 9, 38, 0)})})},
+      // Two channels of one chunk on the same program: each gets its own
+      // program change when written.
+      {"one program on two channels of a chunk",
+       SmfBytes(1, {TrackChunk({Program(0, 3), Program(1, 3), On(0, 0, 60), On(96, 0, 60, 0), On(0, 1, 64),
+                                On(96, 1, 64, 0)})})},
       // 60,000,000 / 17 rounded up: 17 crotchets a minute, not 16.
       {"tempo rounding",
        SmfBytes(1, {TrackChunk({Meta(0x51, {0x35, 0xDA, 0xC4}), Meta(0x51, {0x07, 0xA1, 0x21})}),
