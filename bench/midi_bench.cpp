@@ -142,14 +142,26 @@ std::vector<std::uint8_t> MakeOrchestralFile(int tempos) {
   return file;
 }
 
-// `chunks` chunks, each empty or holding one note.
-std::vector<std::uint8_t> MakeManyChunksFile(int chunks, bool withNote) {
+// `chunks` chunks, each empty (kind 0), holding one note (1), or one note
+// after a text that names its track alike in every chunk (2); or (3) a first
+// chunk of 2,000 key changes followed by empty ones.
+std::vector<std::uint8_t> MakeManyChunksFile(int chunks, std::int64_t kind) {
   std::vector<std::uint8_t> file = Header(static_cast<std::uint16_t>(chunks));
   for (int chunk = 0; chunk < chunks; ++chunk) {
     std::vector<std::uint8_t> events;
-    if (withNote) {
-      events = {0x00, 0x90, static_cast<std::uint8_t>(40 + chunk % 40), 90, 0x60, 0x80,
-                static_cast<std::uint8_t>(40 + chunk % 40), 0};
+    if (kind == 3) {
+      for (int key = 0; chunk == 0 && key < 2000; ++key) {
+        events.insert(events.end(), {0x60, 0xFF, 0x59, 0x02, static_cast<std::uint8_t>(key % 7), 0x00});
+      }
+      PutChunk(file, events);
+      continue;
+    }
+    if (kind == 2) {
+      events = {0x00, 0xFF, 0x01, 0x05, 'H', 'o', 'r', 'n', 's'};
+    }
+    if (kind != 0) {
+      events.insert(events.end(), {0x00, 0x90, static_cast<std::uint8_t>(40 + chunk % 40), 90, 0x60, 0x80,
+                                   static_cast<std::uint8_t>(40 + chunk % 40), 0});
     }
     PutChunk(file, events);
   }
@@ -198,7 +210,7 @@ void ImportOrchestralFile(benchmark::State& state) {
 }
 
 void ImportManyChunks(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = MakeManyChunksFile(static_cast<int>(state.range(0)), state.range(1) != 0);
+  const std::vector<std::uint8_t> bytes = MakeManyChunksFile(static_cast<int>(state.range(0)), state.range(1));
   for (auto _ : state) {
     Environment env;
     std::shared_ptr<qv::ISong> song = Import(env, bytes);
@@ -228,5 +240,13 @@ BENCHMARK(ImportMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iteratio
 BENCHMARK(WriteMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
 // Tempo changes: a few, and the 1,086 of a tempo-heavy score.
 BENCHMARK(ImportOrchestralFile)->Arg(20)->Arg(1086)->Unit(benchmark::kMillisecond)->Iterations(2);
-// Empty chunks, and chunks of one note.
-BENCHMARK(ImportManyChunks)->Args({8000, 0})->Args({4000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Empty chunks, chunks of one note, chunks that all name their track alike,
+// and empty chunks after a conductor chunk of many key changes.
+BENCHMARK(ImportManyChunks)
+    ->Args({8000, 0})
+    ->Args({4000, 1})
+    ->Args({16000, 1})
+    ->Args({16000, 2})
+    ->Args({8000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

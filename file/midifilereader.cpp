@@ -88,6 +88,11 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
   const MidiFileSettings settings = ReadSettings();
   m_keySigs.clear();
+  m_trackNames.clear();
+  m_keyedStaves.clear();
+  for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
+    ++m_trackNames[track->GetTrackName()];
+  }
   m_repairs = Repairs{};
   m_stavesBefore = m_song->GetStaves().size();
   const ControlFlags& flags = m_context->GetControlFlags();
@@ -145,6 +150,7 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     ReadType0Track(path, filter, 0, beatFactor, settings, tickOffset, file);
   }
 
+  CopyFirstStaveKeySigsToKeptStaves(settings);
   OrderStaves();
   LogRepairs(path);
   if (settings.deleteEmptyTracks) {
@@ -193,11 +199,12 @@ void MidiFileReader::ReadTrack(const std::filesystem::path& path, const Filter* 
   }
   read.track = &track;
   m_patchSet.fill(false);
-  for (AccidentalMemory& memory : m_pitchAccidentals) {
-    memory.fill(PitchAccidental{});
-  }
-
   TrackStaveSet set = typeFlag == 0 ? CreateTracksAndStaves(settings, 0, 16) : CreateTracksAndStaves(settings, index, 1);
+  // Only the memories of the set's tracks: a file of thousands of chunks
+  // does not clear all sixteen for each.
+  for (std::size_t i = 0; i < set.tracks.size() && i < m_pitchAccidentals.size(); ++i) {
+    m_pitchAccidentals[i].fill(PitchAccidental{});
+  }
   read.set = &set;
   // The builder reads the set's lists as they stand at each call.
   std::vector<std::shared_ptr<IStave>> staves(set.staves.begin(), set.staves.end());

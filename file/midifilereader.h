@@ -43,6 +43,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "file/io/file_io.h"
 #include "file/midisongbuilder.h"
@@ -54,6 +56,7 @@ class BarLookup;
 class INoteBuilder;
 class KeySig;
 class KeySigDetails;
+class IStave;
 class Stave;
 class TimeSig;
 class MidiFile;
@@ -169,8 +172,20 @@ class MidiFileReader final : public io::IFileReader {
   void NameTracksAndStavesByIndex(const std::string& name, const std::vector<std::shared_ptr<Track>>& tracks,
                                   const std::vector<std::shared_ptr<Stave>>& staves);
   void AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor);
-  // Gives a new stave the key signatures of the song's first stave.
+  // Names a track of the import and keeps the index of names in use.
+  void NameTrack(Track& track, const std::string& name);
+  bool TrackNameTaken(const std::string& name) const;
+  // Gives a stave the key signatures of the song's first stave (in a format
+  // 1 file those of the conductor chunk), once: before its first note is
+  // spelled or its own first key signature is placed (which then replaces
+  // the conductor's at the same tick), else at the end of the load. A stave
+  // that stays empty and is deleted never takes them, so a file of thousands
+  // of empty chunks does not copy every key change onto each.
   void CopyFirstStaveKeySigs(const std::shared_ptr<Stave>& stave);
+  // Gives the key signatures to every stave that has none yet and is kept.
+  void CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings);
+  // The staves on which the note list holds an object.
+  std::unordered_set<const IStave*> StavesInUse() const;
   void DeleteEmptyTracks();
   void DeleteEmptyStaves();
   void AddCount(const char* kind, std::uint64_t amount = 1) { m_counts[kind] += amount; }
@@ -191,6 +206,12 @@ class MidiFileReader final : public io::IFileReader {
   std::unique_ptr<BarLookup> m_bars;
   bool m_barsStale = true;
   Repairs m_repairs;
+  // How many tracks of the import carry each name: a file of thousands of
+  // chunks that all name their track alike would otherwise compare every
+  // new name with every track.
+  std::unordered_map<std::string, std::size_t> m_trackNames;
+  // The staves that took the first stave's key signatures.
+  std::unordered_set<const Stave*> m_keyedStaves;
   // The song's staves before the import's.
   std::size_t m_stavesBefore = 0;
 };

@@ -319,7 +319,7 @@ void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, st
       name = Trim(std::string_view(printable).substr(0, semicolon));
     }
     if (read.set->tracks.size() == 1) {
-      read.set->tracks.front()->SetTrackName(name);
+      NameTrack(*read.set->tracks.front(), name);
       read.set->staves.front()->SetTitle(name);
     } else {
       NameTracksAndStavesByIndex(name, read.set->tracks, read.set->staves);
@@ -470,6 +470,7 @@ void MidiFileReader::ReadNoteEvent(TrackRead& read, std::uint8_t status, std::ui
 
   KeySigDetails details(flags.defaultKeySig, KeySigMode::Major);
   if (stave) {
+    CopyFirstStaveKeySigs(stave);
     if (const std::shared_ptr<KeySig> keySig = KeySigAt(stave.get(), tick)) {
       details = keySig->GetKeySigDetails();
     }

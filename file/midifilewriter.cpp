@@ -24,6 +24,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/playable_types.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/filter.h"
@@ -463,18 +464,8 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
   // What Song::CountPlayableObjects counts (notes, their after-touch, MIDI
   // events), from the objects gathered once for all tracks.
   const TrackObjects& objects = ObjectsOf(track.get());
-  const bool hasPlayable = std::any_of(objects.begin(), objects.end(), [](const auto& entry) {
-    switch (entry.second->GetObjectType()) {
-      case ObjectType::Note:
-      case ObjectType::Event:
-      case ObjectType::ChannelPressure:
-      case ObjectType::PitchWheel:
-      case ObjectType::SysEx:
-        return true;
-      default:
-        return false;
-    }
-  });
+  const bool hasPlayable = std::any_of(objects.begin(), objects.end(),
+                                       [](const auto& entry) { return IsPlayableType(entry.second->GetObjectType()); });
   if (AllowsController(filter, 7) && (hasPlayable || m_context->GetControlFlags().playEmptyTracks)) {
     const std::uint8_t volume[] = {static_cast<std::uint8_t>(0xB0 | channel), 7, DataByte(track->GetVelocity())};
     chunk.WriteChannelMessage(0, volume, 3);

@@ -66,6 +66,7 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
   for (std::int32_t i = 0; i < count; ++i) {
     auto track = Track::Create(m_context, m_song, notifier, undoManager, fmt::format("track_{}_{}", fileTrack, i),
                                UnassignedChannel, 0, "", Track::kDefaultColour, 0, 127, TrackFlags{}, 0);
+    ++m_trackNames[track->GetTrackName()];
     set.tracks.push_back(track);
     m_song->AddToList(track, bl::ListUtils::kMergeMode);
   }
@@ -84,9 +85,6 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
     bl::ListUtils::AddWithId(m_song->GetKeySigList(), *notifier, *undoManager, made.clef);
     bl::ListUtils::AddWithId(m_song->GetKeySigList(), *notifier, *undoManager, made.keySig);
     m_keySigs[{made.stave.get(), made.keySig->GetTick()}] = made.keySig;
-    // A stave made after the first takes its key signatures (in a format 1
-    // file those of the conductor chunk) before its own notes are spelled.
-    CopyFirstStaveKeySigs(made.stave);
     return made;
   };
 
@@ -129,7 +127,7 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
       continue;
     }
     const std::string suffix = fmt::format("{}C{}", fileTrack, j);
-    track->SetTrackName("Track " + suffix);
+    NameTrack(*track, "Track " + suffix);
     set.staves[j]->SetTitle("Stave " + suffix);
   }
   for (std::size_t j = 0; j < count; ++j) {
@@ -211,11 +209,11 @@ void MidiFileReader::NameTracksFromText(const std::uint8_t* text, std::uint16_t 
   base.erase(last == std::string::npos ? 0 : last + 1);
   for (const std::shared_ptr<Track>& track : tracks) {
     std::string name = base;
-    const ISong::TrackVector& songTracks = m_song->GetTracks();
-    if (bl::TrackListUtils::Exists(songTracks, name)) {
-      name = bl::TrackListUtils::MakeUniqueName(songTracks, name, static_cast<int>(fileTrack));
+    if (TrackNameTaken(name)) {
+      name = bl::TrackListUtils::MakeUniqueName([this](const std::string& candidate) { return TrackNameTaken(candidate); },
+                                                name, static_cast<int>(fileTrack));
     }
-    track->SetTrackName(name);
+    NameTrack(*track, name);
   }
 }
 
@@ -224,12 +222,23 @@ void MidiFileReader::NameTracksAndStavesByIndex(const std::string& name,
                                                 const std::vector<std::shared_ptr<Stave>>& staves) {
   for (std::size_t j = 0; j < tracks.size(); ++j) {
     const std::string indexed = fmt::format("{}_{}", name, j);
-    tracks[j]->SetTrackName(indexed);
+    NameTrack(*tracks[j], indexed);
     if (j < staves.size() && staves[j]) {
       staves[j]->SetTitle(indexed);
     }
   }
 }
+
+void MidiFileReader::NameTrack(Track& track, const std::string& name) {
+  const auto old = m_trackNames.find(track.GetTrackName());
+  if (old != m_trackNames.end() && --old->second == 0) {
+    m_trackNames.erase(old);
+  }
+  track.SetTrackName(name);
+  ++m_trackNames[track.GetTrackName()];
+}
+
+bool MidiFileReader::TrackNameTaken(const std::string& name) const { return m_trackNames.contains(name); }
 
 void MidiFileReader::AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor) {
   const KeySigDetails details(KeySigTypeFromSharps(sharps), KeySigDetails::ModeFromMidiByte(minor));
@@ -242,7 +251,7 @@ void MidiFileReader::AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::u
 
 void MidiFileReader::CopyFirstStaveKeySigs(const std::shared_ptr<Stave>& stave) {
   const StaveVector& staves = m_song->GetStaves();
-  if (staves.empty() || staves.front() == stave) {
+  if (staves.empty() || staves.front() == stave || !m_keyedStaves.insert(stave.get()).second) {
     return;
   }
   const Stave* first = staves.front().get();
@@ -265,7 +274,32 @@ std::shared_ptr<KeySig> MidiFileReader::KeySigAt(const Stave* stave, Tick tick) 
   return after->first.first == stave ? after->second : nullptr;
 }
 
+void MidiFileReader::CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings) {
+  std::unordered_set<const IStave*> used;
+  if (settings.deleteEmptyStaves) {
+    used = StavesInUse();
+  }
+  for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
+    if (!settings.deleteEmptyStaves || used.contains(stave.get())) {
+      CopyFirstStaveKeySigs(stave);
+    }
+  }
+}
+
+std::unordered_set<const IStave*> MidiFileReader::StavesInUse() const {
+  std::unordered_set<const IStave*> used;
+  for (const auto& entry : m_song->GetNoteList()) {
+    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
+      used.insert(placed->GetStave().get());
+    }
+  }
+  return used;
+}
+
 void MidiFileReader::PlaceKeySig(const std::shared_ptr<Stave>& stave, Tick tick, const KeySigDetails& details) {
+  // The conductor's keys first, so that this one replaces its key at the
+  // same tick.
+  CopyFirstStaveKeySigs(stave);
   std::shared_ptr<KeySig>& placed = m_keySigs[{stave.get(), tick}];
   if (placed) {
     // What the list's merge does with an equivalent key signature, without
@@ -335,12 +369,7 @@ void MidiFileReader::DeleteEmptyTracks() {
 }
 
 void MidiFileReader::DeleteEmptyStaves() {
-  std::unordered_set<const IStave*> used;
-  for (const auto& entry : m_song->GetNoteList()) {
-    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
-      used.insert(placed->GetStave().get());
-    }
-  }
+  const std::unordered_set<const IStave*> used = StavesInUse();
   StaveVector empty =
       StaveList::Filter(m_song->GetStaves(), [&used](const Stave& stave) { return !used.contains(&stave); });
   if (empty.empty()) {

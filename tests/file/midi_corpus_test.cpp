@@ -15,24 +15,11 @@
 namespace qv::test {
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(QV_SOURCE_DIR) / "tests" / "file" / "corpus" / "midi";
-
-std::vector<std::filesystem::path> CorpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".mid") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 class MidiCorpusTest : public MidiReaderTest {};
 
 TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
-  const std::vector<std::filesystem::path> files = CorpusFiles();
-  ASSERT_GE(files.size(), 30u) << kCorpus;
+  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
+  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
     const bool realFile = file.parent_path().filename() != "edge";

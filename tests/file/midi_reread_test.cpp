@@ -25,8 +25,6 @@
 namespace qv::test {
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(QV_SOURCE_DIR) / "tests" / "file" / "corpus" / "midi";
-
 // Start, key, length, channel and program of a sounding note, in file ticks.
 using Sounding = std::tuple<std::int64_t, int, std::int64_t, int, int>;
 // Tick and microseconds per crotchet of a tempo event.
@@ -277,20 +275,9 @@ TEST_F(MidiRereadTest, AnImportReportsWhatItRepairedInOneLine) {
   EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty());
 }
 
-std::vector<std::filesystem::path> CorpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".mid") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(MidiRereadTest, EveryCorpusFileThatOpensKeepsItsMusicThroughAWriteAndASecondRead) {
   std::size_t reread = 0;
-  for (const std::filesystem::path& path : CorpusFiles()) {
+  for (const std::filesystem::path& path : MidiCorpusFiles()) {
     SCOPED_TRACE(path.string());
     const MidiBytes original = ReadAll(path);
     m_context.crotchetDuration = MidiFileDivision(original);
@@ -304,7 +291,7 @@ TEST_F(MidiRereadTest, EveryCorpusFileThatOpensKeepsItsMusicThroughAWriteAndASec
 }
 
 TEST_F(MidiRereadTest, AFileCutAtATrackBoundaryIsRefusedByItsTrackCount) {
-  const MidiBytes whole = ReadAll(kCorpus / "midifile-ts-tracks.mid");
+  const MidiBytes whole = ReadAll(MidiCorpusFolder() / "midifile-ts-tracks.mid");
   MidiFile file;
   ASSERT_EQ(file.OpenBytes(whole), 1);
   const int declared = file.GetTrackCount();
