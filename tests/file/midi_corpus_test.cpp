@@ -23,7 +23,7 @@ TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
     const bool realFile = file.parent_path().filename() != "edge";
-    const std::size_t errorsBefore = m_log.Find(spdlog::level::err, "").size();
+    m_log.Clear();
     MidiFileReader reader(&m_context, "Quillotone Solivane 5");
     const LoadResult result = reader.LoadFile(file, 0, 0, false, nullptr);
     const std::shared_ptr<ISong> song = SongOf(result);
@@ -38,7 +38,7 @@ TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
       }
     } else {
       EXPECT_FALSE(realFile) << "a real file was refused";
-      EXPECT_GT(m_log.Find(spdlog::level::err, "").size(), errorsBefore) << "refused without a message";
+      EXPECT_FALSE(m_log.Find(spdlog::level::err, "").empty()) << "refused without a message";
     }
   }
 }

@@ -279,6 +279,7 @@ TEST_F(MidiRereadTest, EveryCorpusFileThatOpensKeepsItsMusicThroughAWriteAndASec
   std::size_t reread = 0;
   for (const std::filesystem::path& path : MidiCorpusFiles()) {
     SCOPED_TRACE(path.string());
+    m_log.Clear();  // each file's lines only
     const MidiBytes original = ReadAll(path);
     m_context.crotchetDuration = MidiFileDivision(original);
     if (m_context.crotchetDuration <= 0 || m_context.crotchetDuration > 0x7FFF || !Succeeded(Load(original))) {
