@@ -1,10 +1,13 @@
-// Standard MIDI files of about 1 MB: importing one of about 100,000 notes
-// (16 format 1 chunks, built in memory) into a new song, and writing that
-// song back as a MIDI file.
+// Standard MIDI files built in memory: importing one of about 100,000 notes
+// (16 format 1 chunks) into a new song and writing that song back; an
+// orchestral score (35 chunks, 19,000 notes, doubled note-offs, key and
+// tempo changes); a file of 1,086 tempo changes; and files of 8,000 empty
+// and 4,000 one-note chunks.
 
 #include <benchmark/benchmark.h>
 
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +73,101 @@ std::vector<std::uint8_t> MakeFile(std::int64_t notes) {
   return file;
 }
 
+void PutChunk(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& events) {
+  file.insert(file.end(), {'M', 'T', 'r', 'k'});
+  // The events and an end of track.
+  PutU32(file, static_cast<std::uint32_t>(events.size() + 4));
+  file.insert(file.end(), events.begin(), events.end());
+  file.insert(file.end(), {0x00, 0xFF, 0x2F, 0x00});
+}
+
+std::vector<std::uint8_t> Header(std::uint16_t chunks) {
+  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, static_cast<std::uint8_t>(chunks >> 8),
+          static_cast<std::uint8_t>(chunks & 0xFF), kDivision >> 8, kDivision & 0xFF};
+}
+
+// A conductor chunk and 34 instrument chunks of 19,000 notes in all, in
+// 3/4 and 4/4 with a key change every 16 bars and `tempos` tempo changes;
+// every note-off is sent twice, as many sequencers do.
+std::vector<std::uint8_t> MakeOrchestralFile(int tempos) {
+  constexpr int kInstruments = 34;
+  constexpr int kNotesPerInstrument = 19'000 / kInstruments;
+  constexpr std::uint32_t kLength = kDivision / 2;
+  const std::uint32_t total = kNotesPerInstrument * kLength;
+  std::vector<std::uint8_t> file = Header(kInstruments + 1);
+  const std::uint32_t barStep = kDivision * 4 * 16;
+  std::vector<std::uint8_t> merged;
+  {
+    struct Meta {
+      std::uint32_t tick;
+      std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Meta> metas;
+    for (std::uint32_t bar = 0; bar * barStep < total; ++bar) {
+      metas.push_back({bar * barStep, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(bar % 2 == 0 ? 4 : 3), 0x02, 0x18,
+                                       0x08}});
+      metas.push_back({bar * barStep,
+                       {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(bar % 7) - 3), 0x00}});
+    }
+    for (int i = 0; i < tempos; ++i) {
+      const std::uint32_t tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * i / tempos);
+      const std::uint32_t micro = 400'000 + static_cast<std::uint32_t>(i % 50) * 4'000;
+      metas.push_back({tick, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micro >> 16),
+                              static_cast<std::uint8_t>(micro >> 8), static_cast<std::uint8_t>(micro)}});
+    }
+    std::stable_sort(metas.begin(), metas.end(), [](const Meta& a, const Meta& b) { return a.tick < b.tick; });
+    std::uint32_t last = 0;
+    for (const Meta& meta : metas) {
+      PutVarLen(merged, meta.tick - last);
+      last = meta.tick;
+      merged.insert(merged.end(), meta.bytes.begin(), meta.bytes.end());
+    }
+  }
+  PutChunk(file, merged);
+  for (int instrument = 0; instrument < kInstruments; ++instrument) {
+    const auto channel = static_cast<std::uint8_t>(instrument % 16);
+    std::vector<std::uint8_t> events = {0x00, static_cast<std::uint8_t>(0xC0 | channel),
+                                        static_cast<std::uint8_t>(instrument * 3 % 128)};
+    for (int i = 0; i < kNotesPerInstrument; ++i) {
+      const auto key = static_cast<std::uint8_t>(36 + (instrument * 5 + i * 7) % 48);
+      PutVarLen(events, 0);
+      events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 80});
+      PutVarLen(events, kLength);
+      events.insert(events.end(), {static_cast<std::uint8_t>(0x80 | channel), key, 64});
+      PutVarLen(events, 0);
+      events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 0});
+    }
+    PutChunk(file, events);
+  }
+  return file;
+}
+
+// `chunks` chunks, each empty (kind 0), holding one note (1), or one note
+// after a text that names its track alike in every chunk (2); or (3) a first
+// chunk of 2,000 key changes followed by empty ones.
+std::vector<std::uint8_t> MakeManyChunksFile(int chunks, std::int64_t kind) {
+  std::vector<std::uint8_t> file = Header(static_cast<std::uint16_t>(chunks));
+  for (int chunk = 0; chunk < chunks; ++chunk) {
+    std::vector<std::uint8_t> events;
+    if (kind == 3) {
+      for (int key = 0; chunk == 0 && key < 2000; ++key) {
+        events.insert(events.end(), {0x60, 0xFF, 0x59, 0x02, static_cast<std::uint8_t>(key % 7), 0x00});
+      }
+      PutChunk(file, events);
+      continue;
+    }
+    if (kind == 2) {
+      events = {0x00, 0xFF, 0x01, 0x05, 'H', 'o', 'r', 'n', 's'};
+    }
+    if (kind != 0) {
+      events.insert(events.end(), {0x00, 0x90, static_cast<std::uint8_t>(40 + chunk % 40), 90, 0x60, 0x80,
+                                   static_cast<std::uint8_t>(40 + chunk % 40), 0});
+    }
+    PutChunk(file, events);
+  }
+  return file;
+}
+
 struct Environment {
   Environment() : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
     context.notifier = &notifier;
@@ -99,6 +197,28 @@ void ImportMidiFile(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+void ImportOrchestralFile(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = MakeOrchestralFile(static_cast<int>(state.range(0)));
+  std::size_t notes = 0;
+  for (auto _ : state) {
+    Environment env;
+    std::shared_ptr<qv::ISong> song = Import(env, bytes);
+    notes = song->GetNoteList().size();
+    benchmark::DoNotOptimize(song);
+  }
+  state.counters["objects"] = static_cast<double>(notes);
+}
+
+void ImportManyChunks(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = MakeManyChunksFile(static_cast<int>(state.range(0)), state.range(1));
+  for (auto _ : state) {
+    Environment env;
+    std::shared_ptr<qv::ISong> song = Import(env, bytes);
+    benchmark::DoNotOptimize(song);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 void WriteMidiFile(benchmark::State& state) {
   Environment env;
   std::shared_ptr<qv::ISong> song = Import(env, MakeFile(state.range(0)));
@@ -118,3 +238,15 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(ImportMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
 BENCHMARK(WriteMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
+// Tempo changes: a few, and the 1,086 of a tempo-heavy score.
+BENCHMARK(ImportOrchestralFile)->Arg(20)->Arg(1086)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Empty chunks, chunks of one note, chunks that all name their track alike,
+// and empty chunks after a conductor chunk of many key changes.
+BENCHMARK(ImportManyChunks)
+    ->Args({8000, 0})
+    ->Args({4000, 1})
+    ->Args({16000, 1})
+    ->Args({16000, 2})
+    ->Args({8000, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

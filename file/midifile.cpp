@@ -70,6 +70,8 @@ int MidiFile::Open(const std::filesystem::path& path) {
     m_buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   }
   m_firstChunk = m_buffer.empty() ? nullptr : m_buffer.data();
+  m_chunkOffsets.clear();
+  m_chunksWalked = false;
   m_open = 1;
   return 1;
 }
@@ -83,6 +85,8 @@ int MidiFile::OpenBytes(std::span<const std::uint8_t> bytes) {
   }
   m_buffer.assign(bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderChunkSize), bytes.end());
   m_firstChunk = m_buffer.empty() ? nullptr : m_buffer.data();
+  m_chunkOffsets.clear();
+  m_chunksWalked = false;
   m_open = 1;
   return 1;
 }
@@ -110,14 +114,20 @@ int MidiFile::Close() {
   m_buffer.clear();
   m_buffer.shrink_to_fit();
   m_firstChunk = nullptr;
+  m_chunkOffsets.clear();
+  m_chunksWalked = false;
   m_open = 0;
   return ok ? 1 : 0;
 }
 
-bool MidiFile::FindChunk(std::size_t index, std::size_t& offset, std::size_t& counted) const {
-  counted = 0;
+const std::vector<std::size_t>& MidiFile::ChunkOffsets() const {
+  if (m_chunksWalked) {
+    return m_chunkOffsets;
+  }
+  m_chunksWalked = true;
+  m_chunkOffsets.clear();
   if (m_firstChunk == nullptr || m_buffer.size() < kChunkHeaderSize) {
-    return false;
+    return m_chunkOffsets;
   }
   const std::size_t size = m_buffer.size();
   std::size_t position = 0;
@@ -127,19 +137,26 @@ bool MidiFile::FindChunk(std::size_t index, std::size_t& offset, std::size_t& co
     const std::uint64_t length = ReadU32BE(m_buffer.data() + position + 4);
     const std::uint64_t left = size - position;
     if (length + kChunkHeaderSize > left) {
-      return false;
+      return m_chunkOffsets;
     }
-    if (counted == index) {
-      offset = position;
-      return true;
-    }
-    ++counted;
+    m_chunkOffsets.push_back(position);
     // The next chunk needs at least its own 8-byte header.
     if (length + 2 * kChunkHeaderSize > left) {
-      return false;
+      return m_chunkOffsets;
     }
     position += static_cast<std::size_t>(length) + kChunkHeaderSize;
   }
+}
+
+bool MidiFile::FindChunk(std::size_t index, std::size_t& offset, std::size_t& counted) const {
+  const std::vector<std::size_t>& offsets = ChunkOffsets();
+  if (index < offsets.size()) {
+    offset = offsets[index];
+    counted = index;
+    return true;
+  }
+  counted = offsets.size();
+  return false;
 }
 
 int MidiFile::CountTrackChunks() const {

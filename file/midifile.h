@@ -82,10 +82,13 @@ class MidiFile {
   // and OpenBytes once 14 header bytes are in hand. false when they do not
   // begin with "MThd".
   bool TakeHeader(const std::uint8_t* header);
-  // Walks the whole chunks from the first: true with the buffer offset of
-  // the index-th one when it is there; false otherwise, with the number of
-  // whole chunks in counted.
+  // True with the buffer offset of the index-th whole chunk when it is
+  // there; false otherwise, with the number of whole chunks in counted.
   bool FindChunk(std::size_t index, std::size_t& offset, std::size_t& counted) const;
+  // The buffer offsets of the whole chunks, walked once per opened file: a
+  // file of thousands of chunks opens each of them without walking from the
+  // first again.
+  const std::vector<std::size_t>& ChunkOffsets() const;
 
   std::uint32_t m_headerLength = 0;
   std::uint8_t m_chunkType[4] = {0, 0, 0, 0};
@@ -97,6 +100,8 @@ class MidiFile {
   // Start of the buffer; null while closed or when the buffer is empty.
   const std::uint8_t* m_firstChunk = nullptr;
   std::int32_t m_open = 0;
+  mutable std::vector<std::size_t> m_chunkOffsets;
+  mutable bool m_chunksWalked = false;
 };
 
 }  // namespace qv

@@ -11,7 +11,9 @@
 #include "qvcleancore/notes/notebuilder.h"
 #include "qvcleancore/notes/pitch_limits.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stavelist.h"
 
@@ -85,6 +87,18 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   m_song = Song::Create(m_context, notifier, undoManager, *config, m_context->GetCrotchetDuration());
   m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
   const MidiFileSettings settings = ReadSettings();
+  m_keySigs.clear();
+  m_trackNames.clear();
+  m_keyedStaves.clear();
+  for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
+    ++m_trackNames[track->GetTrackName()];
+  }
+  m_repairs = Repairs{};
+  m_stavesBefore = m_song->GetStaves().size();
+  const ControlFlags& flags = m_context->GetControlFlags();
+  m_bars = std::make_unique<BarLookup>(m_context->GetCrotchetDuration(), flags.defaultNumerator,
+                                       flags.defaultDenominator);
+  m_barsStale = true;
 
   const int opened = bytes ? file.OpenBytes(*bytes) : file.Open(path);
   if (opened != 1) {
@@ -136,9 +150,9 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     ReadType0Track(path, filter, 0, beatFactor, settings, tickOffset, file);
   }
 
-  if (m_song->GetStaves().size() > 1) {
-    CopyFirstStaveKeySigs();
-  }
+  CopyFirstStaveKeySigsToKeptStaves(settings);
+  OrderStaves();
+  LogRepairs(path);
   if (settings.deleteEmptyTracks) {
     DeleteEmptyTracks();
   }
@@ -185,9 +199,12 @@ void MidiFileReader::ReadTrack(const std::filesystem::path& path, const Filter* 
   }
   read.track = &track;
   m_patchSet.fill(false);
-  m_pitchAccidentals.fill(PitchAccidental{});
-
   TrackStaveSet set = typeFlag == 0 ? CreateTracksAndStaves(settings, 0, 16) : CreateTracksAndStaves(settings, index, 1);
+  // Only the memories of the set's tracks: a file of thousands of chunks
+  // does not clear all sixteen for each.
+  for (std::size_t i = 0; i < set.tracks.size() && i < m_pitchAccidentals.size(); ++i) {
+    m_pitchAccidentals[i].fill(PitchAccidental{});
+  }
   read.set = &set;
   // The builder reads the set's lists as they stand at each call.
   std::vector<std::shared_ptr<IStave>> staves(set.staves.begin(), set.staves.end());
@@ -200,6 +217,7 @@ void MidiFileReader::ReadTrack(const std::filesystem::path& path, const Filter* 
 
   if (const std::uint64_t open = builder->GetOpenNoteCount(); open != 0) {
     QV_LOG_INFO("{} unterminated notes found Pending MyList", open);
+    m_repairs.neverEnded += open;
   }
   if (typeFlag == 0) {
     FixupEverythingType0(settings, set, 0);
@@ -207,6 +225,19 @@ void MidiFileReader::ReadTrack(const std::filesystem::path& path, const Filter* 
     AddCount("Track");
     AddCount("Stave");
   }
+}
+
+void MidiFileReader::LogRepairs(const std::filesystem::path& path) const {
+  const Repairs& r = m_repairs;
+  if (r.strayNoteOffs == 0 && r.zeroLengthNotes == 0 && r.outsidePitchLimits == 0 && r.neverEnded == 0) {
+    return;
+  }
+  // One line for the whole file: a file of doubled note-offs has thousands.
+  QV_LOG_WARN(
+      "MIDI read: {}: {} note-off(s) without a sounding note ignored, {} note(s) of length 0 kept, {} note(s) "
+      "outside the pitch limits {} to {} left out, {} note(s) never ended left out",
+      os::PathToNarrow(path), r.strayNoteOffs, r.zeroLengthNotes, r.outsidePitchLimits, LowestPitchLimit,
+      HighestPitchLimit, r.neverEnded);
 }
 
 }  // namespace qv

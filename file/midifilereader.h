@@ -7,6 +7,22 @@
 // "MidiFile.CreateStavePerTrack" off, each chunk shares one); empty tracks
 // and staves are removed at the end.
 //
+// Pitches. Every note is spelled (stave position and accidental) in the key
+// its stave has at the note's tick, with the accidentals earlier notes of the
+// bar left on that track, exactly as the writer reads them back: so a file
+// read, written and read again gives the same keys. To that end a format 1
+// stave takes the conductor chunk's key signatures when it is made, before
+// its own chunk is read (a key signature in its own chunk then replaces the
+// conductor's at the same tick); each track index has its own accidental
+// memory; only a sounding note-on (velocity above 0) changes it; and a note
+// is not respelled by the accidentals of notes that start with it.
+//
+// Channels: a note keeps its message's channel; a track takes the channel of
+// the first channel message of its chunk (a format 1 chunk may carry
+// several); programs are kept per channel. Repairs (note-offs without a note,
+// notes of length 0, notes outside the pitch limits, notes never ended) are
+// counted and logged once per load, not once per event.
+//
 // Refused files (LoadFile's flag false, an empty song): a file that cannot
 // be opened or is no MIDI file, a header that declares no tracks or more
 // than the file holds, a division of 0 or in SMPTE form (no tempo-free
@@ -21,10 +37,14 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "file/io/file_io.h"
 #include "file/midisongbuilder.h"
@@ -32,8 +52,13 @@
 
 namespace qv {
 
+class BarLookup;
 class INoteBuilder;
+class KeySig;
 class KeySigDetails;
+class IStave;
+class Stave;
+class TimeSig;
 class MidiFile;
 class MidiTrack;
 
@@ -82,6 +107,17 @@ class MidiFileReader final : public io::IFileReader {
   struct PitchAccidental {
     std::int32_t bar = -1;
     std::int32_t accidental = 1;
+    // The tick of the note that left it: it applies to later notes only.
+    Tick tick = 0;
+  };
+  using AccidentalMemory = std::array<PitchAccidental, 256>;
+
+  // What the load repaired, logged in one line at its end.
+  struct Repairs {
+    std::uint64_t strayNoteOffs = 0;
+    std::uint64_t zeroLengthNotes = 0;
+    std::uint64_t outsidePitchLimits = 0;
+    std::uint64_t neverEnded = 0;
   };
 
   // Reads the file, or the bytes when given in place of it.
@@ -111,9 +147,22 @@ class MidiFileReader final : public io::IFileReader {
   void ReadNoteEvent(TrackRead& read, std::uint8_t status, std::uint8_t key, std::uint8_t value, Tick tick,
                      int trackIndex);
   // The accidental of a note-on, note-off or after-touch: the bar's memory
-  // first, else the spelling; a note-on then updates the memory.
-  std::int32_t AccidentalFor(std::uint8_t status, int key, std::int32_t spelled, std::int32_t bar,
-                             const KeySigDetails& details);
+  // of the track index first (from notes at earlier ticks), else the
+  // spelling; a sounding note-on then updates the memory.
+  std::int32_t AccidentalFor(AccidentalMemory& memory, bool sounding, int key, std::int32_t spelled,
+                             std::int32_t bar, Tick tick, const KeySigDetails& details);
+  // The key signature in force on the stave at the tick: its last one at or
+  // before the tick, else none.
+  std::shared_ptr<KeySig> KeySigAt(const Stave* stave, Tick tick) const;
+  // Files a key signature of the import, or changes the one the stave has at
+  // that tick already.
+  void PlaceKeySig(const std::shared_ptr<Stave>& stave, Tick tick, const KeySigDetails& details);
+  // The bar of the tick over the time signatures read so far.
+  std::int32_t BarAt(Tick tick);
+  void AddTimeSig(const std::shared_ptr<TimeSig>& timeSig);
+  // Puts the staves of the import in their order (the first made, then the
+  // others in the reverse order of making); they are appended while read.
+  void OrderStaves();
 
   TrackStaveSet CreateTracksAndStaves(const MidiFileSettings& settings, std::uint32_t fileTrack, std::int32_t count);
   void FixupEverythingType0(const MidiFileSettings& settings, TrackStaveSet& set, std::int32_t fileTrack);
@@ -123,19 +172,48 @@ class MidiFileReader final : public io::IFileReader {
   void NameTracksAndStavesByIndex(const std::string& name, const std::vector<std::shared_ptr<Track>>& tracks,
                                   const std::vector<std::shared_ptr<Stave>>& staves);
   void AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor);
-  // Copies the first stave's key signatures onto the other staves.
-  void CopyFirstStaveKeySigs();
+  // Names a track of the import and keeps the index of names in use.
+  void NameTrack(Track& track, const std::string& name);
+  bool TrackNameTaken(const std::string& name) const;
+  // Gives a stave the key signatures of the song's first stave (in a format
+  // 1 file those of the conductor chunk), once: before its first note is
+  // spelled or its own first key signature is placed (which then replaces
+  // the conductor's at the same tick), else at the end of the load. A stave
+  // that stays empty and is deleted never takes them, so a file of thousands
+  // of empty chunks does not copy every key change onto each.
+  void CopyFirstStaveKeySigs(const std::shared_ptr<Stave>& stave);
+  // Gives the key signatures to every stave that has none yet and is kept.
+  void CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings);
+  // The staves on which the note list holds an object.
+  std::unordered_set<const IStave*> StavesInUse() const;
   void DeleteEmptyTracks();
   void DeleteEmptyStaves();
   void AddCount(const char* kind, std::uint64_t amount = 1) { m_counts[kind] += amount; }
+  void LogRepairs(const std::filesystem::path& path) const;
 
   IQVContext* m_context;
   std::string m_programTitle;
   std::unique_ptr<SharedFont> m_font;
   LoadCounts m_counts;
-  std::array<PitchAccidental, 256> m_pitchAccidentals{};
+  // By track index of the chunk's set.
+  std::array<AccidentalMemory, 16> m_pitchAccidentals{};
   std::shared_ptr<ISong> m_song;
+  // By channel.
   std::array<bool, 16> m_patchSet{};
+  // The key signatures of the import by stave and tick (the song's list
+  // holds them too), so that a note finds its key without walking the list.
+  std::map<std::pair<const Stave*, Tick>, std::shared_ptr<KeySig>> m_keySigs;
+  std::unique_ptr<BarLookup> m_bars;
+  bool m_barsStale = true;
+  Repairs m_repairs;
+  // How many tracks of the import carry each name: a file of thousands of
+  // chunks that all name their track alike would otherwise compare every
+  // new name with every track.
+  std::unordered_map<std::string, std::size_t> m_trackNames;
+  // The staves that took the first stave's key signatures.
+  std::unordered_set<const Stave*> m_keyedStaves;
+  // The song's staves before the import's.
+  std::size_t m_stavesBefore = 0;
 };
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/notebuilder.h"
+#include "qvcleancore/notes/pitch_limits.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
@@ -126,7 +127,7 @@ void MidiFileReader::ReadEvent(TrackRead& read) {
   const Tick tick = TickOf(read.totalTime, read.beatFactor);
 
   if (kind == MidiTrack::kChannelMessage) {
-    QV_LOG_INFO("midi event: time {} status 0x{:X} length {} used",
+    QV_LOG_TRACE("midi event: time {} status 0x{:X} length {} used",
                 static_cast<double>(read.totalTime) * read.beatFactor, status, length);
     ReadMidiEvent(read, status, data, length);
   } else if (kind == MidiTrack::kSysEx) {
@@ -238,7 +239,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
           QV_LOG_WARN("time signature event dropped: {}", timeSig.error().Message());
           break;
         }
-        bl::ListUtils::Add(m_song->GetGlobalsList(), notifier, undoManager, *timeSig, 0);
+        AddTimeSig(*timeSig);
         AddCount("Time");
         QV_LOG_INFO("Time Signature - numerator {} denominator {}{}", (*timeSig)->GetNumerator(),
                     (*timeSig)->GetDenominator(), kHandled);
@@ -318,7 +319,7 @@ void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, st
       name = Trim(std::string_view(printable).substr(0, semicolon));
     }
     if (read.set->tracks.size() == 1) {
-      read.set->tracks.front()->SetTrackName(name);
+      NameTrack(*read.set->tracks.front(), name);
       read.set->staves.front()->SetTitle(name);
     } else {
       NameTracksAndStavesByIndex(name, read.set->tracks, read.set->staves);
@@ -336,10 +337,7 @@ void MidiFileReader::ReadKeySignature(TrackRead& read, const std::uint8_t* data,
       AddKeySigToEveryStave(tick, sharps, modeByte);
     } else {
       const KeySigDetails details(KeySigTypeFromSharps(sharps), KeySigDetails::ModeFromMidiByte(modeByte));
-      auto keySig = std::make_shared<KeySig>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
-                                             read.set->staves.front(), tick, details, 0);
-      bl::ListUtils::Add(m_song->GetKeySigList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), keySig,
-                         bl::ListUtils::kMergeMode);
+      PlaceKeySig(read.set->staves.front(), tick, details);
     }
     AddCount("Key");
   }
@@ -377,13 +375,23 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
   const bool channelGate = TrackChoice(filter) && StaveChoice(filter);
   INotifier* notifier = m_context->GetNotifier();
   IUndoManager* undoManager = m_context->GetUndoManager();
+  // The first channel message of a chunk gives its track the channel; the
+  // messages of other channels in a format 1 chunk keep their own, so the
+  // track's channel does not follow whichever message came last.
+  const auto claim = [&] {
+    if (track->GetChannel() == UnassignedChannel) {
+      track->SetChannel(channel);
+    }
+  };
+  // A format 0 track stands for the message's channel.
+  const auto ownChannel = [&] { return read.typeFlag == 0 || track->GetChannel() == channel; };
 
-  // An event object of the message, filed in the note list; in a format 1
-  // file it claims the track's channel.
+  // An event object of the message, filed in the note list; it carries its
+  // own channel.
   const auto addEvent = [&](std::shared_ptr<EventImpl> event, const char* count) {
     bl::ListUtils::Add(m_song->GetNoteList(), *notifier, *undoManager, event, 0);
     if (read.typeFlag != 0) {
-      track->SetChannel(channel);
+      claim();
     }
     AddCount(count);
   };
@@ -403,11 +411,13 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
       if (!open) {
         break;
       }
-      if (first == 7 && read.totalTime == 0) {
+      if (read.typeFlag != 0) {
+        claim();
+      }
+      // The track's volume is the volume of its own channel; another
+      // channel's stays an event of its own.
+      if (first == 7 && read.totalTime == 0 && ownChannel()) {
         track->SetVelocity(second);
-        if (read.typeFlag != 0) {
-          track->SetChannel(channel);
-        }
         AddCount("ControlChange");
       } else {
         addEvent(std::make_shared<Event>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
@@ -418,10 +428,15 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
     }
     case 0xC0:
       if (channelGate && Flag(filter, kFilterPatch)) {
-        read.channelPrograms[static_cast<std::size_t>(trackIndex)] = first;
-        if (!m_patchSet[static_cast<std::size_t>(trackIndex)]) {
+        // Programs are kept per channel: a chunk that carries strings on one
+        // channel and a flute on another plays each with its own.
+        read.channelPrograms[channel] = first;
+        if (read.typeFlag != 0) {
+          claim();
+        }
+        if (!m_patchSet[channel] && ownChannel()) {
           track->SetPatch(first);
-          m_patchSet[static_cast<std::size_t>(trackIndex)] = true;
+          m_patchSet[channel] = true;
         }
       }
       break;
@@ -455,44 +470,67 @@ void MidiFileReader::ReadNoteEvent(TrackRead& read, std::uint8_t status, std::ui
 
   KeySigDetails details(flags.defaultKeySig, KeySigMode::Major);
   if (stave) {
-    if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), tick, stave.get())) {
+    CopyFirstStaveKeySigs(stave);
+    if (const std::shared_ptr<KeySig> keySig = KeySigAt(stave.get(), tick)) {
       details = keySig->GetKeySigDetails();
     }
   }
   const SpelledPitch spelled = details.GetNotePitch(key);
-  const std::int32_t bar = GetBarAtTick(m_song->GetGlobalsList(), tick, m_context->GetCrotchetDuration(),
-                                        flags.defaultNumerator, flags.defaultDenominator);
+  // A note-on of velocity 0 is a note-off: it sounds nothing and leaves no
+  // accidental in the bar.
+  const bool sounding = kind == 0x90 && value != 0;
   const std::int32_t accidental =
-      AccidentalFor(kind, key, static_cast<std::int32_t>(spelled.accidental), bar, details);
+      AccidentalFor(m_pitchAccidentals[index], sounding && IsWithinPitchLimits(spelled.step), key,
+                    static_cast<std::int32_t>(spelled.accidental), BarAt(tick), tick, details);
 
   if (kind == 0xA0) {
     read.noteBuilder->AddAfterTouch(m_context, tick, key, spelled.step, channel, value);
     AddCount("AfterTouch");
     return;
   }
-  QV_LOG_INFO("Note: totalTime={}, beatFactor={}, adjustedTime={}", read.totalTime, read.beatFactor, tick);
+  QV_LOG_TRACE("Note: totalTime={}, beatFactor={}, adjustedTime={}", read.totalTime, read.beatFactor, tick);
   const NoteBuildResult result =
-      read.noteBuilder->AddNote(tick, key, spelled.step, value, read.channelPrograms[index], channel, kind,
+      read.noteBuilder->AddNote(tick, key, spelled.step, value, read.channelPrograms[channel], channel, kind,
                                 trackIndex, accidental, &m_counts["Note"],
                                 m_context->GetDisplayIni().allowDoubleDottedNotes == 1, 0, 0);
-  if (result.status == NoteBuildStatus::Done && result.note) {
-    m_song->AddToList(result.note);
-    read.set->tracks.at(index)->SetChannel(channel);
+  switch (result.status) {
+    case NoteBuildStatus::PitchOutOfRange:
+      if (sounding) {
+        ++m_repairs.outsidePitchLimits;
+      }
+      break;
+    case NoteBuildStatus::NoMatchingStart:
+      ++m_repairs.strayNoteOffs;
+      break;
+    case NoteBuildStatus::Done:
+      if (result.note) {
+        if (result.note->GetDuration() == 0) {
+          ++m_repairs.zeroLengthNotes;
+        }
+        m_song->AddToList(result.note);
+        const std::shared_ptr<Track>& track = read.set->tracks.at(index);
+        if (track->GetChannel() == UnassignedChannel) {
+          track->SetChannel(channel);
+        }
+      }
+      break;
   }
 }
 
-std::int32_t MidiFileReader::AccidentalFor(std::uint8_t status, int key, std::int32_t spelled, std::int32_t bar,
-                                           const KeySigDetails& details) {
+std::int32_t MidiFileReader::AccidentalFor(AccidentalMemory& memory, bool sounding, int key, std::int32_t spelled,
+                                           std::int32_t bar, Tick tick, const KeySigDetails& details) {
   const auto remember = [&](int note, std::int32_t accidental) {
     // Neighbours outside the table (below note 0, or beyond it for a
     // malformed data byte) are neither spelled nor changed.
-    if (note >= 0 && note < static_cast<int>(m_pitchAccidentals.size())) {
-      m_pitchAccidentals[static_cast<std::size_t>(note)] = {bar, accidental};
+    if (note >= 0 && note < static_cast<int>(memory.size())) {
+      memory[static_cast<std::size_t>(note)] = {bar, accidental, tick};
     }
   };
-  const PitchAccidental& memory = m_pitchAccidentals[static_cast<std::size_t>(key)];
-  const std::int32_t used = memory.bar == bar ? memory.accidental : spelled;
-  if (status != 0x90) {
+  const PitchAccidental& held = memory[static_cast<std::size_t>(key)];
+  // The notes of one chord do not respell each other: only an accidental of
+  // an earlier note of the bar carries, as it does when the song is written.
+  const std::int32_t used = held.bar == bar && held.tick < tick ? held.accidental : spelled;
+  if (!sounding) {
     return used;
   }
   switch (static_cast<Accidental>(used)) {

@@ -22,7 +22,9 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/playable_types.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/filter.h"
@@ -155,6 +157,61 @@ MidiFileWriter::MidiFileWriter(IQVContext* context, const std::string& title) : 
   ResetAccidentalMemory();
 }
 
+MidiFileWriter::~MidiFileWriter() = default;
+
+void MidiFileWriter::ClearIndexes() {
+  m_trackObjects.clear();
+  m_trackObjectsBuilt = false;
+  m_staveKeys.clear();
+  m_staveKeysBuilt = false;
+  m_bars.reset();
+}
+
+const MidiFileWriter::TrackObjects& MidiFileWriter::ObjectsOf(const ITrack* track) {
+  if (!m_trackObjectsBuilt) {
+    m_trackObjectsBuilt = true;
+    for (const auto& entry : m_song->GetNoteList()) {
+      if (const auto* object = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
+        m_trackObjects[object->GetTrack().get()].emplace_back(object, entry.second.get());
+      }
+    }
+  }
+  static const TrackObjects none;
+  const auto found = m_trackObjects.find(track);
+  return found == m_trackObjects.end() ? none : found->second;
+}
+
+const KeySig* MidiFileWriter::KeySigAt(const IStave* stave, Tick tick) {
+  if (!m_staveKeysBuilt) {
+    m_staveKeysBuilt = true;
+    for (const auto& entry : m_song->GetKeySigList()) {
+      if (const auto* keySig = dynamic_cast<const KeySig*>(entry.second.get())) {
+        m_staveKeys[keySig->GetStave().get()].push_back(keySig);
+      }
+    }
+  }
+  // As bl::KeySigUtils::KeySigForTick: the stave's last one at or before the
+  // tick, in list order.
+  const auto found = m_staveKeys.find(stave);
+  if (found == m_staveKeys.end()) {
+    return nullptr;
+  }
+  const std::vector<const KeySig*>& keys = found->second;
+  const auto after = std::upper_bound(keys.begin(), keys.end(), tick,
+                                      [](Tick wanted, const KeySig* keySig) { return wanted < keySig->GetTick(); });
+  return after == keys.begin() ? nullptr : *(after - 1);
+}
+
+std::int32_t MidiFileWriter::BarAt(Tick tick) {
+  if (!m_bars) {
+    const ControlFlags& flags = m_context->GetControlFlags();
+    m_bars = std::make_unique<BarLookup>(m_context->GetCrotchetDuration(), flags.defaultNumerator,
+                                         flags.defaultDenominator);
+    m_bars->Reset(m_song->GetGlobalsList());
+  }
+  return m_bars->BarAt(tick);
+}
+
 void MidiFileWriter::ResetAccidentalMemory() {
   m_accidentals.fill(AccidentalMemoryEntry{});
 }
@@ -205,6 +262,7 @@ std::int32_t MidiFileWriter::Error(bool saving, const std::filesystem::path& pat
 bool MidiFileWriter::SaveFile(ISong& song, const std::filesystem::path& path, Tick /*origin*/,
                               std::int32_t /*revision*/, bool /*wholeSong*/, const Filter* filter) {
   m_song = &song;
+  ClearIndexes();
   MidiFile file;
 
   const ISong::StaveVector& staves = song.GetStaves();
@@ -360,8 +418,10 @@ void MidiFileWriter::WriteMidiTimeSigOrTempo(const IPersistable& object, MidiWri
     if (tempo == nullptr || !AllowsStave(state.filter, kFilterTempo) || tempo->GetTempo() <= 0) {
       return;
     }
-    const std::uint32_t microseconds = std::min<std::uint32_t>(
-        60000000u / static_cast<std::uint32_t>(tempo->GetTempo()), 0xFFFFFFu);
+    // Rounded to the nearest microsecond, so that the reader's rounding gives
+    // the same tempo back.
+    const auto perMinute = static_cast<std::uint32_t>(tempo->GetTempo());
+    const std::uint32_t microseconds = std::min<std::uint32_t>((60000000u + perMinute / 2) / perMinute, 0xFFFFFFu);
     const std::string data = {static_cast<char>((microseconds >> 16) & 0xFF),
                               static_cast<char>((microseconds >> 8) & 0xFF), static_cast<char>(microseconds & 0xFF)};
     WriteTimedMetaEvent(state, SongTimeOf(*tempo), kMetaTempo, data);
@@ -394,14 +454,18 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
 
   state.pendingEvents.clear();
   state.currentTrack = track;
-  state.currentPatch = -1;
+  state.currentPatch.fill(-1);
 
   const std::uint8_t channel = LowChannel(track->GetChannel());
   if (AllowsTrackAndStave(filter, kFilterPatch)) {
     const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel), DataByte(track->GetPatch())};
     chunk.WriteChannelMessage(0, program, 2);
   }
-  const bool hasPlayable = m_song->CountPlayableObjects(std::static_pointer_cast<ITrack>(track)) > 0;
+  // What Song::CountPlayableObjects counts (notes, their after-touch, MIDI
+  // events), from the objects gathered once for all tracks.
+  const TrackObjects& objects = ObjectsOf(track.get());
+  const bool hasPlayable = std::any_of(objects.begin(), objects.end(),
+                                       [](const auto& entry) { return IsPlayableType(entry.second->GetObjectType()); });
   if (AllowsController(filter, 7) && (hasPlayable || m_context->GetControlFlags().playEmptyTracks)) {
     const std::uint8_t volume[] = {static_cast<std::uint8_t>(0xB0 | channel), 7, DataByte(track->GetVelocity())};
     chunk.WriteChannelMessage(0, volume, 3);
@@ -409,17 +473,10 @@ void MidiFileWriter::WriteMidiTrack(const std::shared_ptr<Track>& track, MidiWri
 
   if (AllowsTrackAndStave(filter, kFilterNoteOnOff)) {
     m_consumedNotes.clear();
-    const ITrack* own = track.get();
-    std::vector<std::pair<const IMusicObjectBase*, const IPersistable*>> objects;
-    for (const auto& entry : m_song->GetNoteList()) {
-      const auto* object = dynamic_cast<const IMusicObjectBase*>(entry.second.get());
-      if (object != nullptr && object->GetTrack().get() == own) {
-        objects.emplace_back(object, entry.second.get());
-      }
-    }
-    std::stable_sort(objects.begin(), objects.end(),
+    TrackObjects ordered = objects;
+    std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first->GetPlayTick() < b.first->GetPlayTick(); });
-    for (const auto& [object, persistable] : objects) {
+    for (const auto& [object, persistable] : ordered) {
       WriteNoteEnds(object->GetPlayTick(), state);
       switch (persistable->GetObjectType()) {
         case ObjectType::Note:

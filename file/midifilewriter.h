@@ -40,9 +40,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "file/io/file_io.h"
@@ -50,7 +53,10 @@
 
 namespace qv {
 
+class BarLookup;
 class EventImpl;
+class IStave;
+class ITrack;
 class Filter;
 class IMusicObjectBase;
 class IPersistable;
@@ -78,12 +84,16 @@ struct MidiWriteState {
   std::filesystem::path path;
   // Null: everything is written.
   const Filter* filter = nullptr;
-  std::vector<std::shared_ptr<PendingEndNote>> pendingEvents;
+  // By due time, then key; equal ones in the order they were made. Ordered
+  // as they come in, so a chunk with many notes sounding at once is not
+  // sorted again before every object.
+  std::multimap<std::pair<Tick, std::int32_t>, std::shared_ptr<PendingEndNote>> pendingEvents;
   // Empty for the conductor track.
   std::shared_ptr<Track> currentTrack;
-  // The patch of the last program change written for a note; -1 at the start
-  // of every chunk.
-  std::int32_t currentPatch = -1;
+  // By channel: the patch of the last program change written for a note;
+  // -1 at the start of every chunk. A chunk may carry several channels, and
+  // each needs its own program change.
+  std::array<std::int32_t, 16> currentPatch{};
 };
 
 class MidiFileWriter final : public io::IFileWriter {
@@ -92,6 +102,9 @@ class MidiFileWriter final : public io::IFileWriter {
   struct AccidentalMemoryEntry {
     std::int32_t bar = -1;
     std::int32_t accidental = 1;
+    // The tick of the note that wrote it: it carries to later notes of the
+    // bar only, not to the other notes of its chord.
+    Tick tick = 0;
   };
   static constexpr std::size_t kAccidentalMemorySize = 256;
   // The time of the last call of WriteNoteEnds in a chunk: later than every
@@ -100,6 +113,7 @@ class MidiFileWriter final : public io::IFileWriter {
 
   // The context is not owned and never null; the title is kept but not used.
   MidiFileWriter(IQVContext* context, const std::string& title);
+  ~MidiFileWriter();
 
   // Writes the song to path. Only the song, the path and the filter count: the
   // whole song is written from tick 0. True when the target holds the new
@@ -154,8 +168,24 @@ class MidiFileWriter final : public io::IFileWriter {
   // The object's play tick raised to 0.
   static Tick SongTimeOf(const IMusicObjectBase& object);
 
+  // The note list's objects of the track, in list order, gathered once per
+  // save (one pass for all tracks instead of one per track).
+  using TrackObjects = std::vector<std::pair<const IMusicObjectBase*, const IPersistable*>>;
+  const TrackObjects& ObjectsOf(const ITrack* track);
+  // The key signature in force on the stave at the tick; null for none.
+  const KeySig* KeySigAt(const IStave* stave, Tick tick);
+  std::int32_t BarAt(Tick tick);
+  // Forgets the indexes of the last save.
+  void ClearIndexes();
+
   IQVContext* m_context;
   std::string m_title;
+  std::unordered_map<const ITrack*, TrackObjects> m_trackObjects;
+  bool m_trackObjectsBuilt = false;
+  // The key signatures of every stave in list (tick) order.
+  std::unordered_map<const IStave*, std::vector<const KeySig*>> m_staveKeys;
+  bool m_staveKeysBuilt = false;
+  std::unique_ptr<BarLookup> m_bars;
   std::array<AccidentalMemoryEntry, kAccidentalMemorySize> m_accidentals{};
   std::unordered_set<std::uint64_t> m_consumedNotes;
   ISong* m_song = nullptr;

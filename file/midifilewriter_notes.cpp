@@ -57,18 +57,19 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
                                                                        : note.GetChannel());
   const bool noteOn = (note.GetStatus() & 0xF0) == 0x90;
 
-  if (patch != state.currentPatch && noteOn) {
+  std::int32_t& currentPatch = state.currentPatch[channel];
+  if (patch != currentPatch && noteOn) {
     if (AllowsTrackAndStave(state.filter, kFilterPatch)) {
       const std::uint8_t program[] = {static_cast<std::uint8_t>(0xC0 | channel),
                                       static_cast<std::uint8_t>(patch & 0x7F)};
       WriteTimedChannelMessage(state, time, program, 2);
     }
-    state.currentPatch = patch;
+    currentPatch = patch;
   }
 
   KeySigDetails key(m_context->GetControlFlags().defaultKeySig, KeySigMode::Major);
   if (stave != nullptr) {
-    if (const auto keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), time, stave.get())) {
+    if (const KeySig* keySig = KeySigAt(stave.get(), time)) {
       key = keySig->GetKeySigDetails();
     }
   }
@@ -83,21 +84,19 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
   const NotePitch position = note.GetPitch();
   if (position >= 0 && static_cast<std::size_t>(position) < kAccidentalMemorySize) {
     AccidentalMemoryEntry& entry = m_accidentals[static_cast<std::size_t>(position)];
-    const ControlFlags& flags = m_context->GetControlFlags();
-    const auto barOfNote = [&]() {
-      return GetBarAtTick(m_song->GetGlobalsList(), note.GetTick(), m_context->GetCrotchetDuration(),
-                          flags.defaultNumerator, flags.defaultDenominator);
-    };
+    const auto barOfNote = [&]() { return BarAt(note.GetTick()); };
     if (accidental == static_cast<std::int32_t>(Accidental::None)) {
       if (entry.bar != -1) {
-        if (barOfNote() == entry.bar) {
-          accidental = entry.accidental;
-        } else {
+        if (barOfNote() != entry.bar) {
           entry.bar = -1;
+        } else if (entry.tick < note.GetTick()) {
+          // Not from a note of the same chord: a D and a D sharp struck
+          // together are two keys.
+          accidental = entry.accidental;
         }
       }
     } else {
-      entry = AccidentalMemoryEntry{barOfNote(), accidental};
+      entry = AccidentalMemoryEntry{barOfNote(), accidental, note.GetTick()};
     }
   }
 
@@ -124,7 +123,8 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
       values.pitch = static_cast<std::int32_t>(midiKey);
       values.channel = channel;
       values.accidental = ownAccidental;
-      state.pendingEvents.push_back(
+      state.pendingEvents.emplace(
+          std::make_pair(values.time, values.pitch),
           std::make_shared<TempAfterTouch>(values, static_cast<std::uint8_t>(sample.GetPressure() & 0xFF)));
     }
   }
@@ -162,7 +162,7 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
   values.accidental = ownAccidental;
   values.velocity = note.GetVelocity();
   values.staveNumber = stave != nullptr ? stave->GetStaveNumber() : 0;
-  state.pendingEvents.push_back(std::make_shared<NoteEnd>(values));
+  state.pendingEvents.emplace(std::make_pair(values.time, values.pitch), std::make_shared<NoteEnd>(values));
 
   m_consumedNotes.insert(note.GetId());
 }
@@ -170,15 +170,9 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
 void MidiFileWriter::WriteNoteEnds(Tick time, MidiWriteState& state) {
   const Tick limit = std::max<Tick>(time, 0);
   auto& pending = state.pendingEvents;
-  std::stable_sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) {
-    if (a->GetTime() != b->GetTime()) {
-      return a->GetTime() < b->GetTime();
-    }
-    return a->GetPitch() < b->GetPitch();
-  });
   auto due = pending.begin();
-  for (; due != pending.end() && (*due)->GetTime() <= limit; ++due) {
-    const PendingEndNote& event = **due;
+  for (; due != pending.end() && due->second->GetTime() <= limit; ++due) {
+    const PendingEndNote& event = *due->second;
     const std::uint8_t channel = HighestChannel(event.GetChannel());
     const auto key = static_cast<std::uint8_t>(event.GetPitch() & 0x7F);
     if (const auto* afterTouch = dynamic_cast<const TempAfterTouch*>(&event)) {

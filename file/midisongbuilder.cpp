@@ -5,7 +5,10 @@
 #include "file/midisongbuilder.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "common/log.h"
 #include "common/os.h"
@@ -15,6 +18,8 @@
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/objectlistutils.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -37,16 +42,6 @@ constexpr std::string_view kTrailing = " \f\n\r\t\v";
 // Middle C's step: a stave whose notes average below it becomes a bass
 // stave.
 constexpr std::int64_t kMiddleCStep = 35;
-
-bool OnStave(const IPersistable& object, const IStave* stave) {
-  const auto* placed = dynamic_cast<const IMusicObjectBase*>(&object);
-  return placed != nullptr && placed->GetStave().get() == stave;
-}
-
-bool OnTrack(const IPersistable& object, const ITrack* track) {
-  const auto* placed = dynamic_cast<const IMusicObjectBase*>(&object);
-  return placed != nullptr && placed->GetTrack().get() == track;
-}
 
 }  // namespace
 
@@ -71,6 +66,7 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
   for (std::int32_t i = 0; i < count; ++i) {
     auto track = Track::Create(m_context, m_song, notifier, undoManager, fmt::format("track_{}_{}", fileTrack, i),
                                UnassignedChannel, 0, "", Track::kDefaultColour, 0, 127, TrackFlags{}, 0);
+    ++m_trackNames[track->GetTrackName()];
     set.tracks.push_back(track);
     m_song->AddToList(track, bl::ListUtils::kMergeMode);
   }
@@ -80,19 +76,15 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
   const auto addStave = [&](const std::string& name) {
     NewStaveObjects made = creator.CreateStave(ClefType::Treble, defaults.spaceAbove, defaults.spaceBelow, name, true,
                                                false, 1, 0, true, true, false, false);
+    // Appended while the file is read, and put in the import's order once at
+    // the end (OrderStaves): moving every new stave behind the first one
+    // would renumber and announce all the others each time.
+    made.stave->SetStaveNumberValue(static_cast<int>(m_song->GetStaves().size()));
     m_song->AddToList(made.stave, bl::ListUtils::kMergeMode);
-    // A new stave of the import goes directly after the song's first stave,
-    // so the staves end up as the first one made followed by the others in
-    // the reverse order of making.
-    StaveVector& staves = m_song->GetStaves();
-    const auto at = std::find(staves.begin(), staves.end(), made.stave);
-    if (staves.size() > 1 && at != staves.end() && at != staves.begin() + 1) {
-      staves.erase(at);
-      staves.insert(staves.begin() + 1, made.stave);
-      StaveList::Renumber(staves);
-    }
-    m_song->AddToList(made.clef, bl::ListUtils::kMergeMode);
-    m_song->AddToList(made.keySig, bl::ListUtils::kMergeMode);
+    // Nothing lies on a new stave yet, so there is nothing to merge with.
+    bl::ListUtils::AddWithId(m_song->GetKeySigList(), *notifier, *undoManager, made.clef);
+    bl::ListUtils::AddWithId(m_song->GetKeySigList(), *notifier, *undoManager, made.keySig);
+    m_keySigs[{made.stave.get(), made.keySig->GetTick()}] = made.keySig;
     return made;
   };
 
@@ -135,7 +127,7 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
       continue;
     }
     const std::string suffix = fmt::format("{}C{}", fileTrack, j);
-    track->SetTrackName("Track " + suffix);
+    NameTrack(*track, "Track " + suffix);
     set.staves[j]->SetTitle("Stave " + suffix);
   }
   for (std::size_t j = 0; j < count; ++j) {
@@ -148,34 +140,39 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
 }
 
 void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC() {
-  const ObjectList& notes = m_song->GetNoteList();
-  for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
+  // One pass over the notes and one over the clefs, not one per stave.
+  struct Steps {
     std::int64_t sum = 1;
     std::int64_t count = 0;
-    for (const auto& entry : notes) {
-      const auto* note = dynamic_cast<const IMusicObjectBase*>(entry.second.get());
-      if (note != nullptr && entry.second->GetObjectType() == ObjectType::Note && note->GetStave().get() == stave.get()) {
-        sum += note->GetPitch();
-        ++count;
-      }
+  };
+  std::unordered_map<const IStave*, Steps> steps;
+  for (const auto& entry : m_song->GetNoteList()) {
+    const auto* note = dynamic_cast<const IMusicObjectBase*>(entry.second.get());
+    if (note != nullptr && entry.second->GetObjectType() == ObjectType::Note) {
+      Steps& stave = steps[note->GetStave().get()];
+      stave.sum += note->GetPitch();
+      ++stave.count;
     }
-    if (count == 0 || sum / count >= kMiddleCStep) {
+  }
+  std::unordered_map<const IStave*, std::shared_ptr<Clef>> clefs;
+  for (const auto& entry : m_song->GetKeySigList()) {
+    auto clef = std::dynamic_pointer_cast<Clef>(entry.second);
+    if (clef && clef->GetTick() == 0) {
+      clefs.try_emplace(clef->GetStave().get(), std::move(clef));
+    }
+  }
+  for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
+    const auto found = steps.find(stave.get());
+    if (found == steps.end() || found->second.count == 0 || found->second.sum / found->second.count >= kMiddleCStep) {
       continue;
     }
-    std::shared_ptr<Clef> clef;
-    for (const auto& entry : m_song->GetKeySigList()) {
-      auto candidate = std::dynamic_pointer_cast<Clef>(entry.second);
-      if (candidate && candidate->GetStave().get() == stave.get() && candidate->GetTick() == 0) {
-        clef = std::move(candidate);
-        break;
-      }
-    }
-    if (!clef) {
+    const auto clef = clefs.find(stave.get());
+    if (clef == clefs.end()) {
       QV_LOG_ERROR("did not find expected clef for stave {} at tick 0", stave->GetStaveName());
       continue;
     }
-    if (clef->GetClef() != ClefType::Bass) {
-      clef->SetClef(ClefType::Bass);
+    if (clef->second->GetClef() != ClefType::Bass) {
+      clef->second->SetClef(ClefType::Bass);
     }
   }
 }
@@ -212,11 +209,11 @@ void MidiFileReader::NameTracksFromText(const std::uint8_t* text, std::uint16_t 
   base.erase(last == std::string::npos ? 0 : last + 1);
   for (const std::shared_ptr<Track>& track : tracks) {
     std::string name = base;
-    const ISong::TrackVector& songTracks = m_song->GetTracks();
-    if (bl::TrackListUtils::Exists(songTracks, name)) {
-      name = bl::TrackListUtils::MakeUniqueName(songTracks, name, static_cast<int>(fileTrack));
+    if (TrackNameTaken(name)) {
+      name = bl::TrackListUtils::MakeUniqueName([this](const std::string& candidate) { return TrackNameTaken(candidate); },
+                                                name, static_cast<int>(fileTrack));
     }
-    track->SetTrackName(name);
+    NameTrack(*track, name);
   }
 }
 
@@ -225,76 +222,170 @@ void MidiFileReader::NameTracksAndStavesByIndex(const std::string& name,
                                                 const std::vector<std::shared_ptr<Stave>>& staves) {
   for (std::size_t j = 0; j < tracks.size(); ++j) {
     const std::string indexed = fmt::format("{}_{}", name, j);
-    tracks[j]->SetTrackName(indexed);
+    NameTrack(*tracks[j], indexed);
     if (j < staves.size() && staves[j]) {
       staves[j]->SetTitle(indexed);
     }
   }
 }
 
+void MidiFileReader::NameTrack(Track& track, const std::string& name) {
+  const auto old = m_trackNames.find(track.GetTrackName());
+  if (old != m_trackNames.end() && --old->second == 0) {
+    m_trackNames.erase(old);
+  }
+  track.SetTrackName(name);
+  ++m_trackNames[track.GetTrackName()];
+}
+
+bool MidiFileReader::TrackNameTaken(const std::string& name) const { return m_trackNames.contains(name); }
+
 void MidiFileReader::AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor) {
   const KeySigDetails details(KeySigTypeFromSharps(sharps), KeySigDetails::ModeFromMidiByte(minor));
-  INotifier* notifier = m_context->GetNotifier();
-  IUndoManager* undoManager = m_context->GetUndoManager();
   // Adding may merge into the list but never changes the staves.
   const StaveVector staves = m_song->GetStaves();
   for (const std::shared_ptr<Stave>& stave : staves) {
-    auto keySig = std::make_shared<KeySig>(m_context, m_song, notifier, undoManager, stave, tick, details, 0);
-    bl::ListUtils::Add(m_song->GetKeySigList(), *notifier, *undoManager, keySig, bl::ListUtils::kMergeMode);
+    PlaceKeySig(stave, tick, details);
   }
 }
 
-void MidiFileReader::CopyFirstStaveKeySigs() {
-  const StaveVector staves = m_song->GetStaves();
+void MidiFileReader::CopyFirstStaveKeySigs(const std::shared_ptr<Stave>& stave) {
+  const StaveVector& staves = m_song->GetStaves();
+  if (staves.empty() || staves.front() == stave || !m_keyedStaves.insert(stave.get()).second) {
+    return;
+  }
   const Stave* first = staves.front().get();
-  std::vector<std::shared_ptr<KeySig>> keySigs;
-  for (const auto& entry : m_song->GetKeySigList()) {
-    if (entry.second && entry.second->GetObjectType() == ObjectType::KeySig && OnStave(*entry.second, first)) {
-      if (auto keySig = std::dynamic_pointer_cast<KeySig>(entry.second)) {
-        keySigs.push_back(std::move(keySig));
-      }
+  std::vector<std::pair<Tick, KeySigDetails>> keys;
+  for (auto it = m_keySigs.lower_bound({first, std::numeric_limits<Tick>::min()});
+       it != m_keySigs.end() && it->first.first == first; ++it) {
+    keys.emplace_back(it->first.second, it->second->GetKeySigDetails());
+  }
+  for (const auto& [tick, details] : keys) {
+    PlaceKeySig(stave, tick, details);
+  }
+}
+
+std::shared_ptr<KeySig> MidiFileReader::KeySigAt(const Stave* stave, Tick tick) const {
+  auto after = m_keySigs.upper_bound({stave, tick});
+  if (after == m_keySigs.begin()) {
+    return nullptr;
+  }
+  --after;
+  return after->first.first == stave ? after->second : nullptr;
+}
+
+void MidiFileReader::CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings) {
+  std::unordered_set<const IStave*> used;
+  if (settings.deleteEmptyStaves) {
+    used = StavesInUse();
+  }
+  for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
+    if (!settings.deleteEmptyStaves || used.contains(stave.get())) {
+      CopyFirstStaveKeySigs(stave);
     }
   }
-  INotifier* notifier = m_context->GetNotifier();
-  IUndoManager* undoManager = m_context->GetUndoManager();
-  for (std::size_t s = 1; s < staves.size(); ++s) {
-    for (const std::shared_ptr<KeySig>& keySig : keySigs) {
-      auto copy = std::make_shared<KeySig>(m_context, m_song, notifier, undoManager, staves[s], keySig->GetTick(),
-                                           keySig->GetKeySigDetails(), 0);
-      bl::ListUtils::Add(m_song->GetKeySigList(), *notifier, *undoManager, copy, bl::ListUtils::kMergeMode);
+}
+
+std::unordered_set<const IStave*> MidiFileReader::StavesInUse() const {
+  std::unordered_set<const IStave*> used;
+  for (const auto& entry : m_song->GetNoteList()) {
+    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
+      used.insert(placed->GetStave().get());
     }
+  }
+  return used;
+}
+
+void MidiFileReader::PlaceKeySig(const std::shared_ptr<Stave>& stave, Tick tick, const KeySigDetails& details) {
+  // The conductor's keys first, so that this one replaces its key at the
+  // same tick.
+  CopyFirstStaveKeySigs(stave);
+  std::shared_ptr<KeySig>& placed = m_keySigs[{stave.get(), tick}];
+  if (placed) {
+    // What the list's merge does with an equivalent key signature, without
+    // searching the whole list for one.
+    placed->SetKeySigDetails(details);
+    return;
+  }
+  placed = std::make_shared<KeySig>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(), stave,
+                                    tick, details, 0);
+  bl::ListUtils::AddWithId(m_song->GetKeySigList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), placed);
+}
+
+std::int32_t MidiFileReader::BarAt(Tick tick) {
+  if (m_barsStale) {
+    m_bars->Reset(m_song->GetGlobalsList());
+    m_barsStale = false;
+  }
+  return m_bars->BarAt(tick);
+}
+
+void MidiFileReader::AddTimeSig(const std::shared_ptr<TimeSig>& timeSig) {
+  bl::ListUtils::Add(m_song->GetGlobalsList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), timeSig, 0);
+  // Time signatures mostly come in tick order: each extends the lookup.
+  if (!m_barsStale && !m_bars->Append(*timeSig)) {
+    m_barsStale = true;
+  }
+}
+
+void MidiFileReader::OrderStaves() {
+  StaveVector& staves = m_song->GetStaves();
+  if (staves.size() <= m_stavesBefore) {
+    return;
+  }
+  // Each new stave of the import goes directly after the song's first one,
+  // so they end up as the first stave, then the others in the reverse order
+  // of making.
+  const auto made = staves.begin() + static_cast<std::ptrdiff_t>(m_stavesBefore);
+  if (m_stavesBefore == 0) {
+    std::reverse(made + 1, staves.end());
+  } else {
+    std::reverse(made, staves.end());
+    std::rotate(staves.begin() + 1, made, staves.end());
   }
 }
 
 void MidiFileReader::DeleteEmptyTracks() {
-  const ObjectList& notes = m_song->GetNoteList();
-  ISong::TrackVector empty = bl::TrackListUtils::GetTracks(m_song->GetTracks(), [&notes](const Track& track) {
-    return std::none_of(notes.begin(), notes.end(),
-                        [&track](const auto& entry) { return entry.second && OnTrack(*entry.second, &track); });
-  });
+  // One pass over the notes, then a set: not tracks x objects.
+  std::unordered_set<const ITrack*> used;
+  for (const auto& entry : m_song->GetNoteList()) {
+    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
+      used.insert(placed->GetTrack().get());
+    }
+  }
+  ISong::TrackVector empty = bl::TrackListUtils::GetTracks(
+      m_song->GetTracks(), [&used](const Track& track) { return !used.contains(&track); });
   if (empty.empty()) {
     return;
   }
-  RemoveObjectsIf(m_song, [&empty](const std::shared_ptr<MusicObjectBase>& object) {
-    return std::any_of(empty.begin(), empty.end(),
-                       [&object](const std::shared_ptr<Track>& track) { return OnTrack(*object, track.get()); });
+  std::unordered_set<const ITrack*> doomed;
+  for (const std::shared_ptr<Track>& track : empty) {
+    doomed.insert(track.get());
+  }
+  RemoveObjectsIf(m_song, [&doomed](const std::shared_ptr<MusicObjectBase>& object) {
+    return doomed.contains(object->GetTrack().get());
   });
   bl::TrackListUtils::DeleteTracks(m_song->GetTracks(), empty);
 }
 
 void MidiFileReader::DeleteEmptyStaves() {
-  const ObjectList& notes = m_song->GetNoteList();
-  StaveVector empty = StaveList::Filter(m_song->GetStaves(), [&notes](const Stave& stave) {
-    return std::none_of(notes.begin(), notes.end(),
-                        [&stave](const auto& entry) { return entry.second && OnStave(*entry.second, &stave); });
-  });
+  const std::unordered_set<const IStave*> used = StavesInUse();
+  StaveVector empty =
+      StaveList::Filter(m_song->GetStaves(), [&used](const Stave& stave) { return !used.contains(&stave); });
   if (empty.empty()) {
     return;
   }
-  RemoveObjectsIf(m_song, [&empty](const std::shared_ptr<MusicObjectBase>& object) {
-    return std::any_of(empty.begin(), empty.end(),
-                       [&object](const std::shared_ptr<Stave>& stave) { return OnStave(*object, stave.get()); });
+  std::unordered_set<const IStave*> doomed;
+  for (const std::shared_ptr<Stave>& stave : empty) {
+    doomed.insert(stave.get());
+  }
+  RemoveObjectsIf(m_song, [&doomed](const std::shared_ptr<MusicObjectBase>& object) {
+    return doomed.contains(object->GetStave().get());
   });
+  for (const std::shared_ptr<Stave>& stave : empty) {
+    m_keySigs.erase(m_keySigs.lower_bound({stave.get(), std::numeric_limits<Tick>::min()}),
+                    m_keySigs.upper_bound({stave.get(), std::numeric_limits<Tick>::max()}));
+  }
   StaveList::RemoveAll(m_song->GetStaves(), empty);
 }
 

@@ -66,17 +66,41 @@ NoteBuildResult NoteBuilder::AddNote(Tick tick, int key, NotePitch pitch, std::u
                  allowDoubleDots, stepMode, recording);
     return NoteBuildResult{};
   }
-  // A note-on with velocity 0 is a note-off; when it ends nothing, it opens a
-  // pending note of velocity 0, which the next velocity-0 note-off on that key
-  // ends in preference to the others.
-  NoteBuildResult result = AddNoteEnd(tick, key, pitch, 0, patch, channel, status, index, accidental, noteCounter,
-                                      allowDoubleDots, stepMode, recording);
-  if (result.status == NoteBuildStatus::NoMatchingStart) {
-    AddNoteStart(tick, key, pitch, 0, patch, channel, status, index, accidental, noteCounter, allowDoubleDots,
-                 stepMode, recording);
-    return NoteBuildResult{};
+  // A note-on with velocity 0 is a note-off. One that ends nothing is a
+  // stray note-off (files often double them): opening a silent note for it
+  // would let the next note-off end that phantom instead of a real note, and
+  // end up as notes that are not in the file.
+  return AddNoteEnd(tick, key, pitch, 0, patch, channel, status, index, accidental, noteCounter, allowDoubleDots,
+                    stepMode, recording);
+}
+
+std::map<NoteBuilder::Sequence, NoteBuilder::PendingNote>::iterator NoteBuilder::FindPending(
+    int key, std::uint32_t channel, const std::uint32_t* velocity) {
+  Sequence found = 0;
+  bool any = false;
+  if (velocity != nullptr) {
+    const auto first = m_byVelocity.lower_bound(ByVelocity{key, channel, *velocity, 0});
+    if (first != m_byVelocity.end() && std::get<0>(*first) == key && std::get<1>(*first) == channel &&
+        std::get<2>(*first) == *velocity) {
+      found = std::get<3>(*first);
+      any = true;
+    }
+  } else {
+    const auto first = m_byKey.lower_bound(ByKey{key, channel, 0});
+    if (first != m_byKey.end() && std::get<0>(*first) == key && std::get<1>(*first) == channel) {
+      found = std::get<2>(*first);
+      any = true;
+    }
   }
-  return result;
+  return any ? m_pendingNotes.find(found) : m_pendingNotes.end();
+}
+
+void NoteBuilder::ErasePending(std::map<Sequence, PendingNote>::iterator pending) {
+  const PendingNote& note = pending->second;
+  const std::uint32_t channel = note.channel & 0x0Fu;
+  m_byVelocity.erase(ByVelocity{note.key, channel, note.velocity, pending->first});
+  m_byKey.erase(ByKey{note.key, channel, pending->first});
+  m_pendingNotes.erase(pending);
 }
 
 void NoteBuilder::AddNoteStart(Tick tick, int key, NotePitch pitch, std::uint16_t velocity, std::uint16_t patch,
@@ -92,34 +116,38 @@ void NoteBuilder::AddNoteStart(Tick tick, int key, NotePitch pitch, std::uint16_
   pending.patch = track != nullptr && track->GetPatch() == static_cast<int>(patch) ? kTrackPatch : patch;
   pending.channel = channel;
   pending.accidental = accidental;
-  m_pendingNotes.push_back(std::move(pending));
+  const Sequence sequence = m_nextSequence++;
+  m_byVelocity.emplace(pending.key, pending.channel & 0x0Fu, pending.velocity, sequence);
+  m_byKey.emplace(pending.key, pending.channel & 0x0Fu, sequence);
+  m_pendingNotes.emplace(sequence, std::move(pending));
 }
 
 NoteBuildResult NoteBuilder::AddNoteEnd(Tick tick, int key, NotePitch /*pitch*/, std::uint16_t velocity,
                                         std::uint16_t /*patch*/, std::uint8_t channel, std::uint8_t /*status*/,
                                         int index, int /*accidental*/, std::uint64_t* noteCounter,
                                         bool /*allowDoubleDots*/, int stepMode, int recording) {
-  const auto sameKeyAndChannel = [&](const PendingNote& pending) {
-    return pending.key == key && (pending.channel & 0x0Fu) == channel;
-  };
-  auto match = std::find_if(m_pendingNotes.begin(), m_pendingNotes.end(), [&](const PendingNote& pending) {
-    return sameKeyAndChannel(pending) && pending.velocity == velocity;
-  });
-  if (match == m_pendingNotes.end()) {
-    match = std::find_if(m_pendingNotes.begin(), m_pendingNotes.end(), sameKeyAndChannel);
+  const std::uint32_t wantedVelocity = velocity;
+  auto found = FindPending(key, channel, &wantedVelocity);
+  if (found == m_pendingNotes.end()) {
+    found = FindPending(key, channel, nullptr);
   }
-  if (match == m_pendingNotes.end()) {
-    QV_LOG_ERROR("start note not found for end note");
+  if (found == m_pendingNotes.end()) {
+    QV_LOG_DEBUG("start note not found for end note");
     return NoteBuildResult{NoteBuildStatus::NoMatchingStart, nullptr};
   }
+  const PendingNote* match = &found->second;
   if (tick == match->startTick) {
-    QV_LOG_ERROR("adding zero length note");
+    QV_LOG_DEBUG("adding zero length note");
   }
 
   const bool stepRecording = stepMode == 1;
   const bool presetChannel = m_context->GetControlFlags().usePresetChannel;
   const auto track = TrackAt(index);
-  const bool trackChannelTest = track == nullptr || track->GetChannel() == 0;
+  // Only a recording takes a track of channel 0 for "the track's channel";
+  // a file's track gets its channel from the first message of its chunk, and
+  // a chunk may carry several channels.
+  const bool fileRead = !stepRecording && recording != 1;
+  const bool trackChannelTest = !fileRead && (track == nullptr || track->GetChannel() == 0);
   const bool useTrackChannel =
       (stepRecording ? (presetChannel && recording == 1) : (presetChannel || recording == 1)) || trackChannelTest;
   const auto channelOfNote = useTrackChannel ? kTrackChannel : static_cast<std::uint8_t>(match->channel);
@@ -154,7 +182,7 @@ NoteBuildResult NoteBuilder::AddNoteEnd(Tick tick, int key, NotePitch /*pitch*/,
   if (noteCounter != nullptr) {
     ++*noteCounter;
   }
-  m_pendingNotes.erase(match);
+  ErasePending(found);
   return NoteBuildResult{NoteBuildStatus::Done, std::move(note)};
 }
 
@@ -163,11 +191,9 @@ bool NoteBuilder::AddAfterTouch(IQVContext* /*context*/, Tick tick, int key, Not
   if (!IsWithinPitchLimits(pitch)) {
     return true;
   }
-  const auto pending = std::find_if(m_pendingNotes.begin(), m_pendingNotes.end(), [&](const PendingNote& note) {
-    return note.key == key && (note.channel & 0x0Fu) == channel;
-  });
+  const auto pending = FindPending(key, channel, nullptr);
   if (pending != m_pendingNotes.end()) {
-    pending->afterTouch.emplace_back(TickDifference(tick, pending->startTick), pressure);
+    pending->second.afterTouch.emplace_back(TickDifference(tick, pending->second.startTick), pressure);
   }
   return true;
 }

@@ -19,7 +19,10 @@
 // thread.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "qvcleancore/notes/aftertouch.h"
@@ -66,9 +69,10 @@ class INoteBuilder {
   // recording 1: the caller is the recorder (0: the file reader).
   //
   // A pitch outside the limits gives PitchOutOfRange and changes nothing. A
-  // note-off without a matching pending note gives NoMatchingStart (logged
-  // "start note not found for end note"); a velocity-0 note-on without one
-  // opens a pending note of velocity 0 instead and gives Done.
+  // note-off (or velocity-0 note-on) without a matching pending note gives
+  // NoMatchingStart and changes nothing (logged "start note not found for
+  // end note" at debug level: a file of doubled note-offs has thousands, and
+  // its reader reports them in one line).
   virtual NoteBuildResult AddNote(Tick tick, int key, NotePitch pitch, std::uint16_t velocity, std::uint16_t patch,
                                   std::uint8_t channel, std::uint8_t status, int index, int accidental,
                                   std::uint64_t* noteCounter, bool allowDoubleDots, int stepMode, int recording) = 0;
@@ -114,29 +118,50 @@ class NoteBuilder final : public INoteBuilder {
                      std::uint8_t pressure) override;
 
   // The note-on half of AddNote: appends a pending note. No limit and no
-  // check for a note already pending on the same key and channel.
+  // check for a note already pending on the same key and channel. Pending
+  // notes are indexed by key and channel, so pairing costs O(log n) however
+  // many are open.
   void AddNoteStart(Tick tick, int key, NotePitch pitch, std::uint16_t velocity, std::uint16_t patch,
                     std::uint8_t channel, std::uint8_t status, int index, int accidental, std::uint64_t* noteCounter,
                     bool allowDoubleDots, int stepMode, int recording);
   // The note-off half: pairs the message with the earliest pending note of
   // the same key, channel and velocity, else the earliest of the same key
   // and channel, and makes the note. A note-off at the start tick makes a
-  // note of length 0 (logged "adding zero length note").
+  // note of length 0 (logged "adding zero length note" at debug level).
+  //
+  // The note's channel: 255 (the track's) when the preset channel or a
+  // recording asks for the track's (see the table of the tests); a recorded
+  // note on a track of channel 0 takes the track's too. A note read from a
+  // file keeps its message's channel, since the track's channel is only the
+  // first one its chunk used.
   NoteBuildResult AddNoteEnd(Tick tick, int key, NotePitch pitch, std::uint16_t velocity, std::uint16_t patch,
                              std::uint8_t channel, std::uint8_t status, int index, int accidental,
                              std::uint64_t* noteCounter, bool allowDoubleDots, int stepMode, int recording);
 
-  const std::vector<PendingNote>& GetPendingNotes() const { return m_pendingNotes; }
-
  private:
+  // Arrival number of a pending note: the earlier, the smaller.
+  using Sequence = std::uint64_t;
+  // (key, channel's low four bits, velocity, arrival) and (key, channel,
+  // arrival) of every pending note.
+  using ByVelocity = std::tuple<int, std::uint32_t, std::uint32_t, Sequence>;
+  using ByKey = std::tuple<int, std::uint32_t, Sequence>;
+
   std::shared_ptr<Track> TrackAt(int index) const;
   std::shared_ptr<IStave> StaveAt(int index) const;
+  // The earliest pending note of the key and channel (and velocity when
+  // given); m_pendingNotes.end() when there is none.
+  std::map<Sequence, PendingNote>::iterator FindPending(int key, std::uint32_t channel,
+                                                        const std::uint32_t* velocity);
+  void ErasePending(std::map<Sequence, PendingNote>::iterator pending);
 
   IQVContext* m_context;
   std::shared_ptr<ISong> m_song;
   const NoteBuilderTracks* m_tracks;
   const NoteBuilderStaves* m_staves;
-  std::vector<PendingNote> m_pendingNotes;
+  std::map<Sequence, PendingNote> m_pendingNotes;
+  std::set<ByVelocity> m_byVelocity;
+  std::set<ByKey> m_byKey;
+  Sequence m_nextSequence = 0;
 };
 
 // A NoteBuilder; the caller owns it.

@@ -18,8 +18,11 @@ Expected<std::shared_ptr<Tempo>> Tempo::CreateFromMidiEvent(IQVContext* context,
   if (microsecondsPerCrotchet == 0) {
     return Fail(Error(fmt::format("tempo at tick {} refused: 0 microseconds per crotchet", tick)));
   }
-  // The event holds at most 24 bits, but any 32-bit value divides safely.
-  const auto tempo = static_cast<int>(60000000u / microsecondsPerCrotchet);
+  // Rounded to the nearest whole tempo: a file that stores 60,000,000 / 17
+  // rounded up (3,529,412) means 17, not 16. The event holds at most 24
+  // bits, so the quotient is at least 4; any 32-bit value divides safely.
+  const std::uint64_t micro = microsecondsPerCrotchet;
+  const auto tempo = static_cast<int>((60000000u + micro / 2) / micro);
   return std::make_shared<Tempo>(context, song, notifier, undoManager, tick, tempo);
 }
 

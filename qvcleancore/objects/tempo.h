@@ -28,7 +28,8 @@ class Tempo final : public ScoreObjectFrame<Tempo> {
   Tempo(const Tempo& other) = default;
 
   // The mark of a MIDI set-tempo event: 60000000 divided by the event's
-  // microseconds per crotchet (whole-number division), so 500000 gives 120.
+  // microseconds per crotchet, rounded to the nearest whole number (halves
+  // up), so 500000 gives 120 and 3529412 gives 17.
   // Refused, with the tick in the message, for 0 microseconds.
   static Expected<std::shared_ptr<Tempo>> CreateFromMidiEvent(IQVContext* context, const std::shared_ptr<ISong>& song,
                                                               INotifier* notifier, IUndoManager* undoManager, Tick tick,

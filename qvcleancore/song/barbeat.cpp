@@ -89,9 +89,12 @@ Wide SpanToBarLine(Wide t, Wide position, Wide barLength) {
 // 200, which the key itself relies on), so no entry at or before `tick` lies
 // past this point: searches by tick stop here instead of walking the whole
 // list. Ticks whose keys wrap around 32 bits give the list's end.
+constexpr Wide kLastUnwrappedTick = (Wide{std::numeric_limits<std::uint32_t>::max()} - 499) / 200;
+
+bool HasUnwrappedKey(Tick tick) { return tick >= 0 && tick <= kLastUnwrappedTick; }
+
 ObjectList::const_iterator EndOfTicksUpTo(const ObjectList& list, Tick tick) {
-  constexpr Wide kLastUnwrappedTick = (Wide{std::numeric_limits<std::uint32_t>::max()} - 499) / 200;
-  if (tick < 0 || tick > kLastUnwrappedTick) {
+  if (!HasUnwrappedKey(tick)) {
     return list.end();
   }
   return list.upper_bound(ScoreObjectKey(tick, 199));
@@ -153,6 +156,74 @@ int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNum
     count += (tick - position) / barLength;
   }
   return Narrow(count);
+}
+
+BarLookup::BarLookup(int crotchet, int defaultNumerator, int defaultDenominator)
+    : m_crotchet(crotchet), m_defaultNumerator(defaultNumerator), m_defaultDenominator(defaultDenominator) {
+  m_before.push_back(State{0, 0, BarLengthOf(nullptr, crotchet, defaultNumerator, defaultDenominator)});
+}
+
+void BarLookup::Reset(const ObjectList& list) {
+  m_keys.clear();
+  m_stopAbove.clear();
+  m_before.assign(1, State{0, 0, GetBarLengthAtTick(list, 0, m_crotchet, m_defaultNumerator, m_defaultDenominator)});
+  for (const auto& entry : list) {
+    if (const TimeSig* timeSig = AsTimeSig(entry)) {
+      Take(*timeSig, entry.first);
+    }
+  }
+}
+
+bool BarLookup::Append(const TimeSig& timeSig) {
+  const std::uint32_t key = timeSig.hashValue();
+  // One at or before tick 0 may change the meter the walk starts with.
+  if ((!m_keys.empty() && key < m_keys.back()) || !HasUnwrappedKey(timeSig.GetTick()) ||
+      key <= ScoreObjectKey(0, 199)) {
+    return false;
+  }
+  Take(timeSig, key);
+  return true;
+}
+
+void BarLookup::Take(const TimeSig& timeSig, std::uint32_t key) {
+  const State before = m_before.back();
+  const Wide t = timeSig.GetTick();
+  State after = before;
+  // GetBarAtTick stops at this time signature for every tick below `stop`:
+  // when its walk already stands at or past the tick, or when the bar line
+  // at which this meter begins lies past it.
+  Wide stop = before.position + 1;
+  if (t > 0) {
+    const Wide span = SpanToBarLine(t, before.position, before.barLength);
+    const Wide start = before.position + span;
+    stop = std::max(stop, start);
+    after.count = before.count + span / before.barLength;
+    after.position = start;
+  } else {
+    after.position = t;
+  }
+  after.barLength = BarLengthOf(&timeSig, m_crotchet, m_defaultNumerator, m_defaultDenominator);
+  m_keys.push_back(key);
+  m_stopAbove.push_back(m_stopAbove.empty() ? stop : std::max(m_stopAbove.back(), stop));
+  m_before.push_back(after);
+}
+
+int BarLookup::BarAt(Tick tick) const {
+  // The time signatures GetBarAtTick walks: those filed up to the tick.
+  std::size_t walked = m_keys.size();
+  if (HasUnwrappedKey(tick)) {
+    walked = static_cast<std::size_t>(std::upper_bound(m_keys.begin(), m_keys.end(), ScoreObjectKey(tick, 199)) -
+                                      m_keys.begin());
+  }
+  // The first at which the walk stops (the running maximum finds the first
+  // whose own limit lies above the tick); else the state after the walk.
+  const auto end = m_stopAbove.begin() + static_cast<std::ptrdiff_t>(walked);
+  const auto stop = std::upper_bound(m_stopAbove.begin(), end, Wide{tick});
+  const State& state = m_before[static_cast<std::size_t>(stop - m_stopAbove.begin())];
+  if (state.position >= tick) {
+    return Narrow(state.count);
+  }
+  return Narrow(state.count + (tick - state.position) / state.barLength);
 }
 
 Tick GetBarStartTick(const ObjectList& list, int bar, int crotchet, int defaultNumerator, int defaultDenominator) {

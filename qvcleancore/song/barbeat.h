@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/model_values.h"
@@ -81,6 +82,43 @@ int BarLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultNumerato
 
 // The zero-based index of the bar that holds the tick.
 int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator);
+// GetBarAtTick for many ticks over a list that changes little: an O(n) set-up
+// over the list's time signatures, then O(log n) a tick. Readers and writers
+// that place thousands of notes ask it instead of walking the list each time.
+// It answers exactly as GetBarAtTick over the list it was built from, with
+// the time signatures appended since (Append) in list order.
+class BarLookup {
+ public:
+  BarLookup(int crotchet, int defaultNumerator, int defaultDenominator);
+
+  // Starts again from the time signatures of the list.
+  void Reset(const ObjectList& list);
+  // A time signature just filed in the list. Cheap when it comes after every
+  // one known (list order); false when it does not, and then nothing changed
+  // and the caller must Reset.
+  bool Append(const TimeSig& timeSig);
+  int BarAt(Tick tick) const;
+
+ private:
+  // The state of GetBarAtTick's walk before a time signature is taken.
+  struct State {
+    std::int64_t count = 0;
+    std::int64_t position = 0;
+    std::int64_t barLength = 1;
+  };
+  void Take(const TimeSig& timeSig, std::uint32_t key);
+
+  int m_crotchet;
+  int m_defaultNumerator;
+  int m_defaultDenominator;
+  // By time signature in list order: its list key, the walk's
+  // state before it (one more at the end: the state after the last), and
+  // the running maximum of the first tick at which the walk stops there.
+  std::vector<std::uint32_t> m_keys;
+  std::vector<State> m_before;
+  std::vector<std::int64_t> m_stopAbove;
+};
+
 // Where the zero-based bar starts.
 Tick GetBarStartTick(const ObjectList& list, int bar, int crotchet, int defaultNumerator, int defaultDenominator);
 

@@ -14,6 +14,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/objectcounts.h"
+#include "qvcleancore/song/playable_types.h"
 #include "qvcleancore/song/select_criteria.h"
 #include "qvcleancore/song/selectlist.h"
 #include "qvcleancore/song/stavelist.h"
@@ -721,13 +722,6 @@ std::size_t Song::CountObjectsOfType(ObjectType type, const std::shared_ptr<ISta
 }
 
 std::size_t Song::CountObjectsOfType(ObjectType type) const { return CountObjectsOfType(type, nullptr, nullptr); }
-
-namespace {
-
-constexpr ObjectType kPlayableTypes[] = {ObjectType::Note,       ObjectType::Event,      ObjectType::ChannelPressure,
-                                         ObjectType::PitchWheel, ObjectType::AfterTouch, ObjectType::SysEx};
-
-}  // namespace
 
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) const {
   std::size_t count = 0;

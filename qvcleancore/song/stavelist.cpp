@@ -1,6 +1,7 @@
 #include "qvcleancore/song/stavelist.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/object_id.h"
@@ -15,6 +16,19 @@ std::uint64_t Insert(StaveVector& staves, INotifier& notifier, const std::shared
     stave->SetId(given);
   } else {
     ReserveObjectId(stave->GetId());
+  }
+  // Every insert leaves the list numbered 0 to n - 1 in order; then a stave
+  // numbered past the end goes last as number n, where the sort below would
+  // put it, without sorting, renumbering and announcing every stave: so a
+  // reader that appends thousands of staves stays linear.
+  const int count = static_cast<int>(staves.size());
+  if (staves.empty() || (stave->GetStaveNumber() >= count && staves.front()->GetStaveNumber() == 0 &&
+                         staves.back()->GetStaveNumber() == count - 1)) {
+    staves.push_back(stave);
+    stave->SetStaveNumber(count);
+    notifier.Notify(SignalType::StavesChanged);
+    notifier.Notify(ActionType::Add, static_cast<const IPersistable*>(stave.get()));
+    return given;
   }
   const auto byNumber = [](const std::shared_ptr<Stave>& a, const std::shared_ptr<Stave>& b) {
     return a->GetStaveNumber() < b->GetStaveNumber();
@@ -56,9 +70,15 @@ void Remove(StaveVector& staves, INotifier& notifier, const Stave* stave) {
 }
 
 void RemoveAll(StaveVector& staves, const StaveVector& toRemove) {
-  std::erase_if(staves, [&toRemove](const std::shared_ptr<Stave>& present) {
-    return std::find(toRemove.begin(), toRemove.end(), present) != toRemove.end();
-  });
+  // A set, so that removing thousands of staves is not staves x removed.
+  const std::unordered_set<const Stave*> doomed = [&toRemove] {
+    std::unordered_set<const Stave*> addresses;
+    for (const std::shared_ptr<Stave>& stave : toRemove) {
+      addresses.insert(stave.get());
+    }
+    return addresses;
+  }();
+  std::erase_if(staves, [&doomed](const std::shared_ptr<Stave>& present) { return doomed.contains(present.get()); });
 }
 
 void Renumber(StaveVector& staves) {

@@ -149,12 +149,17 @@ void SetCurrentTrack(const TrackVector& tracks, ISong& song, const std::string& 
 }
 
 std::string MakeUniqueName(const TrackVector& tracks, const std::string& base, int firstNumber) {
+  return MakeUniqueName([&tracks](const std::string& name) { return Exists(tracks, name); }, base, firstNumber);
+}
+
+std::string MakeUniqueName(const std::function<bool(const std::string&)>& taken, const std::string& base,
+                           int firstNumber) {
   const std::string stem = base.empty() ? std::string("Untitled Track") : base;
   // Numbers run on past the int range instead of wrapping back to names
   // already tried.
   for (std::int64_t number = firstNumber;; ++number) {
     std::string candidate = stem + " " + std::to_string(number);
-    if (!Exists(tracks, candidate)) {
+    if (!taken(candidate)) {
       return candidate;
     }
   }

@@ -63,6 +63,10 @@ void SetCurrentTrack(const TrackVector& tracks, ISong& song, const std::string& 
 // base + " " + n for the first n from firstNumber up that no track's name
 // equals exactly; an empty base stands for "Untitled Track".
 std::string MakeUniqueName(const TrackVector& tracks, const std::string& base, int firstNumber);
+// The same over names that `taken` says are in use: for a caller that keeps
+// its own index of names instead of walking every track for each try.
+std::string MakeUniqueName(const std::function<bool(const std::string&)>& taken, const std::string& base,
+                           int firstNumber);
 
 }  // namespace bl::TrackListUtils
 }  // namespace qv

@@ -15,28 +15,15 @@
 namespace qv::test {
 namespace {
 
-const std::filesystem::path kCorpus = std::filesystem::path(QV_SOURCE_DIR) / "tests" / "file" / "corpus" / "midi";
-
-std::vector<std::filesystem::path> CorpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".mid") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 class MidiCorpusTest : public MidiReaderTest {};
 
 TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
-  const std::vector<std::filesystem::path> files = CorpusFiles();
-  ASSERT_GE(files.size(), 30u) << kCorpus;
+  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
+  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
     const bool realFile = file.parent_path().filename() != "edge";
-    const std::size_t errorsBefore = m_log.Find(spdlog::level::err, "").size();
+    m_log.Clear();
     MidiFileReader reader(&m_context, "Quillotone Solivane 5");
     const LoadResult result = reader.LoadFile(file, 0, 0, false, nullptr);
     const std::shared_ptr<ISong> song = SongOf(result);
@@ -51,7 +38,7 @@ TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
       }
     } else {
       EXPECT_FALSE(realFile) << "a real file was refused";
-      EXPECT_GT(m_log.Find(spdlog::level::err, "").size(), errorsBefore) << "refused without a message";
+      EXPECT_FALSE(m_log.Find(spdlog::level::err, "").empty()) << "refused without a message";
     }
   }
 }

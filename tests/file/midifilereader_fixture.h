@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +29,24 @@
 #include "tests/support/log_capture.h"
 
 namespace qv::test {
+
+// The MIDI corpus: real files musicians have, and hand-made odd and broken
+// ones.
+inline std::filesystem::path MidiCorpusFolder() {
+  return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "file" / "corpus" / "midi";
+}
+
+// Every .mid file below the corpus folder, in name order.
+inline std::vector<std::filesystem::path> MidiCorpusFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(MidiCorpusFolder())) {
+    if (entry.is_regular_file() && entry.path().extension() == ".mid") {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 // A delta time as a variable-length number.
 inline MidiBytes Delta(std::uint32_t delta) {

@@ -126,7 +126,7 @@ TEST_F(MidiFileReaderTest, FileTimeBecomesTicksRoundedHalfAwayFromZero) {
   ASSERT_TRUE(Succeeded(result));
   EXPECT_EQ(NoteTicks(*SongOf(result)), (std::vector<Tick>{2, 3}));
   EXPECT_TRUE(m_log.Contains(Level::info, "MIDI read: beatFactor=0.5"));
-  EXPECT_TRUE(m_log.Contains(Level::info, "Note: totalTime=3, beatFactor=0.5, adjustedTime=2"));
+  EXPECT_TRUE(m_log.Contains(Level::trace, "Note: totalTime=3, beatFactor=0.5, adjustedTime=2"));
 
   const LoadResult offset = Load(SmfBytes(1, {TrackChunk({NoteEvents(0, 60)})}, 480), nullptr, 1000);
   EXPECT_EQ(NoteTicks(*SongOf(offset)), (std::vector<Tick>{1000}));
@@ -141,7 +141,7 @@ TEST_F(MidiFileReaderTest, TempoEventsBecomeTempoMarksAndAZeroTempoIsDropped) {
       {{0x07, 0xA1, 0x20}, {120}},
       {{0x0F, 0x42, 0x40}, {60}},
       {{0x00, 0x00, 0x00}, {}},
-      {{0x07}, {130}},  // 0x070000 microseconds; missing bytes count as 0
+      {{0x07}, {131}},  // 0x070000 microseconds (130.8 a minute); missing bytes count as 0
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -362,7 +362,10 @@ TEST_F(MidiFileReaderTest, MalformedFilesOpenSensiblyOrAreRefused) {
        SmfBytes(1, {MidiChunk("MTrk", Concat({NoteEvents(0, 60), {0x00, 0xF0, 0x7F, 0x01, 0x02}}))}), true, ""},
       {"a meta event longer than its chunk",
        SmfBytes(1, {MidiChunk("MTrk", Concat({NoteEvents(0, 60), {0x00, 0xFF, 0x01, 0x7F, 'a'}}))}), true, ""},
+      // Its missing velocity counts as 0: a note-off that ends nothing.
       {"a note cut in the middle", SmfBytes(1, {MidiChunk("MTrk", {0x00, 0x90, 0x3C})}), true,
+       "1 note-off(s) without a sounding note ignored"},
+      {"a note never ended", SmfBytes(1, {MidiChunk("MTrk", {0x00, 0x90, 0x3C, 0x40})}), true,
        "1 unterminated notes found Pending MyList"},
       {"a delta time that never ends", SmfBytes(1, {MidiChunk("MTrk", {0x80, 0x80, 0x80, 0x80, 0x80, 0x80})}), true,
        ""},

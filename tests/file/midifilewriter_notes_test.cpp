@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +110,23 @@ TEST_F(MidiFileWriterNotesTest, AccidentalsLastUntilTheEndOfTheBar) {
     }
   }
   EXPECT_EQ(keys, (std::vector<int>{66, 65, 65, 68, 66, 66}));
+}
+
+TEST_F(MidiFileWriterNotesTest, AnAccidentalDoesNotCarryToTheOtherNotesOfItsChord) {
+  // A D sharp and a D struck together (a drum chord): two keys, whichever
+  // the list holds first; a D later in the bar takes the sharp.
+  AddNote(0, 36, 120, WithAccidental(Accidental::Sharp));
+  AddNote(0, 36, 120);
+  AddNote(240, 36, 120);
+  ASSERT_TRUE(Save());
+  std::vector<int> keys;
+  for (const WrittenEvent& message : NoteMessages(1)) {
+    if ((message.bytes[0] & 0xF0) == 0x90) {
+      keys.push_back(message.bytes[1]);
+    }
+  }
+  std::sort(keys.begin(), keys.begin() + 2);
+  EXPECT_EQ(keys, (std::vector<int>{62, 63, 63}));
 }
 
 TEST_F(MidiFileWriterNotesTest, KeysAndVelocitiesOutsideMidiAreClampedWithAWarning) {

@@ -84,22 +84,30 @@ TEST_F(MidiSongTest, OneSharedStavePerChunkWhenStavesPerTrackAreOff) {
 
 TEST_F(MidiSongTest, TheFirstStavesKeySignaturesAreCopiedOntoEveryOtherStave) {
   // G major at 0 and D major at 96 in the first chunk.
+  // Besides two chunks of notes, one of a controller only (its stave is
+  // kept) and an empty one (kept only when empty staves are).
   const MidiBytes first = TrackChunk({Meta(0x59, {1, 0}), NoteEvents(0, 60), Meta(0x59, {2, 0})});
-  const LoadResult result = Load(SmfBytes(1, {first, NotesOnChannels({0}), NotesOnChannels({0})}));
-  ASSERT_TRUE(Succeeded(result));
-  const std::shared_ptr<ISong> song = SongOf(result);
-  ASSERT_EQ(song->GetStaves().size(), 3u);
-  for (const auto& stave : song->GetStaves()) {
-    SCOPED_TRACE(stave->GetStaveName());
-    std::vector<std::pair<Tick, KeySigType>> keys;
-    for (const auto& keySig : ObjectsOf<KeySig>(song->GetKeySigList())) {
-      if (keySig->GetStave().get() == stave.get()) {
-        keys.emplace_back(keySig->GetTick(), keySig->GetKeySigDetails().GetType());
+  const MidiBytes controller = TrackChunk({Message(0, 0xB0, 10, 20)});
+  for (const bool deleteEmpty : {true, false}) {
+    SCOPED_TRACE(deleteEmpty);
+    Set("MidiFile.DeleteEmptyStaves", deleteEmpty);
+    const LoadResult result =
+        Load(SmfBytes(1, {first, NotesOnChannels({0}), controller, TrackChunk({}), NotesOnChannels({0})}));
+    ASSERT_TRUE(Succeeded(result));
+    const std::shared_ptr<ISong> song = SongOf(result);
+    ASSERT_EQ(song->GetStaves().size(), deleteEmpty ? 4u : 5u);
+    for (const auto& stave : song->GetStaves()) {
+      SCOPED_TRACE(stave->GetStaveName());
+      std::vector<std::pair<Tick, KeySigType>> keys;
+      for (const auto& keySig : ObjectsOf<KeySig>(song->GetKeySigList())) {
+        if (keySig->GetStave().get() == stave.get()) {
+          keys.emplace_back(keySig->GetTick(), keySig->GetKeySigDetails().GetType());
+        }
       }
+      EXPECT_EQ(keys, (std::vector<std::pair<Tick, KeySigType>>{{0, KeySigType::GMajor}, {96, KeySigType::DMajor}}));
     }
-    EXPECT_EQ(keys, (std::vector<std::pair<Tick, KeySigType>>{{0, KeySigType::GMajor}, {96, KeySigType::DMajor}}));
+    EXPECT_EQ(Count(result, "Key"), 2u);
   }
-  EXPECT_EQ(Count(result, "Key"), 2u);
 }
 
 TEST_F(MidiSongTest, EmptyTracksAreRemovedOnlyWhenTheSettingIsOn) {

@@ -62,8 +62,8 @@ std::vector<LogRecord> LogCapture::Find(std::string_view text) const {
 
 std::vector<LogRecord> LogCapture::Find(spdlog::level::level_enum level, std::string_view text) const {
   std::vector<LogRecord> found;
-  for (auto& record : Find(text)) {
-    if (record.level == level) {
+  for (auto& record : Records()) {
+    if (record.level == level && record.message.find(text) != std::string::npos) {
       found.push_back(std::move(record));
     }
   }

@@ -86,7 +86,7 @@ TEST_F(NoteBuilderTest, ANoteOnAndItsNoteOffMakeOneNoteThatIsNotAddedToTheSong) 
   EXPECT_EQ(note.GetDuration(), 480);
   EXPECT_EQ(note.GetPitch(), 35);
   EXPECT_EQ(note.GetVelocity(), 100);
-  EXPECT_EQ(note.GetChannel(), 255) << "the track's channel is 0";
+  EXPECT_EQ(note.GetChannel(), 0) << "a file's note keeps its message's channel";
   EXPECT_EQ(note.GetPatch(), 65535) << "the note-on's patch was the track's";
   EXPECT_EQ(note.GetTrack(), m_track);
   EXPECT_EQ(note.GetStave(), m_stave);
@@ -126,33 +126,31 @@ TEST_F(NoteBuilderTest, ANoteOffOnAnotherChannelEndsNothing) {
   const auto result = Off(480, 0, 1);
   EXPECT_EQ(result.status, NoteBuildStatus::NoMatchingStart);
   EXPECT_EQ(result.note, nullptr);
-  EXPECT_TRUE(log.Contains(spdlog::level::err, "start note not found for end note"));
+  EXPECT_TRUE(log.Contains(spdlog::level::debug, "start note not found for end note"));
   EXPECT_EQ(m_builder->GetOpenNoteCount(), 1u);
   EXPECT_EQ(m_counter, 0u);
 }
 
-TEST_F(NoteBuilderTest, AVelocityZeroNoteOnEndsANoteOrElseOpensOneOfVelocityZero) {
+TEST_F(NoteBuilderTest, AVelocityZeroNoteOnEndsANoteAndAStrayOneOpensNothing) {
   test::LogCapture log;
-  // Nothing to end: a pending note of velocity 0 is opened instead.
-  const auto opened = On(0, 0);
-  EXPECT_EQ(opened.status, NoteBuildStatus::Done);
-  EXPECT_EQ(opened.note, nullptr);
-  EXPECT_TRUE(log.Contains(spdlog::level::err, "start note not found for end note"));
-  EXPECT_EQ(m_builder->GetOpenNoteCount(), 1u);
+  // Nothing to end: a stray note-off, which opens no silent note.
+  const auto stray = On(0, 0);
+  EXPECT_EQ(stray.status, NoteBuildStatus::NoMatchingStart);
+  EXPECT_EQ(stray.note, nullptr);
+  EXPECT_TRUE(log.Contains(spdlog::level::debug, "start note not found for end note"));
+  EXPECT_EQ(m_builder->GetOpenNoteCount(), 0u);
 
-  On(10, 80);
-  // Velocity 80 finds the later note of its own velocity ...
-  const auto first = Off(50, 80);
-  ASSERT_NE(first.note, nullptr);
-  EXPECT_EQ(first.note->GetTick(), 10);
-  // ... and a velocity-0 note-on ends the velocity-0 note.
-  On(60, 70);
-  const auto second = On(100, 0);
-  ASSERT_NE(second.note, nullptr);
-  EXPECT_EQ(second.note->GetTick(), 0);
-  EXPECT_EQ(second.note->GetVelocity(), 0);
-  EXPECT_EQ(second.note->GetDuration(), 100);
-  EXPECT_EQ(m_builder->GetOpenNoteCount(), 1u);
+  // Doubled note-offs: the second of each pair ends nothing, and every note
+  // comes out once with its own length.
+  for (Tick start : {10, 100}) {
+    On(start, 80);
+    const auto ended = On(start + 50, 0);
+    ASSERT_NE(ended.note, nullptr);
+    EXPECT_EQ(ended.note->GetTick(), start);
+    EXPECT_EQ(ended.note->GetDuration(), 50);
+    EXPECT_EQ(On(start + 50, 0).status, NoteBuildStatus::NoMatchingStart);
+  }
+  EXPECT_EQ(m_builder->GetOpenNoteCount(), 0u);
   EXPECT_EQ(m_counter, 2u);
 }
 
@@ -225,7 +223,7 @@ TEST_F(NoteBuilderTest, ANoteOffAtItsOwnStartMakesANoteOfLengthZero) {
   const auto ended = Off(480);
   ASSERT_NE(ended.note, nullptr);
   EXPECT_EQ(ended.note->GetDuration(), 0);
-  EXPECT_TRUE(log.Contains(spdlog::level::err, "adding zero length note"));
+  EXPECT_TRUE(log.Contains(spdlog::level::debug, "adding zero length note"));
 }
 
 TEST_F(NoteBuilderTest, TheNoteTakesTheMessagesChannelOnlyWhenNeitherPresetNorRecordingAsksForTheTracks) {
@@ -237,7 +235,8 @@ TEST_F(NoteBuilderTest, TheNoteTakesTheMessagesChannelOnlyWhenNeitherPresetNorRe
     int trackChannel;
     int expected;
   } cases[] = {
-      {false, 0, 0, 0, 255}, {false, 0, 0, 3, 2}, {false, 1, 0, 3, 255}, {true, 0, 0, 3, 255},
+      {false, 0, 0, 0, 2},   {false, 0, 0, 3, 2}, {false, 1, 0, 3, 255}, {true, 0, 0, 3, 255},
+      {false, 1, 0, 0, 255},
       {false, 1, 1, 3, 2},   {true, 0, 1, 3, 2},  {true, 1, 1, 3, 255},  {false, 1, 1, 0, 255},
   };
   for (const auto& c : cases) {
@@ -296,7 +295,7 @@ TEST_F(NoteBuilderTest, AnIndexOutsideTheCallersListsGivesANoteWithoutTrackOrSta
   ASSERT_NE(ended.note, nullptr);
   EXPECT_EQ(ended.note->GetTrack(), nullptr);
   EXPECT_EQ(ended.note->GetStave(), nullptr);
-  EXPECT_EQ(ended.note->GetChannel(), 255);
+  EXPECT_EQ(ended.note->GetChannel(), 0);
   EXPECT_TRUE(log.Contains(spdlog::level::err, "outside the track or stave list"));
 }
 

@@ -50,11 +50,13 @@ TEST_F(TempoTest, AnyTempoIsStoredAsItComes) {
   EXPECT_EQ(tempo->GetProperties().at("tempo"), "-40");
 }
 
-TEST_F(TempoTest, AMidiSetTempoEventGivesCrotchetsPerMinuteAndZeroMicrosecondsIsRefused) {
+TEST_F(TempoTest, AMidiSetTempoEventGivesTheNearestCrotchetsPerMinuteAndZeroMicrosecondsIsRefused) {
   const struct {
     std::uint32_t microseconds;
     int tempo;
-  } cases[] = {{500000, 120}, {600000, 100}, {1, 60000000}, {0xFFFFFF, 3}, {60000001, 0}, {0xFFFFFFFF, 0}};
+  } cases[] = {{500000, 120}, {600000, 100},        {1, 60000000},       {0xFFFFFF, 4},
+               {3529412, 17}, {3529411, 17},        {60000001, 1},       {0xFFFFFFFF, 0},
+               {500001, 120}, {120000001, 0}};
   for (const auto& c : cases) {
     const auto tempo = FromMidi(c.microseconds);
     ASSERT_TRUE(tempo) << c.microseconds;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "tests/support/log_capture.h"
 #include "tests/support/test_score_object.h"
@@ -93,6 +94,42 @@ TEST_F(BarBeatTest, TheBeatIsMeasuredAtTheTickButTheWayBackAtTheBarStart) {
   const BarBeatTick position = PositionOf(1500);
   EXPECT_EQ(position, (BarBeatTick{0, 6, 60, false, 1}));
   EXPECT_EQ(TickOf(position), 2940);
+}
+
+TEST_F(BarBeatTest, TheBarLookupAnswersAsTheListWalkDoes) {
+  // Random meters at random ticks (some before tick 0, several within one
+  // bar, some of 0 or odd values), some appended after the set-up: every
+  // tick gives GetBarAtTick's bar.
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    m_env.song = Song::Create(nullptr, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
+    std::mt19937 random(seed);
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const int count = between(0, 12);
+    for (int i = 0; i < count; ++i) {
+      AddTimeSig(between(-2000, 40000), between(0, 13), 1 << between(0, 4));
+    }
+    BarLookup lookup(kCrotchet, 3, 8);
+    lookup.Reset(List());
+    Tick last = 40000;
+    for (int i = 0; i < 3; ++i) {
+      last += between(1, 5000);
+      const auto appended = AddTimeSig(last, between(1, 7), 1 << between(1, 3));
+      // Ticks below 0 have keys past every other (they wrap round), so then
+      // the new one does not come last.
+      if (!lookup.Append(*appended)) {
+        lookup.Reset(List());
+      }
+    }
+    for (Tick tick = -3000; tick < last + 8000; tick += between(1, 211)) {
+      ASSERT_EQ(lookup.BarAt(tick), GetBarAtTick(List(), tick, kCrotchet, 3, 8)) << tick;
+    }
+    for (const Tick tick : {std::numeric_limits<Tick>::min(), std::numeric_limits<Tick>::max()}) {
+      EXPECT_EQ(lookup.BarAt(tick), GetBarAtTick(List(), tick, kCrotchet, 3, 8)) << tick;
+    }
+    // One that does not come last asks for a new set-up.
+    EXPECT_FALSE(lookup.Append(*AddTimeSig(10, 2, 4)));
+  }
 }
 
 TEST_F(BarBeatTest, TheRulerFindsTheNextTimeSignatureWithItsWidthAndKind) {

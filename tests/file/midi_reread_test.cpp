@@ -1,0 +1,313 @@
+// A MIDI file read, written and read again keeps its music: every note's
+// key, start, length and channel, its program, and every tempo. Checked on
+// small files that each show one way to lose it, and on every file of the
+// corpus.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "file/midifile.h"
+#include "file/midifilewriter.h"
+#include "file/miditrack.h"
+#include "qvcleancore/objects/tempo.h"
+#include "tests/file/midifilereader_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace qv::test {
+namespace {
+
+// Start, key, length, channel and program of a sounding note, in file ticks.
+using Sounding = std::tuple<std::int64_t, int, std::int64_t, int, int>;
+// Tick and microseconds per crotchet of a tempo event.
+using TempoEvent = std::pair<std::int64_t, std::uint32_t>;
+
+struct Music {
+  std::vector<Sounding> notes;
+  std::vector<TempoEvent> tempos;
+};
+
+// The music of a file as a player hears it, decoded straight from the bytes:
+// a note-off (or a note-on of velocity 0) ends the earliest sounding note of
+// its key and channel in the chunk with its own velocity, else the earliest
+// of any; a note-off that ends nothing, and a note never ended, sound
+// nothing. Keys below `lowestKey` are left out, as the reader's pitch limits
+// leave them out.
+Music Decode(const MidiBytes& bytes, int lowestKey) {
+  Music music;
+  MidiFile file;
+  if (file.OpenBytes(bytes) != 1) {
+    return music;
+  }
+  const int chunks = std::min<int>(file.CountTrackChunks(), file.GetTrackCount());
+  for (int index = 0; index < chunks; ++index) {
+    MidiTrack track;
+    if (track.Open(file, static_cast<std::uint16_t>(index)) != 1) {
+      continue;
+    }
+    std::array<int, 16> programs{};
+    // (channel, key) -> (arrival, start, velocity, program) of sounding notes.
+    std::map<std::pair<int, int>, std::vector<std::tuple<std::int64_t, std::int64_t, int, int>>> sounding;
+    std::int64_t time = 0;
+    std::int64_t arrival = 0;
+    while (!track.IsEnd()) {
+      std::uint8_t kind = 0;
+      std::uint32_t delta = 0;
+      std::uint8_t status = 0;
+      const std::uint8_t* data = nullptr;
+      std::uint32_t length = 0;
+      track.ReadEvent(kind, delta, status, data, length);
+      if (kind == 0) {
+        break;
+      }
+      time += delta;
+      if (kind == MidiTrack::kMeta && status == 0x51 && length >= 3) {
+        music.tempos.emplace_back(time, (std::uint32_t{data[0]} << 16) | (std::uint32_t{data[1]} << 8) | data[2]);
+      }
+      if (kind != MidiTrack::kChannelMessage) {
+        continue;
+      }
+      const int channel = status & 0x0F;
+      const int type = status & 0xF0;
+      if (type == 0xC0) {
+        programs[static_cast<std::size_t>(channel)] = data[0];
+      }
+      if ((type != 0x80 && type != 0x90) || data[0] < lowestKey) {
+        continue;
+      }
+      auto& notes = sounding[{channel, data[0]}];
+      if (type == 0x90 && data[1] != 0) {
+        notes.emplace_back(arrival++, time, data[1], programs[static_cast<std::size_t>(channel)]);
+        continue;
+      }
+      const int velocity = type == 0x90 ? 0 : data[1];
+      auto ended = std::find_if(notes.begin(), notes.end(), [&](const auto& n) { return std::get<2>(n) == velocity; });
+      if (ended == notes.end()) {
+        ended = notes.begin();
+      }
+      if (ended != notes.end()) {
+        music.notes.emplace_back(std::get<1>(*ended), data[0], time - std::get<1>(*ended), channel,
+                                 std::get<3>(*ended));
+        notes.erase(ended);
+      }
+    }
+  }
+  std::sort(music.notes.begin(), music.notes.end());
+  std::sort(music.tempos.begin(), music.tempos.end());
+  return music;
+}
+
+// The tempos of a song: tick and crotchets per minute.
+std::vector<std::pair<Tick, int>> TemposOf(const ISong& song) {
+  std::vector<std::pair<Tick, int>> tempos;
+  for (const auto& entry : song.GetGlobalsList()) {
+    if (const auto* tempo = dynamic_cast<const Tempo*>(entry.second.get())) {
+      tempos.emplace_back(tempo->GetTick(), tempo->GetTempo());
+    }
+  }
+  std::sort(tempos.begin(), tempos.end());
+  return tempos;
+}
+
+MidiBytes ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return MidiBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MidiRereadTest : public MidiReaderTest {
+ protected:
+  // The song written as a MIDI file, as bytes.
+  MidiBytes Write(ISong& song) {
+    MidiFileWriter writer(&m_context, "Quillotone Solivane 5");
+    const std::filesystem::path path = m_folder / "written.mid";
+    EXPECT_TRUE(writer.SaveFile(song, path, 0, 0, true, nullptr));
+    return ReadAll(path);
+  }
+
+  // Reads the file at a crotchet of its own division (so no tick is rounded),
+  // writes it and reads that back, then writes again. Expects the original,
+  // the written file and the one written after the second read to sound
+  // alike, and both reads to hold the same tempos.
+  void ExpectRereadKeepsTheMusic(const MidiBytes& original) {
+    m_context.crotchetDuration = MidiFileDivision(original);
+    const LoadResult first = Load(original);
+    ASSERT_TRUE(Succeeded(first));
+    const MidiBytes written = Write(*SongOf(first));
+    const LoadResult second = Load(written);
+    ASSERT_TRUE(Succeeded(second));
+    const MidiBytes rewritten = Write(*SongOf(second));
+
+    const Music heard = Decode(original, kLowestKey);
+    const Music once = Decode(written, kLowestKey);
+    const Music twice = Decode(rewritten, kLowestKey);
+    EXPECT_EQ(once.notes.size(), heard.notes.size());
+    ExpectSameNotes(heard.notes, once.notes, "the original and the file written after one read");
+    ExpectSameNotes(once.notes, twice.notes, "the files written after one read and after two");
+    EXPECT_EQ(TemposOf(*SongOf(first)), TemposOf(*SongOf(second)));
+    // Every tempo of the file, at the nearest whole crotchets per minute.
+    std::vector<std::pair<Tick, int>> fileTempos;
+    for (const auto& [tick, microseconds] : heard.tempos) {
+      if (microseconds != 0) {
+        fileTempos.emplace_back(static_cast<Tick>(tick), static_cast<int>((60000000u + microseconds / 2) / microseconds));
+      }
+    }
+    std::sort(fileTempos.begin(), fileTempos.end());
+    // A tempo event repeated at one tick is kept once per event.
+    EXPECT_EQ(TemposOf(*SongOf(first)), fileTempos);
+  }
+
+  static void ExpectSameNotes(const std::vector<Sounding>& expected, const std::vector<Sounding>& actual,
+                              const char* what) {
+    if (expected == actual) {
+      return;
+    }
+    // The first difference, readably.
+    const auto [left, right] = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const auto show = [](const std::vector<Sounding>& notes, std::vector<Sounding>::const_iterator at) {
+      if (at == notes.end()) {
+        return std::string("(none)");
+      }
+      const auto& [start, key, length, channel, program] = *at;
+      return testing::PrintToString(std::vector<std::int64_t>{start, key, length, channel, program});
+    };
+    ADD_FAILURE() << what << " differ at note " << (left - expected.begin()) << " of " << expected.size() << "/"
+                  << actual.size() << ": (start, key, length, channel, program) " << show(expected, left) << " vs "
+                  << show(actual, right);
+  }
+
+  static std::uint16_t MidiFileDivision(const MidiBytes& bytes) {
+    return bytes.size() < 14 ? 96 : static_cast<std::uint16_t>((bytes[12] << 8) | bytes[13]);
+  }
+
+  // MIDI key 17 (F) is the lowest whose step lies within the default pitch
+  // limits (10 and up).
+  static constexpr int kLowestKey = 17;
+
+  TempFolder m_folder;
+};
+
+MidiBytes On(std::uint32_t delta, std::uint8_t channel, std::uint8_t key, std::uint8_t velocity = 100) {
+  return Message(delta, static_cast<std::uint8_t>(0x90 | channel), key, velocity);
+}
+
+MidiBytes Program(std::uint8_t channel, std::uint8_t program) {
+  return Concat({Delta(0), {static_cast<std::uint8_t>(0xC0 | channel), program}});
+}
+
+MidiBytes KeySignature(std::int8_t sharps) { return Meta(0x59, {static_cast<std::uint8_t>(sharps), 0}); }
+
+TEST_F(MidiRereadTest, SmallFilesThatOnceLostTheirMusicKeepIt) {
+  const struct {
+    const char* fault;
+    MidiBytes file;
+  } cases[] = {
+      // A key signature in the conductor chunk spells the notes of the
+      // instrument chunks (D major: F and C stay naturals), and one in an
+      // instrument chunk is not replaced by the conductor's (B flat major:
+      // B flat stays flat).
+      {"conductor and instrument key signatures",
+       SmfBytes(1, {TrackChunk({KeySignature(2)}),
+                    TrackChunk({On(0, 0, 65), On(96, 0, 65, 0), On(0, 0, 72), On(96, 0, 72, 0), On(0, 0, 66),
+                                On(96, 0, 66, 0)}),
+                    TrackChunk({KeySignature(-2), On(0, 1, 70), On(96, 1, 70, 0), On(0, 1, 71), On(96, 1, 71, 0)})})},
+      // A note-off written as a note-on of velocity 0 leaves no accidental:
+      // an F sharp held over the bar line, then F and F sharp in the next bar.
+      {"velocity-0 note-offs",
+       SmfBytes(0, {TrackChunk({On(300, 0, 66), On(100, 0, 66, 0), On(50, 0, 65), On(20, 0, 65, 0), On(30, 0, 66),
+                                On(20, 0, 66, 0)})})},
+      // Format 0: a sharp on one channel does not carry to another.
+      {"one accidental memory per channel",
+       SmfBytes(0, {TrackChunk({On(0, 0, 66), On(10, 1, 66), On(86, 0, 66, 0), On(10, 1, 66, 0), On(0, 1, 65),
+                                On(20, 1, 65, 0)})})},
+      // Doubled note-offs end nothing more.
+      {"doubled note-offs",
+       SmfBytes(0, {TrackChunk({On(0, 0, 60), On(96, 0, 60, 0), On(0, 0, 60, 0), On(0, 0, 60), On(48, 0, 60, 0),
+                                On(0, 0, 60, 0), On(0, 0, 60, 0)})})},
+      // One chunk, two channels, a program each: strings on channel 1 and
+      // drums on channel 10, whichever note comes last.
+      {"several channels in one chunk",
+       SmfBytes(1, {TrackChunk({Program(0, 48), Program(9, 0), On(0, 0, 60), On(0, 9, 36), On(96, 0, 60, 0),
+                                On(0, 9, 36, 0), On(0, 0, 62), On(96, 0, 62, 0), On(0, 9, 38), On(96, 9, 38, 0)})})},
+      // Two channels of one chunk on the same program: each gets its own
+      // program change when written.
+      {"one program on two channels of a chunk",
+       SmfBytes(1, {TrackChunk({Program(0, 3), Program(1, 3), On(0, 0, 60), On(96, 0, 60, 0), On(0, 1, 64),
+                                On(96, 1, 64, 0)})})},
+      // 60,000,000 / 17 rounded up: 17 crotchets a minute, not 16.
+      {"tempo rounding",
+       SmfBytes(1, {TrackChunk({Meta(0x51, {0x35, 0xDA, 0xC4}), Meta(0x51, {0x07, 0xA1, 0x21})}),
+                    TrackChunk({On(0, 0, 60), On(96, 0, 60, 0)})})},
+      // A D sharp and a D struck together (drums) are two keys.
+      {"chord of one position",
+       SmfBytes(0, {TrackChunk({On(0, 9, 63), On(0, 9, 62), On(48, 9, 63, 0), On(0, 9, 62, 0), On(0, 9, 62),
+                                On(48, 9, 62, 0)})})},
+      // A note below the pitch limits is left out (and counted, below).
+      {"below the pitch limits", SmfBytes(0, {TrackChunk({On(0, 0, 5), On(96, 0, 5, 0), On(0, 0, 60), On(96, 0, 60, 0)})})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ExpectRereadKeepsTheMusic(c.file);
+  }
+}
+
+TEST_F(MidiRereadTest, AnImportReportsWhatItRepairedInOneLine) {
+  const MidiBytes file = SmfBytes(
+      0, {TrackChunk({On(0, 0, 5), On(96, 0, 5, 0), On(0, 0, 60), On(96, 0, 60, 0), On(0, 0, 60, 0), On(0, 0, 60, 0),
+                      On(0, 0, 62), On(0, 0, 62, 0), On(0, 0, 64)})});
+  const LoadResult result = Load(file);
+  ASSERT_TRUE(Succeeded(result));
+  const std::vector<LogRecord> lines = m_log.Find(spdlog::level::warn, "MIDI read: song.mid:");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].message.find("2 note-off(s) without a sounding note ignored"), std::string::npos)
+      << lines[0].message;
+  EXPECT_NE(lines[0].message.find("1 note(s) of length 0 kept"), std::string::npos) << lines[0].message;
+  EXPECT_NE(lines[0].message.find("1 note(s) outside the pitch limits 10 to 180 left out"), std::string::npos)
+      << lines[0].message;
+  EXPECT_NE(lines[0].message.find("1 note(s) never ended left out"), std::string::npos) << lines[0].message;
+  EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty());
+}
+
+TEST_F(MidiRereadTest, EveryCorpusFileThatOpensKeepsItsMusicThroughAWriteAndASecondRead) {
+  std::size_t reread = 0;
+  for (const std::filesystem::path& path : MidiCorpusFiles()) {
+    SCOPED_TRACE(path.string());
+    m_log.Clear();  // each file's lines only
+    const MidiBytes original = ReadAll(path);
+    m_context.crotchetDuration = MidiFileDivision(original);
+    if (m_context.crotchetDuration <= 0 || m_context.crotchetDuration > 0x7FFF || !Succeeded(Load(original))) {
+      continue;  // refused files are the corpus test's
+    }
+    ExpectRereadKeepsTheMusic(original);
+    ++reread;
+  }
+  EXPECT_GE(reread, 20u);
+}
+
+TEST_F(MidiRereadTest, AFileCutAtATrackBoundaryIsRefusedByItsTrackCount) {
+  const MidiBytes whole = ReadAll(MidiCorpusFolder() / "midifile-ts-tracks.mid");
+  MidiFile file;
+  ASSERT_EQ(file.OpenBytes(whole), 1);
+  const int declared = file.GetTrackCount();
+  ASSERT_GE(declared, 3);
+  // The bytes up to the end of the second chunk: whole chunks only.
+  const std::uint8_t* third = file.GetTrackChunk(2);
+  ASSERT_NE(third, nullptr);
+  const auto cut = static_cast<std::size_t>(third - file.GetTrackChunk(0)) + 14;
+  const MidiBytes shorter(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+  const LoadResult result = Load(shorter);
+  EXPECT_FALSE(Succeeded(result));
+  EXPECT_EQ(SongOf(result), nullptr);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::err, fmt::format("declares {} track(s) but only 2 fit in the file",
+                                                             declared)));
+}
+
+}  // namespace
+}  // namespace qv::test
