@@ -8,14 +8,10 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
-
-const ObjectList& EmptyList() {
-  static const ObjectList empty;
-  return empty;
-}
 
 bool IsVisibleTrack(const ITrack& track) {
   const auto* full = dynamic_cast<const Track*>(&track);
@@ -25,7 +21,7 @@ bool IsVisibleTrack(const ITrack& track) {
 }  // namespace
 
 TrackListEventGrabber::TrackListEventGrabber(const ObjectList* noteList)
-    : m_noteList(noteList != nullptr ? noteList : &EmptyList()), m_position(m_noteList->cbegin()) {}
+    : m_noteList(noteList != nullptr ? noteList : &songedit::EmptyObjectList()), m_position(m_noteList->cbegin()) {}
 
 std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::PeekEvent(const Filter& filter, Tick startTick, Tick endTick) {
   if (!m_pending) {

@@ -13,8 +13,10 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/song/itrack.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/tuplet_math.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
@@ -34,12 +36,6 @@ void Flip(const std::shared_ptr<MusicObjectBase>& connector) {
   if (connector) {
     connector->SetOrientation(FlipOrientation(connector->GetOrientation()));
   }
-}
-
-// The song's own, changeable object behind a selection entry.
-template <typename T>
-std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
 }
 
 // Keeps a connector on the stave and track of its start object and tells
@@ -93,12 +89,21 @@ int FollowStartObject(Beam& beam) {
   return FollowStart(beam, start, others);
 }
 
+// Whether the object's links may change: a locked track keeps its notes as
+// they are, so a connector made to them would be an orphan.
+bool OnEditableTrack(const ITieable& object) {
+  const std::shared_ptr<ITrack> track = object.GetTrack();
+  return !track || track->IsEditable();
+}
+
 // The tie-able objects of the selection that can take ties and slurs, in tick
-// order (stable, so equal ticks keep the selection's order).
+// order (stable, so equal ticks keep the selection's order); objects on
+// locked tracks are left out.
 std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selection) {
   std::vector<std::shared_ptr<ITieable>> objects;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    if (auto tieable = Changeable<ITieable>(entry); tieable && tieable->CanTie()) {
+    if (auto tieable = songedit::Changeable<ITieable>(entry);
+        tieable && tieable->CanTie() && OnEditableTrack(*tieable)) {
       objects.push_back(std::move(tieable));
     }
   }
@@ -119,9 +124,9 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
     if (!entry || entry->GetObjectType() != ObjectType::Note) {
       continue;
     }
-    const auto music = Changeable<MusicObjectBase>(entry);
-    auto tieable = Changeable<ITieable>(entry);
-    if (music && tieable && music->CanBeam()) {
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
+    auto tieable = songedit::Changeable<ITieable>(entry);
+    if (music && tieable && music->CanBeam() && OnEditableTrack(*tieable)) {
       notes.push_back(std::move(tieable));
     }
   }
@@ -182,11 +187,22 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   if (!tuplet || selection.size() < 2) {
     return false;
   }
+  // Only objects that take a tuplet bracket count: a connector in the
+  // selection has a length of 0, which would leave the notes unscaled.
+  const auto bracketable = [](const ISelectList::Entry& entry) -> std::shared_ptr<ITieable> {
+    auto tieable = songedit::Changeable<ITieable>(entry);
+    if (!tieable || !songedit::Changeable<MusicObjectBase>(entry) || !tieable->CanTie()) {
+      return nullptr;
+    }
+    return tieable;
+  };
   std::shared_ptr<ITieable> first;
   std::shared_ptr<ITieable> last;
+  // The shortest selected length.
+  Tick shortest = 0;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = Changeable<ITieable>(entry);
-    if (!tieable || !Changeable<MusicObjectBase>(entry)) {
+    const std::shared_ptr<ITieable> tieable = bracketable(entry);
+    if (!tieable) {
       continue;
     }
     if (!first || tieable->GetTick() < first->GetTick()) {
@@ -195,25 +211,17 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
     if (!last || tieable->GetTick() > last->GetTick()) {
       last = tieable;
     }
+    if (shortest == 0 || tieable->GetDuration() < shortest) {
+      shortest = tieable->GetDuration();
+    }
   }
   if (!first || !last) {
     return false;
   }
-
-  // The shortest selected length; an object without a length of its own
-  // makes it 0.
-  Tick shortest = 0;
-  bool haveShortest = false;
-  for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = Changeable<ITieable>(entry);
-    if (!tieable) {
-      shortest = 0;
-      break;
-    }
-    if (!haveShortest || tieable->GetDuration() < shortest) {
-      shortest = tieable->GetDuration();
-      haveShortest = true;
-    }
+  // The bracket's own checks come before any note changes: a refused
+  // bracket leaves the notes as they were.
+  if (!TieOperations::CanAddTuplet(first, last, warning)) {
+    return false;
   }
 
   // Two selected notes stand for the whole run of notes between them.
@@ -240,8 +248,8 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
 
   const ISelectList::Entries run = selection.GetObjects();
   for (const ISelectList::Entry& entry : run) {
-    const auto music = Changeable<MusicObjectBase>(entry);
-    const auto tieable = Changeable<ITieable>(entry);
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
+    const std::shared_ptr<ITieable> tieable = bracketable(entry);
     // Notes already under a tuplet keep their timing.
     if (!music || !tieable || music->GetPlayDurationTickOffset() != 0) {
       continue;
@@ -253,15 +261,15 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
     music->SetTripletFlag(1);
   }
 
-  if (TieOperations::AddTuplet(first, last, static_cast<std::int16_t>(n), !tuplet->IsHidden(), warning)) {
-    const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight());
-    if (bracket) {
-      if (templateSpan.has_value()) {
-        bracket->SetSpan(templateSpan);
-      }
-      if (mode == 1) {
-        Flip(bracket);
-      }
+  if (!TieOperations::AddTuplet(first, last, static_cast<std::int16_t>(n), !tuplet->IsHidden(), warning)) {
+    return false;
+  }
+  if (const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight())) {
+    if (templateSpan.has_value()) {
+      bracket->SetSpan(templateSpan);
+    }
+    if (mode == 1) {
+      Flip(bracket);
     }
   }
   return true;
@@ -319,9 +327,12 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   }
 
   const int n = bracket ? bracket->GetNumberToShow() : 0;
+  // The span is not stored with a document, nor copied by a paste: without
+  // it, it follows from how the first note was scaled, its played length
+  // (length plus play offset) being m/n of its written length.
   const int m = bracket && bracket->GetSpan().has_value() && *bracket->GetSpan() > 0
                     ? *bracket->GetSpan()
-                    : static_cast<int>(ScaledTupletLength(GetCrotchetDuration(), n, first));
+                    : static_cast<int>(ScaledTupletLength(first->GetDuration(), n, first));
   const bool rescale = n > 0 && m > 0 && !keepTicks;
   const Tick t0 = first->GetTick();
   for (const std::shared_ptr<Note>& note : run) {
@@ -352,7 +363,7 @@ void Song::SplitAttachments() {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    const auto note = Changeable<MusicObjectBase>(entry);
+    const auto note = songedit::Changeable<MusicObjectBase>(entry);
     if (!note) {
       continue;
     }

@@ -14,14 +14,10 @@
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
-
-template <typename T>
-std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
-}
 
 bool IsRelative(std::string_view text) { return !text.empty() && (text.front() == '+' || text.front() == '-'); }
 
@@ -74,7 +70,7 @@ std::string Song::GetDetachQuestion(const dlg::EditSelectedArgs& args) const {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    if (const auto note = Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
+    if (const auto note = songedit::Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
       joinedToUnselected = true;
       break;
     }
@@ -108,7 +104,7 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const ISelectList::Entries selected = m_selectList->GetObjects();
   for (const ISelectList::Entry& entry : selected) {
     // Connectors follow their notes; they are never edited this way.
-    if (const auto music = Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
+    if (const auto music = songedit::Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
       music->EditSelected(args, allowDoubleDotted ? 1 : 0);
     }
   }
@@ -117,12 +113,12 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const bool pitchPass = relative || (args.octave != dlg::kMultiple && args.pitch != dlg::kMultiple);
   if (pitchPass) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto note = Changeable<Note>(entry)) {
+      if (const auto note = songedit::Changeable<Note>(entry)) {
         note->UpdatePitchFrom(args);
       }
     }
     for (const ISelectList::Entry& entry : selected) {
-      const auto keySig = Changeable<KeySig>(entry);
+      const auto keySig = songedit::Changeable<KeySig>(entry);
       if (!keySig) {
         continue;
       }

@@ -13,17 +13,9 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
-namespace {
-
-template <typename T>
-std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
-}
-
-}  // namespace
-
 void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, TransposeType type,
                      const std::string& name) {
   if (interval.semitones == 0 || !m_selectList) {
@@ -32,7 +24,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   StartNewOperation(name, 1);
   const ISelectList::Entries selected = m_selectList->GetObjects();
   for (const ISelectList::Entry& entry : selected) {
-    const auto music = Changeable<MusicObjectBase>(entry);
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
     if (!music) {
       continue;
     }
@@ -59,7 +51,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   }
   if (transposeKeySigs) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto keySig = Changeable<KeySig>(entry)) {
+      if (const auto keySig = songedit::Changeable<KeySig>(entry)) {
         keySig->BuildUndoObject();
         keySig->Transpose(interval, true);
       }

@@ -175,6 +175,35 @@ TEST_F(TieOperationsTest, NothingHappensWhileThePlayerPlays) {
   EXPECT_EQ(m_env.song->GetExtrasList().size(), 0u);
 }
 
+TEST_F(TieOperationsTest, NotesOnALockedTrackGetNoConnectorAndNoneIsFiled) {
+  const auto first = AddNote(0, 30, kQuaver);
+  const auto second = AddNote(kQuaver, 30, kQuaver);
+  const auto third = AddNote(2 * kQuaver, 30, kQuaver);
+  const auto fourth = AddNote(3 * kQuaver, 30, kQuaver);
+  const auto beamA = BeamNotes({first, second});
+  const auto beamB = BeamNotes({third, fourth});
+  const std::size_t extras = m_env.song->GetExtrasList().size();
+  m_track->SetEditable(false);
+  StartOperation();
+  const std::uint64_t records = m_env.undoManager.GetUndo()->GetUndoCount();
+  const TieOperations::TieHandler unheard = [](const TieWarning&) -> bool {
+    ADD_FAILURE() << "a locked track is refused without a question";
+    return true;
+  };
+  EXPECT_FALSE(TieOperations::AddTie(first, second, unheard));
+  EXPECT_FALSE(TieOperations::AddSlur(first, third, unheard));
+  EXPECT_FALSE(TieOperations::AddTuplet(first, third, 3, true, unheard));
+  EXPECT_FALSE(TieOperations::CanAddTuplet(first, third, unheard));
+  const auto merge = TryBeam(second, third);
+  EXPECT_FALSE(merge.created);
+  EXPECT_TRUE(merge.heard.empty());
+  EXPECT_EQ(m_env.song->GetExtrasList().size(), extras) << "no orphan connector is filed";
+  EXPECT_EQ(m_env.undoManager.GetUndo()->GetUndoCount(), records) << "and nothing is recorded";
+  EXPECT_EQ(third->GetBeam(), beamB);
+  EXPECT_EQ(first->GetBeam(), beamA);
+  EXPECT_EQ(first->GetTieRight(), nullptr);
+}
+
 TEST_F(TieOperationsTest, AnEmptyHandlerThatMustBeAskedThrows) {
   const auto first = AddNote(0, 30, kQuaver);
   EXPECT_THROW(TieOperations::AddTie(first, first, nullptr), std::bad_function_call);
