@@ -54,7 +54,7 @@ struct UndoCase {
   // keeps its state without it).
   bool restoreNeedsSong = false;
   // The qualified name under which a restore without its song logs.
-  std::string restoreFunction;
+  std::string restoreFunction{};
 
   friend void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
 };

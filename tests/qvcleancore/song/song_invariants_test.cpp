@@ -57,6 +57,10 @@ class SongInvariants;
 struct Operation {
   std::string name;
   std::function<std::optional<bool>(SongInvariants&)> run;
+  // Whether a locked track keeps its objects as they are. Visibility and
+  // printing are no part of the music: they may change on a locked track,
+  // as the document readers rely on.
+  bool keepsLockedTrack = true;
 
   friend void PrintTo(const Operation& operation, std::ostream* os) { *os << operation.name; }
 };
@@ -72,14 +76,17 @@ class SongInvariants : public test::SongOpsFixture, public ::testing::WithParamI
       BuildTrack(track);
     }
     BuildGlobals();
+    m_bass = m_env.AddTrack("Bass");
     m_locked->SetEditable(false);
     m_env.song->StartNewOperation("Built", 2);
   }
 
+  using test::SongOpsFixture::Select;
   Song& S() { return TheSong(); }
   const std::shared_ptr<Stave>& Lower() const { return m_lower; }
   const std::shared_ptr<Track>& Piano() const { return m_track; }
-  FakeContext& Context() { return m_context; }
+  const std::shared_ptr<Track>& Bass() const { return m_bass; }
+  test::FakeContext& Context() { return m_context; }
   void StartOperation(const std::string& name) { TheSong().StartNewOperation(name, 1); }
 
   // Every object of the song's four lists and texts.
@@ -266,17 +273,41 @@ class SongInvariants : public test::SongOpsFixture, public ::testing::WithParamI
   test::FakeTextMeasurer m_measurer;
   std::shared_ptr<Stave> m_lower;
   std::shared_ptr<Track> m_locked;
+  std::shared_ptr<Track> m_bass;
 };
 
+// The lines that only one of two dumps has, marked - and +; empty when the
+// dumps are equal.
+std::string DumpDifference(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+  std::string text;
+  for (const std::string& line : expected) {
+    if (std::find(actual.begin(), actual.end(), line) == actual.end()) {
+      text += "\n- " + line;
+    }
+  }
+  for (const std::string& line : actual) {
+    if (std::find(expected.begin(), expected.end(), line) == expected.end()) {
+      text += "\n+ " + line;
+    }
+  }
+  if (text.empty() && expected != actual) {
+    text = "\n(the same lines, another count)";
+  }
+  return text;
+}
+
 // One setter applied to every object of the song, inside one operation.
-Operation ForEveryObject(const std::string& name, std::function<void(MusicObjectBase&, SongInvariants&)> set) {
-  return {name, [set](SongInvariants& f) -> std::optional<bool> {
+Operation ForEveryObject(const std::string& name, std::function<void(MusicObjectBase&, SongInvariants&)> set,
+                         bool keepsLockedTrack = true) {
+  return {name,
+          [name, set](SongInvariants& f) -> std::optional<bool> {
             f.StartOperation(name);
             for (const auto& object : f.AllObjects()) {
               set(*object, f);
             }
             return std::nullopt;
-          }};
+          },
+          keepsLockedTrack};
 }
 
 // The same for the objects of one class.
@@ -353,7 +384,6 @@ std::vector<Operation> Operations() {
        [](SongInvariants& f) {
          f.Context().recordPatchList[0] = 40;
          f.Context().recordPatchList[1] = 41;
-         f.Piano()->SetPatch(1);
          f.S().RemapPatches("Translate Patches");
          return std::nullopt;
        }},
@@ -399,14 +429,20 @@ std::vector<Operation> Operations() {
          f.S().AlignAllLyrics();
          return std::nullopt;
        }},
-      {"SnapAndSplitLyrics",
+      {"SetLyricAlignment",
        [](SongInvariants& f) {
-         f.StartOperation("Lyric lines");
-         const std::shared_ptr<IStave> upper = f.S().GetStaves().front();
-         f.S().SetLyricAlignment(upper, 0, 2);
-         f.S().SnapLyricsToNotes(upper, 0);
-         f.S().SplitLyricText(upper, 0);
-         return std::nullopt;
+         const int changed = f.S().SetLyricAlignment(f.S().GetStaves().front(), 0, 2);
+         return std::optional<bool>(changed > 0);
+       }},
+      {"SnapLyricsToNotes",
+       [](SongInvariants& f) {
+         const int changed = f.S().SnapLyricsToNotes(f.S().GetStaves().front(), 0);
+         return std::optional<bool>(changed > 0);
+       }},
+      {"SplitLyricText",
+       [](SongInvariants& f) {
+         const int changed = f.S().SplitLyricText(f.S().GetStaves().front(), 0);
+         return std::optional<bool>(changed > 0);
        }},
       {"DetachStave",
        [](SongInvariants& f) {
@@ -484,14 +520,15 @@ std::vector<Operation> Operations() {
        }},
       {"DeleteEveryConnector",
        [](SongInvariants& f) {
-         f.StartOperation("Delete Connectors");
          for (const auto& object : f.AllObjects()) {
            const ObjectType type = object->GetObjectType();
            if (type == ObjectType::Tie || type == ObjectType::Slur || type == ObjectType::Beam ||
                type == ObjectType::Triplet) {
-             f.S().DetachFromList(object, ShouldDelete::Delete);
+             f.Select(std::dynamic_pointer_cast<const ISelectable>(object));
            }
          }
+         f.StartOperation("Clear");
+         f.S().GetSelectList()->ClearObjects();
          return std::nullopt;
        }},
       {"SplitAttachments",
@@ -515,10 +552,10 @@ std::vector<Operation> Operations() {
       ForEveryObject("SetPitchAndAccidental",
                      [](MusicObjectBase& o, SongInvariants&) { o.SetPitchAndAccidental(o.GetPitch(), Accidental::Flat); }),
       ForEveryObject("SetStave", [](MusicObjectBase& o, SongInvariants& f) { o.SetStave(f.Lower()); }),
-      ForEveryObject("SetTrack", [](MusicObjectBase& o, SongInvariants& f) { o.SetTrack(f.Piano()); }),
+      ForEveryObject("SetTrack", [](MusicObjectBase& o, SongInvariants& f) { o.SetTrack(f.Bass()); }),
       ForEveryObject("SetXAdjust", [](MusicObjectBase& o, SongInvariants&) { o.SetXAdjust(12.0); }),
-      ForEveryObject("SetHidden", [](MusicObjectBase& o, SongInvariants&) { o.SetHidden(true); }),
-      ForEveryObject("SetPrintable", [](MusicObjectBase& o, SongInvariants&) { o.SetPrintable(false); }),
+      ForEveryObject("SetHidden", [](MusicObjectBase& o, SongInvariants&) { o.SetHidden(true); }, false),
+      ForEveryObject("SetPrintable", [](MusicObjectBase& o, SongInvariants&) { o.SetPrintable(false); }, false),
       ForEveryObject("SetPlayOffsets",
                      [](MusicObjectBase& o, SongInvariants&) {
                        o.SetPlayTickOffset(5);
@@ -609,7 +646,9 @@ TEST_P(SongInvariants, UndoRedoAndLockedTracksHold) {
   const std::optional<bool> reported = operation.run(*this);
   const std::vector<std::string> after = Dump();
 
-  EXPECT_EQ(LockedLines(after), LockedLines(before)) << "the locked track changed";
+  if (operation.keepsLockedTrack) {
+    EXPECT_EQ(DumpDifference(LockedLines(before), LockedLines(after)), "") << "the locked track changed";
+  }
   if (reported.value_or(false)) {
     EXPECT_NE(after, before) << "success was reported for no change";
   }
@@ -618,12 +657,12 @@ TEST_P(SongInvariants, UndoRedoAndLockedTracksHold) {
   }
 
   TheSong().Undo();
-  EXPECT_EQ(Dump(), before) << "undo";
+  EXPECT_EQ(DumpDifference(before, Dump()), "") << "undo";
   for (const std::string& fault : LinkFaults()) {
     ADD_FAILURE() << "after undo: " << fault;
   }
   TheSong().Redo();
-  EXPECT_EQ(Dump(), after) << "redo";
+  EXPECT_EQ(DumpDifference(after, Dump()), "") << "redo";
   for (const std::string& fault : LinkFaults()) {
     ADD_FAILURE() << "after redo: " << fault;
   }

@@ -156,7 +156,7 @@ TEST_F(SongTest, EachListTypeGoesToItsOwnContainer) {
   EXPECT_EQ(unlisted->GetId(), 0u);
   EXPECT_EQ(TheSong().DetachFromList(unlisted, ShouldDelete::Delete), 0);
   EXPECT_EQ(TheSong().DetachFromList(beam, ShouldDelete::Delete), 1);
-  EXPECT_EQ(TheSong().DetachFromList(text, ShouldDelete::Delete), 0) << "texts answer 0 though removed";
+  EXPECT_EQ(TheSong().DetachFromList(text, ShouldDelete::Delete), 1) << "a removed text counts as removed";
   EXPECT_TRUE(TheSong().GetTextList().empty());
 }
 
