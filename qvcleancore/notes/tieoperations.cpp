@@ -29,13 +29,6 @@ bool IsPlaying(const ITieable& object) {
   return context != nullptr && context->GetPlayerStatus() == PlayerStatus::Playing;
 }
 
-// A connector joins notes that can take its links: a note on a locked track
-// refuses them, and a connector filed anyway would be an orphan.
-bool OnEditableTrack(const ITieable& object) {
-  const std::shared_ptr<ITrack> track = object.GetTrack();
-  return !track || track->IsEditable();
-}
-
 // A warning that stops: the handler hears it, its answer does not count.
 bool Refuse(const TieHandler& handler, TieWarning warning) {
   handler(warning);
@@ -161,6 +154,11 @@ void JoinBeam(const std::shared_ptr<Beam>& beam, const std::shared_ptr<ITieable>
 }
 
 }  // namespace
+
+bool OnEditableTrack(const ITieable& object) {
+  const std::shared_ptr<ITrack> track = object.GetTrack();
+  return !track || track->IsEditable();
+}
 
 bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
             const TieHandler& handler) {

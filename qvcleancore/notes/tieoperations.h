@@ -66,9 +66,12 @@ inline constexpr ConnectorLinks kTripletLinks{&ITieable::GetTripletLeft, &ITieab
 using TieHandler = std::function<bool(const TieWarning&)>;
 using BeamHandler = std::function<bool(const BeamWarning&)>;
 
-// Every operation below refuses, without a warning, when either object is on
-// a locked track: their links could not be set.
-//
+// Whether the object's links may change: true when it has no track or its
+// track is editable. A note on a locked track refuses a connector's links,
+// and a connector filed anyway would be an orphan: every operation below
+// refuses, without a warning, when either object is on a locked track.
+bool OnEditableTrack(const ITieable& object);
+
 // A tie (start gap 2, end gap 2, curve 4, bowing away from the first
 // object's stem). Different pitches ask warning 4; equal pitches with other
 // accidentals ask 5 instead; a second object that does not start where the

@@ -651,6 +651,17 @@ bool Song::DetachText(const std::shared_ptr<const IPersistable>& object) {
   return true;
 }
 
+namespace {
+
+// The entry of the vector that holds the object itself.
+template <typename T>
+auto FindEntry(std::vector<std::shared_ptr<T>>& objects, const T* object) {
+  return std::find_if(objects.begin(), objects.end(),
+                      [object](const std::shared_ptr<T>& entry) { return entry.get() == object; });
+}
+
+}  // namespace
+
 template <typename T>
 void Song::RegisterPutBack(std::vector<std::shared_ptr<T>> Song::*vector, std::size_t position,
                            const std::shared_ptr<T>& object) {
@@ -687,8 +698,7 @@ bool Song::DetachStave(const std::shared_ptr<const IPersistable>& object) {
   if (constStave == nullptr) {
     return false;
   }
-  const auto found = std::find_if(m_staves.begin(), m_staves.end(),
-                                  [constStave](const std::shared_ptr<Stave>& s) { return s.get() == constStave; });
+  const auto found = FindEntry(m_staves, constStave);
   // A stave that is not (or no longer) in the song has nothing to put back:
   // recording one would add it by undo.
   if (found == m_staves.end()) {
@@ -710,8 +720,7 @@ bool Song::DetachTrack(const std::shared_ptr<const IPersistable>& object) {
   if (constTrack == nullptr) {
     return false;
   }
-  const auto found = std::find_if(m_tracks.begin(), m_tracks.end(),
-                                  [constTrack](const std::shared_ptr<Track>& t) { return t.get() == constTrack; });
+  const auto found = FindEntry(m_tracks, constTrack);
   if (found == m_tracks.end()) {
     return false;
   }

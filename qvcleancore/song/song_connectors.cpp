@@ -13,7 +13,6 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
 #include "qvcleancore/objects/musicobjectbase.h"
-#include "qvcleancore/song/itrack.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/tuplet_math.h"
 #include "qvcleancore/song/song_edit_helpers.h"
@@ -89,13 +88,6 @@ int FollowStartObject(Beam& beam) {
   return FollowStart(beam, start, others);
 }
 
-// Whether the object's links may change: a locked track keeps its notes as
-// they are, so a connector made to them would be an orphan.
-bool OnEditableTrack(const ITieable& object) {
-  const std::shared_ptr<ITrack> track = object.GetTrack();
-  return !track || track->IsEditable();
-}
-
 // The tie-able objects of the selection that can take ties and slurs, in tick
 // order (stable, so equal ticks keep the selection's order); objects on
 // locked tracks are left out.
@@ -103,7 +95,7 @@ std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selec
   std::vector<std::shared_ptr<ITieable>> objects;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
     if (auto tieable = songedit::Changeable<ITieable>(entry);
-        tieable && tieable->CanTie() && OnEditableTrack(*tieable)) {
+        tieable && tieable->CanTie() && TieOperations::OnEditableTrack(*tieable)) {
       objects.push_back(std::move(tieable));
     }
   }
@@ -126,7 +118,7 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
     }
     const auto music = songedit::Changeable<MusicObjectBase>(entry);
     auto tieable = songedit::Changeable<ITieable>(entry);
-    if (music && tieable && music->CanBeam() && OnEditableTrack(*tieable)) {
+    if (music && tieable && music->CanBeam() && TieOperations::OnEditableTrack(*tieable)) {
       notes.push_back(std::move(tieable));
     }
   }
