@@ -228,7 +228,8 @@ class ISong : public IPersistable {
   virtual bool TupletSelected(int step, const std::shared_ptr<Triplet>& tuplet, ISelectList& selection, int mode,
                               const TieWarningHandler& warning) = 0;
   // Takes the notes from first to last out of tuplet timing (rescaling their
-  // ticks unless keepTicks); false when no note was found.
+  // ticks unless keepTicks); false when no note was found. Notes on locked
+  // tracks are left as they are and not counted.
   virtual bool UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
                             bool keepTicks) = 0;
   // Keeps the selected notes' connectors with their start notes and removes

@@ -277,11 +277,14 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   const Tick high = last->GetTick();
   const auto inRange = [low, high](Tick tick) { return tick >= low && tick <= high; };
 
+  // Notes on a locked track keep their timing: they are no notes to work on,
+  // so that a run of only such notes answers false.
+  const auto editable = [](const Note& note) { return TieOperations::OnEditableTrack(note); };
   std::vector<std::shared_ptr<Note>> run;
   for (const auto& [key, object] : m_noteList) {
     const auto note = std::dynamic_pointer_cast<Note>(object);
     if (note && note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave() &&
-        inRange(note->GetTick())) {
+        inRange(note->GetTick()) && editable(*note)) {
       run.push_back(note);
     }
   }
@@ -304,7 +307,7 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   };
   for (const auto& [key, object] : m_noteList) {
     const auto note = std::dynamic_pointer_cast<Note>(object);
-    if (!note || note->GetTripletFlag() == 0 || !inRange(note->GetTick())) {
+    if (!note || note->GetTripletFlag() == 0 || !inRange(note->GetTick()) || !editable(*note)) {
       continue;
     }
     if (note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave()) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/connectors/slur.h"
@@ -86,6 +87,11 @@ class SongInvariants : public test::SongOpsFixture, public ::testing::WithParamI
   const std::shared_ptr<Stave>& Lower() const { return m_lower; }
   const std::shared_ptr<Track>& Piano() const { return m_track; }
   const std::shared_ptr<Track>& Bass() const { return m_bass; }
+  const std::shared_ptr<Track>& Locked() const { return m_locked; }
+  // The bracket built on the track: its first and last note.
+  std::pair<std::shared_ptr<Note>, std::shared_ptr<Note>> TupletEnds(const std::shared_ptr<Track>& track) {
+    return {NoteAt(track, kBar), NoteAt(track, kBar + 320)};
+  }
   test::FakeContext& Context() { return m_context; }
   void StartOperation(const std::string& name) { TheSong().StartNewOperation(name, 1); }
 
@@ -517,6 +523,18 @@ std::vector<Operation> Operations() {
                                               ObjectAttributes{}, 1, 15, 15, 20, 3);
          return std::optional<bool>(
              f.S().TupletSelected(0, bracket, *f.S().GetSelectList(), 0, ignoreTie));
+       }},
+      {"UpdateTupletOnTheEditableTrack",
+       [](SongInvariants& f) {
+         f.StartOperation("Delete Bracket");
+         const auto [first, last] = f.TupletEnds(f.Piano());
+         return std::optional<bool>(f.S().UpdateTuplet(first, last, false));
+       }},
+      {"UpdateTupletOnTheLockedTrack",
+       [](SongInvariants& f) {
+         f.StartOperation("Delete Bracket");
+         const auto [first, last] = f.TupletEnds(f.Locked());
+         return std::optional<bool>(f.S().UpdateTuplet(first, last, false));
        }},
       {"DeleteEveryConnector",
        [](SongInvariants& f) {
