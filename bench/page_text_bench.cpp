@@ -41,7 +41,7 @@ void ExpandMutuallyReferringCodes(benchmark::State& state) {
   qv::FontDescription font;
   font.height = -12;
   const auto text = std::make_shared<qv::Text>(&context, env.song, &env.notifier, &env.undoManager, track,
-                                               qv::geom::Point<int>{100, 100}, 0, "", qv::SharedFont(font),
+                                               geom::Point<int>{100, 100}, 0, "", qv::SharedFont(font),
                                                qv::TextAlignment::Left);
   const std::string input = Codes(state.range(0));
   for (auto _ : state) {
@@ -52,10 +52,10 @@ void ExpandMutuallyReferringCodes(benchmark::State& state) {
 
 class Page final : public qv::IPageSize {
  public:
-  void SetSize(qv::geom::Size<int> /*size*/) override {}
-  qv::geom::Size<int> GetSize() const override { return {21000, 29700}; }
-  void SetMargins(qv::geom::Rect<int> /*margins*/) override {}
-  qv::geom::Rect<int> GetMargins() const override { return {1000, 1000, 1000, 1000}; }
+  void SetSize(geom::Size<int> /*size*/) override {}
+  geom::Size<int> GetSize() const override { return {21000, 29700}; }
+  void SetMargins(geom::Rect<int> /*margins*/) override {}
+  geom::Rect<int> GetMargins() const override { return {1000, 1000, 1000, 1000}; }
   void SetValue1(int /*value*/) override {}
   void SetValue2(int /*value*/) override {}
   void SetValue3(int /*value*/) override {}
@@ -65,7 +65,7 @@ class Page final : public qv::IPageSize {
 // of the whole walk and the staves of its second page.
 void FitStavesToPages(benchmark::State& state) {
   qv::test::TestSongEnvironment env;
-  qv::StaveList::StaveVector staves;
+  qv::StaveVector staves;
   for (std::int64_t i = 0; i < state.range(0); ++i) {
     staves.push_back(std::make_shared<qv::Stave>(nullptr, env.song, &env.notifier, &env.undoManager, 0, 10, 10,
                                                  "Stave " + std::to_string(i), false, false, 1, static_cast<int>(i),
