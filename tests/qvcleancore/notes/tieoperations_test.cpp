@@ -43,6 +43,13 @@ class TieOperationsTest : public test::NoteFixture {
     });
     return outcome;
   }
+  // A handler that must not be asked: the operation refuses silently.
+  static TieOperations::TieHandler Unheard(const char* why) {
+    return [why](const TieWarning&) -> bool {
+      ADD_FAILURE() << why;
+      return true;
+    };
+  }
   std::shared_ptr<Beam> BeamOf(const NotePtr& note) { return std::dynamic_pointer_cast<Beam>(note->GetBeam()); }
   std::shared_ptr<TieImpl> Connector(const ITieable::Link& link) { return std::dynamic_pointer_cast<TieImpl>(link); }
   bool InSong(const std::shared_ptr<IPersistable>& object) const { return m_env.song->IsInList(object); }
@@ -163,10 +170,7 @@ TEST_F(TieOperationsTest, NothingHappensWhileThePlayerPlays) {
   m_context.playerStatus = PlayerStatus::Playing;
   const auto first = AddNote(0, 30, kQuaver);
   const auto second = AddNote(kQuaver, 31, kQuaver);
-  const TieOperations::TieHandler unheard = [](const TieWarning&) -> bool {
-    ADD_FAILURE() << "no warning while playing";
-    return true;
-  };
+  const TieOperations::TieHandler unheard = Unheard("no warning while playing");
   EXPECT_FALSE(TieOperations::AddTie(first, second, unheard));
   EXPECT_FALSE(TieOperations::AddSlur(first, second, unheard));
   EXPECT_FALSE(TieOperations::AddTuplet(first, second, 3, true, unheard));
@@ -186,10 +190,7 @@ TEST_F(TieOperationsTest, NotesOnALockedTrackGetNoConnectorAndNoneIsFiled) {
   m_track->SetEditable(false);
   StartOperation();
   const std::uint64_t records = m_env.undoManager.GetUndo()->GetUndoCount();
-  const TieOperations::TieHandler unheard = [](const TieWarning&) -> bool {
-    ADD_FAILURE() << "a locked track is refused without a question";
-    return true;
-  };
+  const TieOperations::TieHandler unheard = Unheard("a locked track is refused without a question");
   EXPECT_FALSE(TieOperations::AddTie(first, second, unheard));
   EXPECT_FALSE(TieOperations::AddSlur(first, third, unheard));
   EXPECT_FALSE(TieOperations::AddTuplet(first, third, 3, true, unheard));
