@@ -62,9 +62,7 @@ bool WriteAllows(const NativeWriteContext& context, int kindBit) {
 // in any list. Editable goes last: a locked object refuses other setters.
 void ApplyStatus(MusicObjectBase& object, std::uint16_t word) {
   const ObjectAttributes attributes = AttributesFromStatusWord(word);
-  if (attributes.accidental != Accidental::None) {
-    object.SetPitchAndAccidental(object.GetPitch(), attributes.accidental);
-  }
+  object.SetAccidental(attributes.accidental);
   object.SetHidden(!attributes.isVisible);
   object.SetPrintable(true);
   object.SetEditable(attributes.isEditable);

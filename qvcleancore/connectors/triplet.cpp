@@ -51,8 +51,10 @@ void Triplet::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
 
 IPersistable& Triplet::CopyFrom(const IPersistable& other) {
   const auto& bracket = dynamic_cast<const Triplet&>(other);
-  TieImpl::CopyFrom(other);
+  // The number first: the connector part announces the change, and whoever
+  // hears it must see the whole bracket.
   m_numberToShow = bracket.m_numberToShow;
+  TieImpl::CopyFrom(other);
   return *this;
 }
 

@@ -65,7 +65,7 @@ class Triplet final : public TieImpl {
   // As the connector's restore, but only a bracket's copy is taken; the span
   // stays as it is.
   void RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) override;
-  // The connector part (with its change notice), then the number; not the
+  // The number, then the connector part (with its change notice); not the
   // span. std::bad_cast when other is not a bracket.
   IPersistable& CopyFrom(const IPersistable& other) override;
   using MusicObjectBase::CopyFrom;

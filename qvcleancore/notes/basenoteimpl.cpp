@@ -319,7 +319,9 @@ void BaseNoteImpl::SetChannelFromText(const std::string& text) {
 }
 
 void BaseNoteImpl::SetPitch(const std::string& octaveText, const std::string& stepText, Accidental accidental) {
-  BuildUndoObject();
+  if (!IsTrackEditable()) {
+    return;
+  }
   if (!StartsWithSign(octaveText) && !StartsWithSign(stepText)) {
     const int octave = ParseIntOrMinusOne(octaveText);
     if (stepText.empty()) {
@@ -327,8 +329,7 @@ void BaseNoteImpl::SetPitch(const std::string& octaveText, const std::string& st
     }
     const std::int64_t pitch = static_cast<std::int64_t>(octave) * 7 + NoteLetterToIndex(stepText[0]) + 7;
     // Wraps like the 32-bit arithmetic it stands for.
-    SetPitch(static_cast<NotePitch>(static_cast<std::uint32_t>(pitch)));
-    SetAccidentalField(accidental);
+    SetPitchAndAccidental(static_cast<NotePitch>(static_cast<std::uint32_t>(pitch)), accidental);
     return;
   }
   const std::shared_ptr<ISong> song = GetSong().lock();
@@ -348,7 +349,6 @@ void BaseNoteImpl::SetPitch(const std::string& octaveText, const std::string& st
   const KeySigDetails key(KeyInForce(*song, GetTick(), *stave), KeySigMode::Major);
   const SpelledPitch moved = key.TransposeNotePitch(SpelledPitch{GetPitch(), Accidental::None}, held);
   SetPitchAndAccidental(moved.step, moved.accidental);
-  SetAccidentalField(moved.accidental);
 }
 
 void BaseNoteImpl::SetAccidentalValue(int accidental) { SetAccidentalField(static_cast<Accidental>(accidental)); }

@@ -311,7 +311,8 @@ NoteTypeAndDots Note::GetNoteTypeFromDuration(Tick duration, bool allowDoubleDot
     QV_LOG_WARN("crotchet duration {} is not above 0: note {} taken as the shortest type", crotchet, GetId());
     return {};
   }
-  const NoteLength::LengthTable table =
+  // The shared tables, not copies: this runs for every note drawn.
+  const NoteLength::LengthTable& table =
       allowDoubleDots ? NoteLength::GetDottedLengthTable() : NoteLength::GetSingleDotLengthTable();
   const NoteLengthEntry entry = NoteLength::LookupNoteType(table, crotchet, duration);
   return NoteTypeAndDots{entry.dots, entry.type};

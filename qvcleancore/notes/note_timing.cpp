@@ -524,12 +524,23 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   if (!song) {
     return;
   }
+  // Without a crotchet there are no note values to write the note with (and
+  // a one-tick grid would cut it into one note per tick): the song's own
+  // crotchet stands in, and without one the note stays as it is.
+  if (crotchet <= 0) {
+    crotchet = song->GetCrotchetDuration();
+  }
+  if (crotchet <= 0) {
+    return;
+  }
   const std::int64_t allowance = Allowance(QuantiseKind::Visual, options.staccatoIndex, crotchet);
   const std::int64_t grid = Grid(options, QuantiseKind::Visual, crotchet, m_duration, allowance);
 
   // The sounding start rounded to the nearest grid position, halves up.
   const std::int64_t sounding = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();
-  std::int64_t start = FloorDiv(sounding + grid / 2, grid) * grid;
+  // Never before the start of the song, where a note sounding early (a
+  // negative play offset) would otherwise be rounded to.
+  std::int64_t start = std::max<std::int64_t>(FloorDiv(sounding + grid / 2, grid) * grid, 0);
   // The written length of the whole chain, at least one grid step.
   const std::int64_t playDuration = GetPlayDuration();
   const std::int64_t rounded = playDuration + allowance + grid / 2;

@@ -6,7 +6,6 @@
 
 #include "common/log.h"
 #include "qvcleancore/connectors/beam.h"
-#include "qvcleancore/undo/undo_suspension.h"
 
 namespace qv::TidyUp {
 namespace {
@@ -62,10 +61,12 @@ int RemoveEmptyBeamsMutable(ObjectList& list) {
       QV_LOG_ERROR("beam id {} attached to only one note pitch left {} right {} beat {}", beam->GetId(),
                    beam->GetLeftPitch(), beam->GetRightPitch(), beam->GetTick());
       // The beam leaves the list; its note must not keep pointing at it.
-      // Like the removal itself, the unlinking is no step of any undo.
+      // Like the removal itself, the unlinking is no step of any undo, and
+      // it holds on a track that the document keeps locked.
       if (const std::shared_ptr<ITieable> note = notes.front().lock(); note && note->GetBeam() == beam) {
-        const UndoSuspension suspension(note->GetUndoManager());
-        note->SetBeam(nullptr);
+        if (auto* music = dynamic_cast<MusicObjectBase*>(note.get()); music != nullptr) {
+          music->DropLinksTo(beam.get());
+        }
       }
     } else {
       QV_LOG_ERROR("beam id {} has no attachments pitch left {} right {} beat {}", beam->GetId(),

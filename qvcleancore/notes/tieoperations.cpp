@@ -8,6 +8,7 @@
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/itrack.h"
 
 namespace qv::TieOperations {
 namespace {
@@ -42,7 +43,7 @@ bool Refuse(const BeamHandler& handler, BeamWarning warning) {
 // The checks that every tie, slur and tuplet bracket passes, in this order.
 bool PassesCommonChecks(const ITieable& first, const ITieable& second, const ConnectorLinks& kind,
                         const TieHandler& handler) {
-  if (IsPlaying(first)) {
+  if (IsPlaying(first) || !OnEditableTrack(first) || !OnEditableTrack(second)) {
     return false;
   }
   if ((second.*kind.getLeft)()) {
@@ -104,8 +105,13 @@ bool AreChordPartners(const ITieable& first, const ITieable& second, const Beam*
 // the song.
 void MergeBeams(ISong& song, const std::shared_ptr<Beam>& into, const std::shared_ptr<Beam>& from,
                 const ITieable& first, const ITieable& second) {
-  from->NotifyRemoved();
   from->TransferNotesTo(into);
+  // A beam that kept notes (they could not move) stays in the song, so that
+  // no note points at a beam outside it.
+  if (!from->GetNotes().empty()) {
+    return;
+  }
+  from->NotifyRemoved();
   RemoveFromSelection(song, *from);
   song.DetachFromList(from, ShouldDelete::Delete);
   into->AutoBeam();
@@ -148,6 +154,11 @@ void JoinBeam(const std::shared_ptr<Beam>& beam, const std::shared_ptr<ITieable>
 }
 
 }  // namespace
+
+bool OnEditableTrack(const ITieable& object) {
+  const std::shared_ptr<ITrack> track = object.GetTrack();
+  return !track || track->IsEditable();
+}
 
 bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
             const TieHandler& handler) {
@@ -195,6 +206,11 @@ bool AddSlur(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITiea
   return true;
 }
 
+bool CanAddTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                  const TieHandler& handler) {
+  return PassesCommonChecks(*first, *second, kTripletLinks, handler);
+}
+
 bool AddTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
                std::int16_t number, bool visible, const TieHandler& handler) {
   if (!PassesCommonChecks(*first, *second, kTripletLinks, handler)) {
@@ -233,7 +249,7 @@ bool AddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITiea
   if (!song) {
     return false;
   }
-  if (IsPlaying(*first)) {
+  if (IsPlaying(*first) || !OnEditableTrack(*first) || !OnEditableTrack(*second)) {
     return false;
   }
   const auto firstBeam = std::dynamic_pointer_cast<Beam>(first->GetBeam());

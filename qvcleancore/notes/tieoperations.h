@@ -66,6 +66,12 @@ inline constexpr ConnectorLinks kTripletLinks{&ITieable::GetTripletLeft, &ITieab
 using TieHandler = std::function<bool(const TieWarning&)>;
 using BeamHandler = std::function<bool(const BeamWarning&)>;
 
+// Whether the object's links may change: true when it has no track or its
+// track is editable. A note on a locked track refuses a connector's links,
+// and a connector filed anyway would be an orphan: every operation below
+// refuses, without a warning, when either object is on a locked track.
+bool OnEditableTrack(const ITieable& object);
+
 // A tie (start gap 2, end gap 2, curve 4, bowing away from the first
 // object's stem). Different pitches ask warning 4; equal pitches with other
 // accidentals ask 5 instead; a second object that does not start where the
@@ -75,6 +81,10 @@ bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieab
 // A slur (gaps 15, curve 20): no pitch or distance questions.
 bool AddSlur(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
              const TieHandler& handler);
+// The checks that every tuplet bracket passes, without making one: so a
+// caller can refuse before it changes any note. Answers whether they pass.
+bool CanAddTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                  const TieHandler& handler);
 // A new tuplet bracket showing `number`, visible or hidden, with the first
 // object's orientation.
 bool AddTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,

@@ -48,13 +48,7 @@ PropertyMap Clef::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void Clef::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Clef::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Clef::Clone() const { return std::make_shared<Clef>(*this); }
 
@@ -67,6 +61,6 @@ IPersistable& Clef::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void Clef::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
+void Clef::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
 
 }  // namespace qv

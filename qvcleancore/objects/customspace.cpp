@@ -58,13 +58,7 @@ PropertyMap CustomSpace::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void CustomSpace::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void CustomSpace::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> CustomSpace::Clone() const { return std::make_shared<CustomSpace>(*this); }
 

@@ -25,13 +25,7 @@ PropertyMap EndOfSong::GetProperties() const {
   return MergeClassProperties(JumpImpl::GetProperties(), own);
 }
 
-void EndOfSong::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void EndOfSong::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> EndOfSong::Clone() const { return std::make_shared<EndOfSong>(*this); }
 

@@ -44,13 +44,7 @@ PropertyMap GuitarTab::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void GuitarTab::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void GuitarTab::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> GuitarTab::Clone() const { return std::make_shared<GuitarTab>(*this); }
 

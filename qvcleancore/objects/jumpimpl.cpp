@@ -15,13 +15,7 @@ DisplayObjectType JumpImpl::GetExtraDisplayType() const { return DisplayObjectTy
 
 PropertyMap JumpImpl::GetProperties() const { return GetBaseProperties(); }
 
-void JumpImpl::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void JumpImpl::BuildUndoObject() { TakeUndoCopy(); }
 
 IPersistable& JumpImpl::CopyFrom(const IPersistable& other) {
   const auto& source = dynamic_cast<const JumpImpl&>(other);

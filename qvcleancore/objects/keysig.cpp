@@ -175,6 +175,6 @@ IPersistable& KeySig::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void KeySig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
+void KeySig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
 
 }  // namespace qv

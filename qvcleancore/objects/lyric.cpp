@@ -120,13 +120,7 @@ geom::Rect<int> Lyric::GetExtents() const {
   return {box.left - gap, box.top - gap, box.right + gap, box.bottom + gap};
 }
 
-void Lyric::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Lyric::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Lyric::Clone() const { return std::make_shared<Lyric>(*this); }
 

@@ -67,13 +67,7 @@ PropertyMap EventImpl::GetProperties() const {
   return properties;
 }
 
-void EventImpl::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void EventImpl::BuildUndoObject() { TakeUndoCopy(); }
 
 IPersistable& EventImpl::CopyFrom(const IPersistable& other) {
   // The class is checked, and the bytes copied, before the note base copies
@@ -85,17 +79,6 @@ IPersistable& EventImpl::CopyFrom(const IPersistable& other) {
   return BaseNoteImpl::CopyFrom(other);
 }
 
-void EventImpl::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("unable to lock song.");
-    return;
-  }
-  if (dynamic_cast<const EventImpl*>(copy.get()) != nullptr) {
-    RestoreFromCopy(copy);
-  }
-  if (GetUndoManager() != nullptr) {
-    SetLastOpCount(std::int64_t{GetUndoManager()->GetOperationNumber()} - 1);
-  }
-}
+void EventImpl::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
 
 }  // namespace qv

@@ -4,13 +4,7 @@
 
 namespace qv {
 
-void MultiBarRestRegion::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void MultiBarRestRegion::BuildUndoObject() { TakeUndoCopy(); }
 
 void MultiBarRestRegion::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
   if (!GetSong().lock()) {

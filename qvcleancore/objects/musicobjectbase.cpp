@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -27,6 +30,29 @@
 #include "qvcleancore/values/pitch.h"
 
 namespace qv {
+namespace {
+
+// An error line under the name of the function that called the shared
+// helper, so that the log tells which class's operation failed.
+void LogScoreObjectErrorAt(const std::source_location& where, std::string_view text) {
+  spdlog::logger* logger = spdlog::default_logger_raw();
+  if (logger == nullptr || !logger->should_log(spdlog::level::err)) {
+    return;
+  }
+  // The logger keeps only a pointer to the function name: the names are
+  // kept for the life of the program (there are a few dozen callers).
+  static std::mutex namesLock;
+  static std::set<std::string, std::less<>> names;
+  const char* function = nullptr;
+  {
+    const std::lock_guard guard(namesLock);
+    function = names.insert(log::QualifiedFunctionName(where.function_name())).first->c_str();
+  }
+  logger->log(spdlog::source_loc{where.file_name(), static_cast<int>(where.line()), function}, spdlog::level::err,
+              text);
+}
+
+}  // namespace
 
 // Puts a re-filed object back into its song when the setter ends, on every
 // path.
@@ -250,16 +276,52 @@ void MusicObjectBase::SetTick(Tick tick) {
 }
 
 void MusicObjectBase::SetPitchAndAccidental(NotePitch pitch, Accidental accidental) {
-  if (!IsTrackEditable()) {
+  if (!IsTrackEditable() || (pitch == m_pitch && accidental == m_accidental)) {
     return;
   }
   BuildUndoObject();
-  SetPitch(pitch);
+  // The accidental is stored first, so that the change that re-filing under
+  // the new pitch publishes already carries it.
+  const bool accidentalChanges = accidental != m_accidental;
   m_accidental = accidental;
+  if (pitch != m_pitch) {
+    SetPitch(pitch);
+  } else if (accidentalChanges) {
+    NotifyChanged();
+  }
+}
+
+void MusicObjectBase::SetAccidental(Accidental accidental) {
+  if (!IsTrackEditable() || accidental == m_accidental) {
+    return;
+  }
+  BuildUndoObject();
+  m_accidental = accidental;
+  NotifyChanged();
+}
+
+void MusicObjectBase::DropLinksTo(const MusicObjectBase* connector) {
+  if (connector == nullptr) {
+    return;
+  }
+  const auto drop = [this, connector](const Link& current, void (Links::*setter)(Link)) {
+    if (current.get() == connector) {
+      (m_links.*setter)(nullptr);
+    }
+  };
+  drop(m_links.tieLeft(), &Links::SetTieLeft);
+  drop(m_links.tieRight(), &Links::SetTieRight);
+  drop(m_links.slurLeft(), &Links::SetSlurLeft);
+  drop(m_links.slurRight(), &Links::SetSlurRight);
+  drop(m_links.tripletLeft(), &Links::SetTripletLeft);
+  drop(m_links.tripletRight(), &Links::SetTripletRight);
+  drop(m_links.beam(), &Links::SetBeam);
 }
 
 void MusicObjectBase::SetPitch(NotePitch pitch) {
-  if (!IsTrackEditable() || pitch == m_pitch) {
+  // The marks of the globals list have no pitch; the bar arithmetic finds
+  // them by a list key that relies on it staying below 200.
+  if (!IsTrackEditable() || pitch == m_pitch || GetListType() == ListType::GlobalsList) {
     return;
   }
   BuildUndoObject();
@@ -608,32 +670,44 @@ bool MusicObjectBase::RegisterUndoCopy() {
   return true;
 }
 
-void MusicObjectBase::RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy) {
+void MusicObjectBase::TakeUndoCopy(std::source_location where) {
+  if (!m_song.lock()) {
+    LogScoreObjectErrorAt(where, "attempting to lock song");
+    return;
+  }
+  RegisterUndoCopy();
+}
+
+void MusicObjectBase::RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy, std::source_location where) {
   const std::shared_ptr<ISong> song = m_song.lock();
-  if (!song) {
-    QV_LOG_ERROR("unable to lock song.");
+  // Signatures, clefs, tempo marks and the other marks of the globals list
+  // carry all they need in their own fields; the rest are re-filed in their
+  // song's lists and wait for it.
+  const ListType listType = GetListType();
+  const bool needsSong = listType != ListType::GlobalsList && listType != ListType::KeySigList;
+  if (!song && needsSong) {
+    LogScoreObjectErrorAt(where, "unable to lock song.");
     return;
   }
   const auto* saved = dynamic_cast<const MusicObjectBase*>(copy.get());
-  if (saved == nullptr || typeid(*saved) != typeid(*this)) {
-    return;
-  }
-  // An object in a list must be filed again when the restore changes its key
-  // (an undone tick or pitch change), or the list would keep it under the
-  // key of the undone state; and when its track changes.
-  const std::shared_ptr<ITrack> ownTrack = GetTrack();
-  const std::shared_ptr<ITrack> savedTrack = saved->GetTrack();
-  const bool trackChanges = ownTrack && savedTrack && ownTrack != savedTrack;
-  const bool keyChanges = saved->hashValue() != hashValue();
-  std::shared_ptr<MusicObjectBase> refiled;
-  if (trackChanges || keyChanges) {
-    const std::shared_ptr<MusicObjectBase> self = GetSharedThis();
-    UndoSuspension suspension(m_undoManager);
-    if (song->DetachFromList(self, ShouldDelete::Keep) >= 1) {
-      refiled = self;
+  if (saved != nullptr && typeid(*saved) == typeid(*this)) {
+    std::shared_ptr<MusicObjectBase> refiled;
+    if (song) {
+      // An object in a list must be filed again when the restore changes its
+      // key (an undone tick or pitch change), or the list would keep it under
+      // the key of the undone state; and when its track changes.
+      const std::shared_ptr<ITrack> ownTrack = GetTrack();
+      const std::shared_ptr<ITrack> savedTrack = saved->GetTrack();
+      const bool trackChanges = ownTrack && savedTrack && ownTrack != savedTrack;
+      const bool keyChanges = saved->hashValue() != hashValue();
+      if (trackChanges || keyChanges) {
+        const std::shared_ptr<MusicObjectBase> self = GetSharedThis();
+        UndoSuspension suspension(m_undoManager);
+        if (song->DetachFromList(self, ShouldDelete::Keep) >= 1) {
+          refiled = self;
+        }
+      }
     }
-  }
-  {
     ReinsertGuard guard(refiled, song);
     CopyFrom(static_cast<const IPersistable&>(*saved));
   }

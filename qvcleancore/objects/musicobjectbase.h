@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,11 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // The undo copy, SetPitch, then the accidental (stored without a notice of
   // its own).
   virtual void SetPitchAndAccidental(NotePitch pitch, Accidental accidental);
-  // Guarded; re-files the object. Logs "attempting to lock song" when the
+  // The accidental alone, through the guarded-setter protocol, for every
+  // class (the pitch-and-accidental setter is a no-op for some of them).
+  void SetAccidental(Accidental accidental);
+  // Guarded; re-files the object. Objects of the globals list keep their
+  // pitch (they have none). Logs "attempting to lock song" when the
   // song has gone (after the undo copy).
   virtual void SetPitch(NotePitch pitch);
   // Moves by a bar position delta: the object's bar:beat:tick position plus
@@ -238,12 +243,21 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // registers the object with a Clone and notes the operation number.
   // Returns whether a copy was registered.
   bool RegisterUndoCopy();
-  // The restore of notes, connectors, lyrics and most other objects: locks
-  // the song ("unable to lock song." when gone), ignores a copy of another
-  // class, copies the fields back with CopyFrom (which publishes the change),
-  // re-files the object when it sits in a list and its key or its track
-  // changes, and sets the last-copy number to the operation number minus 1.
-  void RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy);
+  // The whole of BuildUndoObject for most classes: locks the song (when it
+  // has gone, logs "attempting to lock song" under the caller's name and
+  // takes no copy), then RegisterUndoCopy.
+  void TakeUndoCopy(std::source_location where = std::source_location::current());
+  // The restore of every score class. A copy of another class restores
+  // nothing. Objects of the globals and key-signature lists restore their
+  // values with or without their song; every other object needs its song
+  // (when it has gone, "unable to lock song." is logged under the caller's
+  // name and nothing changes). CopyFrom copies the fields back (and publishes
+  // the change); while the song is there, an object in a list whose key or
+  // track the restore changes is filed again under its restored key. Last,
+  // the last-copy number becomes the operation number minus 1, so the next
+  // change in the current operation takes a fresh copy.
+  void RestoreFromCopy(const std::shared_ptr<const IUndoable>& copy,
+                       std::source_location where = std::source_location::current());
   // False when the object's track exists and refuses changes.
   bool IsTrackEditable() const;
   // For classes whose restore does not go through RestoreFromCopy.
@@ -253,6 +267,12 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // Stores the links only (for constructors that receive them): no check,
   // no undo copy, no notice.
   void SetLinksField(const Links& links) { m_links = links; }
+
+ public:
+  // Forgets every link to the connector: no check, no undo copy, no notice.
+  // For the repair after a load, which removes connectors outside any undo
+  // step while the tracks may already be locked.
+  void DropLinksTo(const MusicObjectBase* connector);
 
  private:
   class ReinsertGuard;

@@ -58,9 +58,9 @@ NoteLength::LengthTable::const_iterator Nearest(const NoteLength::LengthTable& t
 
 int NoteLength::GetLengthOfType(int type) { return type >= 0 && type < kTypeCount ? 4 << type : 0; }
 
-NoteLength::LengthTable NoteLength::GetSingleDotLengthTable() { return SingleDotTable(); }
+const NoteLength::LengthTable& NoteLength::GetSingleDotLengthTable() { return SingleDotTable(); }
 
-NoteLength::LengthTable NoteLength::GetDottedLengthTable() { return DoubleDotTable(); }
+const NoteLength::LengthTable& NoteLength::GetDottedLengthTable() { return DoubleDotTable(); }
 
 NoteLengthEntry NoteLength::LookupNoteType(const LengthTable& table, int crotchetDuration, int ticks) {
   if (table.empty()) {
@@ -111,7 +111,10 @@ int RulerDivision::NextDivisionTick(int tick, int /*other*/, int beatLength, int
   if (m_useTriplets) {
     step = 2 * step / 3;
   }
-  return Wrap32(std::int64_t{tick} + step);
+  // The ruler is built by stepping until the system is full: a step of 0
+  // (a tiny crotchet) would never get there.
+  step = std::max<std::int64_t>(step, 1);
+  return static_cast<int>(std::min<std::int64_t>(std::int64_t{tick} + step, std::numeric_limits<int>::max()));
 }
 
 int RulerDivision::GetSmallestDivision(int crotchetDuration) { return crotchetDuration / 8; }

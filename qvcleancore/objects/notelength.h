@@ -32,9 +32,9 @@ using LengthTable = std::map<int, NoteLengthEntry>;
 // 4 << type for 0 to 7; 0 for Invalid and any other value.
 int GetLengthOfType(int type);
 // The plain lengths and the single-dotted ones (16 entries).
-LengthTable GetSingleDotLengthTable();
+const LengthTable& GetSingleDotLengthTable();
 // The single-dot table and the double-dotted lengths (24 entries).
-LengthTable GetDottedLengthTable();
+const LengthTable& GetDottedLengthTable();
 // The entry whose length is nearest to the ticks (ticks * 64 /
 // crotchetDuration, truncating): a tie goes to the longer value, anything
 // below the shortest gives the shortest, anything above the longest the
@@ -69,9 +69,10 @@ class RulerDivision {
   // tick plus one division step: the remainder of the beat over the
   // division (or the smaller of the two when it divides evenly), scaled by
   // the division factor (rounded half away from zero), never shorter than a
-  // 32nd note (crotchetDuration / 8), two thirds of that with triplets. The
-  // second argument is not read. A division of 0, or a factor that gives
-  // no finite number, steps by the 32nd note.
+  // 32nd note (crotchetDuration / 8), two thirds of that with triplets, and
+  // never less than 1 tick, so it always advances (up to the largest tick,
+  // where it stays). The second argument is not read. A division of 0, or a
+  // factor that gives no finite number, steps by the 32nd note.
   int NextDivisionTick(int tick, int other, int beatLength, int division) const;
   // crotchetDuration / 8, truncating.
   static int GetSmallestDivision(int crotchetDuration);

@@ -78,13 +78,7 @@ PropertyMap Ornament::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void Ornament::BuildUndoObject() {
-  if (!MusicObjectBase::GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Ornament::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Ornament::Clone() const { return std::make_shared<Ornament>(*this); }
 

@@ -30,13 +30,7 @@ PropertyMap Pad::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), {{"padSpace", std::to_string(m_padSpace)}});
 }
 
-void Pad::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Pad::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Pad::Clone() const { return std::make_shared<Pad>(*this); }
 

@@ -47,13 +47,7 @@ PropertyMap PlayMarker::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), {{"charCode", CharCodeName(m_charCode)}});
 }
 
-void PlayMarker::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void PlayMarker::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> PlayMarker::Clone() const { return std::make_shared<PlayMarker>(*this); }
 

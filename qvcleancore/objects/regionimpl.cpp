@@ -80,13 +80,7 @@ PropertyMap RegionImpl::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), {{"endTick", std::to_string(m_endTick)}});
 }
 
-void RegionImpl::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void RegionImpl::BuildUndoObject() { TakeUndoCopy(); }
 
 void RegionImpl::CopyRegionFields(const RegionImpl& other) {
   MusicObjectBase::CopyFrom(static_cast<const MusicObjectBase&>(other));

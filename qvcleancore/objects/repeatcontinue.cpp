@@ -4,13 +4,7 @@
 
 namespace qv {
 
-void RepeatContinue::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void RepeatContinue::BuildUndoObject() { TakeUndoCopy(); }
 
 void RepeatContinue::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
   if (!GetSong().lock()) {

@@ -4,13 +4,7 @@
 
 namespace qv {
 
-void RepeatRegion::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void RepeatRegion::BuildUndoObject() { TakeUndoCopy(); }
 
 void RepeatRegion::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) {
   if (!GetSong().lock()) {

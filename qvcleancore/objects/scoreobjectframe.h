@@ -91,28 +91,6 @@ class ScoreObjectFrame : public std::enable_shared_from_this<Self>, public Music
       NotifyChanged();
     }
   }
-
-  // The restore of an object whose saved copy is of its own class: every
-  // saved value comes back (CopyFrom publishes the change) and the last-copy
-  // number becomes the operation number minus 1, so that the next change in
-  // the current operation takes a fresh copy. While the song is there, an
-  // object whose list key or track the restore changes is filed again under
-  // its restored key; without the song there is no list to keep, and the
-  // values are still restored. A copy of another class restores nothing but
-  // the last-copy number.
-  void RestoreOwnClass(const std::shared_ptr<const IUndoable>& copy) {
-    const auto* saved = dynamic_cast<const Self*>(copy.get());
-    if (saved != nullptr && GetSong().lock()) {
-      RestoreFromCopy(copy);
-      return;
-    }
-    if (saved != nullptr) {
-      CopyFrom(static_cast<const IPersistable&>(*saved));
-    }
-    if (GetUndoManager() != nullptr) {
-      SetLastOpCount(static_cast<std::int64_t>(GetUndoManager()->GetOperationNumber()) - 1);
-    }
-  }
 };
 
 }  // namespace qv

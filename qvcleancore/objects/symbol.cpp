@@ -69,13 +69,7 @@ PropertyMap Symbol::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void Symbol::BuildUndoObject() {
-  if (!MusicObjectBase::GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Symbol::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Symbol::Clone() const { return std::make_shared<Symbol>(*this); }
 

@@ -36,13 +36,7 @@ PropertyMap Tempo::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), {{"tempo", std::to_string(m_tempo)}});
 }
 
-void Tempo::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Tempo::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Tempo::Clone() const { return std::make_shared<Tempo>(*this); }
 
@@ -54,6 +48,6 @@ IPersistable& Tempo::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void Tempo::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
+void Tempo::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
 
 }  // namespace qv

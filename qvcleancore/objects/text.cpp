@@ -1,7 +1,7 @@
 #include "qvcleancore/objects/text.h"
 
-#include <functional>
-#include <string_view>
+#include <algorithm>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -14,16 +14,6 @@
 
 namespace qv {
 namespace {
-
-// Replaces every occurrence of code, resuming the scan after each inserted
-// value so that a value is never scanned again for the same code.
-void ReplaceCode(std::string& text, std::string_view code, const std::string& value) {
-  std::size_t position = 0;
-  while ((position = text.find(code, position)) != std::string::npos) {
-    text.replace(position, code.size(), value);
-    position += value.size();
-  }
-}
 
 // The song's file name as UTF-8 (the text of a page is UTF-8 whatever the
 // system's code page).
@@ -84,42 +74,64 @@ bool Text::IsShownOnPage(int page) const {
 }
 
 std::string Text::ExpandFieldCodes(const std::string& input) const {
-  std::string text = input;
   const IQVContext* context = GetContext();
-  if (context != nullptr) {
-    const auto pageNumber = [this, context] {
-      std::int64_t page = context->GetCurrentPage();
-      if (const std::shared_ptr<ISong> song = GetSong().lock()) {
-        if (const SongProperties* properties = song->GetSongProperties(); properties != nullptr) {
-          page += static_cast<std::int64_t>(properties->startPageNumber) - 1;
-        }
-      }
-      return std::to_string(page);
-    };
-    const auto fileName = [context] { return FileNameText(context->GetSongFileName()); };
-    const auto title = [context] { return context->GetSongTitle(); };
-    const auto composer = [context] { return context->GetComposer(); };
-    const auto copyright = [context] { return context->GetCopyright(); };
-    const std::pair<std::string_view, std::function<std::string()>> codes[] = {
-        {"&1", [context] { return context->GetUserString1(); }},
-        {"&2", [context] { return context->GetUserString2(); }},
-        {"&3", [context] { return context->GetUserString3(); }},
-        {"&t", title},
-        {"&T", title},
-        {"&c", composer},
-        {"&C", composer},
-        {"&f", fileName},
-        {"&F", fileName},
-        {"&p", pageNumber},
-        {"&P", pageNumber},
-        {"&y", copyright},
-        {"&Y", copyright},
-    };
-    for (const auto& [code, value] : codes) {
-      if (text.find(code) != std::string::npos) {
-        ReplaceCode(text, code, value());
+  if (context == nullptr) {
+    std::string text = input;
+    CutAtCharacter(text, kMaxExpandedBytes);
+    return text;
+  }
+  const auto pageNumber = [this, context] {
+    std::int64_t page = context->GetCurrentPage();
+    if (const std::shared_ptr<ISong> song = GetSong().lock()) {
+      if (const SongProperties* properties = song->GetSongProperties(); properties != nullptr) {
+        page += static_cast<std::int64_t>(properties->startPageNumber) - 1;
       }
     }
+    return std::to_string(page);
+  };
+  const auto valueOf = [&](char code) -> std::optional<std::string> {
+    switch (code) {
+      case '1':
+        return context->GetUserString1();
+      case '2':
+        return context->GetUserString2();
+      case '3':
+        return context->GetUserString3();
+      case 't':
+      case 'T':
+        return context->GetSongTitle();
+      case 'c':
+      case 'C':
+        return context->GetComposer();
+      case 'f':
+      case 'F':
+        return FileNameText(context->GetSongFileName());
+      case 'p':
+      case 'P':
+        return pageNumber();
+      case 'y':
+      case 'Y':
+        return context->GetCopyright();
+      default:
+        return std::nullopt;
+    }
+  };
+  // One pass over the input into a new string: an inserted value is never
+  // scanned again, so values that name each other cannot multiply, and the
+  // work stops once the kept length is reached (with room for the last
+  // character, which the cut below may not split).
+  constexpr std::size_t kWorkingLimit = kMaxExpandedBytes + 4;
+  std::string text;
+  text.reserve(std::min(input.size(), kWorkingLimit));
+  for (std::size_t at = 0; at < input.size() && text.size() < kWorkingLimit; ++at) {
+    if (input[at] == '&' && at + 1 < input.size()) {
+      if (const std::optional<std::string> value = valueOf(input[at + 1])) {
+        text.append(*value, 0, kWorkingLimit - text.size());
+        ++at;
+        continue;
+      }
+    }
+    text.push_back(input[at]);
   }
   CutAtCharacter(text, kMaxExpandedBytes);
   return text;
@@ -144,13 +156,7 @@ PropertyMap Text::GetProperties() const {
   return MergeClassProperties(LyricImpl::GetProperties(), own);
 }
 
-void Text::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void Text::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> Text::Clone() const { return std::make_shared<Text>(*this); }
 

@@ -44,15 +44,14 @@ class Text final : public LyricImpl {
   // takes the page and both coordinates of where are 0 or more.
   bool IsShownOnPage(int page) const;
 
-  // The text with its field codes replaced, in this order, each code over
-  // the text as far as it has been expanded (so a title holding "&c" shows
-  // the composer there): "&1", "&2", "&3" the user strings, "&t" and "&T"
+  // The text with its field codes replaced: "&1", "&2", "&3" the user strings, "&t" and "&T"
   // the song title, "&c" and "&C" the composer, "&f" and "&F" the song's
   // file name (UTF-8), "&p" and "&P" the page number (the song's start page
   // number plus the current page minus 1; the current page alone when the
   // song has gone), "&y" and "&Y" the copyright. Any other "&" stays. The
-  // result is cut to at most 256 bytes, at a character boundary. Without a
-  // context nothing is replaced.
+  // input is expanded in one pass: codes inside an inserted value stay as
+  // they are. The result is cut to at most 256 bytes, at a character
+  // boundary. Without a context nothing is replaced.
   std::string ExpandFieldCodes(const std::string& input) const;
   // The box of the expanded text around where's anchor, as GetTextRect but
   // without trailing space.

@@ -63,13 +63,7 @@ PropertyMap TimeSig::GetProperties() const {
   return MergeClassProperties(GetBaseProperties(), own);
 }
 
-void TimeSig::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void TimeSig::BuildUndoObject() { TakeUndoCopy(); }
 
 std::shared_ptr<IUndoable> TimeSig::Clone() const { return std::make_shared<TimeSig>(*this); }
 
@@ -83,6 +77,6 @@ IPersistable& TimeSig::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void TimeSig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreOwnClass(copy); }
+void TimeSig::RestoreUndoData(const std::shared_ptr<const IUndoable>& copy) { RestoreFromCopy(copy); }
 
 }  // namespace qv

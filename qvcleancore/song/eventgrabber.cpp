@@ -8,8 +8,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/track.h"
-
-#include "qvcleancore/song/object_list.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
@@ -22,7 +21,7 @@ bool IsVisibleTrack(const ITrack& track) {
 }  // namespace
 
 TrackListEventGrabber::TrackListEventGrabber(const ObjectList* noteList)
-    : m_noteList(noteList != nullptr ? noteList : &EmptyObjectList()), m_position(m_noteList->cbegin()) {}
+    : m_noteList(noteList != nullptr ? noteList : &songedit::EmptyObjectList()), m_position(m_noteList->cbegin()) {}
 
 std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::PeekEvent(const Filter& filter, Tick startTick, Tick endTick) {
   if (!m_pending) {

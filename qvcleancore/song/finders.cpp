@@ -9,14 +9,13 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
-
-#include "qvcleancore/song/object_list.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 BaseFinder::BaseFinder(IQVContext* context, ObjectType objectType, const ObjectList* list, bool usePlayTicks)
     : m_context(context),
       m_objectType(objectType),
-      m_list(list != nullptr ? list : &EmptyObjectList()),
+      m_list(list != nullptr ? list : &songedit::EmptyObjectList()),
       m_position(m_list->cbegin()),
       m_usePlayTicks(usePlayTicks) {}
 

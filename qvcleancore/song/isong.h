@@ -106,9 +106,9 @@ class ISong : public IPersistable {
   // Files the object; key signatures, clefs and globals merge into an
   // equivalent object already there.
   virtual void AddToList(const std::shared_ptr<IPersistable>& object) = 0;
-  // Takes the object out of its container. Returns 1 when a node of the four
-  // object lists was removed, else 0 (also for texts, staves and tracks that
-  // were removed).
+  // Takes the object out of its container. Returns 1 when it was in the song
+  // and was taken out (a node of the four object lists, a text, a stave, a
+  // track or a placed play marker), else 0.
   virtual int DetachFromList(const std::shared_ptr<const IPersistable>& object, ShouldDelete shouldDelete) = 0;
 
   // Score objects of the note and extras lists on the stave (track); an
@@ -228,7 +228,8 @@ class ISong : public IPersistable {
   virtual bool TupletSelected(int step, const std::shared_ptr<Triplet>& tuplet, ISelectList& selection, int mode,
                               const TieWarningHandler& warning) = 0;
   // Takes the notes from first to last out of tuplet timing (rescaling their
-  // ticks unless keepTicks); false when no note was found.
+  // ticks unless keepTicks); false when no note was found. Notes on locked
+  // tracks are left as they are and not counted.
   virtual bool UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
                             bool keepTicks) = 0;
   // Keeps the selected notes' connectors with their start notes and removes

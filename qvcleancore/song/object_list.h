@@ -15,12 +15,6 @@ namespace qv {
 // visits score objects in tick order.
 using ObjectList = std::multimap<std::uint32_t, std::shared_ptr<IPersistable>>;
 
-// The list walkers stand on when they are given none.
-inline const ObjectList& EmptyObjectList() {
-  static const ObjectList empty;
-  return empty;
-}
-
 // Why an object leaves the song: Keep when it is taken out to be put back
 // (re-filing, undo restores), Delete when it is being deleted. Only Keep (0)
 // and the rest are told apart.

@@ -187,6 +187,23 @@ void SelectList::OnAction(ActionType type, const IPersistable* object) {
   }
 }
 
+void SelectList::ForgetRemoved(const ISelectable* object) {
+  if (object == nullptr || (!m_outOfSong.contains(object) && !m_parked.contains(object))) {
+    return;
+  }
+  // Released after the list is consistent: a released object's destructor
+  // may come back to the selection.
+  Entries released;
+  if (m_outOfSong.erase(object) != 0) {
+    released = TakeOut(object);
+  }
+  const auto parked = m_parked.find(object);
+  if (parked != m_parked.end()) {
+    const std::vector<Parked> entries = std::move(parked->second);
+    m_parked.erase(parked);
+  }
+}
+
 void SelectList::Publish(ActionType type, const ISelectable* object) const {
   if (m_notifier == nullptr) {
     return;

@@ -9,8 +9,8 @@
 // its song list and puts it straight back (Remove, then Change, then Add).
 // Such an object stays selected, in its place: while it is out of the song
 // it does not count as selected, and its Add brings it back. An object that
-// is removed and not put back before the selection is next changed is gone
-// from it for good.
+// is removed and not put back before the selection is next changed, or that
+// the song deletes (ForgetRemoved), is gone from it for good.
 //
 // Presence tests go through an index of the entries' addresses, so that the
 // removal notices of a whole-song edit do not each walk the selection. The
@@ -60,6 +60,10 @@ class SelectList final : public ISelectList {
   void RemoveObject(const ISelectable* object) override;
   void RemoveObject(const Entry& object) override;
   void ToggleObject(const Entry& object) override;
+  // Drops, without a notice, an object that the song has deleted for good,
+  // so that adding it back later does not select it again. Selected objects
+  // are left alone.
+  void ForgetRemoved(const ISelectable* object);
   bool Contains(const ISelectable* object) const override;
   bool Contains(const Entry& object) const override;
   // Publishes SelectionCleared while the entries are still there, then

@@ -4,6 +4,7 @@
 
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/itrack.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/track.h"
 
@@ -54,6 +55,12 @@ bool IsKept(const IMusicObjectBase& music, const Entries& selection) {
   }
 }
 
+// A locked track keeps its objects: deleting them is a change too.
+bool OnLockedTrack(const IMusicObjectBase& music) {
+  const std::shared_ptr<ITrack> track = music.GetTrack();
+  return track && !track->IsEditable();
+}
+
 std::shared_ptr<IMusicObjectBase> MusicFace(const Entry& entry) {
   return std::const_pointer_cast<IMusicObjectBase>(std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
 }
@@ -78,7 +85,7 @@ void DeleteSelected(Entries& deleted, Entries& selection, const EntryCallback& c
       continue;
     }
     if (const auto* music = dynamic_cast<const IMusicObjectBase*>(entry.get());
-        music != nullptr && IsKept(*music, snapshot)) {
+        music != nullptr && (IsKept(*music, snapshot) || OnLockedTrack(*music))) {
       continue;
     }
     const auto persistable = std::dynamic_pointer_cast<const IPersistable>(entry);

@@ -19,12 +19,6 @@ using Entry = ISelectList::Entry;
 using Entries = ISelectList::Entries;
 using EntryCallback = std::function<void(const Entry&)>;
 
-// The song's own, changeable object behind a selection entry, when it is a T.
-template <typename T>
-std::shared_ptr<T> Changeable(const Entry& entry) {
-  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
-}
-
 // Every entry's edit values (ISelectable::GatherEditValues) in selection
 // order into one record that starts empty.
 EditSelectedValues GetEditSelectedArgs(const Entries& selection);
@@ -35,7 +29,8 @@ EditSelectedValues GetEditSelectedArgs(const Entries& selection);
 // once even when the selection changes meanwhile. The callback is called
 // for every entry before anything else, also for those that are kept:
 // - a clef at tick 0 is kept unless its stave is selected too;
-// - a time signature at tick 0 is always kept.
+// - a time signature at tick 0 is always kept;
+// - an object on a locked track is kept.
 // Each object is detached from the song that holds it (its own song);
 // entries without a song, or that are not persistable, are left alone.
 // Ends with the selection emptied (moved out, then released), the kept

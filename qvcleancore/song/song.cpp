@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -73,10 +74,6 @@ class UndoingFlag {
  private:
   IUndoManager& m_manager;
 };
-
-const MusicObjectBase* AsScoreObject(const std::shared_ptr<IPersistable>& object) {
-  return dynamic_cast<const MusicObjectBase*>(object.get());
-}
 
 }  // namespace
 
@@ -576,29 +573,38 @@ int Song::DetachFromList(const std::shared_ptr<const IPersistable>& object, Shou
   if (!object) {
     return 0;
   }
+  // Every branch answers 1 when the object was taken out of the song: the
+  // re-filing setters and restores put back exactly what this took out.
+  int removed = 0;
   const ListType type = object->GetListType();
   if (ObjectList* list = ListOfType(type); list != nullptr) {
-    return bl::ListUtils::Detach(*list, *m_notifier, *m_undoManager, object, shouldDelete) ? 1 : 0;
+    removed = bl::ListUtils::Detach(*list, *m_notifier, *m_undoManager, object, shouldDelete) ? 1 : 0;
+  } else {
+    switch (type) {
+      case ListType::TextList:
+        removed = DetachText(object) ? 1 : 0;
+        break;
+      case ListType::Stave:
+        removed = DetachStave(object) ? 1 : 0;
+        break;
+      case ListType::Track:
+        removed = DetachTrack(object) ? 1 : 0;
+        break;
+      case ListType::PlayMarker:
+        removed = DetachPlayMarker(object);
+        break;
+      default:
+        break;
+    }
   }
-  switch (type) {
-    case ListType::TextList:
-      DetachText(object);
-      break;
-    case ListType::Stave:
-      DetachStave(object);
-      break;
-    case ListType::Track:
-      if (const auto track = std::dynamic_pointer_cast<const Track>(object)) {
-        // The song's track vector holds its tracks as changeable objects.
-        bl::TrackListUtils::Remove(m_tracks, *m_notifier, *m_undoManager, *this, std::const_pointer_cast<Track>(track));
-      }
-      break;
-    case ListType::PlayMarker:
-      return DetachPlayMarker(object);
-    default:
-      break;
+  // A deleted object is no re-filing: should it come back later, it comes
+  // back unselected.
+  if (shouldDelete == ShouldDelete::Delete) {
+    if (auto* selection = dynamic_cast<SelectList*>(m_selectList.get()); selection != nullptr) {
+      selection->ForgetRemoved(dynamic_cast<const ISelectable*>(object.get()));
+    }
   }
-  return 0;
+  return removed;
 }
 
 void Song::AddPlayMarker(const std::shared_ptr<IPersistable>& object) {
@@ -626,16 +632,16 @@ int Song::DetachPlayMarker(const std::shared_ptr<const IPersistable>& object) {
   return wasPlaced ? 1 : 0;
 }
 
-void Song::DetachText(const std::shared_ptr<const IPersistable>& object) {
+bool Song::DetachText(const std::shared_ptr<const IPersistable>& object) {
   if (dynamic_cast<const MusicObjectBase*>(object.get()) == nullptr) {
     QV_LOG_ERROR("attempted to remove invalid object type {} from text list", object->GetTypeName());
-    return;
+    return false;
   }
   const auto entry =
       std::find_if(m_textList.begin(), m_textList.end(),
                    [&object](const std::shared_ptr<IPersistable>& text) { return text->GetId() == object->GetId(); });
   if (entry == m_textList.end()) {
-    return;
+    return false;
   }
   const std::shared_ptr<IPersistable> text = *entry;
   m_notifier->Notify(ActionType::Remove, text.get());
@@ -643,43 +649,89 @@ void Song::DetachText(const std::shared_ptr<const IPersistable>& object) {
     undo->Register(nullptr, std::dynamic_pointer_cast<const IUndoable>(text), "");
   }
   m_textList.erase(entry);
+  return true;
 }
 
-void Song::DetachStave(const std::shared_ptr<const IPersistable>& object) {
+namespace {
+
+// The entry of the vector that holds the object itself.
+template <typename T>
+auto FindEntry(std::vector<std::shared_ptr<T>>& objects, const T* object) {
+  return std::find_if(objects.begin(), objects.end(),
+                      [object](const std::shared_ptr<T>& entry) { return entry.get() == object; });
+}
+
+}  // namespace
+
+template <typename T>
+void Song::RegisterPutBack(std::vector<std::shared_ptr<T>> Song::*vector, std::size_t position,
+                           const std::shared_ptr<T>& object) {
+  // Undo re-adds a removed object through AddToList first (newest record
+  // first), which puts a track at the end and a stave only near its old
+  // number; this action then moves it to exactly where it was.
+  const std::weak_ptr<Song> weakSong = weak_from_this();
+  auto putBack = [weakSong, vector, position, object] {
+    const std::shared_ptr<Song> song = weakSong.lock();
+    if (!song) {
+      return;
+    }
+    auto& objects = (*song).*vector;
+    const auto at = std::find(objects.begin(), objects.end(), object);
+    if (at == objects.end()) {
+      return;
+    }
+    objects.erase(at);
+    objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(std::min(position, objects.size())), object);
+    if constexpr (std::is_same_v<T, Stave>) {
+      StaveList::Renumber(objects);
+      song->m_notifier->Notify(SignalType::StavesChanged);
+    } else {
+      song->m_notifier->Notify(SignalType::TracksChanged);
+    }
+  };
+  if (IUndo* undo = m_undoManager->GetUndo(); undo != nullptr) {
+    undo->RegisterActions(std::move(putBack), [] {}, "");
+  }
+}
+
+bool Song::DetachStave(const std::shared_ptr<const IPersistable>& object) {
   const auto* constStave = dynamic_cast<const Stave*>(object.get());
   if (constStave == nullptr) {
-    return;
+    return false;
+  }
+  const auto found = FindEntry(m_staves, constStave);
+  // A stave that is not (or no longer) in the song has nothing to put back:
+  // recording one would add it by undo.
+  if (found == m_staves.end()) {
+    return false;
   }
   if (m_undoManager->IsUndoEnabled()) {
-    const auto found = std::find_if(m_staves.begin(), m_staves.end(),
-                                    [constStave](const std::shared_ptr<Stave>& s) { return s.get() == constStave; });
-    const auto position = static_cast<std::size_t>(found - m_staves.begin());
-    const std::shared_ptr<Stave> stave = std::const_pointer_cast<Stave>(std::dynamic_pointer_cast<const Stave>(object));
-    // Puts the stave back exactly where it was: the re-adding of the removed
-    // record (applied first) sorts it only by its old number.
-    const std::weak_ptr<Song> weakSong = weak_from_this();
-    auto putBack = [weakSong, position, stave] {
-      const std::shared_ptr<Song> song = weakSong.lock();
-      if (!song) {
-        return;
-      }
-      StaveVector& staves = song->m_staves;
-      const auto at = std::find(staves.begin(), staves.end(), stave);
-      if (at == staves.end()) {
-        return;
-      }
-      staves.erase(at);
-      staves.insert(staves.begin() + static_cast<std::ptrdiff_t>(std::min(position, staves.size())), stave);
-      StaveList::Renumber(staves);
-      song->m_notifier->Notify(SignalType::StavesChanged);
-    };
+    const std::shared_ptr<Stave> stave = *found;
+    RegisterPutBack(&Song::m_staves, static_cast<std::size_t>(found - m_staves.begin()), stave);
     if (IUndo* undo = m_undoManager->GetUndo(); undo != nullptr) {
-      undo->RegisterActions(
-          std::move(putBack), [] {}, "");
       undo->Register(nullptr, stave, "");
     }
   }
   StaveList::Remove(m_staves, *m_notifier, constStave);
+  return true;
+}
+
+bool Song::DetachTrack(const std::shared_ptr<const IPersistable>& object) {
+  const auto* constTrack = dynamic_cast<const Track*>(object.get());
+  if (constTrack == nullptr) {
+    return false;
+  }
+  const auto found = FindEntry(m_tracks, constTrack);
+  if (found == m_tracks.end()) {
+    return false;
+  }
+  // The song's track vector holds its tracks as changeable objects.
+  const std::shared_ptr<Track> track = *found;
+  if (m_undoManager->IsUndoEnabled()) {
+    RegisterPutBack(&Song::m_tracks, static_cast<std::size_t>(found - m_tracks.begin()), track);
+  }
+  bl::TrackListUtils::Remove(m_tracks, *m_notifier, *m_undoManager, *this, track);
+  return true;
 }
 
 std::size_t Song::CountObjects(const std::shared_ptr<IStave>& stave) const {
@@ -777,7 +829,7 @@ std::optional<Tick> Song::GetLowestTick() const {
   std::optional<Tick> lowest;
   const auto consider = [&lowest](const ObjectList& list, bool skipInitialClefs) {
     for (const auto& [key, object] : list) {
-      const MusicObjectBase* music = AsScoreObject(object);
+      const auto* music = dynamic_cast<const MusicObjectBase*>(object.get());
       if (music == nullptr) {
         continue;
       }

@@ -190,8 +190,15 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   const ObjectList* ListOfType(ListType type) const;
   void AddText(const std::shared_ptr<IPersistable>& object);
   void AddStave(const std::shared_ptr<IPersistable>& object);
-  void DetachText(const std::shared_ptr<const IPersistable>& object);
-  void DetachStave(const std::shared_ptr<const IPersistable>& object);
+  // Each answers whether the object was in the song and is now out of it.
+  bool DetachText(const std::shared_ptr<const IPersistable>& object);
+  bool DetachStave(const std::shared_ptr<const IPersistable>& object);
+  bool DetachTrack(const std::shared_ptr<const IPersistable>& object);
+  // Registers an undo action that moves the re-added object back to its old
+  // position in the stave or track vector.
+  template <typename T>
+  void RegisterPutBack(std::vector<std::shared_ptr<T>> Song::*vector, std::size_t position,
+                       const std::shared_ptr<T>& object);
   void AddPlayMarker(const std::shared_ptr<IPersistable>& object);
   int DetachPlayMarker(const std::shared_ptr<const IPersistable>& object);
   void RegisterAddedIfDue(const std::shared_ptr<IPersistable>& object);

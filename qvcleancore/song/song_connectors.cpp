@@ -15,8 +15,7 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/tuplet_math.h"
-
-#include "qvcleancore/song/selectlistutils.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
@@ -90,11 +89,13 @@ int FollowStartObject(Beam& beam) {
 }
 
 // The tie-able objects of the selection that can take ties and slurs, in tick
-// order (stable, so equal ticks keep the selection's order).
+// order (stable, so equal ticks keep the selection's order); objects on
+// locked tracks are left out.
 std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selection) {
   std::vector<std::shared_ptr<ITieable>> objects;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    if (auto tieable = SelectionUtils::Changeable<ITieable>(entry); tieable && tieable->CanTie()) {
+    if (auto tieable = songedit::Changeable<ITieable>(entry);
+        tieable && tieable->CanTie() && TieOperations::OnEditableTrack(*tieable)) {
       objects.push_back(std::move(tieable));
     }
   }
@@ -115,9 +116,9 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
     if (!entry || entry->GetObjectType() != ObjectType::Note) {
       continue;
     }
-    const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry);
-    auto tieable = SelectionUtils::Changeable<ITieable>(entry);
-    if (music && tieable && music->CanBeam()) {
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
+    auto tieable = songedit::Changeable<ITieable>(entry);
+    if (music && tieable && music->CanBeam() && TieOperations::OnEditableTrack(*tieable)) {
       notes.push_back(std::move(tieable));
     }
   }
@@ -178,11 +179,22 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   if (!tuplet || selection.size() < 2) {
     return false;
   }
+  // Only objects that take a tuplet bracket count: a connector in the
+  // selection has a length of 0, which would leave the notes unscaled.
+  const auto bracketable = [](const ISelectList::Entry& entry) -> std::shared_ptr<ITieable> {
+    auto tieable = songedit::Changeable<ITieable>(entry);
+    if (!tieable || !songedit::Changeable<MusicObjectBase>(entry) || !tieable->CanTie()) {
+      return nullptr;
+    }
+    return tieable;
+  };
   std::shared_ptr<ITieable> first;
   std::shared_ptr<ITieable> last;
+  // The shortest selected length.
+  Tick shortest = 0;
   for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
-    if (!tieable || !SelectionUtils::Changeable<MusicObjectBase>(entry)) {
+    const std::shared_ptr<ITieable> tieable = bracketable(entry);
+    if (!tieable) {
       continue;
     }
     if (!first || tieable->GetTick() < first->GetTick()) {
@@ -191,25 +203,17 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
     if (!last || tieable->GetTick() > last->GetTick()) {
       last = tieable;
     }
+    if (shortest == 0 || tieable->GetDuration() < shortest) {
+      shortest = tieable->GetDuration();
+    }
   }
   if (!first || !last) {
     return false;
   }
-
-  // The shortest selected length; an object without a length of its own
-  // makes it 0.
-  Tick shortest = 0;
-  bool haveShortest = false;
-  for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
-    if (!tieable) {
-      shortest = 0;
-      break;
-    }
-    if (!haveShortest || tieable->GetDuration() < shortest) {
-      shortest = tieable->GetDuration();
-      haveShortest = true;
-    }
+  // The bracket's own checks come before any note changes: a refused
+  // bracket leaves the notes as they were.
+  if (!TieOperations::CanAddTuplet(first, last, warning)) {
+    return false;
   }
 
   // Two selected notes stand for the whole run of notes between them.
@@ -236,8 +240,8 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
 
   const ISelectList::Entries run = selection.GetObjects();
   for (const ISelectList::Entry& entry : run) {
-    const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry);
-    const auto tieable = SelectionUtils::Changeable<ITieable>(entry);
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
+    const std::shared_ptr<ITieable> tieable = bracketable(entry);
     // Notes already under a tuplet keep their timing.
     if (!music || !tieable || music->GetPlayDurationTickOffset() != 0) {
       continue;
@@ -249,15 +253,15 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
     music->SetTripletFlag(1);
   }
 
-  if (TieOperations::AddTuplet(first, last, static_cast<std::int16_t>(n), !tuplet->IsHidden(), warning)) {
-    const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight());
-    if (bracket) {
-      if (templateSpan.has_value()) {
-        bracket->SetSpan(templateSpan);
-      }
-      if (mode == 1) {
-        Flip(bracket);
-      }
+  if (!TieOperations::AddTuplet(first, last, static_cast<std::int16_t>(n), !tuplet->IsHidden(), warning)) {
+    return false;
+  }
+  if (const auto bracket = std::dynamic_pointer_cast<Triplet>(first->GetTripletRight())) {
+    if (templateSpan.has_value()) {
+      bracket->SetSpan(templateSpan);
+    }
+    if (mode == 1) {
+      Flip(bracket);
     }
   }
   return true;
@@ -273,11 +277,14 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   const Tick high = last->GetTick();
   const auto inRange = [low, high](Tick tick) { return tick >= low && tick <= high; };
 
+  // Notes on a locked track keep their timing: they are no notes to work on,
+  // so that a run of only such notes answers false.
+  const auto editable = [](const Note& note) { return TieOperations::OnEditableTrack(note); };
   std::vector<std::shared_ptr<Note>> run;
   for (const auto& [key, object] : m_noteList) {
     const auto note = std::dynamic_pointer_cast<Note>(object);
     if (note && note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave() &&
-        inRange(note->GetTick())) {
+        inRange(note->GetTick()) && editable(*note)) {
       run.push_back(note);
     }
   }
@@ -300,7 +307,7 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   };
   for (const auto& [key, object] : m_noteList) {
     const auto note = std::dynamic_pointer_cast<Note>(object);
-    if (!note || note->GetTripletFlag() == 0 || !inRange(note->GetTick())) {
+    if (!note || note->GetTripletFlag() == 0 || !inRange(note->GetTick()) || !editable(*note)) {
       continue;
     }
     if (note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave()) {
@@ -315,9 +322,12 @@ bool Song::UpdateTuplet(const std::shared_ptr<ITieable>& first, const std::share
   }
 
   const int n = bracket ? bracket->GetNumberToShow() : 0;
+  // The span is not stored with a document, nor copied by a paste: without
+  // it, it follows from how the first note was scaled, its played length
+  // (length plus play offset) being m/n of its written length.
   const int m = bracket && bracket->GetSpan().has_value() && *bracket->GetSpan() > 0
                     ? *bracket->GetSpan()
-                    : static_cast<int>(ScaledTupletLength(GetCrotchetDuration(), n, first));
+                    : static_cast<int>(ScaledTupletLength(first->GetDuration(), n, first));
   const bool rescale = n > 0 && m > 0 && !keepTicks;
   const Tick t0 = first->GetTick();
   for (const std::shared_ptr<Note>& note : run) {
@@ -348,7 +358,7 @@ void Song::SplitAttachments() {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    const auto note = SelectionUtils::Changeable<MusicObjectBase>(entry);
+    const auto note = songedit::Changeable<MusicObjectBase>(entry);
     if (!note) {
       continue;
     }

@@ -14,8 +14,7 @@
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/song.h"
-
-#include "qvcleancore/song/selectlistutils.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
@@ -71,7 +70,7 @@ std::string Song::GetDetachQuestion(const dlg::EditSelectedArgs& args) const {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    if (const auto note = SelectionUtils::Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
+    if (const auto note = songedit::Changeable<BaseNoteImpl>(entry); note && !note->CheckIfAllNotesSelected(false)) {
       joinedToUnselected = true;
       break;
     }
@@ -105,7 +104,7 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const ISelectList::Entries selected = m_selectList->GetObjects();
   for (const ISelectList::Entry& entry : selected) {
     // Connectors follow their notes; they are never edited this way.
-    if (const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
+    if (const auto music = songedit::Changeable<MusicObjectBase>(entry); music && !IsConnector(music->GetObjectType())) {
       music->EditSelected(args, allowDoubleDotted ? 1 : 0);
     }
   }
@@ -114,12 +113,12 @@ void Song::EditSelected_(const dlg::EditSelectedArgs& args, bool allowDoubleDott
   const bool pitchPass = relative || (args.octave != dlg::kMultiple && args.pitch != dlg::kMultiple);
   if (pitchPass) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto note = SelectionUtils::Changeable<Note>(entry)) {
+      if (const auto note = songedit::Changeable<Note>(entry)) {
         note->UpdatePitchFrom(args);
       }
     }
     for (const ISelectList::Entry& entry : selected) {
-      const auto keySig = SelectionUtils::Changeable<KeySig>(entry);
+      const auto keySig = songedit::Changeable<KeySig>(entry);
       if (!keySig) {
         continue;
       }

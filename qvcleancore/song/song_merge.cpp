@@ -44,7 +44,10 @@ class RehomedFields final : public MusicObjectBase {
                         object.MusicObjectBase::IsTailHidden()) {
     SetLinksField(object.GetLinks());
     MusicObjectBase::SetId(object.MusicObjectBase::GetId());
-    SetLastOpCount(object.MusicObjectBase::GetLastOpCount());
+    // The source song's operation numbers mean nothing in the target: a
+    // number carried over could equal the target's running operation and
+    // keep the object out of its undo record. No operation has this one.
+    SetLastOpCount(std::numeric_limits<std::int64_t>::min());
   }
 
   int GetClassId() const override { return 0; }

@@ -13,6 +13,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/quantise_length_mode.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 
@@ -28,10 +29,6 @@ Snapshot TakeSnapshot(const ISelectList& selection) {
   const ISelectList::Entries& objects = selection.GetObjects();
   snapshot.assign(objects.begin(), objects.end());
   return snapshot;
-}
-
-std::shared_ptr<MusicObjectBase> AsQuantisable(const std::shared_ptr<const ISelectable>& object) {
-  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
 }
 
 // What a note looked like before its visual quantise, and what it became.
@@ -65,7 +62,7 @@ void Song::Quantise(Tick grid, bool adjustPosition, int lengthMode, bool /*allow
     if (object == nullptr || object->GetClassId() != Note::kClassId) {
       continue;
     }
-    if (const auto note = AsQuantisable(object)) {
+    if (const auto note = songedit::AsScoreObject(object)) {
       note->Quantise(args);
     }
   }
@@ -76,7 +73,7 @@ void Song::AudioQuantise(const SmartQuantiseOptions* settings, Tick crotchet) {
     return;
   }
   for (const auto& object : TakeSnapshot(*m_selectList)) {
-    if (const auto music = AsQuantisable(object)) {
+    if (const auto music = songedit::AsScoreObject(object)) {
       music->AutoQuantise(*settings, crotchet);
     }
   }
@@ -96,7 +93,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
     if (stop != nullptr && (*stop)()) {
       break;
     }
-    const auto music = AsQuantisable(object);
+    const auto music = songedit::AsScoreObject(object);
     if (!music) {
       continue;
     }

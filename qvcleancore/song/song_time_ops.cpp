@@ -16,14 +16,11 @@
 #include "qvcleancore/song/selectlist.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/values/bar_beat_tick.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 
 namespace {
-
-std::shared_ptr<MusicObjectBase> AsTimedObject(const std::shared_ptr<const ISelectable>& object) {
-  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
-}
 
 // The stave filter: an empty stave admits every object, otherwise only the
 // objects that report that very stave.
@@ -55,7 +52,7 @@ void ShiftGathered(const ISelectList& list, const BarBeatTick& length) {
   // but a copy keeps the walk independent of the list all the same.
   const ISelectList::Entries objects = list.GetObjects();
   for (const auto& object : objects) {
-    const auto music = AsTimedObject(object);
+    const auto music = songedit::AsScoreObject(object);
     if (music && music->GetTick() >= 0) {
       music->Shift(length);
     }
@@ -74,7 +71,7 @@ void Song::ShiftSelected(int bars, int beats, int ticks, const std::string& name
   StartNewOperation(name, 1);
   const ISelectList::Entries objects = m_selectList->GetObjects();
   for (const auto& object : objects) {
-    const auto music = AsTimedObject(object);
+    const auto music = songedit::AsScoreObject(object);
     if (music && music->GetTick() >= 0) {
       music->Shift(bars, beats, ticks);
     }

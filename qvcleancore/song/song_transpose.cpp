@@ -13,8 +13,7 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/song.h"
-
-#include "qvcleancore/song/selectlistutils.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, TransposeType type,
@@ -25,7 +24,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   StartNewOperation(name, 1);
   const ISelectList::Entries selected = m_selectList->GetObjects();
   for (const ISelectList::Entry& entry : selected) {
-    const auto music = SelectionUtils::Changeable<MusicObjectBase>(entry);
+    const auto music = songedit::Changeable<MusicObjectBase>(entry);
     if (!music) {
       continue;
     }
@@ -52,7 +51,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   }
   if (transposeKeySigs) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto keySig = SelectionUtils::Changeable<KeySig>(entry)) {
+      if (const auto keySig = songedit::Changeable<KeySig>(entry)) {
         keySig->BuildUndoObject();
         keySig->Transpose(interval, true);
       }

@@ -1,8 +1,11 @@
 #include "qvcleancore/song/stavelist.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <unordered_set>
 
+#include "qvcleancore/graphics/ipagesize.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/symbols/ascii_case.h"
@@ -160,6 +163,96 @@ std::vector<std::string> GetNames(const StaveVector& staves) {
     names.push_back(stave->GetStaveName());
   }
   return names;
+}
+
+namespace {
+
+// The walk over the shown staves that both page helpers share. Calls
+// overflow(stave, part, previous) when the stave does not fit on the part
+// (counted from 0) and `previous` is the shown stave counted before it.
+// Heights are summed in 64 bits and held to the int range at the end, so a
+// document's spacing cannot overflow them.
+template <typename Overflow>
+std::pair<int, int> WalkPageParts(const StaveVector& staves, const IPageSize& page, int lineGap,
+                                  graphics::OutputDeviceType device, Overflow overflow) {
+  const geom::Size<int> size = page.GetSize();
+  const geom::Rect<int> margins = page.GetMargins();
+  const std::int64_t usable = std::int64_t{size.height} - margins.top - margins.bottom;
+  std::int64_t partHeight = 0;
+  std::int64_t sum = 0;
+  int parts = 0;
+  int lastOverflow = -1;
+  std::shared_ptr<Stave> previous;
+  for (std::size_t at = 0; at < staves.size();) {
+    const std::shared_ptr<Stave>& stave = staves[at];
+    if (!stave->IsShown(device)) {
+      ++at;
+      continue;
+    }
+    const std::int64_t height =
+        (std::int64_t{stave->GetSpaceAbove()} + stave->GetSpaceBelow() + 4) * std::int64_t{lineGap};
+    sum += height;
+    partHeight += height;
+    parts = std::max(parts, 1);
+    if (partHeight > usable) {
+      // A stave taller than the page fits on no part: counting it again
+      // would never end.
+      if (stave->GetStaveNumber() == lastOverflow || height > usable) {
+        return {0, 0};
+      }
+      lastOverflow = stave->GetStaveNumber();
+      overflow(stave, parts - 1, previous);
+      ++parts;
+      partHeight = 0;
+      if (at + 1 == staves.size()) {
+        break;
+      }
+      continue;  // the same stave again, at the start of the next part
+    }
+    previous = stave;
+    ++at;
+  }
+  return {static_cast<int>(std::clamp<std::int64_t>(sum, 0, std::numeric_limits<int>::max())), parts};
+}
+
+}  // namespace
+
+std::pair<int, int> GetPageStaveHeight(const StaveVector& staves, const IPageSize& page, int lineGap,
+                                       graphics::OutputDeviceType device) {
+  return WalkPageParts(staves, page, lineGap, device,
+                       [](const std::shared_ptr<Stave>&, int, const std::shared_ptr<Stave>&) {});
+}
+
+std::pair<std::shared_ptr<Stave>, std::shared_ptr<Stave>> FindPageStaves(const StaveVector& staves,
+                                                                         const IPageSize& page, int lineGap,
+                                                                         graphics::OutputDeviceType device,
+                                                                         int pageNumber) {
+  if (staves.empty()) {
+    return {};
+  }
+  const int parts = GetPageStaveHeight(staves, page, lineGap, device).second;
+  if (parts == 0) {
+    return {};
+  }
+  // Pages go round the parts; a page number below 1 counts back from the
+  // last part.
+  const std::int64_t offset = (std::int64_t{pageNumber} - 1) % parts;
+  const int wanted = static_cast<int>(offset < 0 ? offset + parts : offset);
+  std::shared_ptr<Stave> first = staves.front();
+  std::shared_ptr<Stave> last;
+  WalkPageParts(staves, page, lineGap, device,
+                [&](const std::shared_ptr<Stave>& stave, int part, const std::shared_ptr<Stave>& previous) {
+                  if (part + 1 == wanted) {
+                    first = stave;
+                  }
+                  if (part == wanted) {
+                    last = previous;
+                  }
+                });
+  if (!last) {
+    last = staves.back();
+  }
+  return {first, last};
 }
 
 std::string MakeUniqueName(const StaveVector& staves) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/graphics/output_device_type.h"
@@ -15,6 +16,7 @@
 namespace qv {
 
 class INotifier;
+class IPageSize;
 
 namespace StaveList {
 
@@ -49,6 +51,25 @@ std::shared_ptr<Stave> FindPreviousShown(const StaveVector& staves, graphics::Ou
                                          const Stave* stave, int low, int high);
 StaveVector Filter(const StaveVector& staves, const std::function<bool(const Stave&)>& predicate);
 std::vector<std::string> GetNames(const StaveVector& staves);
+// How the staves shown on the device spread over pages: each shown stave is
+// (spaceAbove + spaceBelow + 4) line gaps high, and a page holds the paper
+// height less the top and bottom margins. Walking the staves in order, a
+// stave that overflows the current part starts the next part and is counted
+// again there (its height enters the sum twice), unless it is the last
+// stave. Returns {sum of the counted heights, number of parts}; {0, 0} when
+// no stave is shown, or when one stave alone is taller than a page.
+std::pair<int, int> GetPageStaveHeight(const StaveVector& staves, const IPageSize& page, int lineGap,
+                                       graphics::OutputDeviceType device);
+// The first and the last stave of the part of the walk above that the page
+// (counted from 1, taken round the number of parts) shows: the part begins
+// with the stave that overflowed the part before it (the vector's first
+// stave for the first part) and ends before the stave that overflows it
+// (the vector's final stave for the last part). Both empty when the vector
+// is empty or no part fits.
+std::pair<std::shared_ptr<Stave>, std::shared_ptr<Stave>> FindPageStaves(const StaveVector& staves,
+                                                                         const IPageSize& page, int lineGap,
+                                                                         graphics::OutputDeviceType device,
+                                                                         int pageNumber);
 // "Untitled Stave 2", or the first of "Untitled Stave 3", 4, ... that no
 // stave has (ignoring case).
 std::string MakeUniqueName(const StaveVector& staves);

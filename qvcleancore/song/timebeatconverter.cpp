@@ -10,8 +10,7 @@
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
-
-#include "qvcleancore/song/object_list.h"
+#include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
 namespace {
@@ -30,7 +29,7 @@ int ClampToInt(double value) {
 
 TimeBeatConverter::TimeBeatConverter(IQVContext* context, const ObjectList* globalsList, Tick startTick)
     : m_context(context),
-      m_list(globalsList != nullptr ? globalsList : &EmptyObjectList()),
+      m_list(globalsList != nullptr ? globalsList : &songedit::EmptyObjectList()),
       m_position(m_list->cbegin()),
       m_startTick(startTick) {
   if (m_context == nullptr) {

@@ -199,8 +199,10 @@ void Track::BuildUndoObject() {
 void Track::ApplyPatchMap(std::span<const std::int32_t> recordPatchList) {
   // The patch comes from a document or the user: only an index inside the
   // table is looked up.
+  // It goes through the setters' protocol: a locked track keeps its patch,
+  // and the change is undone with the operation that made it.
   if (m_patch >= 0 && static_cast<std::size_t>(m_patch) < recordPatchList.size()) {
-    m_patch = recordPatchList[static_cast<std::size_t>(m_patch)];
+    SetPatch(recordPatchList[static_cast<std::size_t>(m_patch)]);
   }
 }
 

@@ -105,8 +105,9 @@ class Track final : public std::enable_shared_from_this<Track>,
   void BuildUndoObject();
 
   // Replaces the patch by its entry in the record patch table (indexed by
-  // patch number). A patch outside the table keeps its value. No undo copy
-  // and no notice: the caller opens the operation.
+  // patch number), as SetPatch does: nothing on a locked track, an undo copy
+  // and a notice when the patch changes. A patch outside the table keeps its
+  // value.
   void ApplyPatchMap(std::span<const std::int32_t> recordPatchList);
 
   IQVContext* GetContext() const { return m_context; }

@@ -44,13 +44,7 @@ IPersistable& TestScoreObject::CopyFrom(const IPersistable& other) {
   return *this;
 }
 
-void TestScoreObject::BuildUndoObject() {
-  if (!GetSong().lock()) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  RegisterUndoCopy();
-}
+void TestScoreObject::BuildUndoObject() { TakeUndoCopy(); }
 
 void TestScoreObject::SetValue(int value) {
   if (!IsTrackEditable() || value == m_value) {

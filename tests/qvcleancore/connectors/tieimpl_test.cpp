@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/connectors/tie.h"
@@ -390,9 +393,17 @@ TEST_F(ConnectorTest, UndoRestoresABracketsNumberButNeverItsSpan) {
   m_env.song->StartNewOperation("Number", 1);
   bracket->SetNumberToShow(5);
   bracket->SetSpan(4);
+  // Whoever hears the restore's change sees the whole bracket restored.
+  std::vector<int> heardNumbers;
+  const boost::signals2::scoped_connection connection = m_env.notifier.SubscribeAction([&](ActionType type, const IPersistable* object) {
+    if (type == ActionType::Change && object == bracket.get()) {
+      heardNumbers.push_back(bracket->GetNumberToShow());
+    }
+  });
   m_env.song->Undo();
   EXPECT_EQ(bracket->GetNumberToShow(), 3);
   EXPECT_EQ(bracket->GetSpan(), std::optional<int>(4));
+  EXPECT_EQ(heardNumbers, std::vector<int>{3});
 }
 
 TEST_F(ConnectorTest, RemovingABracketWhoseStartHasGoneUnlinksItsEnd) {

@@ -125,6 +125,28 @@ TEST_F(BaseNoteTest, PitchFromTextsIsAbsoluteOrATranspositionInTheKey) {
   EXPECT_EQ(note->GetPitch(), 43);
 }
 
+TEST_F(BaseNoteTest, PitchTextsLeaveALockedTrackAloneAndAnnounceAnAccidentalChange) {
+  const auto note = AddNote(0, 35, 240);
+  test::RecordingSubscriber recorder(m_env.notifier);
+  StartOperation();
+  note->SetPitch("4", "C", Accidental::None);
+  const NotePitch pitch = note->GetPitch();
+  recorder.Clear();
+  note->SetPitch("4", "C", Accidental::Sharp);
+  EXPECT_EQ(note->GetAccidental().accidental, Accidental::Sharp);
+  ASSERT_EQ(recorder.Actions().size(), 1u) << "an accidental alone is a change";
+  EXPECT_EQ(recorder.Actions()[0].type, ActionType::Change);
+
+  m_track->SetEditable(false);
+  recorder.Clear();
+  note->SetPitch("5", "D", Accidental::Flat);
+  note->SetPitch("+1", "+2", Accidental::None);
+  note->SetAccidental(Accidental::Natural);
+  EXPECT_EQ(note->GetPitch(), pitch);
+  EXPECT_EQ(note->GetAccidental().accidental, Accidental::Sharp);
+  EXPECT_TRUE(recorder.Actions().empty());
+}
+
 TEST_F(BaseNoteTest, TheMidiPitchTakesTheKeyInForceOnTheStave) {
   const auto e = AddNote(960, 30, 240);
   const auto f = AddNote(960, 31, 240);

@@ -60,6 +60,16 @@ TEST_F(TidyUpTest, BeamsWithFewerThanTwoEntriesAreLoggedAndRemoved) {
   EXPECT_EQ(m_env.undoManager.GetUndo()->GetUndoCount(), undoRecords);
 }
 
+TEST_F(TidyUpTest, ANoteOnALockedTrackLetsGoOfItsRemovedBeamToo) {
+  // A document may store its track read-only: the repair runs after that.
+  const auto lone = AddNote(0, 34, 480);
+  const auto single = Beamed({lone});
+  m_track->SetEditable(false);
+  EXPECT_EQ(TidyUp::RemoveEmptyBeamsMutable(Extras()), 1);
+  EXPECT_FALSE(InSong(single));
+  EXPECT_EQ(lone->GetBeam(), nullptr);
+}
+
 TEST_F(TidyUpTest, ABeamOfTwoEntriesIsKeptWhenOneNoteHasGone) {
   const auto living = AddNote(0, 30, 480);
   auto passing = MakeNote(480, 32, 480);

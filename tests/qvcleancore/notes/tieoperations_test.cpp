@@ -43,6 +43,13 @@ class TieOperationsTest : public test::NoteFixture {
     });
     return outcome;
   }
+  // A handler that must not be asked: the operation refuses silently.
+  static TieOperations::TieHandler Unheard(const char* why) {
+    return [why](const TieWarning&) -> bool {
+      ADD_FAILURE() << why;
+      return true;
+    };
+  }
   std::shared_ptr<Beam> BeamOf(const NotePtr& note) { return std::dynamic_pointer_cast<Beam>(note->GetBeam()); }
   std::shared_ptr<TieImpl> Connector(const ITieable::Link& link) { return std::dynamic_pointer_cast<TieImpl>(link); }
   bool InSong(const std::shared_ptr<IPersistable>& object) const { return m_env.song->IsInList(object); }
@@ -163,16 +170,39 @@ TEST_F(TieOperationsTest, NothingHappensWhileThePlayerPlays) {
   m_context.playerStatus = PlayerStatus::Playing;
   const auto first = AddNote(0, 30, kQuaver);
   const auto second = AddNote(kQuaver, 31, kQuaver);
-  const TieOperations::TieHandler unheard = [](const TieWarning&) -> bool {
-    ADD_FAILURE() << "no warning while playing";
-    return true;
-  };
+  const TieOperations::TieHandler unheard = Unheard("no warning while playing");
   EXPECT_FALSE(TieOperations::AddTie(first, second, unheard));
   EXPECT_FALSE(TieOperations::AddSlur(first, second, unheard));
   EXPECT_FALSE(TieOperations::AddTuplet(first, second, 3, true, unheard));
   EXPECT_TRUE(TryBeam(first, second).heard.empty());
   EXPECT_FALSE(TryBeam(first, second).created);
   EXPECT_EQ(m_env.song->GetExtrasList().size(), 0u);
+}
+
+TEST_F(TieOperationsTest, NotesOnALockedTrackGetNoConnectorAndNoneIsFiled) {
+  const auto first = AddNote(0, 30, kQuaver);
+  const auto second = AddNote(kQuaver, 30, kQuaver);
+  const auto third = AddNote(2 * kQuaver, 30, kQuaver);
+  const auto fourth = AddNote(3 * kQuaver, 30, kQuaver);
+  const auto beamA = BeamNotes({first, second});
+  const auto beamB = BeamNotes({third, fourth});
+  const std::size_t extras = m_env.song->GetExtrasList().size();
+  m_track->SetEditable(false);
+  StartOperation();
+  const std::uint64_t records = m_env.undoManager.GetUndo()->GetUndoCount();
+  const TieOperations::TieHandler unheard = Unheard("a locked track is refused without a question");
+  EXPECT_FALSE(TieOperations::AddTie(first, second, unheard));
+  EXPECT_FALSE(TieOperations::AddSlur(first, third, unheard));
+  EXPECT_FALSE(TieOperations::AddTuplet(first, third, 3, true, unheard));
+  EXPECT_FALSE(TieOperations::CanAddTuplet(first, third, unheard));
+  const auto merge = TryBeam(second, third);
+  EXPECT_FALSE(merge.created);
+  EXPECT_TRUE(merge.heard.empty());
+  EXPECT_EQ(m_env.song->GetExtrasList().size(), extras) << "no orphan connector is filed";
+  EXPECT_EQ(m_env.undoManager.GetUndo()->GetUndoCount(), records) << "and nothing is recorded";
+  EXPECT_EQ(third->GetBeam(), beamB);
+  EXPECT_EQ(first->GetBeam(), beamA);
+  EXPECT_EQ(first->GetTieRight(), nullptr);
 }
 
 TEST_F(TieOperationsTest, AnEmptyHandlerThatMustBeAskedThrows) {

@@ -117,6 +117,17 @@ TEST_F(CustomSpaceTest, NeitherATrackNorATranspositionChangesIt) {
   EXPECT_TRUE(m_recorder.Actions().empty());
 }
 
+TEST_F(CustomSpaceTest, ItsAccidentalIsSetThroughItsOwnSetterAsADocumentStoresIt) {
+  const auto space = Add(100);
+  m_env.song->StartNewOperation("Read", 1);
+  m_recorder.Clear();
+  space->SetAccidental(Accidental::Flat);
+  EXPECT_EQ(space->GetAccidental().accidental, Accidental::Flat);
+  EXPECT_EQ(m_recorder.Actions().size(), 1u);
+  m_env.song->Undo();
+  EXPECT_EQ(space->GetAccidental().accidental, Accidental::None);
+}
+
 TEST_F(CustomSpaceTest, AChangeWithoutTheSongIsLoggedAndStillMade) {
   const auto space = Add(100);
   m_env.song->StartNewOperation("Edit Custom Space", 1);

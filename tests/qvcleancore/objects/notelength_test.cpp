@@ -107,5 +107,25 @@ TEST(RulerDivision, TheNextDivisionStepsByTheRemainderButNeverBelowA32ndNote) {
   EXPECT_EQ(RulerDivision(240, false, 0.625).NextDivisionTick(0, 0, 240, 60), 38);
 }
 
+TEST(RulerDivisionTest, TheNextDivisionAlwaysLiesAhead) {
+  // Tiny crotchets, triplets, a division of 0 and factors that scale the
+  // step to nothing would otherwise give back the tick itself, and the ruler
+  // built by stepping would never end.
+  for (const int crotchet : {0, 1, 7, 15, 16, 240}) {
+    for (const bool triplets : {false, true}) {
+      for (const double factor : {0.0, -2.0, 0.01, 1.0}) {
+        for (const int division : {0, 1, 3, 60}) {
+          const RulerDivision ruler(crotchet, triplets, factor);
+          EXPECT_GT(ruler.NextDivisionTick(100, 0, crotchet, division), 100)
+              << crotchet << " " << triplets << " " << factor << " " << division;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(RulerDivision(240, false, 1.0).NextDivisionTick(std::numeric_limits<int>::max() - 5, 0, 240, 60),
+            std::numeric_limits<int>::max())
+      << "held at the largest tick";
+}
+
 }  // namespace
 }  // namespace qv

@@ -13,10 +13,15 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/customspace.h"
+#include "qvcleancore/objects/endofsong.h"
+#include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/pad.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/timesig.h"
 #include "tests/support/log_capture.h"
@@ -48,9 +53,31 @@ struct UndoCase {
   // Whether the restore needs the song (and logs "unable to lock song." and
   // keeps its state without it).
   bool restoreNeedsSong = false;
+  // The qualified name under which a restore without its song logs.
+  std::string restoreFunction{};
 
   friend void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
 };
+
+template <typename T>
+T& As(MusicObjectBase& object);
+
+// A mark of the globals list with no value of its own: its horizontal
+// offset stands in (its setter is guarded like every other).
+template <typename Mark>
+UndoCase OffsetCase(const std::string& name) {
+  return {name,
+          [](Env& env, auto&, auto&) -> std::shared_ptr<MusicObjectBase> {
+            if constexpr (std::is_same_v<Mark, EndOfSong>) {
+              return std::make_shared<EndOfSong>(nullptr, env.song, &env.notifier, &env.undoManager, 480);
+            } else {
+              return std::make_shared<Mark>(nullptr, env.song, &env.notifier, &env.undoManager, 480);
+            }
+          },
+          [](MusicObjectBase& o, int v) { o.SetXAdjust(10.0 * v); },
+          [](const MusicObjectBase& o) { return o.GetXAdjust() / 10; },
+          std::string("qv::") + (std::is_same_v<Mark, EndOfSong> ? "EndOfSong" : "JumpImpl") + "::BuildUndoObject"};
+}
 
 template <typename T>
 T& As(MusicObjectBase& object) {
@@ -120,7 +147,25 @@ std::vector<UndoCase> UndoCases() {
        },
        [](MusicObjectBase& o, int v) { As<test::TestScoreObject>(o).SetValue(v); },
        [](const MusicObjectBase& o) { return As<test::TestScoreObject>(o).GetValue(); },
-       "qv::test::TestScoreObject::BuildUndoObject", true, true, true},
+       "qv::test::TestScoreObject::BuildUndoObject", true, true, true, "qv::test::TestScoreObject::RestoreUndoData"},
+      {"Pad",
+       [](Env& env, auto&, auto&) {
+         return std::make_shared<Pad>(nullptr, env.song, &env.notifier, &env.undoManager, 480, 1);
+       },
+       [](MusicObjectBase& o, int v) { As<Pad>(o).SetPadSpace(1 + v); },
+       [](const MusicObjectBase& o) { return As<Pad>(o).GetPadSpace() - 1; }, "qv::Pad::BuildUndoObject"},
+      {"CustomSpace",
+       [](Env& env, auto& stave, auto&) {
+         return std::make_shared<CustomSpace>(nullptr, env.song, &env.notifier, &env.undoManager, stave, 480, 100,
+                                              false, 0, ObjectType::CustomSpace);
+       },
+       [](MusicObjectBase& o, int v) { As<CustomSpace>(o).SetFactor(100 + v); },
+       [](const MusicObjectBase& o) { return As<CustomSpace>(o).GetFactor() - 100; },
+       "qv::CustomSpace::BuildUndoObject"},
+      OffsetCase<DoubleBar>("DoubleBar"),
+      OffsetCase<RepeatStart>("RepeatStart"),
+      OffsetCase<RepeatEnd>("RepeatEnd"),
+      OffsetCase<EndOfSong>("EndOfSong"),
   };
 }
 
@@ -210,9 +255,19 @@ TEST_P(ScoreObjectUndo, RestoringSetsTheLastCopyToTheOperationBeforeSoTheNextCha
   // A copy of another class restores nothing.
   const auto stranger = std::make_shared<test::TestScoreObject>(m_env.song, &m_env.notifier, &m_env.undoManager,
                                                                 test::TestScoreObject::Placement{});
-  if (typeid(*stranger) != typeid(*object)) {
-    object->RestoreUndoData(stranger);
-    EXPECT_EQ(c.get(*object), 0);
+  // (A double bar's copy is one for a repeat mark of the same family.)
+  const auto sibling = std::make_shared<DoubleBar>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 0);
+  for (const std::shared_ptr<MusicObjectBase>& other : {std::shared_ptr<MusicObjectBase>(stranger),
+                                                        std::shared_ptr<MusicObjectBase>(sibling)}) {
+    if (typeid(*other) == typeid(*object)) {
+      continue;
+    }
+    m_env.song->StartNewOperation("Stranger", 1);
+    c.set(*object, 1);
+    object->RestoreUndoData(other->Clone());
+    EXPECT_EQ(c.get(*object), 1);
+    EXPECT_EQ(object->GetLastOpCount(), Operation() - 1) << "the next change still takes a copy";
+    c.set(*object, 0);
   }
 }
 
@@ -276,7 +331,9 @@ TEST_P(ScoreObjectUndo, WhenTheSongHasGoneTheCopyIsSkippedWithAnError) {
   object->RestoreUndoData(saved);
   if (c.restoreNeedsSong) {
     EXPECT_EQ(c.get(*object), 1);
-    EXPECT_EQ(log.Find(spdlog::level::err, "unable to lock song.").size(), 1u);
+    const auto restoreLines = log.Find(spdlog::level::err, "unable to lock song.");
+    ASSERT_EQ(restoreLines.size(), 1u);
+    EXPECT_EQ(restoreLines[0].function, c.restoreFunction) << "the line names the class's own restore";
   } else {
     EXPECT_EQ(c.get(*object), 0) << "the restore needs no song";
     EXPECT_EQ(object->GetLastOpCount(), Operation() - 1);

@@ -78,14 +78,35 @@ TEST_F(TextTest, FieldCodesAreReplacedFromTheContext) {
   }
 }
 
-TEST_F(TextTest, ValuesAreExpandedOnlyByTheCodesAfterTheirOwn) {
+TEST_F(TextTest, InsertedValuesAreNeverExpandedAgain) {
   m_context.songTitle = "Title &c";
   m_context.composer = "Composer &t";
   const auto text = AddText("");
-  EXPECT_EQ(text->ExpandFieldCodes("&t"), "Title Composer &t");
+  EXPECT_EQ(text->ExpandFieldCodes("&t"), "Title &c");
   EXPECT_EQ(text->ExpandFieldCodes("&c"), "Composer &t");
   m_context.songTitle = "&t&t";
-  EXPECT_EQ(text->ExpandFieldCodes("&t|&t"), "&t&t|&t&t") << "an inserted value is not scanned again";
+  EXPECT_EQ(text->ExpandFieldCodes("&t|&t"), "&t&t|&t&t");
+}
+
+TEST_F(TextTest, UserStringsThatNameEachOtherStayShortAndQuick) {
+  // Each string doubles the next: expanded again and again this would grow
+  // to 2^13 copies per code and take seconds on every draw.
+  m_context.userString1 = std::string(8, ' ') + "&2&2&2&2";
+  m_context.userString2 = "&3&3&3&3&t&t&t&t";
+  m_context.userString3 = "&t&t&t&t&c&c&c&c";
+  m_context.songTitle = "&c&c&c&c&p&p&p&p";
+  m_context.composer = "&1&1&1&1&1&1&1&1";
+  const auto text = AddText("");
+  const std::string input = [] {
+    std::string codes;
+    for (int i = 0; i < 5000; ++i) {
+      codes += "&1";
+    }
+    return codes;
+  }();
+  const std::string expanded = text->ExpandFieldCodes(input);
+  EXPECT_EQ(expanded.size(), 256u);
+  EXPECT_EQ(expanded.substr(0, 16), std::string(8, ' ') + "&2&2&2&2");
 }
 
 TEST_F(TextTest, WithoutASongThePageNumberIsTheCurrentPage) {

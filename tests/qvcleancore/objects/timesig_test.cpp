@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/song/barbeat.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
 
@@ -27,6 +28,17 @@ TEST_F(TimeSigTest, OnlyMultiplesOfThreeOverEightAreCompound) {
   for (const auto& c : cases) {
     EXPECT_EQ(Make(c.numerator, c.denominator)->IsCompound(), c.compound) << c.numerator << "/" << c.denominator;
   }
+}
+
+TEST_F(TimeSigTest, ATimeSignatureKeepsItsPitchSoItsBarLengthIsFound) {
+  // The bar arithmetic finds globals by a list key that needs their pitch
+  // below 200.
+  const auto threeFour = Make(3, 4);
+  m_env.song->AddToList(threeFour);
+  threeFour->SetPitch(250);
+  threeFour->ShiftPitch(300, 1);
+  EXPECT_EQ(threeFour->GetPitch(), -1);
+  EXPECT_EQ(GetBarLengthAtTick(m_env.song->GetGlobalsList(), 0, 480, 4, 4), 1440);
 }
 
 TEST_F(TimeSigTest, TwoDigitNumbersDoubleTheWidth) {

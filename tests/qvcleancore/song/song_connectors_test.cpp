@@ -112,6 +112,84 @@ TEST_F(SongConnectorsTest, ATupletNeedsTwoSelectedObjectsAndFlipsItsBracketInThe
   EXPECT_EQ(b->GetTick(), 360) << "a duplet of quavers in the time of three";
 }
 
+TEST_F(SongConnectorsTest, RemovingABracketRestoresTheTicksWhenItsSpanWasNotKept) {
+  // As after a save and load, or a paste: the bracket has no span, which
+  // the song derives from how the first note was scaled.
+  struct Case {
+    int n;
+    int m;
+  };
+  for (const Case c : {Case{3, 2}, Case{6, 4}, Case{7, 4}, Case{5, 4}, Case{2, 3}}) {
+    SCOPED_TRACE(std::to_string(c.n) + ":" + std::to_string(c.m));
+    std::vector<std::shared_ptr<Note>> notes;
+    for (int i = 0; i < c.n; ++i) {
+      notes.push_back(AddNote(i * 240, 35, 240));
+      Select(notes.back());
+    }
+    ASSERT_TRUE(Tripletise(Template(c.n, c.m)));
+    const auto bracket = std::dynamic_pointer_cast<Triplet>(notes.front()->GetTripletRight());
+    ASSERT_NE(bracket, nullptr);
+    EXPECT_EQ(notes[1]->GetTick(), 240 * c.m / c.n);
+    bracket->SetSpan(std::nullopt);
+    TheSong().StartNewOperation("Delete", 1);
+    TheSong().DetachFromList(bracket, ShouldDelete::Delete);
+    for (int i = 0; i < c.n; ++i) {
+      // Sevenths of a quaver are rounded on the way in and on the way out.
+      EXPECT_NEAR(notes[i]->GetTick(), 240 * i, c.n == 7 ? 1 : 0) << i;
+      EXPECT_EQ(notes[i]->GetPlayDurationTickOffset(), 0) << i;
+      TheSong().DetachFromList(notes[i], ShouldDelete::Delete);
+    }
+    Selection().DeselectAll();
+  }
+}
+
+TEST_F(SongConnectorsTest, ARefusedTupletLeavesTheNotesAsTheyWereAndAnswersFalse) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 36, 240);
+  const auto c = AddNoteOn(m_lower, 480, 37, 240);
+  Select(a);
+  Select(b);
+  Select(c);
+  const auto before = Dump();
+  EXPECT_FALSE(Tripletise(Template(3, 2)));
+  EXPECT_EQ(m_warnings, std::vector<TieWarning>{TieWarning::DifferentStaves});
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, AConnectorInTheSelectionDoesNotStopTheNotesBeingScaled) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 35, 240);
+  const auto c = AddNote(480, 35, 240);
+  const auto tie = TieNotes(a, b);
+  Select(a);
+  Select(b);
+  Select(c);
+  Select(tie);
+  ASSERT_TRUE(Tripletise(Template(3, 2)));
+  for (const auto& note : {a, b, c}) {
+    EXPECT_EQ(note->GetPlayDurationTickOffset(), -80) << "each plays its third of the two quavers";
+  }
+  EXPECT_EQ(c->GetTick(), 320);
+}
+
+TEST_F(SongConnectorsTest, ConnectorsAreNotMadeOnALockedTrack) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 35, 240);
+  Select(a);
+  Select(b);
+  m_track->SetEditable(false);
+  const auto before = Dump();
+  const std::size_t steps = UndoCount();
+  TheSong().TieSelected(0, m_tieWarnings, "Tie");
+  TheSong().SlurSelected(0, m_tieWarnings, "Slur");
+  Select(a);
+  Select(b);
+  TheSong().BeamSelected(0, m_beamWarnings, "Beam");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(UndoCount(), steps) << "no operation was started";
+  EXPECT_EQ(m_env.song->GetExtrasList().size(), 0u);
+}
+
 TEST_F(SongConnectorsTest, TyingTriesTheNextNoteAgainstTheLastTiedOneAfterARefusal) {
   const auto p = AddNote(0, 35, 240);
   const auto q = AddNote(240, 37, 240);  // another pitch: refused

@@ -17,10 +17,15 @@
 
 namespace qv::test {
 
+// "lastOpCount" (of staves and tracks) is left out: it is the undo lists'
+// own bookkeeping, which a restore moves on purpose so that the next change
+// takes a fresh copy.
 inline std::string DumpObject(const IPersistable& object) {
   std::string line = object.GetTypeName() + ":";
   for (const auto& [key, value] : object.GetProperties()) {
-    line += " " + key + "=" + value + ";";
+    if (key != "lastOpCount") {
+      line += " " + key + "=" + value + ";";
+    }
   }
   return line;
 }

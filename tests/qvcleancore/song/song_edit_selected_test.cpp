@@ -15,15 +15,7 @@ const std::string kQuestionStart =
 
 class SongEditSelectedTest : public test::SelectionOpsFixture {
  protected:
-  // What the dialog hands back when the user changed nothing.
-  static dlg::EditSelectedArgs Untouched() {
-    dlg::EditSelectedArgs args;
-    const std::string multiple(dlg::kMultiple);
-    args.beatValue = args.velocity = args.channel = args.track = args.stave = multiple;
-    args.patch = args.type = args.accent = args.octave = args.pitch = multiple;
-    args.horizontalOffset = args.playStartOffset = args.durationOffset = multiple;
-    return args;
-  }
+  static dlg::EditSelectedArgs Untouched() { return test::UntouchedEditArgs(); }
 };
 
 TEST_F(SongEditSelectedTest, TheQuestionNamesWhatChangesWhenANoteIsJoinedToAnUnselectedOne) {

@@ -262,6 +262,32 @@ TEST_F(SongMergeTest, APasteIsOneUndoStepThatRestoresTheSongExactly) {
   EXPECT_EQ(pageBound->GetOnPages(), 2);
 }
 
+TEST_F(SongMergeTest, AnObjectCopiedInTheSourcesOperationOfTheSameNumberIsStillRecorded) {
+  const auto upper = m_target.AddStave("Upper");
+  const auto piano = m_target.AddTrack("Piano");
+  const auto sourceUpper = m_source->AddStave("Upper");
+  const auto sourcePiano = m_source->AddTrack("Piano");
+  const auto copied = AddToSource(480, ObjectType::Note, ListType::NoteList, sourcePiano, sourceUpper, 1);
+  // Bring both songs' operation numbers level, with the source object's
+  // last copy taken in the source's operation of that number.
+  while (m_source->undoManager.GetOperationNumber() < m_target.undoManager.GetOperationNumber() + 1) {
+    m_source->song->StartNewOperation("Source", 1);
+  }
+  while (m_target.undoManager.GetOperationNumber() + 1 < m_source->undoManager.GetOperationNumber()) {
+    m_target.song->StartNewOperation("Target", 1);
+  }
+  copied->SetValue(5);
+  const auto before = DumpSong(*m_target.song);
+  m_target.song->StartNewOperation("Paste", 1);
+  ASSERT_EQ(m_target.undoManager.GetOperationNumber(), m_source->undoManager.GetOperationNumber());
+  Merge(0);
+  ASSERT_NE(DumpSong(*m_target.song), before);
+  m_target.song->Undo();
+  EXPECT_EQ(DumpSong(*m_target.song), before) << "the merged object leaves with the paste";
+  (void)upper;
+  (void)piano;
+}
+
 TEST_F(SongMergeTest, MergedObjectsPublishAndRecordThroughTheTargetAfterTheSourceIsGone) {
   const auto object = AddToSource(0, ObjectType::Note, ListType::NoteList);
   Merge(0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qvcleancore/dialogdata/edit_selected_args.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/ornament.h"
@@ -23,6 +24,16 @@
 #include "tests/qvcleancore/song/song_dump.h"
 
 namespace qv::test {
+
+// What the edit-selected dialog hands back when the user changed nothing.
+inline dlg::EditSelectedArgs UntouchedEditArgs() {
+  dlg::EditSelectedArgs args;
+  const std::string multiple(dlg::kMultiple);
+  args.beatValue = args.velocity = args.channel = args.track = args.stave = multiple;
+  args.patch = args.type = args.accent = args.octave = args.pitch = multiple;
+  args.horizontalOffset = args.playStartOffset = args.durationOffset = multiple;
+  return args;
+}
 
 // The note fixture over a song of its own, whose crotchet is 480.
 class SongOpsFixture : public NoteFixture {

@@ -162,6 +162,22 @@ TEST_F(SongQuantiseTest, VisualQuantiseCountsOnlyNotesThatDidNotStayAsTheyWere) 
   EXPECT_GE(ids.size(), 3u);  // one note for the first, two (and their tie) for the second
 }
 
+TEST_F(SongQuantiseTest, VisualQuantiseNeverPutsANoteBeforeTheStartOrCutsItIntoTicks) {
+  const auto early = AddNote(0, 35, kCrotchet);
+  early->SetPlayTickOffset(-100);  // sounds before the song starts
+  const auto plain = AddNote(kBar, 36, kCrotchet);
+  Select(early);
+  Select(plain);
+  StartOperation();
+  const SmartQuantiseOptions options;
+  std::vector<std::uint64_t> ids;
+  TheSong().VisualQuantise(&options, 0, &ids, nullptr, nullptr);
+  EXPECT_LE(ids.size(), 4u) << "a crotchet of 0 falls back to the song's";
+  for (const auto& [key, object] : TheSong().GetNoteList()) {
+    EXPECT_GE(std::dynamic_pointer_cast<const Note>(object)->GetTick(), 0);
+  }
+}
+
 TEST_F(SongQuantiseTest, AnEmptyStopCallbackThrows) {
   Select(AddNote(100, 35, 470));
   const std::function<bool()> stop;

@@ -156,7 +156,7 @@ TEST_F(SongTest, EachListTypeGoesToItsOwnContainer) {
   EXPECT_EQ(unlisted->GetId(), 0u);
   EXPECT_EQ(TheSong().DetachFromList(unlisted, ShouldDelete::Delete), 0);
   EXPECT_EQ(TheSong().DetachFromList(beam, ShouldDelete::Delete), 1);
-  EXPECT_EQ(TheSong().DetachFromList(text, ShouldDelete::Delete), 0) << "texts answer 0 though removed";
+  EXPECT_EQ(TheSong().DetachFromList(text, ShouldDelete::Delete), 1) << "a removed text counts as removed";
   EXPECT_TRUE(TheSong().GetTextList().empty());
 }
 
@@ -227,6 +227,68 @@ TEST_F(SongTest, DetachingAStaveAndUndoingRestoresItsExactPlace) {
   EXPECT_EQ(Names(TheSong().GetStaves()), "ACD");
   TheSong().Undo();
   EXPECT_EQ(Names(TheSong().GetStaves()), "ABCD");
+}
+
+TEST_F(SongTest, UndoingAStaveDetachPutsBackOnlyWhatWasTakenOut) {
+  m_env.AddStave("A");
+  const auto b = m_env.AddStave("B", 1);
+  m_env.AddStave("C", 2);
+  const auto stranger = std::make_shared<Stave>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 0, 10, 10,
+                                                "Stranger", true, true, 1, 0, true, true, false, false);
+  TheSong().StartNewOperation("Delete stave", 1);
+  EXPECT_EQ(TheSong().DetachFromList(b, ShouldDelete::Delete), 1);
+  EXPECT_EQ(TheSong().DetachFromList(b, ShouldDelete::Delete), 0) << "no longer there";
+  EXPECT_EQ(TheSong().DetachFromList(stranger, ShouldDelete::Delete), 0) << "never there";
+  TheSong().Undo();
+  EXPECT_EQ(Names(TheSong().GetStaves()), "ABC");
+  EXPECT_EQ(StaveNumbers(TheSong().GetStaves()), (std::vector<int>{0, 1, 2}));
+  TheSong().Redo();
+  EXPECT_EQ(Names(TheSong().GetStaves()), "AC");
+}
+
+TEST_F(SongTest, UndoingATrackDeletionPutsTheTrackBackInItsPlace) {
+  const auto a = m_env.AddTrack("A");
+  const auto b = m_env.AddTrack("B");
+  const auto c = m_env.AddTrack("C");
+  TheSong().StartNewOperation("Delete track", 1);
+  EXPECT_EQ(TheSong().DetachFromList(a, ShouldDelete::Delete), 1);
+  EXPECT_EQ(TheSong().DetachFromList(a, ShouldDelete::Delete), 0);
+  EXPECT_EQ(TheSong().GetTracks(), (Song::TrackVector{b, c}));
+  TheSong().Undo();
+  EXPECT_EQ(TheSong().GetTracks(), (Song::TrackVector{a, b, c}));
+  TheSong().Redo();
+  EXPECT_EQ(TheSong().GetTracks(), (Song::TrackVector{b, c}));
+}
+
+TEST_F(SongTest, ATextObjectReFiledByItsSettersStaysInTheTextList) {
+  const auto text = Make(100, ObjectType::Text, ListType::TextList);
+  TheSong().AddToList(text);
+  const auto copy = std::dynamic_pointer_cast<TestScoreObject>(text->Clone());
+  TheSong().StartNewOperation("Move text", 1);
+  text->ShiftPitch(1, 1);
+  text->SetTick(200);
+  ASSERT_EQ(TheSong().GetTextList().size(), 1u);
+  EXPECT_EQ(TheSong().GetTextList().front(), text);
+  EXPECT_EQ(text->GetPitch(), 1);
+  TheSong().Undo();
+  ASSERT_EQ(TheSong().GetTextList().size(), 1u);
+  EXPECT_EQ(text->GetTick(), 100);
+  EXPECT_EQ(text->GetPitch(), 0);
+  EXPECT_EQ(TheSong().DetachFromList(copy, ShouldDelete::Keep), 1) << "a detached text counts as taken out";
+}
+
+TEST_F(SongTest, ADeletedObjectAddedBackLaterIsNotSelectedAgain) {
+  const auto deleted = m_env.AddObject(0, 10);
+  const auto refiled = m_env.AddObject(0, 20);
+  TheSong().GetSelectList()->AddObject(deleted);
+  TheSong().GetSelectList()->AddObject(refiled);
+  TheSong().DetachFromList(deleted, ShouldDelete::Delete);
+  TheSong().DetachFromList(refiled, ShouldDelete::Keep);
+  TheSong().AddToList(deleted);
+  TheSong().AddToList(refiled);
+  EXPECT_FALSE(TheSong().GetSelectList()->Contains(deleted.get()));
+  EXPECT_TRUE(TheSong().GetSelectList()->Contains(refiled.get())) << "a re-filed object stays selected";
+  EXPECT_EQ(TheSong().CountSelected(), 1u);
 }
 
 TEST_F(SongTest, AStaveCountsAsInTheSongWhenOneOfTheSameNameIs) {

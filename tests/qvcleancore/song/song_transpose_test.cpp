@@ -68,7 +68,7 @@ TEST_F(SongTransposeTest, TransposingOneNoteOfATiedPairKeepsTheTie) {
   EXPECT_EQ(b->GetTieLeft(), tie);
 }
 
-TEST_F(SongTransposeTest, RemappingPatchesMapsTracksAndNotesButUndoRestoresOnlyTheNotes) {
+TEST_F(SongTransposeTest, RemappingPatchesMapsTracksAndNotesAndUndoRestoresBoth) {
   m_context.recordPatchList[0] = 40;
   m_context.recordPatchList[5] = 0x10007;
   const auto zero = AddNote(0, 35, 480);
@@ -89,7 +89,7 @@ TEST_F(SongTransposeTest, RemappingPatchesMapsTracksAndNotesButUndoRestoresOnlyT
   TheSong().Undo();
   EXPECT_EQ(zero->GetPatch(), 0);
   EXPECT_EQ(five->GetPatch(), 5);
-  EXPECT_EQ(m_track->GetPatch(), 40) << "tracks take no undo copy here";
+  EXPECT_EQ(m_track->GetPatch(), 0) << "the track's patch comes back with the notes'";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/graphics/ipagesize.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
 
@@ -105,6 +106,94 @@ TEST_F(StaveListTest, ShownStavesAreFoundUniquelyAndBackwards) {
   const auto stranger = Make("S");
   EXPECT_EQ(StaveList::FindPreviousShown(m_staves, OutputDeviceType::Printer, stranger.get(), 0, 9), nullptr);
   EXPECT_EQ(StaveList::Filter(m_staves, [](const Stave& s) { return s.IsHidden(); }).size(), 3u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A page of the given height with top and bottom margins of 100.
+class PageOfHeight final : public IPageSize {
+ public:
+  explicit PageOfHeight(int height) : m_size{1000, height} {}
+  void SetSize(geom::Size<int> size) override { m_size = size; }
+  geom::Size<int> GetSize() const override { return m_size; }
+  void SetMargins(geom::Rect<int> margins) override { m_margins = margins; }
+  geom::Rect<int> GetMargins() const override { return m_margins; }
+  void SetValue1(int /*value*/) override {}
+  void SetValue2(int /*value*/) override {}
+  void SetValue3(int /*value*/) override {}
+
+ private:
+  geom::Size<int> m_size;
+  geom::Rect<int> m_margins{50, 100, 50, 100};
+};
+
+class StavePagesTest : public StaveListTest {
+ protected:
+  // Staves named by the letters, each 24 line gaps high, in order.
+  void Staves(const std::string& names) {
+    for (const char name : names) {
+      StaveList::Add(m_staves, m_notifier, Make(std::string(1, name)));
+    }
+  }
+  std::string PageOf(const PageOfHeight& page, int lineGap, int number,
+                     OutputDeviceType device = OutputDeviceType::Screen) const {
+    const auto [first, last] = StaveList::FindPageStaves(m_staves, page, lineGap, device, number);
+    return (first ? first->GetStaveName() : std::string("-")) + (last ? last->GetStaveName() : std::string("-"));
+  }
+};
+
+TEST_F(StavePagesTest, StavesThatFitOnOnePageMakeOnePart) {
+  Staves("ABC");
+  const PageOfHeight page(1200);  // 1000 usable
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Screen), std::make_pair(720, 1));
+  EXPECT_EQ(PageOf(page, 10, 1), "AC");
+  EXPECT_EQ(PageOf(page, 10, 2), "AC") << "pages go round the parts";
+}
+
+TEST_F(StavePagesTest, AStaveThatOverflowsStartsTheNextPartAndCountsTwice) {
+  Staves("ABCDEF");
+  const PageOfHeight page(1200);
+  // E overflows the first part at 1200 and is counted again at the start of
+  // the second: 6 staves plus E again.
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Screen), std::make_pair(1680, 2));
+  EXPECT_EQ(PageOf(page, 10, 1), "AD");
+  EXPECT_EQ(PageOf(page, 10, 2), "EF");
+  EXPECT_EQ(PageOf(page, 10, 3), "AD");
+  EXPECT_EQ(PageOf(page, 10, 0), "EF") << "page 0 counts back from the last part";
+
+  // The last stave overflowing is not counted again.
+  m_staves.pop_back();
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Screen), std::make_pair(1200, 2));
+  EXPECT_EQ(PageOf(page, 10, 2), "EE");
+}
+
+TEST_F(StavePagesTest, OnlyStavesShownOnTheDeviceCount) {
+  Staves("ABCDEF");
+  m_staves[1]->SetHidden(true);
+  const PageOfHeight page(1200);
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Screen), std::make_pair(1200, 2));
+  EXPECT_EQ(PageOf(page, 10, 1), "AE");
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Printer), std::make_pair(1680, 2))
+      << "the printer goes by the printable flag";
+  for (const auto& stave : m_staves) {
+    stave->SetHidden(true);
+  }
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 10, OutputDeviceType::Screen), std::make_pair(0, 0));
+  EXPECT_EQ(PageOf(page, 10, 1), "--");
+}
+
+TEST_F(StavePagesTest, AStaveTallerThanThePageFitsOnNoPart) {
+  const PageOfHeight page(1200);
+  EXPECT_EQ(PageOf(page, 10, 1), "--") << "no staves";
+  Staves("A");
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 50, OutputDeviceType::Screen), std::make_pair(0, 0));
+  Staves("BC");
+  EXPECT_EQ(StaveList::GetPageStaveHeight(m_staves, page, 50, OutputDeviceType::Screen), std::make_pair(0, 0));
+  EXPECT_EQ(PageOf(page, 50, 1), "--");
 }
 
 }  // namespace

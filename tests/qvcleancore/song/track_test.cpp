@@ -163,7 +163,11 @@ TEST_F(TrackTest, PatchMappingLooksUpOnlyPatchesInsideTheTable) {
   m_recorder.Clear();
   m_track->ApplyPatchMap(table);
   EXPECT_EQ(m_track->GetPatch(), 122);
-  EXPECT_EQ(Changes(), 0u) << "the caller opens the operation; the map publishes nothing";
+  EXPECT_EQ(Changes(), 1u) << "a mapped patch is announced like any set patch";
+  m_track->SetEditable(false);
+  m_track->ApplyPatchMap(table);
+  EXPECT_EQ(m_track->GetPatch(), 122) << "a locked track keeps its patch";
+  m_track->SetEditable(true);
   for (const int outside : {-1, 128, 40000}) {
     m_track->SetPatch(outside);
     m_track->ApplyPatchMap(table);

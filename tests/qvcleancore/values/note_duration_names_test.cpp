@@ -15,7 +15,7 @@ TEST(NoteDurationNamesTest, LengthsFollowTheCrotchetWithProductsBeforeDivision) 
   const std::pair<std::string, int> at240[] = {
       {"Hemidemisemiquaver", 15}, {"Dotted Demisemiquaver", 45}, {"Double-dotted Semiquaver", 105},
       {"Double-dotted Quaver", 210}, {"Crotchet", 240},           {"Dotted Crotchet", 360},
-      {"Double-dotted Minim", 840}, {"Breve", 1920},              {"Double-dotted Breve", 3840},
+      {"Double-dotted Minim", 840}, {"Breve", 1920},              {"Double-dotted Breve", 3360},
   };
   for (const auto& [name, ticks] : at240) {
     EXPECT_EQ(british.GetDuration(name), ticks) << name;
@@ -33,7 +33,7 @@ TEST(NoteDurationNamesTest, OnlyTheExactLanguageQvwusaGivesAmericanNames) {
   EXPECT_EQ(american.GetName(360), "Dotted Quarter Note");
   EXPECT_EQ(american.GetName(15), "Sixty-fourth Note");
   EXPECT_EQ(american.GetName(840), "Doubled-dotted Half Note");
-  EXPECT_EQ(american.GetName(3840), "Double-dotted Double Whole Note");
+  EXPECT_EQ(american.GetName(3360), "Double-dotted Double Whole Note");
   EXPECT_FALSE(american.Contains("Crotchet"));
 
   for (const char* language : {"qvweng", "QVWUSA", "qvwusa ", ""}) {

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small helpers that the song's editing files share: the song's own,
+// changeable object behind a selection entry, the score object behind a
+// selected object, and an empty object list for readers given none.
+
+#include <memory>
+
+#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/object_list.h"
+
+namespace qv::songedit {
+
+// The selection holds const views of the song's objects; the song's editing
+// operations change those very objects.
+template <typename T>
+std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
+  return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
+}
+
+inline std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<const ISelectable>& object) {
+  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
+}
+
+inline const ObjectList& EmptyObjectList() {
+  static const ObjectList empty;
+  return empty;
+}
+
+}  // namespace qv::songedit
