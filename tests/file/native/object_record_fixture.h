@@ -134,6 +134,7 @@ class ObjectRecordFixture : public NoteFixture {
     ReadList(in, context, m_loadTrack);
     const bool good = in.Good();
     native::RepairConnectorsAfterLoad(context);
+    native::AddNewDefinitions(context);
     return good;
   }
 
