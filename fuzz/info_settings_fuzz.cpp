@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -53,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   text << toml::toml_formatter{migration->document};
   qv::Config config;
   std::istringstream saved(text.str());
-  if (!config.Load(saved)) {
-    std::abort();  // the migrated settings must read back
+  if (const auto loaded = config.Load(saved); !loaded) {
+    std::fprintf(stderr, "the migrated settings do not read back: %s\n%s\n", loaded.error().c_str(),
+                 text.str().c_str());
+    std::abort();
   }
   std::ostringstream older;
   boost::property_tree::write_info(older, migration->olderTree);

@@ -102,6 +102,12 @@ Result<void, std::string> Config::Load(std::istream& in) {
   try {
     const std::string text = ReadStreamToString(in);
     toml::table parsed = ParseTomlWithinDepth(text, "settings");
+    // A key the writer cannot write back would make the next save unreadable.
+    std::vector<std::string> dropped;
+    RemoveUnwritableKeys(parsed, dropped);
+    for (const std::string& key : dropped) {
+      QV_LOG_WARN("setting {} cannot be stored in the settings file and is left out", key);
+    }
     m_document = std::move(parsed);
     return {};
   } catch (const toml::parse_error& error) {

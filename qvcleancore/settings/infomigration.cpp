@@ -15,6 +15,7 @@
 #include <boost/property_tree/info_parser.hpp>
 
 #include "common/file_text.h"
+#include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/settings/nesting_depth.h"
 #include "qvcleancore/safefilewriter.h"
@@ -181,6 +182,11 @@ std::optional<InfoMigration> PrepareInfoMigration(const std::filesystem::path& i
         MakeTablesInline(entry);
       }
     }
+  }
+  std::vector<std::string> dropped;
+  RemoveUnwritableKeys(*document, dropped);
+  for (const std::string& key : dropped) {
+    QV_LOG_WARN("older setting {} cannot be stored in the settings file and is not carried over", key);
   }
   document->insert_or_assign(kMigrationDoneKey, true);
   document->insert_or_assign(kMigrationDateKey, dateText);

@@ -1,6 +1,7 @@
 #include "qvcleancore/settings/nesting_depth.h"
 
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include <fmt/format.h>
@@ -216,7 +217,17 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
     if (lineStart && open.empty() && c == '[') {
       // A table header: its dotted name is the depth of what follows.
       int dots = text.substr(i, 2) == "[[" ? 1 : 0;
-      std::size_t j = i + 1;
+      std::size_t j = i + 1 + static_cast<std::size_t>(dots);
+      while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) {
+        ++j;
+      }
+      const char first = j < text.size() ? text[j] : '\0';
+      const bool keyStart = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
+                            (first >= '0' && first <= '9') || first == '_' || first == '-' || first == '"' ||
+                            first == '\'' || (first == '[' && dots == 0);
+      if (!keyStart) {
+        return fmt::format("a table header without a key at line {}", line);
+      }
       while (j < text.size() && text[j] != '\n' && text[j] != ']') {
         if (text[j] == '"' || text[j] == '\'') {
           j = SkipTomlString(text, j, line);
@@ -272,6 +283,47 @@ std::optional<std::string> InfoNestingError(std::string_view text, int limit, in
   InfoScan scan{limit, maxIncludes, maxIncludes, std::nullopt};
   scan.Scan(text, 0, "settings");
   return scan.error;
+}
+
+namespace {
+
+bool KeyReadsBack(const std::string& key) {
+  toml::table probe;
+  probe.insert(key, 0);
+  std::ostringstream text;
+  text << toml::toml_formatter{probe};
+  try {
+    const toml::table back = toml::parse(text.str());
+    return back.size() == 1 && back.contains(key);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void RemoveUnwritable(toml::node& node, const std::string& path, std::vector<std::string>& dropped) {
+  if (toml::table* table = node.as_table()) {
+    for (auto entry = table->begin(); entry != table->end();) {
+      const std::string key(entry->first.str());
+      const std::string dotted = path.empty() ? key : path + "." + key;
+      if (!KeyReadsBack(key)) {
+        dropped.push_back(dotted);
+        entry = table->erase(entry);
+        continue;
+      }
+      RemoveUnwritable(entry->second, dotted, dropped);
+      ++entry;
+    }
+  } else if (toml::array* array = node.as_array()) {
+    for (toml::node& element : *array) {
+      RemoveUnwritable(element, path, dropped);
+    }
+  }
+}
+
+}  // namespace
+
+void RemoveUnwritableKeys(toml::table& table, std::vector<std::string>& dropped) {
+  RemoveUnwritable(table, "", dropped);
 }
 
 toml::table ParseTomlWithinDepth(std::string_view text, std::string_view source) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -24,7 +25,10 @@ inline constexpr int kMaxSettingsDepth = 64;
 // nested inline tables and arrays open, counted together. Strings and
 // comments are passed over; text that is not TOML is still measured in one
 // pass. Empty when the text stays within `limit`; otherwise the message
-// "tables nested deeper than {limit} levels" naming the line.
+// "tables nested deeper than {limit} levels" naming the line. A table header
+// that does not begin with a key ("[" followed by anything but a bare-key
+// character or a quote) is refused too, as "a table header without a key":
+// the library's parser cannot handle one and stops the program.
 std::optional<std::string> TomlNestingError(std::string_view text, int limit = kMaxSettingsDepth);
 
 // INFO text (the older settings format): the levels that braces open,
@@ -36,6 +40,13 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit = k
 // reader read it 2^100 times). Empty when the file is within the limits.
 std::optional<std::string> InfoNestingError(std::string_view text, int limit = kMaxSettingsDepth,
                                             int maxIncludes = 32);
+
+// Takes out, at every depth, the entries whose keys the TOML writer does not
+// write back as the same key (the library writes a key ending in an
+// apostrophe bare, and the file then no longer parses); their keys, dotted
+// from the top, are appended to `dropped`. Run on every document that is
+// going to be written, so a saved settings file always reads back.
+void RemoveUnwritableKeys(toml::table& table, std::vector<std::string>& dropped);
 
 // Parses TOML text after TomlNestingError has passed it. Throws the
 // library's toml::parse_error, for text nested too deep with that message

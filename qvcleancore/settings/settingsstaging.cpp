@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "common/file_text.h"
+#include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/infomigration.h"
@@ -151,6 +152,12 @@ Result<void, std::string> CopyCleaned(const std::filesystem::path& source, const
     document = ParseTomlWithinDepth(ReadStreamToString(in), Narrow(source));
   } catch (const std::exception& error) {
     return MakeUnexpected(fmt::format("could not read settings in {}: {}", Narrow(source), error.what()));
+  }
+
+  std::vector<std::string> dropped;
+  RemoveUnwritableKeys(document, dropped);
+  for (const std::string& key : dropped) {
+    QV_LOG_WARN("imported setting {} cannot be stored in the settings file and is left out", key);
   }
 
   // Install paths, the prototype and the log file stay those of the running

@@ -370,6 +370,25 @@ TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
   Loaded("[Window.Frame]\nleft = 1\n[a.b]\nc.d = { e = [1.5, 2.5, {f = \"x.y.z[{\"}] }\n");
 }
 
+TEST(ConfigTest, AHeaderWithoutAKeyIsRefusedAndAKeyTheWriterCannotWriteIsLeftOut) {
+  // The library's parser stops the program on a header like "[\x01]"; its
+  // writer writes the key "b'" bare, which no parser reads back.
+  const auto config = Loaded("x = 1\n");
+  for (const char* text : {"[\x01]\na = 1\n", "[[ \x03]]\n", "[]\n"}) {
+    std::istringstream in(text);
+    const auto result = config->Load(in);
+    ASSERT_FALSE(result.has_value()) << text;
+  }
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+
+  const auto odd = Loaded("a = 1\n\"b'\" = 2\n[T]\n\"c'\" = { d = 3 }\ne = 4\n");
+  EXPECT_EQ(odd->GetInt("a", 9), 1);
+  EXPECT_EQ(odd->GetInt("T.e", 9), 4);
+  const auto again = Loaded(Saved(*odd));
+  EXPECT_EQ(again->GetInt("a", 9), 1);
+  EXPECT_EQ(again->GetInt("T.e", 9), 4);
+}
+
 TEST(ConfigTest, StringsThatAreNotUtf8AreRepairedOnTheWayInAndUtf8ComesBackExactly) {
   const auto config = Config::Create();
   config->SetString("Directories.LoadData", "C:\\Users\\Jos\xC3\xA9\\Scores");
