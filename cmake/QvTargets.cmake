@@ -11,9 +11,19 @@ set(QV_PCH_HEADERS
   <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
   <fmt/format.h> <spdlog/spdlog.h>)
 
+# Unity builds: the project's libraries and test programs compile their
+# sources in batches, so the headers every file shares are parsed once a batch
+# instead of once a file. File-local helpers therefore need names that are
+# unique within their library.
+option(QV_UNITY "Compile the project's targets as unity batches" OFF)
+set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
 function(qv_apply_project_settings target)
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(QV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QV_UNITY_BATCH})
+  endif()
 endfunction()
 
 # qv_add_library(<name> SOURCES ... [DEPS ...] [PCH ...])
@@ -43,7 +53,10 @@ function(qv_add_tests name)
   if(QV_WINDOWS_BUILD)
     set(fixtures WinePrefix)
     if(A_DISPLAY)
+      # Window tests run alone: several Wine programs starting at once on one
+      # display have made window creation fail.
       list(APPEND fixtures Display)
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${QV_WINE_ROOT}")

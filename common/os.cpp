@@ -262,4 +262,18 @@ bool ReadEnvironment(const char* name, std::string& value) {
 #endif
 }
 
+bool SetEnvironment(const char* name, const std::string& value) {
+#ifdef _WIN32
+  // ReadEnvironment asks the Win32 environment; code that uses getenv reads
+  // the C runtime's copy, so both are kept in step.
+  const bool set = ::SetEnvironmentVariableA(name, value.c_str()) != 0;
+  if (!value.empty()) {
+    _putenv_s(name, value.c_str());
+  }
+  return set;
+#else
+  return ::setenv(name, value.c_str(), 1) == 0;
+#endif
+}
+
 }  // namespace qv::os

@@ -55,4 +55,11 @@ std::string SystemErrorMessage(const std::error_code& error);
 // to the empty text is set).
 bool ReadEnvironment(const char* name, std::string& value);
 
+// Sets the environment variable for the rest of the process, in the
+// operating system's environment and the C runtime's copy alike; false when
+// the system refused. On Windows an empty value sets the variable to the
+// empty text in the system's environment only (the C runtime's copy cannot
+// hold one).
+bool SetEnvironment(const char* name, const std::string& value);
+
 }  // namespace qv::os

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/textconv.h"
 
 namespace qv {
@@ -22,6 +23,9 @@ std::string LoadResourceString(int id) {
   return AnsiToUtf8(std::string_view(buffer.data()));
 }
 
-void InstallPlatformResourceServices() { SetResourceStringLoader(&LoadResourceString); }
+void InstallPlatformResourceServices() {
+  SetResourceStringLoader(&LoadResourceString);
+  win::InstallMessageDialog();
+}
 
 }  // namespace qv

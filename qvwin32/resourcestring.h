@@ -12,7 +12,8 @@ namespace qv {
 std::string LoadResourceString(int id);
 
 // Installs the platform's services behind ResourceInterface (the string
-// table reader). The program calls it once at start-up.
+// table reader and the program's message dialog). The program calls it once
+// at start-up.
 void InstallPlatformResourceServices();
 
 }  // namespace qv

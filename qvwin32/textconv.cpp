@@ -82,4 +82,23 @@ std::string AnsiToUtf8(std::string_view text) {
   return utf8;
 }
 
+std::vector<std::uint32_t> Utf8ToCodePoints(const std::string& text) {
+  const std::wstring wide = Utf8ToWide(text);
+  std::vector<std::uint32_t> codePoints;
+  codePoints.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const std::uint32_t unit = static_cast<std::uint16_t>(wide[i]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()) {
+      const std::uint32_t low = static_cast<std::uint16_t>(wide[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        codePoints.push_back((unit - 0xD800) * 0x400 + (low - 0xDC00) + 0x10000);
+        ++i;
+        continue;
+      }
+    }
+    codePoints.push_back(unit);
+  }
+  return codePoints;
+}
+
 }  // namespace qv

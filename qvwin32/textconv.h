@@ -5,8 +5,10 @@
 // converts here. None of these fail: where a conversion is impossible the
 // text passes through as it came (ANSI forms) or comes out empty (wide form).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -23,5 +25,10 @@ std::string Utf8ToAnsi(std::string_view text);
 // An ANSI text (as read back from an "A" call) as UTF-8. Comes back unchanged
 // when either step of the conversion gives nothing.
 std::string AnsiToUtf8(std::string_view text);
+
+// The code points of a text, read through Utf8ToWide (so bytes that are not
+// UTF-8 count as ANSI). A surrogate pair is one code point; a lone surrogate
+// is a code point of its own value.
+std::vector<std::uint32_t> Utf8ToCodePoints(const std::string& text);
 
 }  // namespace qv

@@ -11,6 +11,14 @@ shift || true
 jobs="${QV_JOBS:-$(nproc)}"
 dir="$root/build/fuzz"
 
+# Real fuzzing is a developer's tool, not part of the test command: clang is
+# installed here, on first use, rather than by setup.sh.
+if ! command -v clang++-16 >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-16 libclang-rt-16-dev
+fi
+
 source "$root/scripts/ccache-env.sh"
 if [ ! -f "$dir/build.ninja" ]; then
   # Warnings of another compiler are not errors here: the g++ builds hold

@@ -7,12 +7,15 @@ packages=(
   g++ make cmake ninja-build ccache
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 xvfb xauth fonts-liberation
+  python3-fonttools
   googletest libbenchmark-dev
-  clang-16 libclang-rt-16-dev
   libboost-dev libspdlog-dev libfmt-dev libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libmsgsl-dev
 )
 
 missing=()
+# npm fetches the music font; a machine with its own Node.js (and npm) keeps
+# it, since Debian's npm would replace that Node.js.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
@@ -27,3 +30,6 @@ if [ ${#missing[@]} -gt 0 ]; then
 else
   echo "setup: all packages present"
 fi
+
+# The music font the build makes the program's fonts from.
+"$(dirname "$0")/fetch_music_font.sh"

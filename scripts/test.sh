@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds both builds and runs every test: the host build (sanitizers) first,
-# then the Windows build under Wine. Exits non-zero on any failure; the last
-# lines are CTest's own summary.
-# With "all" (the default) every libFuzzer target then runs for
-# QV_FUZZ_SECONDS (30) seconds.
-# Usage: scripts/test.sh [windows|host|fuzz|all]
+# Builds both builds and runs every test: the host build (sanitizers, with
+# every fuzz target's corpus and reproducers replayed) first, then the
+# Windows build under Wine. Exits non-zero on any failure; the last lines are
+# CTest's own summary. Real fuzzing with clang is scripts/fuzz.sh.
+# Usage: scripts/test.sh [windows|host|all]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
 jobs="${QV_JOBS:-$(nproc)}"
+case "$which" in
+  windows|host|all) ;;
+  *) echo "usage: scripts/test.sh [windows|host|all]" >&2; exit 2 ;;
+esac
 
-if [ "$which" != fuzz ]; then
-  "$root/scripts/build.sh" "$which"
-fi
+"$root/scripts/build.sh" "$which"
 
 status=0
 if [ "$which" = host ] || [ "$which" = all ]; then
@@ -23,8 +24,5 @@ fi
 if [ "$which" = windows ] || [ "$which" = all ]; then
   echo "== Windows build tests (under Wine) =="
   ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" || status=1
-fi
-if [ "$which" = fuzz ] || [ "$which" = all ]; then
-  "$root/scripts/fuzz.sh" "${QV_FUZZ_SECONDS:-30}" || status=1
 fi
 exit $status

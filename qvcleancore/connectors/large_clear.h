@@ -9,4 +9,26 @@ namespace qv {
 bool LargeClearInProgress();
 void SetLargeClearInProgress(bool inProgress);
 
+// Raises the flag for its lifetime when `large` is true, and lowers it again
+// on every way out of the scope, an exception included. With `large` false
+// it leaves the flag alone.
+class LargeClearScope {
+ public:
+  explicit LargeClearScope(bool large) : m_raised(large) {
+    if (m_raised) {
+      SetLargeClearInProgress(true);
+    }
+  }
+  ~LargeClearScope() {
+    if (m_raised) {
+      SetLargeClearInProgress(false);
+    }
+  }
+  LargeClearScope(const LargeClearScope&) = delete;
+  LargeClearScope& operator=(const LargeClearScope&) = delete;
+
+ private:
+  bool m_raised;
+};
+
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include "qvcleancore/fonts/shared_font.h"
 #include "qvcleancore/graphics/text_font.h"
 #include "qvcleancore/objects/scoreobjectframe.h"
+#include "qvcleancore/values/text_alignment.h"
 
 namespace qv {
 
@@ -29,10 +30,6 @@ class Lyric;
 namespace graphics {
 class ITextMeasurer;
 }
-
-// How the text stands relative to the object's position. Any value is
-// stored; values other than these three come from no tool.
-enum class TextAlignment : std::int32_t { Left = 0, Centred = 1, Right = 2 };
 
 // A syllable's place in its word; any other value (0 included) is a single
 // syllable.

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "common/os.h"
+#include "qvcleancore/objects/textobject.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/values/conversions.h"
 #include "qvcleancore/symbols/symbol_names.h"
 #include "qvcleancore/values/key_sig_names.h"
 
@@ -15,31 +17,6 @@ namespace {
 constexpr std::string_view kQuillotoneSymbols = "Quillotone Symbols";
 constexpr std::string_view kBravura = "Bravura";
 constexpr const char* kDefaultDataFolder = "music\\";
-
-// Text alignment names as the settings store them.
-std::int32_t AlignmentFromName(const std::string& name) {
-  if (name == "Left") {
-    return 0;
-  }
-  if (name == "Centred") {
-    return 1;
-  }
-  if (name == "Right") {
-    return 2;
-  }
-  return 0;
-}
-
-const char* AlignmentName(std::int32_t alignment) {
-  switch (alignment) {
-    case 0:
-      return "Left";
-    case 1:
-      return "Centred";
-    default:
-      return "Right";
-  }
-}
 
 // The older music fonts' names give the program's own font; anything that
 // is neither it nor Bravura does too.
@@ -116,10 +93,10 @@ const std::array<SavedValue, 22>& SaveTable() {
       BoolRow<&ControlFlags::lyricOnPage, true>("Editor.LyricOnPage"),
       SavedValue{"Editor.LyricAlignment",
                  [](ControlFlags& flags, const IConfig& store, const std::string& k) {
-                   flags.lyricAlignment = AlignmentFromName(store.GetString(k, "Left"));
+                   flags.lyricAlignment = TextAlignmentFromName(store.GetString(k, "Left"));
                  },
                  [](const ControlFlags& flags, IConfig& store, const std::string& k) {
-                   store.SetString(k, AlignmentName(flags.lyricAlignment));
+                   store.SetString(k, TextAlignmentName(flags.lyricAlignment));
                  }},
   };
   return table;

@@ -16,6 +16,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/settings/midi_device_selection.h"
 #include "qvcleancore/values/key_sig_type.h"
+#include "qvcleancore/values/text_alignment.h"
 
 namespace qv {
 
@@ -116,8 +117,8 @@ class ControlFlags : public IControlFlags {
   bool showPageLimits = false;
   bool showMarginLimits = false;
   bool lyricOnPage = false;
-  // A text alignment: 0 Left, 1 Centred, 2 Right.
-  std::int32_t lyricAlignment = 0;
+  // Where new lyrics stand; stored as "Left", "Centred" or "Right".
+  TextAlignment lyricAlignment = TextAlignment::Left;
   // A bool kept as 0 or 1.
   std::int32_t setDeletedMarkerToZero = 0;
   std::int32_t nMetaFilePageSizeX = 0;

@@ -12,14 +12,12 @@
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/infomigration.h"
 #include "qvcleancore/settings/nesting_depth.h"
+#include "qvcleancore/values/version.h"
 
 namespace qv::SettingsStaging {
 
 namespace {
 
-constexpr int kVersionMajor = 5;
-constexpr int kVersionMinor = 0;
-constexpr int kVersionPatch = 1;
 constexpr const char* kPreviousVersionFolder = "QuillotoneSolivane4.0";
 
 std::string Narrow(const std::filesystem::path& path) { return os::PathToNarrow(path); }
@@ -52,7 +50,7 @@ void RemoveQuietly(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string VersionStamp() { return fmt::format("{}.{}.{}.0", kVersionMajor, kVersionMinor, kVersionPatch); }
+std::string VersionStamp() { return Version::Running().ToString(); }
 
 std::filesystem::path PendingPath(const std::filesystem::path& settingsFile) {
   return settingsFile.parent_path() / WithSuffix(settingsFile.filename(), ".pending");

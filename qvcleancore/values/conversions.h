@@ -14,10 +14,9 @@
 #include "qvcleancore/notes/note_types.h"
 #include "qvcleancore/values/accidental.h"
 #include "qvcleancore/values/key_sig_type.h"
+#include "qvcleancore/values/text_alignment.h"
 
 namespace qv {
-
-enum class TextAlignment : std::int32_t;
 
 // The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other
 // character.

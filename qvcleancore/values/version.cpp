@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "common/program_version.h"
 #include "qvcleancore/values/parse_int.h"
 
 namespace qv {
@@ -21,6 +22,10 @@ Version Version::Parse(std::string_view text) {
     parts[i] = ParseInt(piece);
   }
   return Version(parts[0], parts[1], parts[2], parts[3]);
+}
+
+Version Version::Running() {
+  return Version(QV_VERSION_MAJOR, QV_VERSION_MINOR, QV_VERSION_PATCH, QV_VERSION_BUILD);
 }
 
 std::string Version::ToString() const { return fmt::format("{}.{}.{}.{}", m_major, m_minor, m_patch, m_build); }

@@ -19,6 +19,9 @@ class Version {
   // a bad piece throws the same message followed by that piece.
   static Version Parse(std::string_view text);
 
+  // The running program's version (common/program_version.h): 5.0.1.0.
+  static Version Running();
+
   // "{}.{}.{}.{}" of the four numbers, negatives with a "-".
   std::string ToString() const;
 

@@ -7,6 +7,10 @@
 
 namespace qv {
 
+class IDialog;
+class IDialogPeer;
+class IEditControl;
+class IListBox;
 class IWindow;
 
 class IWindowFactory {
@@ -22,6 +26,16 @@ class IWindowFactory {
   // client coordinates) and shows it without activating it. Nothing happens
   // when the parent has no peer.
   virtual void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) = 0;
+  // A visible list box control in the parent at rect; null when the parent
+  // has no peer. The caller owns the result.
+  virtual IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) = 0;
+  // A hidden edit control in the parent at rect; null when the parent has no
+  // peer. The caller owns the result.
+  virtual IEditControl* CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) = 0;
+  // A peer for one modal run of the dialog template, owned by the parent's
+  // native window when the parent has a peer. The peer is also stored in the
+  // dialog; it deletes itself when its DoModal returns.
+  virtual IDialogPeer* CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) = 0;
 };
 
 }  // namespace qv

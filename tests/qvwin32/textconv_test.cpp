@@ -10,6 +10,7 @@ namespace {
 
 using qv::AnsiToUtf8;
 using qv::Utf8ToAnsi;
+using qv::Utf8ToCodePoints;
 using qv::Utf8ToWide;
 
 // The ANSI code page's own reading of some bytes.
@@ -46,6 +47,34 @@ TEST(TextConversionTest, AnsiConversionsRoundTripAndPassMalformedTextThrough) {
     // default character.
     EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");
   }
+}
+
+TEST(TextConversionTest, Utf8ToCodePointsJoinsSurrogatePairsAndKeepsEverythingElseAsItCame) {
+  using Points = std::vector<std::uint32_t>;
+  struct Case {
+    std::string utf8;
+    Points expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"A", {0x41}},
+      {"\xC3\xA9", {0xE9}},
+      // A character outside the basic plane (the G clef) is one code point.
+      {"\xF0\x9D\x84\x9E", {0x1D11E}},
+      {"a\xF0\x9D\x84\x9E" "b\xEE\x81\x90", {0x61, 0x1D11E, 0x62, 0xE050}},
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCodePoints(c.utf8), c.expected) << c.utf8;
+  }
+  // An encoded lone surrogate is not UTF-8: its bytes are read as ANSI, one
+  // code point per character of that reading.
+  const std::wstring ansi = AnsiReading("\xED\xA0\x80");
+  Points expected;
+  for (wchar_t unit : ansi) {
+    expected.push_back(static_cast<std::uint16_t>(unit));
+  }
+  EXPECT_EQ(Utf8ToCodePoints("\xED\xA0\x80"), expected);
 }
 
 }  // namespace

@@ -53,6 +53,19 @@ std::shared_ptr<IConfig> FakeContext::GetConfig() const {
   return config;
 }
 
+void FakeContext::SetShortStaveTitleLength(int length) {
+  shortStaveTitleLength = length == 0 ? std::nullopt : std::optional<int>(length);
+}
+
+std::uint32_t FakeContext::GetNotePlayerDevice() const {
+  return controlFlags->allMidiOutput ? controlFlags->playerDevice : controlFlags->notePlayerDevice;
+}
+
+void FakeContext::SetMusicFontName(const std::string& name) {
+  config->SetString("Defaults.MusicFontName", name);
+  ReloadControlFlags();
+}
+
 std::optional<SymbolDefinition> FakeContext::FindSymbol(const std::string& name) const {
   for (const auto& symbol : symbols) {
     if (symbol != nullptr && AsciiLowerCase(symbol->GetListingTitle()) == AsciiLowerCase(name)) {

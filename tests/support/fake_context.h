@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "qvcleancore/context/current_tool_properties.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -95,6 +96,90 @@ class FakeContext : public IQVCoreContext {
   void SetFrameWindow(IWindow* window) override { frameWindow = window; }
   IWindowFactory* GetWindowFactory() const override { return windowFactory; }
 
+  int GetHeadWidth() const override { return headWidth; }
+  void SetHeadWidth(int width) override { headWidth = width; }
+  ColourRef GetMarginColour() const override { return marginColour; }
+  ColourRef GetPageColour() const override { return pageColour; }
+  ColourRef GetHandleColour() const override { return handleColour; }
+  ColourRef GetHighlightColour() const override { return highlightColour; }
+  ColourRef GetRulerDivisionColour() const override { return rulerDivisionColour; }
+  ColourRef GetRulerTripletColour() const override { return rulerTripletColour; }
+  ColourRef GetRulerBarColour() const override { return rulerBarColour; }
+  ColourRef GetRulerMarkerColour() const override { return rulerMarkerColour; }
+
+  // The setters store; they neither write the store nor publish.
+  void SetSnap(Snap value) override { snap = value; }
+  void SetDivisionsMatchNote(bool value) override { divisionsMatchNote = value; }
+  void SetAdjustNoteLengths(bool value) override { adjustNoteLengths = value; }
+  void SetPlayNoteWhenDragging(bool value) override { playNoteWhenDragging = value; }
+  void SetUseTriplets(bool value) override { useTriplets = value; }
+  void SetDivisionFactor(double factor) override { divisionFactor = factor; }
+  void SetBulkMoving(bool value) override { bulkMoving = value; }
+  void SetDisableWarning(bool value) override { disableWarning = value; }
+  void SetAbortPrint(bool value) override { abortPrint = value; }
+  void SetRedrawing(bool value) override { redrawing = value; }
+  Snap GetSnap() const override { return snap; }
+
+  void SetSongFileName(const std::filesystem::path& path) override { songFileName = path; }
+  std::filesystem::path GetSongFilePath() const override { return songFileName.filename(); }
+  std::string GetTitleBarText() const override { return applicationTitle + " - " + songFileName.string(); }
+  void SetApplicationTitle(const std::string& name) override { applicationTitle = name; }
+  std::string GetApplicationTitle() const override { return applicationTitle; }
+
+  EditMode SetEditMode(EditMode mode) override { return std::exchange(editMode, mode); }
+  int GetEditorValue() const override { return editorValue; }
+  void SetEditorValue(int value) override { editorValue = value; }
+  dlg::SelectArgs GetSelectArgs() const override { return selectArgs; }
+  void SetSelectArgs(const dlg::SelectArgs& args) override { selectArgs = args; }
+  const dlg::EditSelectedArgs& GetEditSelectedArgs() const override { return editSelectedArgs; }
+  void SetEditSelectedArgs(const dlg::EditSelectedArgs& args) override { editSelectedArgs = args; }
+  const GuitarTabDefinition* GetCurrentGuitarTab() const override { return currentGuitarTab; }
+  void SetCurrentGuitarTab(const GuitarTabDefinition* tab) override { currentGuitarTab = tab; }
+  const SymbolDefinition* GetCurrentSymbol() const override { return currentSymbol; }
+  void SetCurrentSymbol(const SymbolDefinition* symbol) override { currentSymbol = symbol; }
+  void SetAddStaveArgs(const data::AddStaveArgs& args) override { addStaveArgs = args; }
+
+  bool GetRepeatStaveTitlesEachPage() const override { return repeatStaveTitlesEachPage; }
+  void SetRepeatStaveTitlesEachPage(bool value) override { repeatStaveTitlesEachPage = value; }
+  std::optional<int> GetShortStaveTitleLength() const override { return shortStaveTitleLength; }
+  void SetShortStaveTitleLength(int length) override;
+  std::string GetActiveUnitName() const override { return activeUnitName; }
+  void SetActiveUnitName(const std::string& name) override { activeUnitName = name; }
+  void SetActiveUnitsToQvUnits(double units) override { activeUnitsToQvUnits = units; }
+  // Counted only.
+  void NewSong() override { ++newSongCalls; }
+  void LoadConfig() override { ++loadConfigCalls; }
+  void LoadFilters() override { ++loadFiltersCalls; }
+  void SaveFilters() override { ++saveFiltersCalls; }
+  void SaveColours() override { ++saveColoursCalls; }
+  std::vector<std::string> GetDrumList() const override { return drumList; }
+  std::vector<std::string> GetControlList() const override { return controlList; }
+  FontDescription GetCurrentFont() const override { return currentFont; }
+  void SetCurrentFont(const FontDescription& newFont) override { currentFont = newFont; }
+  bool GetAdjustNoteLengths() const override { return adjustNoteLengths; }
+  bool GetDisableWarning() const override { return disableWarning; }
+  bool GetAbortPrint() const override { return abortPrint; }
+  std::filesystem::path GetConfigFileName() const override { return configFileName; }
+  std::filesystem::path GetLogFileName() const override { return logFileName; }
+  int GetDebugLevel() const override { return debugLevel; }
+  void SetDebugLevel(int level) override { debugLevel = level; }
+  std::uint32_t GetNotePlayerDevice() const override;
+  int GetDragNotePlayDuration() const override { return dragNotePlayDuration; }
+  bool GetRedrawing() const override { return redrawing; }
+  bool GetPlayNoteWhenDragging() const override { return playNoteWhenDragging; }
+  bool GetUseSavedLocation() const override { return useSavedLocation; }
+  bool GetBulkMoving() const override { return bulkMoving; }
+  std::uint64_t GetNumFilesToDisplay() const override { return numFilesToDisplay; }
+  void SetNumFilesToDisplay(std::uint64_t count) override { numFilesToDisplay = count; }
+  int GetPrintFlag() const override { return printFlag; }
+  void SetPrintFlag(int flag) override { printFlag = flag; }
+  void SetListenPort(std::optional<int> port) override { listenPort = port; }
+  FilterMap& GetFilters() override { return filters; }
+  const FilterMap& GetFilters() const override { return filters; }
+  RecordBufferSettings& GetRecordBuffer() override { return recordBuffer; }
+  const RecordBufferSettings& GetRecordBuffer() const override { return recordBuffer; }
+  void SetMusicFontName(const std::string& name) override;
+
   Tick crotchetDuration = 120;
   bool divisionsMatchNote = false;
   bool useTriplets = false;
@@ -139,6 +224,49 @@ class FakeContext : public IQVCoreContext {
   FontDescription font;
   IWindow* frameWindow = nullptr;
   IWindowFactory* windowFactory = nullptr;
+  int headWidth = 0;
+  ColourRef marginColour = 0;
+  ColourRef pageColour = 0;
+  ColourRef handleColour = 0;
+  ColourRef highlightColour = 0;
+  ColourRef rulerDivisionColour = 0;
+  ColourRef rulerTripletColour = 0;
+  ColourRef rulerBarColour = 0;
+  ColourRef rulerMarkerColour = 0;
+  Snap snap = Snap::Off;
+  bool adjustNoteLengths = false;
+  bool playNoteWhenDragging = false;
+  bool bulkMoving = false;
+  bool disableWarning = false;
+  bool abortPrint = false;
+  bool redrawing = false;
+  std::string applicationTitle;
+  int editorValue = 0;
+  dlg::SelectArgs selectArgs;
+  dlg::EditSelectedArgs editSelectedArgs;
+  const GuitarTabDefinition* currentGuitarTab = nullptr;
+  const SymbolDefinition* currentSymbol = nullptr;
+  bool repeatStaveTitlesEachPage = false;
+  std::optional<int> shortStaveTitleLength;
+  std::string activeUnitName;
+  int newSongCalls = 0;
+  int loadConfigCalls = 0;
+  int loadFiltersCalls = 0;
+  int saveFiltersCalls = 0;
+  int saveColoursCalls = 0;
+  std::vector<std::string> drumList;
+  std::vector<std::string> controlList;
+  FontDescription currentFont;
+  std::filesystem::path configFileName;
+  std::filesystem::path logFileName;
+  int debugLevel = 0;
+  int dragNotePlayDuration = 0;
+  bool useSavedLocation = false;
+  std::uint64_t numFilesToDisplay = 0;
+  int printFlag = 0;
+  std::optional<int> listenPort;
+  FilterMap filters;
+  RecordBufferSettings recordBuffer;
 
  private:
   // Declared last: its subscriptions go before the fields it reads.

@@ -131,6 +131,19 @@ void FakeWindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, cons
   peer.visible = true;
 }
 
+IListBox* FakeWindowFactory::CreateListBox(IWindow& /*parent*/, int /*controlId*/, const geom::Rect<int>& /*rect*/) {
+  return nullptr;
+}
+
+IEditControl* FakeWindowFactory::CreateEditControl(IWindow& /*parent*/, int /*controlId*/,
+                                                   const geom::Rect<int>& /*rect*/) {
+  return nullptr;
+}
+
+IDialogPeer* FakeWindowFactory::CreateDialogPeer(IDialog& /*dialog*/, IWindow* /*parent*/, int /*templateId*/) {
+  return nullptr;
+}
+
 FakeWindowPeer* FakeWindowFactory::PeerOf(const IWindow& window) const {
   for (const auto& peer : peers) {
     if (!peer->destroyed && peer->window.get() == &window) {

@@ -129,6 +129,11 @@ class FakeWindowFactory : public IWindowFactory {
   // `refuseCreation` set no peer is made and the window is left alone.
   void CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
   void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
+  // The fake has no controls or dialogs: these make nothing and give null,
+  // as for a parent without a peer.
+  IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
+  IEditControl* CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
+  IDialogPeer* CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) override;
 
   // The peer of a window made here; null when there is none.
   FakeWindowPeer* PeerOf(const IWindow& window) const;

@@ -13,6 +13,7 @@
 #include <toml++/toml.h>
 
 #include "common/os.h"
+#include "qvcleancore/objects/textobject.h"
 #include "qvcleancore/settings/config.h"
 
 namespace {
@@ -143,7 +144,7 @@ TEST(ControlFlagsTest, AnEmptyStoreGivesEveryDocumentedDefault) {
       {"showPageLimits", text(flags.showPageLimits), "false"},
       {"showMarginLimits", text(flags.showMarginLimits), "false"},
       {"lyricOnPage", text(flags.lyricOnPage), "true"},
-      {"lyricAlignment", text(flags.lyricAlignment), "0"},
+      {"lyricAlignment", TextAlignmentName(flags.lyricAlignment), "Left"},
       {"setDeletedMarkerToZero", text(flags.setDeletedMarkerToZero), "0"},
       {"nMetaFilePageSizeX", text(flags.nMetaFilePageSizeX), "10000"},
       {"nMetaFilePageSizeY", text(flags.nMetaFilePageSizeY), "10000"},
@@ -208,10 +209,10 @@ TEST(ControlFlagsTest, SettingsAreCheckedAndConvertedAsTheyAreRead) {
       {"Defaults.MusicFontName = \"Arial\"", font, "Quillotone Symbols"},
       {"Defaults.KeySignature = \"D Major/B Minor\"",
        [](const ControlFlags& f) { return std::to_string(static_cast<int>(f.defaultKeySig)); }, "10"},
-      {"Editor.LyricAlignment = \"Centred\"", [](const ControlFlags& f) { return std::to_string(f.lyricAlignment); },
-       "1"},
-      {"Editor.LyricAlignment = \"Centre\"", [](const ControlFlags& f) { return std::to_string(f.lyricAlignment); },
-       "0"},
+      {"Editor.LyricAlignment = \"Centred\"", [](const ControlFlags& f) { return TextAlignmentName(f.lyricAlignment); },
+       "Centred"},
+      {"Editor.LyricAlignment = \"Centre\"", [](const ControlFlags& f) { return TextAlignmentName(f.lyricAlignment); },
+       "Left"},
       {"Debug.SetDeletedMarkerToZero = true",
        [](const ControlFlags& f) { return std::to_string(f.setDeletedMarkerToZero); }, "1"},
       {"Play.Device = -1", [](const ControlFlags& f) { return std::to_string(f.playerDevice); }, "4294967295"},
@@ -256,7 +257,7 @@ TEST(ControlFlagsTest, ChangedValuesReachTheStoreAtTheNextSaveInTheirStoredForms
   EXPECT_FALSE(config->GetBool("Play.AutoRepeat", false));
   flags.playerDevice = 4294967295U;
   flags.metronomeMode = 2;
-  flags.lyricAlignment = 7;
+  flags.lyricAlignment = qv::TextAlignment{7};
   flags.dataFolder = qv::os::NarrowToPath("E:\\Music");
   flags.Save();
 

@@ -1,0 +1,123 @@
+#include "qvcore/commands/message_parser.h"
+
+#include <exception>
+#include <limits>
+
+#include "common/log.h"
+#include "file/io/text_command.h"
+#include "qvcleancore/window/iwindow_peer.h"
+
+namespace qv {
+
+void TextCommandPoster::Attach(IWindowPeer* peer) {
+  const std::lock_guard lock(m_mutex);
+  m_peer = peer;
+}
+
+bool TextCommandPoster::IsAttached() const {
+  const std::lock_guard lock(m_mutex);
+  return m_peer != nullptr;
+}
+
+bool TextCommandPoster::PostCommand(int commandId) {
+  const std::lock_guard lock(m_mutex);
+  if (m_peer == nullptr) {
+    return false;
+  }
+  m_peer->PostCommand(commandId);
+  return true;
+}
+
+bool TextCommandPoster::PostWindowMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+  const std::lock_guard lock(m_mutex);
+  if (m_peer == nullptr) {
+    return false;
+  }
+  m_peer->PostMessage(message, wParam, lParam);
+  return true;
+}
+
+std::optional<std::int32_t> ReadTextCommandNumber(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty()) {
+    return std::nullopt;
+  }
+  // Accumulated as a negative number, whose range holds the smallest int32.
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 - (c - '0');
+    if (value < std::numeric_limits<std::int32_t>::min()) {
+      return std::nullopt;
+    }
+  }
+  if (!negative) {
+    value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+      return std::nullopt;
+    }
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+namespace message_parser_detail {
+
+void LogPosted(const std::string& text, bool posted) {
+  if (posted) {
+    QV_LOG_INFO("listener received {}", text);
+  } else {
+    QV_LOG_WARN("listener dropped {}: the main window is not ready", text);
+  }
+}
+
+void PostParsed(const std::string& text, const TextCommand& command, TextCommandPoster& poster) {
+  if (!command.kind) {
+    return;
+  }
+  if (command.action) {
+    if (*command.action == kTextActionRefresh) {
+      LogPosted(text, poster.PostCommand(kRefreshCommandId));
+    } else if (*command.action == kTextActionFlipTickDisplay) {
+      LogPosted(text, poster.PostCommand(kFlipTickDisplayCommandId));
+    } else {
+      QV_LOG_ERROR("unrecognised action in {}", text);
+    }
+    return;
+  }
+  if (*command.kind == kTextCommandPostCommand) {
+    if (const std::optional<std::int32_t> id = ReadTextCommandNumber(command.argument)) {
+      LogPosted(text, poster.PostCommand(*id));
+    } else {
+      QV_LOG_ERROR("command in {} carries no id to post", text);
+    }
+  } else if (*command.kind == kTextCommandSetPlayTick) {
+    const std::int32_t tick = ReadTextCommandNumber(command.argument).value_or(0);
+    // A negative tick travels sign-extended, as a window message's first
+    // parameter does.
+    const auto wParam = static_cast<std::uint64_t>(static_cast<std::int64_t>(tick));
+    LogPosted(text, poster.PostWindowMessage(kSetPlayTickMessage, wParam, 0));
+  } else {
+    QV_LOG_ERROR("unrecognised command {}", text);
+  }
+}
+
+}  // namespace message_parser_detail
+
+void ParseAndPostTextCommand(const std::string& text, TextCommandPoster& poster) {
+  try {
+    const TextCommand command = ParseTextCommand(
+        text, [&text](const std::string& message) { QV_LOG_ERROR("error {} while parsing {}", message, text); });
+    message_parser_detail::PostParsed(text, command, poster);
+  } catch (const std::exception& error) {
+    // Only a failing log sink or an exhausted heap gets here; the listener
+    // thread must go on serving.
+    QV_LOG_ERROR("text command {} failed: {}", text, error.what());
+  } catch (...) {
+    QV_LOG_ERROR("text command {} failed: an unknown error", text);
+  }
+}
+
+}  // namespace qv

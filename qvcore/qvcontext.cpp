@@ -1,0 +1,294 @@
+#include "qvcore/qvcontext.h"
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "common/program_version.h"
+#include "qvcleancore/graphics/itextmeasurer.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/config.h"
+#include "qvcleancore/settings/settingsfile.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/undo/undomanager.h"
+#include "qvcleancore/window/iwindow_factory.h"
+#include "qvcore/filter_settings.h"
+#include "qvcore/folder_manager.h"
+#include "qvcore/settings_path_text.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::size_t kTitleFileNameLimit = 25;
+// The label after the application title: the build's version.
+constexpr const char* kBuildLabel = QV_VERSION_TEXT;
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+// The path for a title bar: up to and including the first separator, "...",
+// then the part from the last separator on, or "..." and the end of the
+// text when that is still too long or there is no separator.
+std::string ShortenForTitle(const std::string& text, std::size_t maximum) {
+  if (text.size() <= maximum || maximum < 3) {
+    return text;
+  }
+  const std::size_t first = text.find_first_of("\\/");
+  const std::size_t last = text.find_last_of("\\/");
+  if (first != std::string::npos && last > first) {
+    std::string shortened = text.substr(0, first + 1) + "..." + text.substr(last);
+    if (shortened.size() <= maximum) {
+      return shortened;
+    }
+  }
+  return "..." + text.substr(text.size() - (maximum - 3));
+}
+
+}  // namespace
+
+namespace {
+constexpr std::array<const char*, 4> kTitlePositionNames{"Above", "Below", "Left", "Disabled"};
+}  // namespace
+
+std::string StaveTitlePositionName(int position) {
+  return position >= 0 && position < 4 ? kTitlePositionNames[static_cast<std::size_t>(position)] : "";
+}
+
+int StaveTitlePositionFromName(const std::string& name) {
+  for (std::size_t i = 0; i < kTitlePositionNames.size(); ++i) {
+    if (name == kTitlePositionNames[i]) {
+      return static_cast<int>(i);
+    }
+  }
+  return 3;
+}
+
+PrivateFontHandle::PrivateFontHandle(std::filesystem::path path,
+                                     std::function<void(const std::filesystem::path&)> remove)
+    : m_path(std::move(path)), m_remove(std::move(remove)) {}
+
+PrivateFontHandle::~PrivateFontHandle() {
+  if (m_remove) {
+    m_remove(m_path);
+  }
+}
+
+void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
+                            const std::function<void(const std::filesystem::path&)>& remove,
+                            std::vector<std::shared_ptr<PrivateFontHandle>>& handles) {
+  for (const auto& path : paths) {
+    handles.push_back(std::make_shared<PrivateFontHandle>(path, remove));
+  }
+}
+
+QVContext::QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer,
+                     std::unique_ptr<IWindowFactory> windowFactory, ContextPlatform platform)
+    : m_platform(std::move(platform)),
+      m_textMeasurer(std::move(textMeasurer)),
+      m_windowFactory(std::move(windowFactory)) {}
+
+void QVContext::Publish(PropertyId id, const std::string& value) const {
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(id, value);
+  }
+}
+
+IConfig& QVContext::Store() const { return *GetConfig(); }
+
+void QVContext::SetTicksPerDivision(Tick ticks) {
+  if (ticks == m_ticksPerDivision) {
+    return;
+  }
+  m_ticksPerDivision = ticks;
+  Publish(PropertyId::ContextTicksPerDivision, std::to_string(ticks));
+}
+
+CurrentToolProperties& QVContext::GetCurrentToolProperties() {
+  if (m_currentToolProperties == nullptr) {
+    throw std::logic_error("the current tool properties are made by the context's initialisation");
+  }
+  return *m_currentToolProperties;
+}
+
+const CurrentToolProperties& QVContext::GetCurrentToolProperties() const {
+  return const_cast<QVContext*>(this)->GetCurrentToolProperties();
+}
+
+const ControlFlags& QVContext::GetControlFlags() const {
+  if (m_controlFlags == nullptr) {
+    throw std::logic_error("the control flags are read by the context's initialisation");
+  }
+  return *m_controlFlags;
+}
+
+std::shared_ptr<IConfig> QVContext::GetConfig() const {
+  if (m_config == nullptr) {
+    throw std::runtime_error("internal error: attempted to access config structure before initialisation");
+  }
+  return m_config;
+}
+
+IUndoManager* QVContext::GetUndoManager() const { return m_undoManager.get(); }
+
+std::optional<SymbolDefinition> QVContext::FindSymbol(const std::string& name) const {
+  for (const auto& symbol : m_symbols) {
+    if (symbol != nullptr && symbol->GetListingTitle() == name) {
+      return *symbol;
+    }
+  }
+  return std::nullopt;
+}
+
+void QVContext::SetTitlePosition(int position) {
+  if (position == m_titlePosition) {
+    return;
+  }
+  m_titlePosition = position;
+  Store().SetString("Layout.StaveTitlePosition", StaveTitlePositionName(position));
+}
+
+void QVContext::SetSnap(Snap snap) {
+  if (snap == m_snap) {
+    return;
+  }
+  m_snap = snap;
+  Store().SetBool("Modes.Snap", snap == Snap::On);
+  Publish(PropertyId::ContextSnap, BoolText(snap == Snap::On));
+}
+
+void QVContext::SetDivisionsMatchNote(bool value) {
+  if (value == m_doDivisionsMatchNote) {
+    return;
+  }
+  m_doDivisionsMatchNote = value;
+  Store().SetBool("Preferences.DivisionsMatchNote", value);
+  Publish(PropertyId::ContextDivisionsMatchNote, BoolText(value));
+}
+
+void QVContext::SetAdjustNoteLengths(bool value) {
+  if (value == m_adjustNoteLengths) {
+    return;
+  }
+  m_adjustNoteLengths = value;
+  Publish(PropertyId::ContextAdjustNoteLengths, BoolText(value));
+}
+
+void QVContext::SetPlayNoteWhenDragging(bool value) {
+  if (value == m_playNoteWhenDragging) {
+    return;
+  }
+  m_playNoteWhenDragging = value;
+  Publish(PropertyId::ContextPlayNoteWhenDragging, BoolText(value));
+}
+
+void QVContext::SetUseTriplets(bool value) {
+  if (value == m_useTriplets) {
+    return;
+  }
+  m_useTriplets = value;
+  Publish(PropertyId::ContextUseTriplets, BoolText(value));
+}
+
+void QVContext::SetDivisionFactor(double factor) {
+  // A NaN compares neither less nor greater: nothing changes.
+  if (!(factor < m_divisionFactor || factor > m_divisionFactor)) {
+    return;
+  }
+  m_divisionFactor = factor;
+  Store().SetDouble("Preferences.DivisionFactor", factor);
+  Publish(PropertyId::ContextDivisionFactor, fmt::format("{:f}", factor));
+}
+
+std::string QVContext::GetTitleBarText() const {
+  return m_quillotoneName + " - " + ShortenForTitle(PathToSettingText(m_songFileName), kTitleFileNameLimit);
+}
+
+void QVContext::SetApplicationTitle(const std::string& name) { m_quillotoneName = name + " - " + kBuildLabel; }
+
+EditMode QVContext::SetEditMode(EditMode mode) { return std::exchange(m_editMode, mode); }
+
+void QVContext::SetEditSelectedArgs(const dlg::EditSelectedArgs& args) {
+  dlg::EditSelectedArgs copy = args;
+  std::swap(copy, m_editSelectedArgs);
+}
+
+void QVContext::SetRepeatStaveTitlesEachPage(bool value) {
+  if (value == m_repeatStaveTitlesEachPage) {
+    return;
+  }
+  m_repeatStaveTitlesEachPage = value;
+  Store().SetBool("Layout.RepeatStaveTitlesEachPage", value);
+}
+
+void QVContext::SetShortStaveTitleLength(int length) {
+  if (length != 0 && m_shortStaveTitleLength != length) {
+    m_shortStaveTitleLength = length;
+    Store().SetInt("Layout.LengthShortStaveTitles", length);
+  } else if (length == 0 && m_shortStaveTitleLength.has_value()) {
+    m_shortStaveTitleLength.reset();
+    Store().SetInt("Layout.LengthShortStaveTitles", 0);
+  }
+}
+
+std::uint32_t QVContext::GetNotePlayerDevice() const {
+  const ControlFlags& flags = GetControlFlags();
+  return flags.allMidiOutput ? flags.playerDevice : flags.notePlayerDevice;
+}
+
+void QVContext::SetMusicFontName(const std::string& name) {
+  Store().SetString("Defaults.MusicFontName", name);
+  ReloadControlFlags();
+}
+
+void QVContext::SetCurrentStave(std::weak_ptr<IStave> stave, int number) {
+  m_currentStave = std::move(stave);
+  m_currentStaveNumber = number;
+}
+
+void QVContext::LoadFilters() {
+  for (const FilterKind kind : kFilterKinds) {
+    m_filters.insert_or_assign(kind, FilterSettings::Read(Store(), FilterKindName(kind)));
+  }
+}
+
+void QVContext::SaveFilters() {
+  for (const FilterKind kind : kFilterKinds) {
+    FilterSettings::Write(Store(), FilterKindName(kind), m_filters.at(kind));
+  }
+}
+
+ThemePalette QVContext::GetThemeColours() const { return GetThemePalette(); }
+
+void QVContext::SetTheme(const std::string& name) {
+  m_chosenTheme.reset();
+  for (const Theme& theme : m_themes) {
+    if (theme.name == name) {
+      m_chosenTheme = theme;
+      break;
+    }
+  }
+  if (m_config != nullptr) {
+    m_config->SetString("Appearance.Theme", m_chosenTheme ? m_chosenTheme->name : std::string());
+  }
+  ApplyTheme(m_chosenTheme);
+  Publish(PropertyId::ConfigImportantChange, "");
+}
+
+void QVContext::SaveSettingsFile() {
+  if (m_controlFlags != nullptr) {
+    m_controlFlags->Save();
+  }
+  if (m_config == nullptr || m_configFileName.empty() || m_keepSettingsFile) {
+    return;
+  }
+  // Written through a temporary file: a failed write leaves the old file
+  // whole, and the store keeps the values for the next try.
+  if (auto saved = qv::SaveSettingsFile(*m_config, m_configFileName); !saved) {
+    QV_LOG_WARN("the settings could not be written to {}: {}", PathToSettingText(m_configFileName), saved.error());
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,467 @@
+#include "qvwin32/d2drenderer.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/log.h"
+#include "qvwin32/bitmaphelpers.h"
+#include "qvwin32/drawing_math.h"
+#include "qvwin32/fontfacelookup.h"
+
+namespace qv::win {
+namespace {
+
+struct D2DFactoryHolder {
+  std::once_flag made;
+  ComPtr<ID2D1Factory> factory;
+};
+
+struct WicFactoryHolder {
+  std::once_flag made;
+  ComPtr<IWICImagingFactory> factory;
+};
+
+D2DFactoryHolder& D2DHolder() {
+  static D2DFactoryHolder holder;
+  return holder;
+}
+
+WicFactoryHolder& WicHolder() {
+  static WicFactoryHolder holder;
+  return holder;
+}
+
+D2D1_MATRIX_3X2_F Identity() { return D2D1_MATRIX_3X2_F{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}; }
+
+D2D1_POINT_2F ToD2D(geom::Point<float> point) { return D2D1_POINT_2F{point.x, point.y}; }
+
+D2D1_RECT_F ToD2D(const geom::Rect<float>& rect) { return D2D1_RECT_F{rect.left, rect.top, rect.right, rect.bottom}; }
+
+D2D1_RECT_F Unsnapped(const geom::Rect<int>& rect) {
+  return D2D1_RECT_F{static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
+                     static_cast<float>(rect.bottom)};
+}
+
+}  // namespace
+
+ComPtr<ID2D1Factory> GetD2DFactory() {
+  D2DFactoryHolder& holder = D2DHolder();
+  std::call_once(holder.made, [&holder] {
+    ::D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+                        reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+  });
+  return holder.factory;
+}
+
+ComPtr<IWICImagingFactory> GetWICFactory() {
+  WicFactoryHolder& holder = WicHolder();
+  std::call_once(holder.made, [&holder] {
+    ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
+                       reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+  });
+  return holder.factory;
+}
+
+void ReleaseGraphicsFactories() noexcept {
+  detail::ClearGlyphOutlineCache();
+  detail::ClearFontFaceCaches();
+  // Each factory is made (as nothing) first if it never was, so that it
+  // stays released; the held reference is emptied before it is released.
+  D2DFactoryHolder& d2d = D2DHolder();
+  std::call_once(d2d.made, [] {});
+  ComPtr<ID2D1Factory> d2dFactory;
+  d2dFactory.Swap(d2d.factory);
+  d2dFactory.Reset();
+  WicFactoryHolder& wic = WicHolder();
+  std::call_once(wic.made, [] {});
+  ComPtr<IWICImagingFactory> wicFactory;
+  wicFactory.Swap(wic.factory);
+  wicFactory.Reset();
+  detail::ReleaseDWriteFactory();
+}
+
+D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options)
+    : m_dc(dc), m_renderMode(renderMode) {
+  if (dc == nullptr) {
+    return;
+  }
+  m_outputType = OutputDeviceTypeOf(dc);
+  m_dpi = options.dpi ? *options.dpi : Size{::GetDeviceCaps(dc, LOGPIXELSX), ::GetDeviceCaps(dc, LOGPIXELSY)};
+  const ComPtr<ID2D1Factory> factory = GetD2DFactory();
+  if (!factory) {
+    return;
+  }
+  const D2D1_RENDER_TARGET_PROPERTIES properties{
+      D2D1_RENDER_TARGET_TYPE_DEFAULT,
+      D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
+      96.0f,
+      96.0f,
+      D2D1_RENDER_TARGET_USAGE_NONE,
+      D2D1_FEATURE_LEVEL_DEFAULT};
+  if (FAILED(factory->CreateDCRenderTarget(&properties, &m_target)) || !m_target) {
+    m_target.Reset();
+    return;
+  }
+  RECT client{};
+  if (HWND window = ::WindowFromDC(dc); window != nullptr && ::GetClientRect(window, &client)) {
+    m_deviceRect = {client.left, client.top, client.right, client.bottom};
+  } else {
+    m_deviceRect = {0, 0, ::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES)};
+  }
+  m_deviceRect.right = std::max(m_deviceRect.right, 1);
+  m_deviceRect.bottom = std::max(m_deviceRect.bottom, 1);
+  const RECT bound{m_deviceRect.left, m_deviceRect.top, m_deviceRect.right, m_deviceRect.bottom};
+  if (FAILED(m_target->BindDC(dc, &bound))) {
+    return;
+  }
+  ApplyMappingTransform();
+  if (m_renderMode == 0) {
+    m_target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    m_target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_ALIASED);
+  } else {
+    m_target->SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    m_target->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+  }
+  m_target->BeginDraw();
+  m_inBatch = true;
+  SeedFromDeviceContext();
+}
+
+void D2DRenderer::SeedFromDeviceContext() {
+  // A DC render target need not start from what the device context shows
+  // (Wine's starts black), and its EndDraw copies its whole surface back. So
+  // the part of the device context that can be drawn on (its clip box: the
+  // paint's update region, or a memory bitmap's extent) is copied in first;
+  // drawing then adds to what was there, as on GDI.
+  RECT clip{};
+  const int region = ::GetClipBox(m_dc, &clip);
+  if (region == ERROR || region == NULLREGION) {
+    return;
+  }
+  ::LPtoDP(m_dc, reinterpret_cast<POINT*>(&clip), 2);
+  const int left = std::max<int>(clip.left, m_deviceRect.left);
+  const int top = std::max<int>(clip.top, m_deviceRect.top);
+  const int right = std::min<int>(clip.right, m_deviceRect.right);
+  const int bottom = std::min<int>(clip.bottom, m_deviceRect.bottom);
+  const int width = right - left;
+  const int height = bottom - top;
+  if (!IsConvertibleImageSize(width, height)) {
+    return;
+  }
+  DibSection copy(width, height);
+  if (!copy.IsValid()) {
+    return;
+  }
+  {
+    ScopedSaveDc save(m_dc);
+    ::SetMapMode(m_dc, MM_TEXT);
+    ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
+    ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
+    if (!::BitBlt(copy.Dc(), 0, 0, width, height, m_dc, left, top, SRCCOPY)) {
+      return;
+    }
+  }
+  ::GdiFlush();
+  const D2D1_BITMAP_PROPERTIES properties{D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE}, 96.0f,
+                                          96.0f};
+  ComPtr<ID2D1Bitmap> seed;
+  if (FAILED(m_target->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)}, copy.Pixels(),
+                                    static_cast<UINT32>(width) * 4, &properties, &seed))) {
+    return;
+  }
+  D2D1_MATRIX_3X2_F current{};
+  m_target->GetTransform(&current);
+  SetTransform(Identity());
+  const D2D1_RECT_F destination{static_cast<float>(left - m_deviceRect.left), static_cast<float>(top - m_deviceRect.top),
+                                static_cast<float>(right - m_deviceRect.left),
+                                static_cast<float>(bottom - m_deviceRect.top)};
+  m_target->DrawBitmap(seed.Get(), &destination, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  m_target->SetTransform(&current);
+}
+
+D2DRenderer::~D2DRenderer() {
+  if (m_target && m_inBatch) {
+    m_target->EndDraw();
+    m_inBatch = false;
+  }
+  m_stateBlocks.clear();
+  m_keyedImages.clear();
+  m_bitmaps.clear();
+  m_textFormats.clear();
+  m_brushes.clear();
+  m_target.Reset();
+}
+
+void D2DRenderer::SetTransform(const D2D1_MATRIX_3X2_F& matrix) {
+  if (m_target) {
+    m_target->SetTransform(&matrix);
+  }
+}
+
+void D2DRenderer::ApplyMappingTransform() {
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  if (!math.applies) {
+    SetTransform(Identity());
+    return;
+  }
+  const float dx = static_cast<float>(m_mapping.viewportOrgX) - static_cast<float>(m_mapping.windowOrgX) * math.sx +
+                   static_cast<float>(m_origin.x);
+  const float dy = static_cast<float>(m_mapping.viewportOrgY) - static_cast<float>(m_mapping.windowOrgY) * math.sy +
+                   static_cast<float>(m_origin.y);
+  SetTransform(D2D1_MATRIX_3X2_F{math.sx, 0.0f, 0.0f, math.sy, dx, dy});
+}
+
+ID2D1SolidColorBrush* D2DRenderer::Brush(const Colour& colour) {
+  if (!m_target) {
+    return nullptr;
+  }
+  const Colour used = m_colourOverride ? *m_colourOverride : colour;
+  const auto it = m_brushes.find(used.GetArgb());
+  if (it != m_brushes.end()) {
+    return it->second.Get();
+  }
+  const D2D1_COLOR_F value{used.GetRed() / 255.0f, used.GetGreen() / 255.0f, used.GetBlue() / 255.0f,
+                           used.GetAlpha() / 255.0f};
+  ComPtr<ID2D1SolidColorBrush> brush;
+  if (FAILED(m_target->CreateSolidColorBrush(&value, nullptr, &brush)) || !brush) {
+    return nullptr;
+  }
+  ID2D1SolidColorBrush* raw = brush.Get();
+  m_brushes.emplace(used.GetArgb(), std::move(brush));
+  return raw;
+}
+
+void D2DRenderer::StrokeLine(const Point& from, const Point& to, ID2D1Brush* brush, int deviceWidth, float width) {
+  if (m_renderMode == 2) {
+    m_target->DrawLine(D2D1_POINT_2F{static_cast<float>(from.x), static_cast<float>(from.y)},
+                       D2D1_POINT_2F{static_cast<float>(to.x), static_cast<float>(to.y)}, brush, width, nullptr);
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  m_target->DrawLine(ToD2D(math.SnapStrokePoint(from, deviceWidth)), ToD2D(math.SnapStrokePoint(to, deviceWidth)),
+                     brush, width, nullptr);
+}
+
+void D2DRenderer::Line(const Point& from, const Point& to, const graphics::Pen& pen) {
+  if (!m_target) {
+    return;
+  }
+  if (!m_inBatch) {
+    QV_LOG_WARN("D2DRenderer::Line outside BeginDraw/EndDraw - re-arming the batch");
+    m_target->BeginDraw();
+    m_inBatch = true;
+    ApplyMappingTransform();
+    SeedFromDeviceContext();
+  }
+  ID2D1SolidColorBrush* brush = Brush(pen.colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  StrokeLine(from, to, brush, math.DeviceStrokeWidth(pen.width), math.D2DStrokeWidth(pen.width));
+}
+
+void D2DRenderer::Polyline(const std::vector<Point>& points, const graphics::Pen& pen) {
+  if (!m_target || points.size() < 2) {
+    return;
+  }
+  ID2D1SolidColorBrush* brush = Brush(pen.colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  const int deviceWidth = math.DeviceStrokeWidth(pen.width);
+  const float width = math.D2DStrokeWidth(pen.width);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    StrokeLine(points[i], points[i + 1], brush, deviceWidth, width);
+  }
+}
+
+void D2DRenderer::Polygon(const std::vector<Point>& points, const graphics::Pen& pen) {
+  if (!m_target || points.size() < 2) {
+    return;
+  }
+  if (pen.fill) {
+    const ComPtr<ID2D1Factory> factory = GetD2DFactory();
+    ComPtr<ID2D1PathGeometry> geometry;
+    ComPtr<ID2D1GeometrySink> sink;
+    ID2D1SolidColorBrush* fillBrush = Brush(pen.fillColour);
+    if (factory && fillBrush != nullptr && SUCCEEDED(factory->CreatePathGeometry(&geometry)) &&
+        SUCCEEDED(geometry->Open(&sink))) {
+      sink->BeginFigure(D2D1_POINT_2F{static_cast<float>(points[0].x), static_cast<float>(points[0].y)},
+                        D2D1_FIGURE_BEGIN_FILLED);
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        sink->AddLine(D2D1_POINT_2F{static_cast<float>(points[i].x), static_cast<float>(points[i].y)});
+      }
+      sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+      if (SUCCEEDED(sink->Close())) {
+        m_target->FillGeometry(geometry.Get(), fillBrush, nullptr);
+      }
+    }
+  }
+  ID2D1SolidColorBrush* brush = Brush(pen.colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  const int deviceWidth = math.DeviceStrokeWidth(pen.width);
+  const float width = math.D2DStrokeWidth(pen.width);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    StrokeLine(points[i], points[i + 1], brush, deviceWidth, width);
+  }
+  StrokeLine(points.back(), points.front(), brush, deviceWidth, width);
+}
+
+void D2DRenderer::FillRect(const Rect& rect, const Colour& colour) {
+  if (!m_target) {
+    return;
+  }
+  ID2D1SolidColorBrush* brush = Brush(colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  m_target->FillRectangle(m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapFillRect(rect)), brush);
+}
+
+void D2DRenderer::Rectangle(const Rect& rect, const graphics::Pen& pen) {
+  if (!m_target) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  if (pen.fill) {
+    if (ID2D1SolidColorBrush* fill = Brush(pen.fillColour)) {
+      m_target->FillRectangle(m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapFillRect(rect)), fill);
+    }
+  }
+  ID2D1SolidColorBrush* brush = Brush(pen.colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const int deviceWidth = math.DeviceStrokeWidth(pen.width);
+  m_target->DrawRectangle(m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapStrokeRect(rect, deviceWidth)), brush,
+                          math.D2DStrokeWidth(pen.width), nullptr);
+}
+
+void D2DRenderer::RoundRect(const Rect& rect, int cornerRadius, const graphics::Pen& pen) {
+  if (!m_target) {
+    return;
+  }
+  ID2D1SolidColorBrush* brush = Brush(pen.colour);
+  if (brush == nullptr) {
+    return;
+  }
+  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+  const int deviceWidth = math.DeviceStrokeWidth(pen.width);
+  // A negative radius from a caller would ask Direct2D for an undefined
+  // shape; it draws square corners instead.
+  const float radius = static_cast<float>(std::max(cornerRadius, 0));
+  const D2D1_ROUNDED_RECT rounded{
+      m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapStrokeRect(rect, deviceWidth)), radius, radius};
+  m_target->DrawRoundedRectangle(&rounded, brush, math.D2DStrokeWidth(pen.width), nullptr);
+}
+
+graphics::IRenderer::Point D2DRenderer::LogicalToDevice(const Point& point) {
+  return D2DLogicalToDevice(m_mapping, point);
+}
+
+graphics::IRenderer::Rect D2DRenderer::LogicalToDeviceRect(const Rect& rect) {
+  const Point topLeft = LogicalToDevice({rect.left, rect.top});
+  const Point bottomRight = LogicalToDevice({rect.right, rect.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+graphics::IRenderer::Point D2DRenderer::DeviceToLogical(const Point& point) {
+  return D2DDeviceToLogical(m_mapping, point);
+}
+
+graphics::IRenderer::Rect D2DRenderer::DeviceToLogicalRect(const Rect& rect) {
+  const Point topLeft = DeviceToLogical({rect.left, rect.top});
+  const Point bottomRight = DeviceToLogical({rect.right, rect.bottom});
+  return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+int D2DRenderer::DeviceToLogicalLength(int deviceLength) { return D2DDeviceToLogicalLength(m_mapping, deviceLength); }
+
+graphics::IRenderer::Rect D2DRenderer::GetDeviceRect() { return m_target ? m_deviceRect : Rect{0, 0, 0, 0}; }
+
+std::unique_ptr<graphics::IBitmapBuffer> D2DRenderer::CreateBitmapBuffer(const Size& size) {
+  return std::make_unique<D2DBitmapBuffer>(m_dc, size);
+}
+
+void D2DRenderer::RunBetweenBatches(const std::function<void()>& copy) {
+  // GDI copies run outside a Direct2D batch, so what the batch drew so far
+  // is on the device context before the copy reads or writes it.
+  if (m_target && m_inBatch) {
+    m_target->EndDraw();
+    m_inBatch = false;
+  }
+  copy();
+  if (m_target) {
+    m_target->BeginDraw();
+    m_inBatch = true;
+    ApplyMappingTransform();
+    SeedFromDeviceContext();
+  }
+}
+
+void D2DRenderer::CopyScreenTo(graphics::IBitmapBuffer& buffer, const Rect& area) {
+  auto* own = dynamic_cast<D2DBitmapBuffer*>(&buffer);
+  if (own == nullptr || own->Dc() == nullptr) {
+    return;
+  }
+  RunBetweenBatches([&] {
+    const Size size = own->GetSize();
+    ::BitBlt(own->Dc(), 0, 0, size.width, size.height, m_dc, area.left, area.top, SRCCOPY);
+  });
+}
+
+void D2DRenderer::CopyFrom(graphics::IBitmapBuffer& buffer, const Point& devicePoint) {
+  auto* own = dynamic_cast<D2DBitmapBuffer*>(&buffer);
+  if (own == nullptr || own->Dc() == nullptr) {
+    return;
+  }
+  RunBetweenBatches([&] {
+    const Size size = own->GetSize();
+    ::BitBlt(m_dc, devicePoint.x, devicePoint.y, size.width, size.height, own->Dc(), 0, 0, SRCCOPY);
+  });
+}
+
+void D2DRenderer::SaveState() {
+  const ComPtr<ID2D1Factory> factory = GetD2DFactory();
+  if (!m_target || !factory) {
+    return;
+  }
+  if (m_stateBlocks.size() == m_stateDepth) {
+    ComPtr<ID2D1DrawingStateBlock> block;
+    if (FAILED(factory->CreateDrawingStateBlock(nullptr, nullptr, &block)) || !block) {
+      return;
+    }
+    m_stateBlocks.push_back(std::move(block));
+  }
+  m_target->SaveDrawingState(m_stateBlocks[m_stateDepth].Get());
+  ++m_stateDepth;
+}
+
+void D2DRenderer::RestoreState() {
+  if (!m_target || m_stateDepth == 0) {
+    return;
+  }
+  --m_stateDepth;
+  m_target->RestoreDrawingState(m_stateBlocks[m_stateDepth].Get());
+}
+
+void D2DRenderer::SetWorldMapping(const WorldMapping& mapping) {
+  m_mapping = mapping;
+  ApplyMappingTransform();
+}
+
+void D2DRenderer::SetOrigin(const Point& deviceOffset) {
+  if (deviceOffset == m_origin) {
+    return;
+  }
+  m_origin = deviceOffset;
+  ApplyMappingTransform();
+}
+
+}  // namespace qv::win

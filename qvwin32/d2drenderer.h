@@ -1,0 +1,204 @@
+#pragma once
+
+// The Direct2D renderer: graphics::IRenderer with Direct2D and DirectWrite
+// over a GDI device context, for one drawing pass.
+//
+// A window paints through it like this, so that the batch and the paint end
+// on every way out, an exception from the drawing code included:
+//
+//   ScopedPaint paint(hwnd);                       // BeginPaint ... EndPaint
+//   {
+//     D2DRenderer renderer(paint.Dc(), RenderMode::GetStartMode());
+//     window.Paint(renderer);
+//   }                                              // EndDraw, before EndPaint
+//
+// Everything it caches (brushes, text formats, images) lives for that pass;
+// the factories, the font faces and the glyph outlines are process-wide and
+// live until ReleaseGraphicsFactories. User-interface thread only.
+
+#include <windows.h>
+
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvwin32/fnv1a.h"
+#include "qvwin32/compatiblebitmapbuffer.h"
+#include "qvwin32/gdihandles.h"
+
+namespace qv::win {
+
+template <typename T>
+using ComPtr = Microsoft::WRL::ComPtr<T>;
+
+struct D2DRendererOptions {
+  // Replaces the device context's pixels per inch in GetDpi.
+  std::optional<geom::Size<int>> dpi;
+};
+
+
+class D2DRenderer : public graphics::IRenderer {
+ public:
+  // renderMode: 0 "gdi" (aliased, snapped), 1 "antialiased" (snapped),
+  // 2 "native" (antialiased, unsnapped). The device context stays the
+  // caller's. When Direct2D cannot be set up the renderer draws nothing.
+  D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options = {});
+  // Ends the batch (EndDraw; its result is ignored: a lost device is made
+  // anew by the next paint).
+  ~D2DRenderer() override;
+  D2DRenderer(const D2DRenderer&) = delete;
+  D2DRenderer& operator=(const D2DRenderer&) = delete;
+
+  graphics::OutputDeviceType GetOutputDeviceType() override { return m_outputType; }
+  void SetInkColour(const Colour& colour) override { m_inkColour = colour; }
+  Colour GetInkColour() override { return m_inkColour; }
+  Size GetDpi() override { return m_dpi; }
+
+  void Line(const Point& from, const Point& to, const graphics::Pen& pen) override;
+  void Polyline(const std::vector<Point>& points, const graphics::Pen& pen) override;
+  void Box(const Rect& rect, const graphics::Pen& pen) override { Rectangle(rect, pen); }
+  void Polygon(const std::vector<Point>& points, const graphics::Pen& pen) override;
+  void FillRect(const Rect& rect, const Colour& colour) override;
+  void Rectangle(const Rect& rect, const graphics::Pen& pen) override;
+  void RoundRect(const Rect& rect, int cornerRadius, const graphics::Pen& pen) override;
+
+  graphics::Image LoadImageResource(int resourceId) const override;
+  Size DrawImage(const graphics::Image& image, const Rect& box, int yOffset) override;
+  Size DrawImageTinted(const graphics::Image& image, const Rect& box, int yOffset, const Colour& tint) override;
+
+  void DrawText(const std::string& utf8, const Point& point, const graphics::FontSpec& font, const Colour& colour,
+                graphics::TextAlign align) override;
+  void DrawTextClipped(const std::string& utf8, const Point& point, const Rect& clip, const graphics::FontSpec& font,
+                       const Colour& colour, graphics::TextAlign align) override;
+  Size MeasureText(const std::string& utf8, const graphics::FontSpec& font) override;
+  void DrawGlyph(int glyph, const Point& point, const graphics::FontSpec& font, const graphics::FontSpec& fallback,
+                 const graphics::Pen& pen) override;
+  Size MeasureGlyph(int glyph, const graphics::FontSpec& font, const graphics::FontSpec& fallback) override;
+
+  Rect LogicalToDeviceRect(const Rect& rect) override;
+  Point LogicalToDevice(const Point& point) override;
+  int DeviceToLogicalLength(int deviceLength) override;
+  Rect DeviceToLogicalRect(const Rect& rect) override;
+  Point DeviceToLogical(const Point& point) override;
+  // The device context's window's client rectangle, or (0, 0, HORZRES,
+  // VERTRES) without a window; (0, 0, 0, 0) when there is no render target.
+  Rect GetDeviceRect() override;
+
+  std::unique_ptr<graphics::IBitmapBuffer> CreateBitmapBuffer(const Size& size) override;
+  // Both need a D2DBitmapBuffer; another kind of buffer is ignored.
+  void CopyScreenTo(graphics::IBitmapBuffer& buffer, const Rect& area) override;
+  void CopyFrom(graphics::IBitmapBuffer& buffer, const Point& devicePoint) override;
+
+  void DrawTextUnscaled(const std::string& utf8, const Point& point, const graphics::FontSpec& font,
+                        const Colour& colour, graphics::TextAlign align) override;
+  void DrawGlyphUnscaled(int glyph, const Point& point, const graphics::FontSpec& font,
+                         const graphics::FontSpec& fallback, const graphics::Pen& pen, int align) override;
+
+  // A stack of the target's transform and antialiasing modes (not the world
+  // mapping, origin, ink colour or colour override).
+  void SaveState() override;
+  void RestoreState() override;
+  void SetWorldMapping(const WorldMapping& mapping) override;
+  WorldMapping GetWorldMapping() override { return m_mapping; }
+  void SetOrigin(const Point& deviceOffset) override;
+  Point GetOrigin() override { return m_origin; }
+  void SetColourOverride(std::optional<Colour> colour) override { m_colourOverride = colour; }
+  std::optional<Colour> GetColourOverride() override { return m_colourOverride; }
+
+  // Whether a Direct2D render target exists and a batch is open.
+  bool HasTarget() const { return m_target != nullptr; }
+  bool InBatch() const { return m_inBatch; }
+
+ private:
+  struct ColourHash {
+    std::size_t operator()(std::uint32_t argb) const { return static_cast<std::size_t>(Fnv1a64(&argb, 4)); }
+  };
+  using KeyedImageKey = std::pair<HBITMAP, std::uint64_t>;
+
+  void ApplyMappingTransform();
+  void SetTransform(const D2D1_MATRIX_3X2_F& matrix);
+  ID2D1SolidColorBrush* Brush(const Colour& colour);
+  void StrokeLine(const Point& from, const Point& to, ID2D1Brush* brush, int deviceWidth, float width);
+  void RunBetweenBatches(const std::function<void()>& copy);
+  void SeedFromDeviceContext();
+
+  IDWriteTextFormat* GetTextFormat(const graphics::FontSpec& font);
+  void DrawTextCore(const std::string& utf8, const Point& point, const graphics::FontSpec& font, const Colour& colour,
+                    graphics::TextAlign align, const Rect* clip);
+  void DrawGlyphCore(int glyph, const Point& point, const graphics::FontSpec& font, const graphics::FontSpec& fallback,
+                     const graphics::Pen& pen, int align);
+
+  ID2D1Bitmap* GetImageBitmap(HBITMAP bitmap);
+  ID2D1Bitmap* GetKeyedImageBitmap(HBITMAP bitmap, bool recolour, const Colour& tint);
+  Size DrawKeyedImage(const graphics::Image& image, const Rect& box, int yOffset, std::optional<Colour> tint);
+  Size PlaceBitmap(ID2D1Bitmap* bitmap, const Rect& box, int yOffset);
+
+  HDC m_dc;
+  Rect m_deviceRect{};
+  int m_renderMode;
+  graphics::OutputDeviceType m_outputType = graphics::OutputDeviceType::Screen;
+  Size m_dpi{};
+  bool m_inBatch = false;
+  ComPtr<ID2D1DCRenderTarget> m_target;
+  WorldMapping m_mapping{};
+  Point m_origin{};
+  std::optional<Colour> m_colourOverride;
+  std::unordered_map<std::uint32_t, ComPtr<ID2D1SolidColorBrush>, ColourHash> m_brushes;
+  std::unordered_map<std::string, ComPtr<IDWriteTextFormat>, Fnv1aTextHash> m_textFormats;
+  std::unordered_map<HBITMAP, ComPtr<ID2D1Bitmap>> m_bitmaps;
+  std::map<KeyedImageKey, ComPtr<ID2D1Bitmap>> m_keyedImages;
+  std::vector<ComPtr<ID2D1DrawingStateBlock>> m_stateBlocks;
+  std::size_t m_stateDepth = 0;
+  Colour m_inkColour{0xFF000000u};
+};
+
+// The process-wide Direct2D (single-threaded) and WIC factories, made on
+// first use; null when they cannot be made or after ReleaseGraphicsFactories.
+ComPtr<ID2D1Factory> GetD2DFactory();
+ComPtr<IWICImagingFactory> GetWICFactory();
+
+// Empties the glyph outline cache and both font-face caches, then releases
+// the Direct2D, WIC and DirectWrite factories for the rest of the process.
+// The application calls it once, before it uninitialises COM. Never throws.
+void ReleaseGraphicsFactories() noexcept;
+
+// The number of glyph outlines held across paints (at most 4096).
+std::size_t GlyphOutlineCacheSize();
+
+namespace detail {
+void ClearGlyphOutlineCache() noexcept;
+}  // namespace detail
+
+// BeginPaint on construction, EndPaint when it goes: a window's paint always
+// ends, an exception from the drawing included.
+class ScopedPaint {
+ public:
+  explicit ScopedPaint(HWND window) : m_window(window), m_dc(::BeginPaint(window, &m_paint)) {}
+  ScopedPaint(const ScopedPaint&) = delete;
+  ScopedPaint& operator=(const ScopedPaint&) = delete;
+  ~ScopedPaint() {
+    if (m_dc != nullptr) {
+      ::EndPaint(m_window, &m_paint);
+    }
+  }
+  HDC Dc() const { return m_dc; }
+  const PAINTSTRUCT& Paint() const { return m_paint; }
+
+ private:
+  HWND m_window;
+  PAINTSTRUCT m_paint{};
+  HDC m_dc;
+};
+
+}  // namespace qv::win

@@ -1,0 +1,696 @@
+#include "qvwin32/dialog/win32dialog.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+
+#include "qvcleancore/fonts/font_description.h"
+#include "qvwin32/dialog/platform_helpers.h"
+#include "qvwin32/dialog/message_dialog.h"
+#include "qvwin32/textconv.h"
+#include "qvwin32/window/control_notifications.h"
+#include "qvwin32/window/darkmode.h"
+#include "qvwin32/window/win32menu.h"
+#include "qvwin32/window/win32window.h"
+#include "qvwin32/window/window_errors.h"
+#include "qvwin32/window/window_helpers.h"
+
+// The peer's own operation, not the common dialog's A/W macro.
+#ifdef ChooseFont
+#undef ChooseFont
+#endif
+
+namespace qv::win {
+namespace dialog_detail {
+
+geom::Rect<int> FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+std::string ListText(HWND list, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT length = ::SendMessageA(list, lengthMessage, static_cast<WPARAM>(index), 0);
+  if (length <= 0) {
+    return {};
+  }
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  ::SendMessageA(list, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  return AnsiToUtf8(text.c_str());
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  const std::wstring wideA = Utf8ToWide(a);
+  const std::wstring wideB = Utf8ToWide(b);
+  return ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+COLORREF* CustomColours() {
+  static std::array<COLORREF, 16> colours = [] {
+    std::array<COLORREF, 16> white{};
+    white.fill(0xFFFFFF);
+    return white;
+  }();
+  return colours.data();
+}
+
+}  // namespace dialog_detail
+
+using namespace dialog_detail;
+
+Win32Dialog::Win32Dialog(IDialog& dialog, HWND parent, int templateId)
+    : m_dialog(&dialog), m_parent(parent), m_templateId(templateId), m_faceBackground(dialog.UseFaceBackground()) {}
+
+Win32Dialog::~Win32Dialog() {
+  for (auto& [id, entry] : m_controlColours) {
+    if (entry.brush != nullptr) {
+      ::DeleteObject(entry.brush);
+    }
+  }
+  if (m_backgroundBitmap != nullptr) {
+    ::DeleteObject(m_backgroundBitmap);
+  }
+}
+
+int Win32Dialog::DoModal() {
+  RefreshDarkModeSetting();
+  const INT_PTR code = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), m_parent,
+                                         &Win32Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  if (m_dialog->GetPeer() == this) {
+    m_dialog->SetPeer(nullptr);
+  }
+  delete this;
+  return code == IDOK ? 0 : 1;
+}
+
+void Win32Dialog::EndDialog(int result) {
+  m_result = result;
+  if (m_window != nullptr) {
+    ::EndDialog(m_window, result == 0 ? IDOK : IDCANCEL);
+  }
+}
+
+INT_PTR CALLBACK Win32Dialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* peer = reinterpret_cast<Win32Dialog*>(lParam);
+    return CallGuarded<INT_PTR>(FALSE, [&]() -> INT_PTR {
+      try {
+        return peer->InitDialog(window);
+      } catch (...) {
+        // A dialog that could not fill its controls is no use to anyone.
+        ::EndDialog(window, IDCANCEL);
+        throw;
+      }
+    });
+  }
+  auto* peer = reinterpret_cast<Win32Dialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+  if (peer == nullptr) {
+    return FALSE;
+  }
+  return CallGuarded<INT_PTR>(FALSE, [&] { return peer->HandleMessage(message, wParam, lParam); });
+}
+
+INT_PTR Win32Dialog::InitDialog(HWND window) {
+  m_window = window;
+  ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+  ApplyDarkModeToWindowTree(window);
+  SetButtonsOwnerDrawnInTree(window);
+  m_dialog->SetPeer(this);
+  m_dialog->OnInitDialog();
+  // The values the dialog starts with count as accepted.
+  for (ValidatorEntry& entry : m_validators) {
+    entry.lastAccepted = GetItemText(entry.controlId);
+  }
+  RECT outer{};
+  ::GetWindowRect(window, &outer);
+  m_initialWidth = outer.right - outer.left;
+  m_initialHeight = outer.bottom - outer.top;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  m_dialog->OnSize({client.right - client.left, client.bottom - client.top});
+  return TRUE;
+}
+
+INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      m_dialog->OnDestroy();
+      return TRUE;
+    case WM_NCDESTROY:
+      // Nothing reaches the dialog object once its window is going.
+      ::SetWindowLongPtrA(m_window, DWLP_USER, 0);
+      m_window = nullptr;
+      m_toolTip = nullptr;
+      return FALSE;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) {
+        m_dialog->OnSize({LOWORD(lParam), HIWORD(lParam)});
+      }
+      return TRUE;
+    case WM_CLOSE:
+      m_dialog->OnCancel();
+      return TRUE;
+    case WM_ERASEBKGND:
+      if (m_faceBackground || m_backgroundBitmap != nullptr) {
+        PaintBackground(reinterpret_cast<HDC>(wParam));
+        ::SetWindowLongPtrA(m_window, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_SETTINGCHANGE:
+      if (RefreshDarkModeSetting()) {
+        if (EnsureDarkModeSetting()) {
+          ApplyDarkModeToWindowTree(m_window);
+        } else {
+          RemoveDarkModeFromWindowTree(m_window);
+        }
+        SetButtonsOwnerDrawnInTree(m_window);
+        ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+      }
+      m_dialog->OnSettingChange();
+      return FALSE;
+    case WM_GETMINMAXINFO:
+      if (m_initialWidth >= 1) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = m_initialWidth;
+        info->ptMinTrackSize.y = m_initialHeight;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DRAWITEM:
+      return lParam != 0 && DrawDarkControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDOK) {
+        if (ValidateAll()) {
+          m_dialog->OnOK();
+        }
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        m_dialog->OnCancel();
+        return TRUE;
+      }
+      CheckPartial(id, HIWORD(wParam));
+      if (lParam != 0) {
+        MapControlNotification(*m_dialog, reinterpret_cast<HWND>(lParam), HIWORD(wParam), id);
+      } else {
+        m_dialog->OnCommand(id);
+      }
+      return TRUE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lParam == 0) {
+        return FALSE;
+      }
+      m_dialog->OnScroll(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)), ScrollCodeFrom(LOWORD(wParam)),
+                         HIWORD(wParam));
+      return TRUE;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam) == 0 && wParam != 0) {
+        WalkMenuCommands(reinterpret_cast<HMENU>(wParam), ::GetMenu(m_window),
+                         [this](Win32CommandEnabler& enabler, unsigned id, unsigned position) {
+                           m_dialog->UpdateCommand(enabler, id, position);
+                         });
+      }
+      return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return ControlColours(message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    default:
+      return FALSE;
+  }
+}
+
+bool Win32Dialog::ValidateAll() {
+  for (ValidatorEntry& entry : m_validators) {
+    if (!entry.validator->Validate(GetItemText(entry.controlId))) {
+      ::MessageBoxA(m_window, Utf8ToAnsi(entry.validator->GetErrorString()).c_str(), kValidationCaption,
+                    MB_ICONWARNING | MB_OK);
+      return false;
+    }
+  }
+  return true;
+}
+
+void Win32Dialog::CheckPartial(int id, int code) {
+  if (code != EN_UPDATE && code != CBN_EDITUPDATE) {
+    return;
+  }
+  const auto entry = std::find_if(m_validators.begin(), m_validators.end(),
+                                  [id](const ValidatorEntry& candidate) { return candidate.controlId == id; });
+  if (entry == m_validators.end()) {
+    return;
+  }
+  const std::string text = GetItemText(id);
+  bool accepted = false;
+  try {
+    accepted = entry->validator->ValidatePartial(text);
+  } catch (...) {
+    accepted = false;
+  }
+  if (accepted) {
+    entry->lastAccepted = text;
+    return;
+  }
+  // The caret goes back to where the rejected keystroke found it.
+  DWORD caret = 0;
+  HWND control = Item(id);
+  if (control != nullptr) {
+    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+  }
+  const auto grown = static_cast<long>(text.size()) - static_cast<long>(entry->lastAccepted.size());
+  const long restored = std::clamp(static_cast<long>(caret) - grown, 0L, static_cast<long>(entry->lastAccepted.size()));
+  SetItemText(id, entry->lastAccepted);
+  if (control != nullptr) {
+    ::SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(restored), restored);
+  }
+  ::MessageBeep(MB_ICONWARNING);
+}
+
+INT_PTR Win32Dialog::ControlColours(UINT message, HDC dc, HWND control) {
+  const int id = control != nullptr ? ::GetDlgCtrlID(control) : 0;
+  if (const auto found = m_controlColours.find(id); control != nullptr && found != m_controlColours.end()) {
+    ::SetBkColor(dc, found->second.colour);
+    return reinterpret_cast<INT_PTR>(found->second.brush);
+  }
+  if (m_bitmapBackground && message == WM_CTLCOLORSTATIC) {
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, EnsureDarkModeSetting() ? RGB(0xE8, 0xE8, 0xE8) : RGB(0, 0, 0));
+    return reinterpret_cast<INT_PTR>(::GetStockObject(HOLLOW_BRUSH));
+  }
+  if (m_faceBackground && message == WM_CTLCOLORSTATIC) {
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    return reinterpret_cast<INT_PTR>(::GetSysColorBrush(COLOR_BTNFACE));
+  }
+  return reinterpret_cast<INT_PTR>(ThemeControlColours(message, dc));
+}
+
+void Win32Dialog::PaintBackground(HDC dc) {
+  RECT client{};
+  ::GetClientRect(m_window, &client);
+  ::FillRect(dc, &client,
+             m_faceBackground ? ::GetSysColorBrush(COLOR_BTNFACE) : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  if (m_backgroundBitmap == nullptr) {
+    return;
+  }
+  BITMAP info{};
+  ::GetObjectA(m_backgroundBitmap, sizeof(info), &info);
+  HDC memory = ::CreateCompatibleDC(dc);
+  if (memory == nullptr) {
+    return;
+  }
+  HGDIOBJ old = ::SelectObject(memory, m_backgroundBitmap);
+  ::StretchBlt(dc, 0, 0, client.right, info.bmHeight, memory, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+HWND Win32Dialog::Item(int id) const { return m_window != nullptr ? ::GetDlgItem(m_window, id) : nullptr; }
+
+std::string Win32Dialog::GetItemText(int id) {
+  return GetWindowTextUtf8(Item(id));
+}
+
+void Win32Dialog::SetItemText(int id, const std::string& text) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+  }
+}
+
+bool Win32Dialog::IsChecked(int id) { return GetCheckState(id) == BST_CHECKED; }
+
+void Win32Dialog::SetChecked(int id, bool checked) { SetCheckState(id, checked ? BST_CHECKED : BST_UNCHECKED); }
+
+int Win32Dialog::GetCheckState(int id) {
+  HWND control = Item(id);
+  return control != nullptr ? static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0)) : 0;
+}
+
+void Win32Dialog::SetCheckState(int id, int state) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+  }
+}
+
+void Win32Dialog::ShowItem(int id, bool show) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+  }
+}
+
+std::vector<HWND> Win32Dialog::RadioGroup(int firstId) const {
+  std::vector<HWND> group;
+  for (HWND control = Item(firstId); control != nullptr; control = ::GetWindow(control, GW_HWNDNEXT)) {
+    if (!group.empty() && (::GetWindowLongPtrA(control, GWL_STYLE) & WS_GROUP) != 0) {
+      break;
+    }
+    group.push_back(control);
+  }
+  return group;
+}
+
+int Win32Dialog::GetRadioIndex(int firstId) {
+  const std::vector<HWND> group = RadioGroup(firstId);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    if (::IsWindowEnabled(group[i]) != FALSE && ::SendMessageA(group[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void Win32Dialog::SetRadioIndex(int firstId, int index) {
+  const std::vector<HWND> group = RadioGroup(firstId);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    ::SendMessageA(group[i], BM_SETCHECK, static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+ComboItems Win32Dialog::GetComboItems(int id) {
+  ComboItems result;
+  HWND combo = Item(id);
+  if (combo == nullptr) {
+    return result;
+  }
+  const auto count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    result.items.push_back(ListText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
+  }
+  result.selected = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  return result;
+}
+
+void Win32Dialog::SetComboItems(int id, const ComboItems& items) {
+  HWND combo = Item(id);
+  if (combo == nullptr) {
+    return;
+  }
+  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items.items) {
+    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToAnsi(item).c_str()));
+  }
+  ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
+}
+
+ListItems Win32Dialog::GetListItems(int id) {
+  ListItems result;
+  HWND list = Item(id);
+  if (list == nullptr) {
+    return result;
+  }
+  const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    result.items.push_back(ListText(list, LB_GETTEXTLEN, LB_GETTEXT, i));
+  }
+  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LBS_MULTIPLESEL) == 0) {
+    result.selected = static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+    return result;
+  }
+  const auto selectedCount = static_cast<int>(::SendMessageA(list, LB_GETSELCOUNT, 0, 0));
+  if (selectedCount > 0) {
+    std::vector<INT> indices(static_cast<std::size_t>(selectedCount));
+    const auto got = static_cast<int>(
+        ::SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(selectedCount), reinterpret_cast<LPARAM>(indices.data())));
+    indices.resize(static_cast<std::size_t>(std::max(got, 0)));
+    std::sort(indices.begin(), indices.end());
+    result.selections.assign(indices.begin(), indices.end());
+  }
+  // In a multiple-selection list the current-selection query names the item
+  // with the focus rectangle, selected or not: with nothing selected the
+  // answer is none.
+  result.selected = result.selections.empty() ? -1 : result.selections.front();
+  return result;
+}
+
+void Win32Dialog::SetListItems(int id, const ListItems& items) {
+  HWND list = Item(id);
+  if (list == nullptr) {
+    return;
+  }
+  ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items.items) {
+    ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToAnsi(item).c_str()));
+  }
+  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LBS_MULTIPLESEL) != 0) {
+    ::SendMessageA(list, LB_SETSEL, FALSE, -1);
+    for (const int index : items.selections) {
+      ::SendMessageA(list, LB_SETSEL, TRUE, index);
+    }
+  } else {
+    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
+  }
+}
+
+void Win32Dialog::SetListTabStops(int id, const std::vector<int>& stops) {
+  HWND list = Item(id);
+  if (list == nullptr || stops.empty()) {
+    return;
+  }
+  std::vector<INT> values(stops.begin(), stops.end());
+  ::SendMessageA(list, LB_SETTABSTOPS, static_cast<WPARAM>(values.size()), reinterpret_cast<LPARAM>(values.data()));
+}
+
+void Win32Dialog::FitListHorizontalExtent(int id) {
+  HWND list = Item(id);
+  if (list == nullptr) {
+    return;
+  }
+  HDC dc = ::GetDC(list);
+  if (dc == nullptr) {
+    return;
+  }
+  const auto font = reinterpret_cast<HFONT>(::SendMessageA(list, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
+  int widest = 0;
+  const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::string text = Utf8ToAnsi(ListText(list, LB_GETTEXTLEN, LB_GETTEXT, i));
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  if (old != nullptr) {
+    ::SelectObject(dc, old);
+  }
+  ::ReleaseDC(list, dc);
+  widest += 3 * ::GetSystemMetrics(SM_CXBORDER);
+  RECT client{};
+  ::GetClientRect(list, &client);
+  if (widest > client.right - client.left) {
+    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+    ::EnableScrollBar(list, SB_BOTH, ESB_ENABLE_BOTH);
+  }
+}
+
+void Win32Dialog::AddValidator(int id, IValidator* validator) {
+  m_validators.push_back({id, std::unique_ptr<IValidator>(validator), GetItemText(id)});
+}
+
+void Win32Dialog::EnableItem(int id, bool enable) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::EnableWindow(control, enable ? TRUE : FALSE);
+  }
+}
+
+bool Win32Dialog::EnsureToolTipWindow() {
+  if (m_toolTip != nullptr) {
+    return true;
+  }
+  if (m_window == nullptr) {
+    return false;
+  }
+  m_toolTip = CreateToolTipWindow(m_window);
+  return m_toolTip != nullptr;
+}
+
+void Win32Dialog::SetItemToolTip(int id, const std::string& text) {
+  HWND control = Item(id);
+  if (control == nullptr || !EnsureToolTipWindow()) {
+    return;
+  }
+  AddControlToolTip(m_toolTip, m_window, control, Utf8ToAnsi(text));
+}
+
+void Win32Dialog::SetItemToolTipRelayed(int id, const std::string& text) {
+  HWND control = Item(id);
+  if (control == nullptr || m_toolTip == nullptr) {
+    return;
+  }
+  std::string ansi = Utf8ToAnsi(text);
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = m_window;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = ansi.data();
+  ::SendMessageA(m_toolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void Win32Dialog::SetTitle(const std::string& title) {
+  if (m_window != nullptr) {
+    ::SetWindowTextA(m_window, Utf8ToAnsi(title).c_str());
+  }
+}
+
+bool Win32Dialog::ChooseFont(FontDescription& font) { return ChooseFontDialog(m_window, font); }
+
+bool Win32Dialog::ChooseColour(int& colour) {
+  CHOOSECOLORA choose{};
+  choose.lStructSize = sizeof(choose);
+  choose.hwndOwner = m_window;
+  choose.rgbResult = static_cast<COLORREF>(colour);
+  choose.lpCustColors = CustomColours();
+  choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+  if (::ChooseColorA(&choose) == FALSE) {
+    return false;
+  }
+  colour = static_cast<int>(choose.rgbResult);
+  return true;
+}
+
+void Win32Dialog::SetItemColour(int id, int colour) {
+  ControlColour& entry = m_controlColours[id];
+  if (entry.brush != nullptr) {
+    ::DeleteObject(entry.brush);
+  }
+  entry.colour = static_cast<COLORREF>(colour);
+  entry.brush = ::CreateSolidBrush(entry.colour);
+  if (HWND control = Item(id); control != nullptr) {
+    ::InvalidateRect(control, nullptr, TRUE);
+  }
+}
+
+void Win32Dialog::SetBackgroundBitmap(int bitmapId) {
+  if (m_backgroundBitmap != nullptr) {
+    ::DeleteObject(m_backgroundBitmap);
+  }
+  m_backgroundBitmap = ::LoadBitmapA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmapId));
+  m_bitmapBackground = true;
+  m_faceBackground = false;
+  if (m_window != nullptr) {
+    ::InvalidateRect(m_window, nullptr, TRUE);
+  }
+}
+
+void Win32Dialog::OpenWithShell(const std::string& target) {
+  ::ShellExecuteA(m_window, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+int Win32Dialog::ShowMessage(const std::string& text, const std::string& caption) {
+  return ShowMessageDialog(m_window, text, caption, 0, 2);
+}
+
+void Win32Dialog::FocusItem(int id) {
+  if (HWND control = Item(id); control != nullptr) {
+    // Through the dialog manager, so the default button follows the focus.
+    ::SendMessageA(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  }
+}
+
+void Win32Dialog::GetEditSelection(int id, int& start, int& end) {
+  DWORD first = 0;
+  DWORD last = 0;
+  if (HWND control = Item(id); control != nullptr) {
+    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+  }
+  start = static_cast<int>(first);
+  end = static_cast<int>(last);
+}
+
+int Win32Dialog::FindMidiInDevice(const std::string& name) {
+  const UINT count = ::midiInGetNumDevs();
+  for (UINT i = 0; i < count; ++i) {
+    MIDIINCAPSA caps{};
+    if (::midiInGetDevCapsA(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR &&
+        SameNameIgnoringCase(AnsiToUtf8(caps.szPname), name)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+int Win32Dialog::FindMidiOutDevice(const std::string& name) {
+  const UINT count = ::midiOutGetNumDevs();
+  for (UINT i = 0; i < count; ++i) {
+    MIDIOUTCAPSA caps{};
+    if (::midiOutGetDevCapsA(i, &caps, sizeof(caps)) == MMSYSERR_NOERROR &&
+        SameNameIgnoringCase(AnsiToUtf8(caps.szPname), name)) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void Win32Dialog::SetScrollBarRange(int id, int min, int max) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::SetScrollRange(control, SB_CTL, min, max, FALSE);
+  }
+}
+
+int Win32Dialog::GetScrollBarPos(int id) {
+  HWND control = Item(id);
+  return control != nullptr ? ::GetScrollPos(control, SB_CTL) : 0;
+}
+
+void Win32Dialog::SetScrollBarPos(int id, int pos) {
+  if (HWND control = Item(id); control != nullptr) {
+    ::SetScrollPos(control, SB_CTL, pos, TRUE);
+  }
+}
+
+IDialogPeer::Rect Win32Dialog::GetWindowRect() {
+  RECT outer{};
+  if (m_window != nullptr) {
+    ::GetWindowRect(m_window, &outer);
+  }
+  return FromRect(outer);
+}
+
+IDialogPeer::Rect Win32Dialog::GetItemRect(int id) {
+  RECT outer{};
+  if (HWND control = Item(id); control != nullptr) {
+    ::GetWindowRect(control, &outer);
+  }
+  return FromRect(outer);
+}
+
+void Win32Dialog::Move(const Rect& rect) {
+  if (m_window != nullptr) {
+    ::MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  }
+}
+
+void Win32Dialog::MoveItem(int id, const Rect& screenRect) {
+  HWND control = Item(id);
+  if (control == nullptr) {
+    return;
+  }
+  POINT corner{screenRect.left, screenRect.top};
+  ::ScreenToClient(m_window, &corner);
+  ::SetWindowPos(control, nullptr, corner.x, corner.y, screenRect.right - screenRect.left,
+                 screenRect.bottom - screenRect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::vector<int> Win32Dialog::GetItemIds() {
+  std::vector<int> ids;
+  if (m_window == nullptr) {
+    return ids;
+  }
+  for (HWND child = ::GetWindow(m_window, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (const int id = ::GetDlgCtrlID(child); id > 0) {
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+}  // namespace qv::win

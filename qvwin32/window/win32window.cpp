@@ -1,0 +1,873 @@
+#include "qvwin32/window/win32window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+// <windowsx.h> renames these two to IsIconic and IsZoomed; the peer's
+// operations keep their names.
+#undef IsMinimized
+#undef IsMaximized
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/theme/theme.h"
+#include "qvwin32/resourcestring.h"
+#include "qvwin32/textconv.h"
+#include "qvwin32/window/control_notifications.h"
+#include "qvwin32/window/darkmode.h"
+#include "qvwin32/window/window_errors.h"
+#include "qvwin32/window/window_helpers.h"
+#include "qvwin32/window/window_renderer.h"
+
+namespace qv::win {
+namespace window_detail {
+
+struct ClassEntry {
+  std::string className;
+  std::string menuName;
+};
+
+std::map<std::string, ClassEntry>& ClassTable() {
+  static std::map<std::string, ClassEntry> table;
+  return table;
+}
+
+std::map<HWND, HACCEL>& AcceleratorTable() {
+  static std::map<HWND, HACCEL> table;
+  return table;
+}
+
+void RemoveAccelerators(HWND window) {
+  auto& table = AcceleratorTable();
+  if (auto found = table.find(window); found != table.end()) {
+    ::DestroyAcceleratorTable(found->second);
+    table.erase(found);
+  }
+}
+
+bool IsEmpty(const geom::Rect<int>& rect) { return rect.left == rect.right && rect.top == rect.bottom; }
+
+geom::Rect<int> Ordered(const geom::Rect<int>& rect) {
+  return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+          std::max(rect.top, rect.bottom)};
+}
+
+geom::Rect<int> FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+std::string ToolTipText(int stringId) {
+  std::array<char, 512> buffer{};
+  ::LoadStringA(::GetModuleHandleA(nullptr), static_cast<UINT>(stringId), buffer.data(),
+                static_cast<int>(buffer.size()));
+  return buffer.data();
+}
+
+// The result a message answers with when the program's handler threw: a
+// window whose Setup failed is not made.
+LRESULT FailedResult(UINT message) {
+  switch (message) {
+    case WM_NCCREATE:
+      return FALSE;
+    case WM_CREATE:
+      return -1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace window_detail
+
+using namespace window_detail;
+
+MouseModifier MouseModifierFromKeyFlags(WPARAM keyFlags) {
+  int value = 0;
+  if ((keyFlags & MK_SHIFT) != 0) {
+    value |= 1;
+  }
+  if ((keyFlags & MK_CONTROL) != 0) {
+    value |= 2;
+  }
+  if ((keyFlags & MK_XBUTTON1) != 0) {
+    value |= 4;
+  }
+  return static_cast<MouseModifier>(value);
+}
+
+ScrollCode ScrollCodeFrom(int code) {
+  return code >= 0 && code <= 7 ? static_cast<ScrollCode>(code) : ScrollCode::EndScroll;
+}
+
+std::optional<LRESULT> NativeHitTest(int hitTestCode) {
+  static constexpr std::array<LRESULT, 10> kNative = {0,           HTCLIENT,   HTLEFT,        HTRIGHT,        HTTOP,
+                                                      HTBOTTOM,    HTTOPLEFT,  HTTOPRIGHT,    HTBOTTOMLEFT,   HTBOTTOMRIGHT};
+  if (hitTestCode < 1 || hitTestCode > 9) {
+    return std::nullopt;
+  }
+  return kNative[static_cast<std::size_t>(hitTestCode)];
+}
+
+int WheelScrollAmount(int delta, bool horizontal, int lines, int page) {
+  if (lines == -1) {
+    const bool forward = delta > 0;
+    // Away from the user scrolls up on the vertical wheel, right on the
+    // horizontal one.
+    if (horizontal) {
+      return forward ? page : -page;
+    }
+    return forward ? -page : page;
+  }
+  const auto amount = static_cast<int>(std::lround(static_cast<double>(delta) * (lines * 40) / 120.0));
+  return horizontal ? amount : -amount;
+}
+
+geom::Rect<int> OverlayRepaintArea(const WindowOverlay& overlay, const geom::Rect<int>& client) {
+  geom::Rect<int> shape;
+  if (!IsEmpty(overlay.bounds)) {
+    shape = Ordered(overlay.bounds);
+  } else if (overlay.kind == 0) {
+    shape = Ordered(overlay.box);
+  } else {
+    shape = {std::min(overlay.from.x, overlay.to.x), std::min(overlay.from.y, overlay.to.y),
+             std::max(overlay.from.x, overlay.to.x) + 1, std::max(overlay.from.y, overlay.to.y) + 1};
+  }
+  const geom::Rect<int> widened{shape.left - 2, shape.top - 2, shape.right + 2, shape.bottom + 2};
+  const bool overlaps = client.left < widened.right && widened.left < client.right && client.top < widened.bottom &&
+                        widened.top < client.bottom;
+  return overlaps ? widened : geom::Rect<int>{};
+}
+
+LPCSTR CursorResourceFor(int cursorCode, bool& fromModule) {
+  static constexpr std::array<int, 8> kResources = {1000, 1001, 1002, 1004, 1005, 1006, 1007, 1008};
+  fromModule = false;
+  if (cursorCode == kCursorCross) {
+    return IDC_CROSS;
+  }
+  if (cursorCode >= kCursorNote && cursorCode <= kCursorText) {
+    fromModule = true;
+    return MAKEINTRESOURCEA(kResources[static_cast<std::size_t>(cursorCode - kCursorNote)]);
+  }
+  return IDC_ARROW;
+}
+
+HACCEL FindAcceleratorTable(HWND window) {
+  const auto& table = AcceleratorTable();
+  const auto found = table.find(window);
+  return found != table.end() ? found->second : nullptr;
+}
+
+Win32Window::Win32Window(IWindow& owner, WindowParams params, HWND parent)
+    : m_owner(&owner), m_params(std::move(params)), m_parent(parent) {
+  owner.SetPeer(this);
+}
+
+Win32Window::~Win32Window() {
+  if (m_window != nullptr) {
+    // Deleted while its native window lives (a failed creation after the
+    // window was made): the window must not call back into a dead peer.
+    ::SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
+    RemoveAccelerators(m_window);
+    ::DestroyWindow(m_window);
+  }
+  if (IWindow* owner = std::exchange(m_owner, nullptr); owner != nullptr) {
+    if (m_created) {
+      delete owner;
+    } else {
+      // The window never got as far as Setup: it stays its creator's, with
+      // no peer.
+      owner->SetPeer(nullptr);
+    }
+  }
+}
+
+std::string Win32Window::RegisterWindowClass(const WindowParams& params) {
+  const std::string key =
+      fmt::format("{}|{}|{}|{}", params.iconId, params.doubleClicks ? 1 : 0, params.backgroundColour, params.menuName);
+  auto& table = ClassTable();
+  if (const auto found = table.find(key); found != table.end()) {
+    return found->second.className;
+  }
+  ClassEntry entry{fmt::format("qvWin32Window_{}", table.size() + 1), params.menuName};
+  HINSTANCE module = ::GetModuleHandleA(nullptr);
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.style = params.doubleClicks ? CS_DBLCLKS : 0;
+  windowClass.lpfnWndProc = &Win32Window::StaticWindowProc;
+  windowClass.hInstance = module;
+  windowClass.hIcon = params.iconId != 0 ? ::LoadIconA(module, MAKEINTRESOURCEA(params.iconId)) : nullptr;
+  windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  // Never deleted: the class lives as long as the process.
+  windowClass.hbrBackground = params.hasBackground ? ::CreateSolidBrush(params.backgroundColour) : nullptr;
+  windowClass.lpszMenuName = entry.menuName.empty() ? nullptr : entry.menuName.c_str();
+  windowClass.lpszClassName = entry.className.c_str();
+  if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return {};
+  }
+  std::string name = entry.className;
+  table.emplace(key, std::move(entry));
+  return name;
+}
+
+bool Win32Window::Create() {
+  const std::string className = RegisterWindowClass(m_params);
+  if (className.empty()) {
+    return false;
+  }
+  DWORD style = 0;
+  HMENU idOrMenu = nullptr;
+  if (m_parent != nullptr) {
+    style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    style |= m_params.hasHScroll ? WS_HSCROLL : 0;
+    style |= m_params.hasVScroll ? WS_VSCROLL : 0;
+    style |= m_params.border ? WS_BORDER : 0;
+    idOrMenu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(m_params.childId));
+  } else if (m_params.frameKind == 1) {
+    style = WS_OVERLAPPEDWINDOW;
+  } else if (m_params.frameKind == 2) {
+    style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  } else {
+    style = WS_POPUP | WS_BORDER;
+  }
+  const DWORD exStyle = m_params.topmost ? WS_EX_TOPMOST : 0;
+  m_creating = true;
+  HWND window = ::CreateWindowExA(exStyle, className.c_str(), Utf8ToAnsi(m_params.name).c_str(), style, 0, 0, 0, 0,
+                                  m_parent, idOrMenu, ::GetModuleHandleA(nullptr), this);
+  m_creating = false;
+  if (window == nullptr) {
+    m_window = nullptr;
+    return false;
+  }
+  m_window = window;
+  return true;
+}
+
+LRESULT CALLBACK Win32Window::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32Window* peer = nullptr;
+  if (message == WM_NCCREATE) {
+    peer = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    if (peer != nullptr) {
+      peer->m_window = window;
+      ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+    }
+  } else {
+    peer = reinterpret_cast<Win32Window*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+  }
+  if (peer == nullptr) {
+    return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+  return peer->WindowProc(message, wParam, lParam);
+}
+
+LRESULT Win32Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  ++m_depth;
+  const LRESULT result =
+      CallGuarded<LRESULT>(FailedResult(message), [&] { return HandleMessage(message, wParam, lParam); });
+  --m_depth;
+  if (m_dead && m_depth == 0) {
+    delete this;
+  }
+  return result;
+}
+
+LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Copied: a handler may destroy the window, which forgets the handle.
+  HWND window = m_window;
+  if (m_owner == nullptr || window == nullptr) {
+    return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+  if (message >= WM_USER && message <= 0x7FFF) {
+    if (m_owner->OnUserMessage(message, static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam))) {
+      return 0;
+    }
+    if (m_owner == nullptr) {
+      return 0;
+    }
+  }
+  const auto point = [lParam] { return geom::Point<int>{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
+  const auto modifier = [wParam] { return MouseModifierFromKeyFlags(GET_KEYSTATE_WPARAM(wParam)); };
+  switch (message) {
+    case WM_NCCREATE: {
+      const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
+      m_scroller.Attach(window, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_CREATE:
+      ApplyDarkModeToWindow(window);
+      m_created = true;
+      m_owner->Setup();
+      return 0;
+    case WM_SIZE:
+      m_owner->OnSize({LOWORD(lParam), HIWORD(lParam)});
+      return 0;
+    case WM_SETFOCUS:
+      m_owner->OnSetFocus();
+      return 0;
+    case WM_KILLFOCUS:
+      m_owner->OnKillFocus();
+      return 0;
+    case WM_PAINT:
+      PaintWith();
+      return 0;
+    case WM_CLOSE:
+      if (m_owner->OnClose()) {
+        ::DestroyWindow(window);
+      }
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (RefreshDarkModeSetting()) {
+        if (EnsureDarkModeSetting()) {
+          ApplyDarkModeToWindowTree(window);
+        } else {
+          RemoveDarkModeFromWindowTree(window);
+        }
+        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+      }
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    case WM_SETCURSOR:
+      if (m_owner->OnSetCursor(reinterpret_cast<void*>(wParam), static_cast<short>(LOWORD(lParam)),
+                               static_cast<int>(HIWORD(lParam)))) {
+        return TRUE;
+      }
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    case WM_GETMINMAXINFO: {
+      int width = 0;
+      int height = 0;
+      m_owner->GetMinimumSize(width, height);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (width > 0) {
+        info->ptMinTrackSize.x = width;
+      }
+      if (height > 0) {
+        info->ptMinTrackSize.y = height;
+      }
+      return 0;
+    }
+    case WM_NCDESTROY:
+      OnNcDestroy();
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    case WM_NCHITTEST: {
+      if (const std::optional<LRESULT> native = NativeHitTest(m_owner->HitTest(point()))) {
+        return *native;
+      }
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_NCPAINT: {
+      const LRESULT result = ::DefWindowProcA(window, message, wParam, lParam);
+      PaintBorder();
+      return result;
+    }
+    case WM_COMMAND:
+      if (lParam != 0) {
+        MapControlNotification(*m_owner, reinterpret_cast<HWND>(lParam), HIWORD(wParam), LOWORD(wParam));
+      } else {
+        m_owner->OnCommand(LOWORD(wParam));
+      }
+      return 0;
+    case WM_TIMER:
+      m_owner->OnTimer(static_cast<int>(wParam));
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+      const ScrollCode code = ScrollCodeFrom(LOWORD(wParam));
+      if (message == WM_HSCROLL) {
+        m_scroller.OnHScroll(code);
+      } else {
+        m_scroller.OnVScroll(code);
+      }
+      if (m_owner != nullptr) {
+        if (message == WM_HSCROLL) {
+          m_owner->OnHScroll(code, HIWORD(wParam));
+        } else {
+          m_owner->OnVScroll(code, HIWORD(wParam));
+        }
+      }
+      return 0;
+    }
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lParam) == 0 && wParam != 0) {
+        InitMenuPopup(reinterpret_cast<HMENU>(wParam));
+      }
+      return 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      if (HBRUSH brush = ThemeControlColours(message, reinterpret_cast<HDC>(wParam)); brush != nullptr) {
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      return ::DefWindowProcA(window, message, wParam, lParam);
+    case WM_MOUSEMOVE: {
+      TRACKMOUSEEVENT track{};
+      track.cbSize = sizeof(track);
+      track.dwFlags = TME_LEAVE;
+      track.hwndTrack = window;
+      ::TrackMouseEvent(&track);
+      m_owner->MouseMove(point(), modifier());
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      m_owner->MouseDown(point(), modifier());
+      return 0;
+    case WM_LBUTTONUP:
+      m_owner->MouseUp(point(), modifier());
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      m_owner->MouseDoubleClick(point(), modifier());
+      return 0;
+    case WM_RBUTTONDOWN:
+      m_owner->RightMouseDown(point(), modifier());
+      return 0;
+    case WM_RBUTTONDBLCLK:
+      m_owner->RightMouseDoubleClick(point(), modifier());
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+      POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ::ScreenToClient(window, &screen);
+      const geom::Point<int> client{screen.x, screen.y};
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      const bool control = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
+      if (message == WM_MOUSEWHEEL && control) {
+        m_owner->MouseMagnify(client, modifier(), delta / 120.0 * 0.25);
+        return 0;
+      }
+      UINT lines = 3;
+      if (::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) == FALSE) {
+        lines = 3;
+      }
+      const int systemLines = lines == WHEEL_PAGESCROLL ? -1 : static_cast<int>(lines);
+      if (message == WM_MOUSEWHEEL) {
+        m_owner->MouseWheel(client, modifier(), WheelScrollAmount(delta, false, systemLines, m_scroller.GetYPage()));
+      } else {
+        m_owner->MouseHWheel(client, modifier(), WheelScrollAmount(delta, true, systemLines, m_scroller.GetXPage()));
+      }
+      return 0;
+    }
+    case WM_DROPFILES:
+      m_owner->OnDropFiles(reinterpret_cast<void*>(wParam));
+      return 0;
+    case WM_MOUSELEAVE:
+      m_owner->OnMouseLeave();
+      return 0;
+    default:
+      return ::DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void Win32Window::OnNcDestroy() {
+  HWND window = m_window;
+  // From here on every message goes to the default procedure.
+  ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  if (m_toolTip != nullptr) {
+    ::DestroyWindow(m_toolTip);
+    m_toolTip = nullptr;
+  }
+  RemoveAccelerators(window);
+  m_window = nullptr;
+  m_scroller.Detach();
+  if (m_creating) {
+    // The system gave up on the window while making it: the program window
+    // goes when it was set up, the factory deletes the peer.
+    if (m_created) {
+      delete std::exchange(m_owner, nullptr);
+      m_created = false;
+    }
+    return;
+  }
+  IWindow* owner = std::exchange(m_owner, nullptr);
+  m_created = false;
+  m_dead = true;
+  delete owner;
+}
+
+void Win32Window::PaintWith() {
+  HWND window = m_window;
+  PAINTSTRUCT paint{};
+  HDC dc = ::BeginPaint(window, &paint);
+  if (dc == nullptr) {
+    return;
+  }
+  // Painting ends whatever the program's Paint does, after the renderer
+  // (declared later) has finished its drawing.
+  struct PaintEnd {
+    HWND window;
+    PAINTSTRUCT* paint;
+    ~PaintEnd() { ::EndPaint(window, paint); }
+  } end{window, &paint};
+  const geom::Rect<int> update = FromRect(paint.rcPaint);
+  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Paint);
+  if (renderer != nullptr) {
+    m_owner->Paint(*renderer, update);
+    if (m_dead) {
+      return;
+    }
+    DrawOverlays(*renderer);
+  }
+  m_scroller.SyncScrollBars();
+}
+
+void Win32Window::DrawOverlays(graphics::IRenderer& renderer) {
+  for (const WindowOverlay& overlay : m_overlays) {
+    graphics::Pen pen;
+    pen.colour = overlay.colour;
+    pen.width = 1.0f;
+    pen.dashStyle = overlay.dotted ? graphics::kDashDot : graphics::kDashSolid;
+    if (overlay.kind != 0) {
+      renderer.Line(overlay.from, overlay.to, pen);
+      continue;
+    }
+    const geom::Rect<int>& box = overlay.box;
+    renderer.Line({box.left, box.top}, {box.right, box.top}, pen);
+    renderer.Line({box.right, box.top}, {box.right, box.bottom}, pen);
+    renderer.Line({box.right, box.bottom}, {box.left, box.bottom}, pen);
+    renderer.Line({box.left, box.bottom}, {box.left, box.top}, pen);
+  }
+}
+
+void Win32Window::PaintBorder() {
+  if (m_parent == nullptr || !m_params.border || m_window == nullptr) {
+    return;
+  }
+  RECT outer{};
+  ::GetWindowRect(m_window, &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  if (width < 3 || height < 3) {
+    return;
+  }
+  HDC dc = ::GetWindowDC(m_window);
+  if (dc == nullptr) {
+    return;
+  }
+  HBRUSH brush = ::CreateSolidBrush(RoleColour(GetThemePalette(), ThemeRole::Border));
+  const std::array<RECT, 4> strips = {RECT{0, 0, width, 1}, RECT{0, height - 1, width, height}, RECT{0, 0, 1, height},
+                                      RECT{width - 1, 0, width, height}};
+  for (const RECT& strip : strips) {
+    ::FillRect(dc, &strip, brush);
+  }
+  ::DeleteObject(brush);
+  ::ReleaseDC(m_window, dc);
+}
+
+void Win32Window::InitMenuPopup(HMENU menu) {
+  HMENU menuBar = ::GetMenu(m_window);
+  WalkMenuCommands(menu, menuBar, [this](Win32CommandEnabler& enabler, unsigned id, unsigned position) {
+    if (m_owner != nullptr) {
+      m_owner->UpdateCommand(enabler, id, position);
+    }
+  });
+}
+
+void Win32Window::SetTimer(unsigned timerId, int elapseMs) {
+  if (m_window != nullptr) {
+    ::SetTimer(m_window, timerId, static_cast<UINT>(std::max(elapseMs, 0)), nullptr);
+  }
+}
+
+void Win32Window::Destroy() {
+  if (m_window != nullptr) {
+    ::DestroyWindow(m_window);
+  }
+}
+
+void Win32Window::Invalidate(const Rect& rect) {
+  if (m_window == nullptr) {
+    return;
+  }
+  if (IsEmpty(rect)) {
+    ::InvalidateRect(m_window, nullptr, FALSE);
+    return;
+  }
+  const RECT native{rect.left, rect.top, rect.right, rect.bottom};
+  ::InvalidateRect(m_window, &native, FALSE);
+}
+
+void Win32Window::RedrawFrame() {
+  if (m_window != nullptr) {
+    ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+  }
+}
+
+void Win32Window::Update() {
+  if (m_window != nullptr) {
+    ::UpdateWindow(m_window);
+  }
+}
+
+void Win32Window::PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+  if (m_window != nullptr) {
+    ::PostMessageA(m_window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+  }
+}
+
+void Win32Window::Close() {
+  if (m_window != nullptr) {
+    ::PostMessageA(m_window, WM_CLOSE, 0, 0);
+  }
+}
+
+void Win32Window::InvalidateOverlay(const WindowOverlay& overlay) {
+  const geom::Rect<int> area = OverlayRepaintArea(overlay, GetClientRect());
+  Invalidate(area);
+}
+
+void Win32Window::SetOverlays(const std::vector<WindowOverlay>& overlays) {
+  if (&overlays == &m_overlays) {
+    return;
+  }
+  for (const WindowOverlay& overlay : m_overlays) {
+    InvalidateOverlay(overlay);
+  }
+  for (const WindowOverlay& overlay : overlays) {
+    InvalidateOverlay(overlay);
+  }
+  m_overlays = overlays;
+}
+
+void Win32Window::AddOverlay(const WindowOverlay& overlay) {
+  if (std::find(m_overlays.begin(), m_overlays.end(), overlay) != m_overlays.end()) {
+    return;
+  }
+  InvalidateOverlay(overlay);
+  m_overlays.push_back(overlay);
+}
+
+void* Win32Window::GetNativeHandle() { return m_window; }
+
+IWindowPeer::Rect Win32Window::GetClientRect() {
+  RECT client{};
+  if (m_window != nullptr) {
+    ::GetClientRect(m_window, &client);
+  }
+  return FromRect(client);
+}
+
+bool Win32Window::IsVisible() { return m_window != nullptr && ::IsWindowVisible(m_window) != FALSE; }
+
+void Win32Window::Show() {
+  if (m_window != nullptr) {
+    ::ShowWindow(m_window, SW_SHOWNA);
+  }
+}
+
+void Win32Window::Hide() {
+  if (m_window != nullptr) {
+    ::ShowWindow(m_window, SW_HIDE);
+  }
+}
+
+void Win32Window::Move(const Rect& rect) {
+  if (m_window != nullptr) {
+    ::MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  }
+}
+
+void Win32Window::BringToTop() {
+  if (m_window != nullptr) {
+    ::SetWindowPos(m_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  }
+}
+
+void Win32Window::CaptureMouse() {
+  if (m_window != nullptr) {
+    ::SetCapture(m_window);
+  }
+}
+
+void Win32Window::ReleaseMouse() { ::ReleaseCapture(); }
+
+IWindowPeer::Point Win32Window::GetCursorScreenPos() {
+  POINT position{};
+  ::GetCursorPos(&position);
+  return {position.x, position.y};
+}
+
+IWindowPeer::Point Win32Window::ScreenToClient(const Point& screenPoint) {
+  POINT position{screenPoint.x, screenPoint.y};
+  if (m_window != nullptr) {
+    ::ScreenToClient(m_window, &position);
+  }
+  return {position.x, position.y};
+}
+
+IWindowPeer::Point Win32Window::ScreenToParentClient(const Point& screenPoint) {
+  POINT position{screenPoint.x, screenPoint.y};
+  if (m_parent != nullptr) {
+    ::ScreenToClient(m_parent, &position);
+  }
+  return {position.x, position.y};
+}
+
+IWindowPeer::Rect Win32Window::GetParentClientRect() {
+  RECT client{};
+  ::GetClientRect(m_parent != nullptr ? m_parent : ::GetDesktopWindow(), &client);
+  return FromRect(client);
+}
+
+IWindowPeer::Rect Win32Window::GetWindowRect() {
+  RECT outer{};
+  if (m_window != nullptr) {
+    ::GetWindowRect(m_window, &outer);
+  }
+  return FromRect(outer);
+}
+
+bool Win32Window::EnsureToolTipWindow() {
+  if (m_toolTip != nullptr) {
+    return true;
+  }
+  m_toolTip = CreateToolTipWindow(m_window);
+  return m_toolTip != nullptr;
+}
+
+void Win32Window::SetControlToolTip(int childControlId, int stringId) {
+  HWND child = m_window != nullptr ? ::GetDlgItem(m_window, childControlId) : nullptr;
+  if (child == nullptr || !EnsureToolTipWindow()) {
+    return;
+  }
+  AddControlToolTip(m_toolTip, m_window, child, ToolTipText(stringId));
+}
+
+void Win32Window::SetAreaToolTip(int toolId, const Rect& area, int stringId) {
+  if (!EnsureToolTipWindow()) {
+    return;
+  }
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = m_window;
+  tool.uId = static_cast<UINT_PTR>(toolId);
+  if (stringId == 0) {
+    ::SendMessageA(m_toolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  std::string text = ToolTipText(stringId);
+  if (text.empty()) {
+    return;
+  }
+  tool.uFlags = TTF_SUBCLASS;
+  tool.rect = {area.left, area.top, area.right, area.bottom};
+  tool.lpszText = text.data();
+  if (::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
+    ::SendMessageA(m_toolTip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageA(m_toolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Win32Window::SetFocus() {
+  if (m_window != nullptr) {
+    ::SetFocus(m_window);
+  }
+}
+
+void Win32Window::SetCursor(int cursorCode) {
+  bool fromModule = false;
+  LPCSTR resource = CursorResourceFor(cursorCode, fromModule);
+  HCURSOR cursor = ::LoadCursorA(fromModule ? ::GetModuleHandleA(nullptr) : nullptr, resource);
+  if (cursor != nullptr) {
+    ::SetCursor(cursor);
+  }
+}
+
+void Win32Window::DestroyCaret() { ::DestroyCaret(); }
+
+void Win32Window::SetTitle(const std::string& utf8) {
+  if (m_window != nullptr) {
+    ::SetWindowTextA(m_window, Utf8ToAnsi(utf8).c_str());
+  }
+}
+
+void Win32Window::Enable(bool enable) {
+  if (m_window != nullptr) {
+    ::EnableWindow(m_window, enable ? TRUE : FALSE);
+  }
+}
+
+bool Win32Window::IsMinimized() { return m_window != nullptr && ::IsIconic(m_window) != FALSE; }
+bool Win32Window::IsMaximized() { return m_window != nullptr && ::IsZoomed(m_window) != FALSE; }
+
+void Win32Window::AcceptDroppedFiles(bool accept) {
+  if (m_window != nullptr) {
+    ::DragAcceptFiles(m_window, accept ? TRUE : FALSE);
+  }
+}
+
+void Win32Window::PostCommand(int commandId) {
+  if (m_window != nullptr) {
+    ::PostMessageA(m_window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+  }
+}
+
+void Win32Window::PumpMessagesFor(IWindow* window) {
+  HWND target = nullptr;
+  if (window != nullptr && window->GetPeer() != nullptr) {
+    target = static_cast<HWND>(window->GetPeer()->GetNativeHandle());
+  }
+  MSG message{};
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+    if (target != nullptr && message.message != WM_QUIT && message.hwnd != target &&
+        (message.hwnd == nullptr || ::IsChild(target, message.hwnd) == FALSE)) {
+      continue;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+}
+
+void Win32Window::PumpMessages() { PumpMessagesFor(nullptr); }
+
+void Win32Window::DrawNow(const std::function<void(graphics::IRenderer&)>& draw) {
+  HWND window = m_window;
+  if (window == nullptr) {
+    return;
+  }
+  HDC dc = ::GetDC(window);
+  if (dc == nullptr) {
+    return;
+  }
+  struct Release {
+    HWND window;
+    HDC dc;
+    ~Release() { ::ReleaseDC(window, dc); }
+  } release{window, dc};
+  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Immediate);
+  if (renderer != nullptr) {
+    draw(*renderer);
+  }
+}
+
+void Win32Window::SetMenu(IMenu* menu) {
+  if (m_window == nullptr) {
+    return;
+  }
+  auto* native = dynamic_cast<Win32Menu*>(menu);
+  ::SetMenu(m_window, native != nullptr ? native->GetHandle() : nullptr);
+}
+
+IMenu* Win32Window::GetMenu() {
+  HMENU bar = m_window != nullptr ? ::GetMenu(m_window) : nullptr;
+  if (m_menu == nullptr) {
+    m_menu = std::make_unique<Win32Menu>(bar, false);
+  } else {
+    m_menu->Rebind(bar);
+  }
+  return m_menu.get();
+}
+
+void Win32Window::LoadAccelerators(int resourceId) {
+  RemoveAccelerators(m_window);
+  HACCEL table = ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resourceId));
+  if (table != nullptr && m_window != nullptr) {
+    AcceleratorTable()[m_window] = table;
+  } else if (table != nullptr) {
+    ::DestroyAcceleratorTable(table);
+  }
+}
+
+}  // namespace qv::win

@@ -1,0 +1,164 @@
+#pragma once
+
+// The Win32 peer of one program window: registers the window classes, makes
+// the native window from the window's WindowParams and turns every window
+// message into calls on the program window. It paints through the renderer
+// the program installed (window_renderer.h), draws the overlay shapes over
+// the painting, repaints child windows' thin border in the theme's colour,
+// keeps tooltips, the menu-bar wrapper and the accelerator table, and pumps
+// messages for long operations. Its IScroller face forwards to the scroller
+// it owns.
+//
+// Lifetime: the native window owns the peer and the peer owns the program
+// window. On WM_NCDESTROY the window's user data is cleared first, so no
+// message reaches the program window from then on; the program window is
+// deleted, and the peer deletes itself once the outermost message it is
+// handling has returned. Exceptions thrown by the program window are caught
+// in the window procedure and reported (window_errors.h); painting is ended
+// all the same. User-interface thread only.
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/window/iscroller.h"
+#include "qvcleancore/window/iwindow.h"
+#include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/window/win32menu.h"
+#include "qvwin32/window/win32scroller.h"
+
+namespace qv::win {
+
+class Win32Window final : public IWindowPeer, public IScroller {
+ public:
+  // Stores itself in the owner as its peer; does not make the native window.
+  Win32Window(IWindow& owner, WindowParams params, HWND parent);
+  // Deletes the program window when it got as far as Setup.
+  ~Win32Window() override;
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
+
+  // Registers the class and makes the (invisible, empty) native window; false
+  // when either fails.
+  bool Create();
+  HWND GetHandle() const { return m_window; }
+  const std::vector<WindowOverlay>& GetOverlays() const { return m_overlays; }
+
+  // The class name for the parameters, registered on first use; empty when
+  // it cannot be registered.
+  static std::string RegisterWindowClass(const WindowParams& params);
+
+  // IWindowPeer
+  void SetTimer(unsigned timerId, int elapseMs) override;
+  void Destroy() override;
+  void Invalidate(const Rect& rect) override;
+  void RedrawFrame() override;
+  void Update() override;
+  void PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
+  void Close() override;
+  void SetOverlays(const std::vector<WindowOverlay>& overlays) override;
+  void AddOverlay(const WindowOverlay& overlay) override;
+  void* GetNativeHandle() override;
+  Rect GetClientRect() override;
+  bool IsVisible() override;
+  void Show() override;
+  void Hide() override;
+  void Move(const Rect& rect) override;
+  void BringToTop() override;
+  void CaptureMouse() override;
+  void ReleaseMouse() override;
+  Point GetCursorScreenPos() override;
+  Point ScreenToClient(const Point& screenPoint) override;
+  Point ScreenToParentClient(const Point& screenPoint) override;
+  Rect GetParentClientRect() override;
+  Rect GetWindowRect() override;
+  void SetControlToolTip(int childControlId, int stringId) override;
+  void SetAreaToolTip(int toolId, const Rect& area, int stringId) override;
+  void SetFocus() override;
+  void SetCursor(int cursorCode) override;
+  void DestroyCaret() override;
+  void SetTitle(const std::string& utf8) override;
+  void Enable(bool enable) override;
+  bool IsMinimized() override;
+  bool IsMaximized() override;
+  void AcceptDroppedFiles(bool accept) override;
+  void PostCommand(int commandId) override;
+  void PumpMessagesFor(IWindow* window) override;
+  void PumpMessages() override;
+  void DrawNow(const std::function<void(graphics::IRenderer&)>& draw) override;
+  void SetMenu(IMenu* menu) override;
+  IMenu* GetMenu() override;
+  void LoadAccelerators(int resourceId) override;
+  IScroller* GetScroller() override { return &m_scroller; }
+
+  // IScroller, forwarded to the owned scroller.
+  void SetUnitSize(int xPixels, int yPixels) override { m_scroller.SetUnitSize(xPixels, yPixels); }
+  void SetRange(int xRange, int yRange) override { m_scroller.SetRange(xRange, yRange); }
+  void UpdatePageSize() override { m_scroller.UpdatePageSize(); }
+  void SetOptions(bool alwaysBlit) override { m_scroller.SetOptions(alwaysBlit); }
+  bool GetOptions() override { return m_scroller.GetOptions(); }
+  int GetXPos() override { return m_scroller.GetXPos(); }
+  int GetYPos() override { return m_scroller.GetYPos(); }
+  void SetXPos(int position) override { m_scroller.SetXPos(position); }
+  void SetYPos(int position) override { m_scroller.SetYPos(position); }
+  void ScrollTo(int x, int y) override { m_scroller.ScrollTo(x, y); }
+  void OnHScroll(ScrollCode code) override { m_scroller.OnHScroll(code); }
+  void OnVScroll(ScrollCode code) override { m_scroller.OnVScroll(code); }
+  int GetXUnit() override { return m_scroller.GetXUnit(); }
+  int GetYUnit() override { return m_scroller.GetYUnit(); }
+  int GetXRange() override { return m_scroller.GetXRange(); }
+  int GetYRange() override { return m_scroller.GetYRange(); }
+  int GetXPage() override { return m_scroller.GetXPage(); }
+  int GetYPage() override { return m_scroller.GetYPage(); }
+  int GetXLine() override { return m_scroller.GetXLine(); }
+  int GetYLine() override { return m_scroller.GetYLine(); }
+
+ private:
+  static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnNcDestroy();
+  void PaintWith();
+  void DrawOverlays(graphics::IRenderer& renderer);
+  void PaintBorder();
+  void InitMenuPopup(HMENU menu);
+  void InvalidateOverlay(const WindowOverlay& overlay);
+  bool EnsureToolTipWindow();
+
+  IWindow* m_owner;
+  WindowParams m_params;
+  HWND m_parent;
+  HWND m_window = nullptr;
+  bool m_created = false;
+  bool m_creating = false;
+  Win32Scroller m_scroller;
+  HWND m_toolTip = nullptr;
+  std::unique_ptr<Win32Menu> m_menu;
+  std::vector<WindowOverlay> m_overlays;
+  // Messages of this peer being handled now (nested sends included); the
+  // peer deletes itself after WM_NCDESTROY only when this falls to 0.
+  int m_depth = 0;
+  bool m_dead = false;
+};
+
+// The main window's accelerator table for the message loop; null for none.
+HACCEL FindAcceleratorTable(HWND window);
+
+// What the window procedure passes on, pure so it can be checked alone.
+MouseModifier MouseModifierFromKeyFlags(WPARAM keyFlags);
+ScrollCode ScrollCodeFrom(int code);
+// The Win32 hit-test value for a HitTest code; none for default handling.
+std::optional<LRESULT> NativeHitTest(int hitTestCode);
+// The wheel's scroll amount in pixels: lines the system's lines per notch
+// (-1: a page per notch), page the scroller's page on that axis.
+int WheelScrollAmount(int delta, bool horizontal, int lines, int page);
+// The rectangle to repaint for an overlay: its shape (or bounds) widened by
+// 2 pixels; empty (the whole client area) when that misses the client area.
+geom::Rect<int> OverlayRepaintArea(const WindowOverlay& overlay, const geom::Rect<int>& client);
+// The resource (or system cursor) of a cursor code.
+LPCSTR CursorResourceFor(int cursorCode, bool& fromModule);
+
+}  // namespace qv::win

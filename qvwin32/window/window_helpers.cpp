@@ -1,0 +1,42 @@
+#include "qvwin32/window/window_helpers.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "qvwin32/textconv.h"
+
+namespace qv::win {
+
+std::string GetWindowTextUtf8(HWND window) {
+  if (window == nullptr) {
+    return {};
+  }
+  std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
+  const int copied = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return AnsiToUtf8(text);
+}
+
+HWND CreateToolTipWindow(HWND owner) {
+  if (owner == nullptr) {
+    return nullptr;
+  }
+  INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&classes);
+  return ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleA(nullptr),
+                           nullptr);
+}
+
+void AddControlToolTip(HWND toolTip, HWND owner, HWND control, std::string ansiText) {
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = ansiText.data();
+  ::SendMessageA(toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+}  // namespace qv::win

@@ -1,0 +1,38 @@
+#pragma once
+
+// Where window painting gets its renderer. A window peer paints through a
+// renderer made on the stack for each WM_PAINT over the paint DC (the
+// Direct2D renderer in the program's render mode), and draws at once outside
+// painting through a renderer over the window's DC (the GDI canvas). The
+// program installs the maker of both once at start-up; until one is
+// installed the peer paints nothing of the program's own (the native frame,
+// menus and controls still draw) and says so once in the log.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "qvcleancore/graphics/irenderer.h"
+
+namespace qv::win {
+
+enum class WindowSurface {
+  // WM_PAINT: the screen renderer over the paint DC.
+  Paint,
+  // IWindowPeer::DrawNow: the GDI renderer over the window's DC.
+  Immediate,
+};
+
+// Makes the renderer for the DC; may return null when it cannot.
+using WindowRendererFactory = std::function<std::unique_ptr<graphics::IRenderer>(HDC dc, WindowSurface surface)>;
+
+// Installs the maker; returns the one installed before. User-interface
+// thread only.
+WindowRendererFactory SetWindowRendererFactory(WindowRendererFactory factory);
+
+// A renderer from the installed maker; null when none is installed or it
+// could not make one.
+std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface surface);
+
+}  // namespace qv::win

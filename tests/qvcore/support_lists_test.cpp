@@ -1,0 +1,139 @@
+#include "qvcore/support_lists.h"
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/settings/config.h"
+#include "qvcore/folder_manager.h"
+#include "tests/support/fake_platform_paths.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PatchFile(const std::vector<std::string>& names, const std::string& header = "Quillotone Patch File") {
+  std::string text = header + "\n\n";
+  for (const auto& name : names) {
+    text += name + "\n";
+  }
+  return text;
+}
+
+class SupportListsTest : public TempFolderTest {
+ protected:
+  SupportListsTest() {
+    m_paths.PlaceUnder(m_temp.Path());
+    m_folders.CreateFolders(&m_config);
+  }
+
+  SupportLists Load() { return LoadSupportLists(m_config, m_folders); }
+
+  FakePathProvider m_paths;
+  FakeFileDialogSvc m_dialogs;
+  Config m_config;
+  io::FolderManager m_folders{m_paths, &m_dialogs, m_paths.executable};
+  LogCapture m_log;
+};
+
+TEST_F(SupportListsTest, WithoutSupportFilesTheListsAreNumberedAndTheMapIsTheIdentity) {
+  const SupportLists lists = Load();
+  for (const char* warning : {"Patch file load failed: 0", "Drumlist file load failed: 0",
+                              "Recordlist file load failed: 0", "Controllist file load failed: 0"}) {
+    EXPECT_EQ(m_log.Find(spdlog::level::warn, warning).size(), 1u) << warning;
+  }
+  ASSERT_EQ(lists.patchList.size(), 128u);
+  EXPECT_EQ(lists.patchList.front(), "0");
+  EXPECT_EQ(lists.patchList.back(), "127");
+  EXPECT_EQ(lists.drumList.size(), 128u);
+  EXPECT_EQ(lists.controlList.size(), 128u);
+  for (std::size_t i = 0; i < lists.recordPatchList.size(); ++i) {
+    EXPECT_EQ(lists.recordPatchList[i], static_cast<std::int32_t>(i));
+  }
+  EXPECT_TRUE(lists.guitarTabs.empty());
+  EXPECT_TRUE(lists.symbols.empty());
+  // Every installed file was asked for, and every chooser was cancelled.
+  EXPECT_EQ(m_dialogs.questions.size(), 7u);
+}
+
+TEST_F(SupportListsTest, TheShippedSupportFilesLoadAndAreRemembered) {
+  fs::copy(fs::path(QV_SOURCE_DIR) / "support", m_temp / "install" / "support",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const SupportLists lists = Load();
+  EXPECT_EQ(lists.patchList[0], "Acoustic Grand Piano");
+  EXPECT_EQ(lists.patchList.size(), 128u);
+  EXPECT_EQ(lists.drumList.size(), 128u);
+  EXPECT_FALSE(lists.guitarTabs.empty());
+  EXPECT_FALSE(lists.symbols.empty());
+  EXPECT_EQ(m_config.GetString("Patches.PatchFile", ""), "patch.lst");
+  EXPECT_EQ(fs::path(m_config.GetString("Directories.SupportFiles", "")), m_temp / "install" / "support");
+  EXPECT_EQ(fs::path(m_config.GetString("Directories.ConfigFiles", "")), m_temp / "install");
+  EXPECT_TRUE(m_log.Find(spdlog::level::warn, "load failed").empty());
+}
+
+TEST_F(SupportListsTest, AUserListOverlaysItsNonEmptyNamesAndABadOneFallsBackToNumbers) {
+  std::vector<std::string> installed;
+  for (int i = 0; i < 10; ++i) {
+    installed.push_back("Patch " + std::to_string(i));
+  }
+  m_temp.WriteFile("install/support/patch.lst", PatchFile(installed));
+  m_temp.WriteFile("install/support/user.lst", PatchFile({"", "", "", "", "", "Mine"}));
+  m_config.SetString("User.Patches.PatchFile", "user.lst");
+  SupportLists lists = Load();
+  EXPECT_EQ(lists.patchList[4], "Patch 4");
+  EXPECT_EQ(lists.patchList[5], "Mine");
+  EXPECT_EQ(lists.patchList[10], "10") << "names the file leaves out are their numbers";
+
+  m_temp.WriteFile("install/support/user.lst", PatchFile({"Mine"}, "Quillotone Drum File"));
+  lists = Load();
+  EXPECT_EQ(m_log.Find(spdlog::level::warn, "Patch file load failed: 3").size(), 1u);
+  EXPECT_EQ(lists.patchList[0], "0");
+}
+
+TEST_F(SupportListsTest, TheRecordPatchMapPointsAtTheFirstPatchOfTheSameName) {
+  std::vector<std::string> patches(128);
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    patches[i] = "P" + std::to_string(i);
+  }
+  patches[41] = "P40";
+  m_temp.WriteFile("install/support/patch.lst", PatchFile(patches));
+  m_temp.WriteFile("install/support/record.lst",
+                   PatchFile({"x", "x", "x", "x", "x", "x", "x", "P40"}, "Quillotone Record Patch File"));
+  const SupportLists lists = Load();
+  EXPECT_EQ(lists.recordPatchList[7], 40);
+  EXPECT_EQ(lists.recordPatchList[0], 0) << "no patch is called x";
+  EXPECT_EQ(lists.recordPatchList[128], 128);
+}
+
+TEST_F(SupportListsTest, UserSymbolsReplaceInstalledOnesInPlaceAndNewOnesFollow) {
+  const auto entry = [](const char* name, int size) {
+    return fmt::format(R"({{"name": "{}", "font": "Bravura", "pointSize": {}, "string": "a", "xOffset": 0, "yOffset": 0}})",
+                       name, size);
+  };
+  m_temp.WriteFile("install/support/symbols.json",
+                   "{\"quillotoneSymbolMap\": [" + entry("ff", 10) + "," + entry("pp", 10) + "]}");
+  m_temp.WriteFile("install/support/mine.json",
+                   "{\"quillotoneSymbolMap\": [" + entry("pp", 20) + "," + entry("sfz", 20) + "]}");
+  m_config.SetString("User.Patches.SymbolFile", "mine.json");
+  const SupportLists lists = Load();
+  ASSERT_EQ(lists.symbols.size(), 3u);
+  EXPECT_EQ(lists.symbols[0]->GetListingTitle(), "ff");
+  EXPECT_EQ(lists.symbols[1]->GetListingTitle(), "pp");
+  EXPECT_EQ(lists.symbols[1]->GetPointSize(), 20);
+  EXPECT_EQ(lists.symbols[2]->GetListingTitle(), "sfz");
+}
+
+TEST_F(SupportListsTest, AnInstalledFileNamedByAnAbsolutePathIsUsedAndRemembered) {
+  std::vector<std::string> names{"Elsewhere"};
+  m_temp.WriteFile("elsewhere/support/patch.lst", PatchFile(names));
+  m_config.SetString("Patches.PatchFile", (m_temp / "elsewhere" / "support" / "patch.lst").string());
+  const SupportLists lists = Load();
+  EXPECT_EQ(lists.patchList[0], "Elsewhere");
+  EXPECT_EQ(fs::path(m_config.GetString("Directories.SupportFiles", "")), m_temp / "elsewhere" / "support");
+  EXPECT_EQ(fs::path(m_config.GetString("Directories.ConfigFiles", "")), m_temp / "elsewhere");
+  EXPECT_EQ(m_folders.GetSupportFolder(), m_temp / "elsewhere" / "support");
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,160 @@
+#include "qvwin32/gdicanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "tests/qvwin32/drawing_fixture.h"
+#include "tests/qvwin32/test_page.h"
+
+namespace {
+
+using qv::Colour;
+using qv::graphics::Pen;
+
+class GdiCanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(qv::test::SetUpDrawingEnvironment()); }
+};
+
+TEST(GdiPenStyleTest, DashStylesMapToGdiPenStyles) {
+  const int expected[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_USERSTYLE};
+  for (int style = 0; style < 7; ++style) {
+    EXPECT_EQ(qv::win::GdiPenStyle(style), expected[style]) << style;
+  }
+  EXPECT_EQ(qv::win::GdiPenStyle(-3), PS_USERSTYLE);
+}
+
+// The mapping records of a metafile, in order.
+std::vector<DWORD> MappingRecords(HENHMETAFILE metafile) {
+  std::vector<DWORD> records;
+  ::EnumEnhMetaFile(
+      nullptr, metafile,
+      [](HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) -> int {
+        switch (record->iType) {
+          case EMR_SETMAPMODE:
+          case EMR_SETWINDOWEXTEX:
+          case EMR_SETVIEWPORTEXTEX:
+          case EMR_SETWINDOWORGEX:
+          case EMR_SETVIEWPORTORGEX:
+            reinterpret_cast<std::vector<DWORD>*>(data)->push_back(record->iType);
+            break;
+          default:
+            break;
+        }
+        return 1;
+      },
+      &records, nullptr);
+  return records;
+}
+
+TEST_F(GdiCanvasTest, OnAMetafileTheMappingLeavesViewportAndOriginsToThePlayer) {
+  qv::WorldMapping mapping;
+  mapping.windowExtX = 100;
+  mapping.windowExtY = 50;
+  mapping.viewportExtX = 10;
+  mapping.viewportExtY = 5;
+  mapping.windowOrgX = 7;
+  HENHMETAFILE metafile = qv::win::RecordMetafile("", [&mapping](qv::graphics::IRenderer& renderer) {
+    EXPECT_EQ(renderer.GetOutputDeviceType(), qv::graphics::OutputDeviceType::Metafile);
+    EXPECT_EQ(renderer.GetDeviceRect(), (geom::Rect<int>{0, 0, 0, 0}));
+    renderer.SetWorldMapping(mapping);
+    renderer.SetOrigin({3, 4});  // sets the mapping again; no origin reaches the file
+    renderer.SetOrigin({3, 4});  // the same origin: nothing
+    EXPECT_EQ(renderer.GetWorldMapping(), mapping);
+  });
+  ASSERT_NE(metafile, nullptr);
+  EXPECT_EQ(MappingRecords(metafile), (std::vector<DWORD>{EMR_SETMAPMODE, EMR_SETWINDOWEXTEX, EMR_SETMAPMODE,
+                                                          EMR_SETWINDOWEXTEX}));
+  ::DeleteEnhMetaFile(metafile);
+}
+
+TEST_F(GdiCanvasTest, TheMappingAndOriginReachTheConversions) {
+  qv::test::TestSurface surface(32, 32);
+  qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+  qv::WorldMapping mapping;
+  mapping.windowExtX = mapping.windowExtY = 2;
+  mapping.viewportExtX = mapping.viewportExtY = 1;
+  canvas.SetWorldMapping(mapping);
+  canvas.SetOrigin({10, 20});
+  EXPECT_EQ(canvas.LogicalToDevice({40, 40}), (geom::Point<int>{30, 40}));
+  EXPECT_EQ(canvas.DeviceToLogical({30, 40}), (geom::Point<int>{40, 40}));
+  EXPECT_EQ(canvas.DeviceToLogicalLength(5), 10);
+  // One saved level: a second RestoreState does nothing.
+  canvas.SaveState();
+  canvas.RestoreState();
+  canvas.RestoreState();
+}
+
+TEST_F(GdiCanvasTest, APageRecordedToAMetafileReplaysToTheSamePixels) {
+  qv::test::TestSurface direct(400, 300);
+  qv::test::TestSurface replayed(400, 300);
+  {
+    qv::win::GdiCanvas canvas(direct.Dc());
+    qv::test::DrawTestPage(canvas, {400, 300}, false);
+  }
+  HENHMETAFILE metafile = qv::win::RecordMetafile(
+      "", [](qv::graphics::IRenderer& renderer) { qv::test::DrawTestPage(renderer, {400, 300}, false); });
+  ASSERT_NE(metafile, nullptr);
+  // Played one to one: the frame (hundredths of a millimetre) back in the
+  // reference device's pixels.
+  ENHMETAHEADER header{};
+  ASSERT_NE(::GetEnhMetaFileHeader(metafile, sizeof(header), &header), 0u);
+  const auto toPixels = [](LONG hundredths, LONG pixels, LONG millimetres) {
+    return static_cast<LONG>(std::lround(static_cast<double>(hundredths) * pixels / (millimetres * 100.0)));
+  };
+  const RECT frame{toPixels(header.rclFrame.left, header.szlDevice.cx, header.szlMillimeters.cx),
+                   toPixels(header.rclFrame.top, header.szlDevice.cy, header.szlMillimeters.cy),
+                   toPixels(header.rclFrame.right, header.szlDevice.cx, header.szlMillimeters.cx),
+                   toPixels(header.rclFrame.bottom, header.szlDevice.cy, header.szlMillimeters.cy)};
+  ASSERT_TRUE(::PlayEnhMetaFile(replayed.Dc(), metafile, &frame));
+  ::DeleteEnhMetaFile(metafile);
+  int differing = 0;
+  int inked = 0;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      inked += direct.IsInked(x, y) ? 1 : 0;
+      differing += direct.Pixel(x, y) != replayed.Pixel(x, y) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, 1000);
+  // Replayed text records may put a few edge pixels of the glyphs apart;
+  // anything shifted or lost would differ in thousands.
+  EXPECT_LE(differing, inked / 20) << inked << " inked";
+  if (differing != 0 && !qv::test::TestOutputFolder().empty()) {
+    direct.WritePng(qv::test::TestOutputFolder() / "metafile_direct.png");
+    replayed.WritePng(qv::test::TestOutputFolder() / "metafile_replayed.png");
+  }
+}
+
+TEST_F(GdiCanvasTest, BitmapBuffersCopyDevicePixelsBothWays) {
+  qv::test::TestSurface surface(64, 64);
+  qv::win::GdiCanvas canvas(surface.Dc());
+  canvas.FillRect({4, 4, 7, 7}, Colour(0xFF000000u));
+  auto buffer = canvas.CreateBitmapBuffer({8, 8});
+  ASSERT_EQ(buffer->GetSize(), (geom::Size<int>{8, 8}));
+  canvas.CopyScreenTo(*buffer, {4, 4, 0, 0});
+  canvas.CopyFrom(*buffer, {40, 40});
+  EXPECT_EQ(surface.Pixel(40, 40), 0x000000u);
+  EXPECT_EQ(surface.Pixel(42, 42), 0x000000u);
+  EXPECT_EQ(surface.Pixel(43, 43), 0xFFFFFFu);
+}
+
+TEST_F(GdiCanvasTest, CachedObjectsAreMadeOncePerKey) {
+  qv::test::TestSurface surface(32, 32);
+  qv::win::GdiCanvas canvas(surface.Dc());
+  Pen pen;
+  pen.width = 1.5f;
+  canvas.Line({0, 0}, {10, 0}, pen);
+  const std::size_t count = qv::win::GdiCanvasCachedObjectCount();
+  for (int i = 0; i < 20; ++i) {
+    canvas.Line({0, 0}, {10, 0}, pen);
+    pen.width = std::nanf("");  // a NaN width is one key (0), not a new pen each time
+    canvas.Line({0, 0}, {10, 0}, pen);
+    pen.width = 1.5f;
+  }
+  EXPECT_LE(qv::win::GdiCanvasCachedObjectCount(), count + 1);
+}
+
+}  // namespace

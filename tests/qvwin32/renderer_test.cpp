@@ -1,0 +1,314 @@
+// The two renderers on real device contexts: pixels read back from a DIB
+// section.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "qvcleancore/fonts/font_symbol_map.h"
+#include "qvwin32/d2drenderer.h"
+#include "qvwin32/d2dtextmeasurer.h"
+#include "qvwin32/gdicanvas.h"
+#include "tests/qvwin32/drawing_fixture.h"
+
+namespace {
+
+using qv::Colour;
+using qv::graphics::FontSpec;
+using qv::graphics::IRenderer;
+using qv::graphics::Pen;
+using qv::graphics::TextAlign;
+
+constexpr Colour kBlack(0xFF000000u);
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(qv::test::SetUpDrawingEnvironment()); }
+};
+
+// Each renderer kind the tests run against, made over a surface.
+struct Kind {
+  const char* name;
+  std::function<std::unique_ptr<IRenderer>(HDC)> make;
+};
+
+const Kind kKinds[] = {
+    {"d2d-gdi", [](HDC dc) { return std::make_unique<qv::win::D2DRenderer>(dc, 0); }},
+    {"d2d-antialiased", [](HDC dc) { return std::make_unique<qv::win::D2DRenderer>(dc, 1); }},
+    {"d2d-native", [](HDC dc) { return std::make_unique<qv::win::D2DRenderer>(dc, 2); }},
+    {"gdi", [](HDC dc) { return std::make_unique<qv::win::GdiCanvas>(dc); }},
+};
+
+bool IsGdi(const Kind& kind) { return std::string(kind.name) == "gdi"; }
+
+qv::WorldMapping Scale(int windowExt, int viewportExt) {
+  qv::WorldMapping m;
+  m.windowExtX = m.windowExtY = windowExt;
+  m.viewportExtX = m.viewportExtY = viewportExt;
+  return m;
+}
+
+TEST_F(RendererTest, AFilledRectangleCoversExactlyItsPixelsInEachRenderMode) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    qv::test::TestSurface surface(64, 64);
+    {
+      auto renderer = kind.make(surface.Dc());
+      renderer->FillRect({10, 10, 20, 20}, kBlack);
+    }
+    // The GDI canvas asks GDI for (10, 10, 21, 21) with a null pen, which
+    // leaves out the last row and column: the same pixels as Direct2D.
+    const int end = 20;
+    EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{10, 10, end, end}));
+    EXPECT_EQ(surface.CountInked({0, 0, 64, 64}), (end - 10) * (end - 10));
+
+    // Rectangle with a filling pen stays inside (left, top, right, bottom).
+    surface.Clear();
+    {
+      auto renderer = kind.make(surface.Dc());
+      Pen pen;
+      pen.fill = true;
+      pen.fillColour = Colour(0xFF0000FFu);
+      renderer->Rectangle({10, 10, 20, 20}, pen);
+    }
+    // Unsnapped (native), a one-pixel outline straddles the edge pixels.
+    if (std::string(kind.name) != "d2d-native") {
+      EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{10, 10, 20, 20}));
+      EXPECT_EQ(surface.Pixel(10, 15), 0x000000u);
+      EXPECT_EQ(surface.Pixel(19, 15), 0x000000u);
+    }
+    EXPECT_EQ(surface.Pixel(15, 15), 0x0000FFu);
+  }
+}
+
+TEST_F(RendererTest, AZoomedOutRectangleNeverVanishesOnTheDirect2DRenderer) {
+  for (int mode : {0, 1}) {
+    qv::test::TestSurface surface(32, 32);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), mode);
+      renderer.SetWorldMapping(Scale(4, 1));
+      renderer.FillRect({0, 0, 1, 1}, kBlack);
+      renderer.FillRect({40, 40, 40, 80}, kBlack);  // empty: stays empty
+    }
+    EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{0, 0, 1, 1})) << mode;
+  }
+}
+
+TEST_F(RendererTest, LinesAreWholePixelsWideAndAlphaCountsOnlyOnDirect2D) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    qv::test::TestSurface surface(64, 64);
+    {
+      auto renderer = kind.make(surface.Dc());
+      Pen thin;
+      thin.width = IsGdi(kind) ? 0.9f : 0.0f;  // one pixel either way
+      renderer->Line({10, 10}, {40, 10}, thin);
+      Pen thick;
+      thick.width = IsGdi(kind) ? 3.9f : 3.0f;  // GDI truncates: 3 pixels
+      renderer->Line({10, 30}, {40, 30}, thick);
+      Pen invisible;
+      invisible.colour = Colour(0x00000000u);
+      renderer->Line({10, 50}, {40, 50}, invisible);
+    }
+    // Unsnapped (native), a line may straddle pixel rows.
+    const bool native = std::string(kind.name) == "d2d-native";
+    const int thin = surface.CountInked({25, 0, 26, 20});
+    const int thick = surface.CountInked({25, 20, 26, 40});
+    EXPECT_TRUE(native ? thin >= 1 && thin <= 2 : thin == 1) << thin;
+    EXPECT_TRUE(native ? thick >= 3 && thick <= 4 : thick == 3) << thick;
+    EXPECT_EQ(surface.CountInked({25, 40, 26, 64}), IsGdi(kind) ? 1 : 0);
+  }
+}
+
+TEST_F(RendererTest, RestoringStateBringsBackTheTransformButNotTheMapping) {
+  qv::test::TestSurface surface(64, 64);
+  {
+    qv::win::D2DRenderer renderer(surface.Dc(), 0);
+    renderer.RestoreState();  // nothing saved: nothing happens
+    renderer.SaveState();
+    renderer.SetWorldMapping(Scale(1, 2));
+    renderer.RestoreState();
+    EXPECT_EQ(renderer.GetWorldMapping(), Scale(1, 2));
+    renderer.FillRect({10, 10, 20, 20}, kBlack);
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{10, 10, 20, 20}));
+}
+
+TEST_F(RendererTest, PaintingEndsAndNothingLeaksWhenDrawingThrows) {
+  qv::test::TestSurface surface(64, 64);
+  const auto paintThatThrows = [&surface] {
+    qv::win::D2DRenderer renderer(surface.Dc(), 1);
+    renderer.FillRect({0, 0, 8, 8}, kBlack);
+    Pen pen;
+    pen.colour = Colour(0xFF123456u);
+    renderer.Line({0, 20}, {30, 20}, pen);
+    throw std::runtime_error("drawing failed");
+  };
+  EXPECT_THROW(paintThatThrows(), std::runtime_error);
+  // The batch was ended: what was drawn before the throw reached the DC.
+  EXPECT_EQ(surface.Pixel(3, 3), 0x000000u);
+
+  // The GDI canvas that saved the device context gives it back as it was.
+  ::SetMapMode(surface.Dc(), MM_TEXT);
+  const auto canvasThatThrows = [&surface] {
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    canvas.SetWorldMapping(Scale(2, 1));
+    throw std::runtime_error("drawing failed");
+  };
+  EXPECT_THROW(canvasThatThrows(), std::runtime_error);
+  EXPECT_EQ(::GetMapMode(surface.Dc()), MM_TEXT);
+
+  // Repeated paints cost no GDI object each (warm the caches first).
+  const auto paint = [&surface] {
+    qv::win::D2DRenderer renderer(surface.Dc(), 1);
+    renderer.FillRect({0, 0, 8, 8}, kBlack);
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    canvas.FillRect({0, 0, 8, 8}, kBlack);
+    canvas.Rectangle({0, 0, 8, 8}, Pen{});
+    FontSpec font{qv::test::kTextFont, 12.0f};
+    canvas.DrawText("x", {20, 20}, font, kBlack, TextAlign::BaselineLeft);
+  };
+  paint();
+  const DWORD before = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+  for (int i = 0; i < 50; ++i) {
+    paint();
+  }
+  EXPECT_EQ(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS), before);
+}
+
+TEST_F(RendererTest, ImagesArePlacedCentredInTheBoxWithTheirOffset) {
+  // A 16 x 16 picture: white with a black 4 x 4 square in its middle.
+  qv::test::TestSurface source(16, 16);
+  ::PatBlt(source.Dc(), 6, 6, 4, 4, BLACKNESS);
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(source.Dc(), 16, 16);
+    {
+      HDC dc = ::CreateCompatibleDC(source.Dc());
+      HGDIOBJ old = ::SelectObject(dc, bitmap);
+      ::BitBlt(dc, 0, 0, 16, 16, source.Dc(), 0, 0, SRCCOPY);
+      ::SelectObject(dc, old);
+      ::DeleteDC(dc);
+    }
+    const qv::graphics::Image opaque(std::shared_ptr<void>(bitmap, [](void* h) { ::DeleteObject(h); }), 0);
+    qv::test::TestSurface surface(64, 64);
+    surface.Clear(0xFF0000);
+    geom::Size<int> placed{};
+    {
+      auto renderer = kind.make(surface.Dc());
+      placed = renderer->DrawImage(opaque, {0, 0, 40, 20}, 2);
+      EXPECT_EQ(renderer->DrawImage(qv::graphics::Image(), {0, 0, 40, 20}, 2), (geom::Size<int>{0, 0}));
+    }
+    EXPECT_EQ(placed, (geom::Size<int>{16, 16}));
+    // Drawn at (12, 2, 28, 18): its white background covers the red.
+    EXPECT_EQ(surface.Pixel(12, 2), 0xFFFFFFu);
+    EXPECT_EQ(surface.Pixel(27, 17), 0xFFFFFFu);
+    EXPECT_EQ(surface.Pixel(11, 2), 0xFF0000u);
+    EXPECT_EQ(surface.Pixel(28, 17), 0xFF0000u);
+    EXPECT_EQ(surface.Pixel(12, 18), 0xFF0000u);
+    EXPECT_EQ(surface.Pixel(19, 9), 0x000000u);
+
+    // Keyed: the white background becomes transparent, the square stays.
+    surface.Clear(0xFF0000);
+    qv::graphics::Image keyed = opaque;
+    keyed.SetMode(1);
+    {
+      auto renderer = kind.make(surface.Dc());
+      EXPECT_EQ(renderer->DrawImage(keyed, {0, 0, 40, 20}, 2), (geom::Size<int>{16, 16}));
+    }
+    EXPECT_EQ(surface.Pixel(12, 2), 0xFF0000u);
+    EXPECT_EQ(surface.Pixel(19, 9), 0x000000u);
+  }
+}
+
+// The ink of a text or glyph lies inside the box the text measurer gives.
+TEST_F(RendererTest, TextAndMusicGlyphsLandInsideTheMeasuredBox) {
+  const qv::win::D2DTextMeasurer measurer;
+  FontSpec text{qv::test::kTextFont, 24.0f};
+  FontSpec music{qv::test::kMusicFont, 48.0f};
+  const int tolerance = 2;
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    qv::test::TestSurface surface(300, 200);
+    const geom::Point<int> at{20, 60};
+    {
+      auto renderer = kind.make(surface.Dc());
+      renderer->DrawText("Quillotone", at, text, kBlack, TextAlign::BaselineLeft);
+    }
+    const geom::Size<int> size = measurer.MeasureText("Quillotone", text);
+    const int descent = measurer.GetDescent(text);
+    const geom::Rect<int> ink = surface.InkBounds();
+    ASSERT_GT(ink.right, 0);
+    EXPECT_GE(ink.left, at.x - tolerance);
+    EXPECT_LE(ink.right, at.x + size.width + tolerance);
+    EXPECT_GE(ink.top, at.y - (size.height - descent) - tolerance);
+    EXPECT_LE(ink.bottom, at.y + descent + tolerance);
+    EXPECT_GT(ink.right - ink.left, size.width / 2);
+
+    for (int glyph : {71 /* treble clef */, 99 /* black notehead */, 109 /* sharp */}) {
+      SCOPED_TRACE(glyph);
+      surface.Clear();
+      const geom::Point<int> p{100, 120};
+      {
+        auto renderer = kind.make(surface.Dc());
+        renderer->DrawGlyph(glyph, p, music, music, Pen{});
+      }
+      const geom::Size<int> cell = measurer.MeasureGlyph(glyph, music, music);
+      const auto [dx, dy] = qv::FontSymbolMap::GetScaledLayoutOffset(glyph, music.size);
+      const geom::Rect<int> glyphInk = surface.InkBounds();
+      ASSERT_GT(glyphInk.right, 0);
+      EXPECT_GE(glyphInk.left, p.x - dx - tolerance);
+      EXPECT_LE(glyphInk.right, p.x - dx + cell.width + tolerance);
+      // Bravura's cell reaches two em above and below the baseline.
+      EXPECT_GE(glyphInk.top, p.y + dy - cell.height / 2 - tolerance);
+      EXPECT_LE(glyphInk.bottom, p.y + dy + cell.height / 2 + tolerance);
+    }
+  }
+}
+
+TEST_F(RendererTest, BothRenderersPutAGlyphOnTheSamePixels) {
+  FontSpec music{qv::test::kMusicFont, 48.0f};
+  for (int glyph : {71, 99, 109, 34 /* a placeholder of the program's own */}) {
+    SCOPED_TRACE(glyph);
+    qv::test::TestSurface d2d(200, 200);
+    qv::test::TestSurface gdi(200, 200);
+    {
+      qv::win::D2DRenderer renderer(d2d.Dc(), 0);
+      renderer.DrawGlyph(glyph, {60, 120}, music, music, Pen{});
+    }
+    {
+      qv::win::GdiCanvas canvas(gdi.Dc());
+      canvas.DrawGlyph(glyph, {60, 120}, music, music, Pen{});
+    }
+    const geom::Rect<int> a = d2d.InkBounds();
+    const geom::Rect<int> b = gdi.InkBounds();
+    ASSERT_GT(a.right, 0);
+    EXPECT_NEAR(a.left, b.left, 2);
+    EXPECT_NEAR(a.top, b.top, 2);
+    EXPECT_NEAR(a.right, b.right, 2);
+    EXPECT_NEAR(a.bottom, b.bottom, 2);
+  }
+}
+
+TEST_F(RendererTest, DocumentSizesThatCannotBeDrawnDrawNothing) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    qv::test::TestSurface surface(64, 64);
+    {
+      auto renderer = kind.make(surface.Dc());
+      for (float bad : {std::nanf(""), 1e30f, -1e30f}) {
+        FontSpec font{qv::test::kTextFont, bad};
+        renderer->DrawText("abc", {10, 40}, font, kBlack, TextAlign::BaselineLeft);
+        EXPECT_EQ(renderer->MeasureText("abc", font), (geom::Size<int>{0, 0}));
+        FontSpec music{qv::test::kMusicFont, bad};
+        renderer->DrawGlyph(99, {10, 40}, music, music, Pen{});
+      }
+      FontSpec zero{qv::test::kMusicFont, 0.0f};
+      renderer->DrawGlyph(99, {10, 40}, zero, zero, Pen{});
+    }
+    EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "tests/qvwin32/ui_driver.h"
+
+#include <wincodec.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace qv::test {
+namespace {
+
+struct Search {
+  HWND except;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  std::array<char, 16> name{};
+  ::GetClassNameA(window, name.data(), static_cast<int>(name.size()));
+  if (window != search->except && ::IsWindowVisible(window) != FALSE && std::string(name.data()) == "#32770") {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND FindDialogOf(DWORD threadId, HWND except) {
+  Search search{except, nullptr};
+  ::EnumThreadWindows(threadId, &FindDialogWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForDialogOf(DWORD threadId, HWND except, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HWND dialog = FindDialogOf(threadId, except); dialog != nullptr) {
+      // Let the dialog finish its initialisation before it is driven.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return dialog;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+std::string WindowText(HWND window) {
+  std::array<char, 4096> text{};
+  ::SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  return text.data();
+}
+
+std::string ItemText(HWND dialog, int id) { return WindowText(::GetDlgItem(dialog, id)); }
+
+void PressButton(HWND dialog, int id) {
+  HWND button = ::GetDlgItem(dialog, id);
+  ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void PressKey(HWND dialog, WORD virtualKey) {
+  // Posted to the thread's queue as the keyboard would, so the dialog
+  // manager sees it (Escape, Enter, Tab).
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(dialog, nullptr), &info);
+  HWND target = info.hwndFocus != nullptr ? info.hwndFocus : dialog;
+  ::PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+  if (virtualKey == VK_ESCAPE || virtualKey == VK_RETURN) {
+    ::PostMessageA(target, WM_CHAR, virtualKey == VK_ESCAPE ? 27 : 13, 1);
+  }
+  ::PostMessageA(target, WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+void TypeInto(HWND control, const std::string& text) {
+  for (const char c : text) {
+    ::SendMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+  }
+}
+
+DialogDriver::DialogDriver(std::function<void(HWND dialog)> steps, HWND except) {
+  const DWORD threadId = ::GetCurrentThreadId();
+  m_thread = std::thread([this, threadId, except, steps = std::move(steps)] {
+    HWND dialog = WaitForDialogOf(threadId, except);
+    if (dialog == nullptr) {
+      return;
+    }
+    m_found = true;
+    steps(dialog);
+  });
+}
+
+DialogDriver::~DialogDriver() { Join(); }
+
+void DialogDriver::Join() {
+  if (m_thread.joinable()) {
+    m_thread.join();
+  }
+}
+
+bool SaveScreenPng(const RECT& area, const std::wstring& path) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  if (width <= 0 || height <= 0) {
+    return false;
+  }
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  ::SelectObject(memory, old);
+  std::vector<BYTE> pixels(static_cast<std::size_t>(width) * height * 4);
+  std::memcpy(pixels.data(), bits, pixels.size());
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+
+  const bool comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  bool saved = false;
+  IWICImagingFactory* factory = nullptr;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory)))) {
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
+    saved = SUCCEEDED(factory->CreateStream(&stream)) &&
+            SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+            SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+            SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+            SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+            SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) &&
+            SUCCEEDED(frame->SetPixelFormat(&format)) &&
+            SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width) * 4,
+                                         static_cast<UINT>(pixels.size()), pixels.data())) &&
+            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    if (frame != nullptr) {
+      frame->Release();
+    }
+    if (encoder != nullptr) {
+      encoder->Release();
+    }
+    if (stream != nullptr) {
+      stream->Release();
+    }
+    factory->Release();
+  }
+  if (comStarted) {
+    ::CoUninitialize();
+  }
+  return saved;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,233 @@
+#include "qvwin32/dialog/win32dialog.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/window/idialog.h"
+#include "qvwin32/window/win32windowfactory.h"
+#include "tests/qvwin32/test_window.h"
+#include "tests/qvwin32/ui_driver.h"
+
+namespace {
+
+using qv::test::DialogDriver;
+using qv::test::ItemText;
+using qv::test::PressButton;
+using qv::test::PressKey;
+
+constexpr int kTestDialog = 30100;
+constexpr int kNumberEdit = 101;
+constexpr int kSecondEdit = 102;
+constexpr int kFirstRadio = 201;
+constexpr int kList = 301;
+constexpr int kCombo = 401;
+
+// Accepts what its predicate accepts; counts the questions.
+class TestValidator : public qv::IValidator {
+ public:
+  TestValidator(std::function<bool(const std::string&)> accept, std::string error, std::vector<std::string>* asked)
+      : m_accept(std::move(accept)), m_error(std::move(error)), m_asked(asked) {}
+  bool Validate(const std::string& text) override {
+    m_asked->push_back("Validate " + m_error + " " + text);
+    return m_accept(text);
+  }
+  bool ValidatePartial(const std::string& text) override {
+    m_asked->push_back("Partial " + m_error + " " + text);
+    if (text == "boom") {
+      throw std::runtime_error("partial check failed");
+    }
+    return m_accept(text);
+  }
+  std::string GetErrorString() override { return m_error; }
+
+ private:
+  std::function<bool(const std::string&)> m_accept;
+  std::string m_error;
+  std::vector<std::string>* m_asked;
+};
+
+bool AllDigits(const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; }
+
+class TestDialog : public qv::IDialog {
+ public:
+  void OnInitDialog() override {
+    qv::IDialogPeer* peer = GetPeer();
+    peer->SetItemText(kNumberEdit, "12");
+    if (withValidators) {
+      peer->AddValidator(kNumberEdit, new TestValidator(&AllDigits, "Digits only", &asked));
+      peer->AddValidator(kNumberEdit, new TestValidator(
+                                          [](const std::string& t) { return t.size() < 2; }, "Too long", &asked));
+      peer->AddValidator(kSecondEdit, new TestValidator(
+                                          [](const std::string& t) { return !t.empty(); }, "Needed", &asked));
+    }
+    peer->SetRadioIndex(kFirstRadio, 1);
+    peer->SetRadioIndex(kFirstRadio, 3);
+    peer->SetChecked(kFirstRadio + 1, true);  // checked but disabled: skipped
+    peer->EnableItem(kFirstRadio + 1, false);
+    peer->SetListItems(kList, {{"a", "b", "c", "d", "e", "f"}, -1, {2, 5}});
+    peer->SetComboItems(kCombo, {{"Piano", "Organ"}, 1});
+    initialised = true;
+  }
+  void OnOK() override {
+    okCalled = true;
+    qv::IDialogPeer* peer = GetPeer();
+    radio = peer->GetRadioIndex(kFirstRadio);
+    list = peer->GetListItems(kList);
+    combo = peer->GetComboItems(kCombo);
+    number = peer->GetItemText(kNumberEdit);
+    ids = peer->GetItemIds();
+    peer->EndDialog(0);
+  }
+  void OnCancel() override {
+    cancelled = true;
+    GetPeer()->EndDialog(1);
+  }
+
+  bool withValidators = false;
+  bool initialised = false;
+  bool okCalled = false;
+  bool cancelled = false;
+  int radio = -2;
+  qv::ListItems list;
+  qv::ComboItems combo;
+  std::string number;
+  std::vector<int> ids;
+  std::vector<std::string> asked;
+};
+
+class Win32DialogTest : public ::testing::Test {
+ protected:
+  int Run(TestDialog& dialog, int templateId = kTestDialog) {
+    qv::IDialogPeer* peer = m_factory->CreateDialogPeer(dialog, nullptr, templateId);
+    EXPECT_EQ(dialog.GetPeer(), peer);
+    const int result = peer->DoModal();
+    EXPECT_EQ(dialog.GetPeer(), nullptr);
+    return result;
+  }
+
+  std::unique_ptr<qv::IWindowFactory> m_factory = qv::win::CreateWindowFactory();
+  qv::test::RecordingErrorHandler m_errors;
+};
+
+TEST_F(Win32DialogTest, OkGivesZeroAndTheControlsExchangeTheirValues) {
+  TestDialog dialog;
+  DialogDriver driver([](HWND window) { PressButton(window, IDOK); });
+  EXPECT_EQ(Run(dialog), 0);
+  driver.Join();
+  ASSERT_TRUE(dialog.okCalled);
+  EXPECT_EQ(dialog.radio, 3);
+  EXPECT_EQ(dialog.list.selections, (std::vector<int>{2, 5}));
+  EXPECT_EQ(dialog.list.selected, 2);
+  EXPECT_EQ(dialog.list.items.size(), 6u);
+  EXPECT_EQ(dialog.combo, (qv::ComboItems{{"Piano", "Organ"}, 1}));
+  EXPECT_EQ(dialog.number, "12");
+  EXPECT_EQ(dialog.ids, (std::vector<int>{kNumberEdit, kSecondEdit, 201, 202, 203, 204, kList, kCombo, 1, 2}));
+}
+
+TEST_F(Win32DialogTest, CancelEscapeAndTheCloseBoxGiveOne) {
+  const std::vector<std::function<void(HWND)>> endings = {
+      [](HWND window) { PressButton(window, IDCANCEL); },
+      [](HWND window) { PressKey(window, VK_ESCAPE); },
+      [](HWND window) { ::PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); },
+  };
+  for (std::size_t i = 0; i < endings.size(); ++i) {
+    TestDialog dialog;
+    DialogDriver driver(endings[i]);
+    EXPECT_EQ(Run(dialog), 1) << i;
+    driver.Join();
+    EXPECT_TRUE(dialog.cancelled) << i;
+    EXPECT_FALSE(dialog.okCalled) << i;
+  }
+}
+
+TEST_F(Win32DialogTest, AMissingTemplateGivesOne) {
+  TestDialog dialog;
+  EXPECT_EQ(Run(dialog, 29999), 1);
+  EXPECT_FALSE(dialog.initialised);
+}
+
+TEST_F(Win32DialogTest, OnlyTheFirstFailingValidatorIsShownAndOkIsRefused) {
+  TestDialog dialog;
+  dialog.withValidators = true;
+  std::string shown;
+  std::string caption;
+  bool stillOpen = false;
+  DialogDriver driver([&](HWND window) {
+    // "12" passes digits-only and fails "Too long"; the empty second edit
+    // would fail too, but only the first complaint is shown.
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND box = qv::test::WaitForDialogOf(::GetWindowThreadProcessId(window, nullptr), window);
+    if (box != nullptr) {
+      caption = qv::test::WindowText(box);
+      shown = ItemText(box, 0xFFFF);
+      PressButton(box, IDOK);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stillOpen = ::IsWindowVisible(window) != FALSE;
+    PressButton(window, IDCANCEL);
+  });
+  EXPECT_EQ(Run(dialog), 1);
+  driver.Join();
+  EXPECT_FALSE(dialog.okCalled);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(caption, "Quillotone");
+  EXPECT_EQ(shown, "Too long");
+  const std::vector<std::string> onOk(dialog.asked.end() - 2, dialog.asked.end());
+  EXPECT_EQ(onOk, (std::vector<std::string>{"Validate Digits only 12", "Validate Too long 12"}));
+}
+
+TEST_F(Win32DialogTest, ARejectedKeystrokeRestoresTheLastAcceptedText) {
+  TestDialog dialog;
+  dialog.withValidators = true;
+  std::string afterDigit;
+  std::string afterLetter;
+  std::string afterThrow;
+  DialogDriver driver([&](HWND window) {
+    HWND edit = ::GetDlgItem(window, kNumberEdit);
+    ::SendMessageA(edit, EM_SETSEL, 2, 2);
+    qv::test::TypeInto(edit, "3");
+    afterDigit = ItemText(window, kNumberEdit);
+    qv::test::TypeInto(edit, "x");
+    afterLetter = ItemText(window, kNumberEdit);
+    ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("boom"));
+    afterThrow = ItemText(window, kNumberEdit);
+    PressButton(window, IDCANCEL);
+  });
+  Run(dialog);
+  driver.Join();
+  EXPECT_EQ(afterDigit, "123");
+  EXPECT_EQ(afterLetter, "123");
+  EXPECT_EQ(afterThrow, "123");
+  // Typing asks the first validator of the control only.
+  for (const std::string& question : dialog.asked) {
+    EXPECT_EQ(question.find("Partial Too long"), std::string::npos) << question;
+  }
+  EXPECT_TRUE(m_errors.reports.empty());
+}
+
+TEST_F(Win32DialogTest, TheDialogCannotBeMadeSmallerThanItsStartingSize) {
+  TestDialog dialog;
+  SIZE start{};
+  SIZE after{};
+  DialogDriver driver([&](HWND window) {
+    RECT outer{};
+    ::GetWindowRect(window, &outer);
+    start = {outer.right - outer.left, outer.bottom - outer.top};
+    ::SetWindowPos(window, nullptr, 0, 0, 40, 40, SWP_NOMOVE | SWP_NOZORDER);
+    ::GetWindowRect(window, &outer);
+    after = {outer.right - outer.left, outer.bottom - outer.top};
+    PressButton(window, IDCANCEL);
+  });
+  Run(dialog);
+  driver.Join();
+  EXPECT_EQ(after.cx, start.cx);
+  EXPECT_EQ(after.cy, start.cy);
+}
+
+}  // namespace
