@@ -60,10 +60,9 @@ void SaveNotes(benchmark::State& state) {
 }
 BENCHMARK(SaveNotes)->Unit(benchmark::kMillisecond);
 
-void LoadNotes(benchmark::State& state) {
+// Loads the saved song over and over; `beams` is how many beams it holds.
+void LoadSaved(benchmark::State& state, qv::bench::NoteSong& song, std::uint64_t beams) {
   spdlog::set_level(spdlog::level::off);
-  qv::bench::NoteSong song;
-  Fill(song, kNotes);
   qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
   const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
   qv::bench::Check(bytes.has_value(), "the song was not saved");
@@ -71,29 +70,25 @@ void LoadNotes(benchmark::State& state) {
     qv::QV2FileReader reader(&song.context, "Quillotone Solivane 5");
     const auto result = reader.LoadBytes(*bytes, "bench.duz", 0, 0, false, nullptr);
     qv::bench::Check(std::get<2>(result), "the song was not loaded");
-    qv::bench::Check(std::get<1>(result).at("Note") == static_cast<std::uint64_t>(kNotes), "notes were lost");
+    const auto& counts = std::get<1>(result);
+    qv::bench::Check(counts.at("Note") == static_cast<std::uint64_t>(kNotes), "notes were lost");
+    qv::bench::Check(beams == 0 || counts.at("Beam") == beams, "beams were lost");
   }
   state.SetItemsProcessed(state.iterations() * kNotes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes->size()));
 }
+
+void LoadNotes(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  Fill(song, kNotes);
+  LoadSaved(state, song, 0);
+}
 BENCHMARK(LoadNotes)->Unit(benchmark::kMillisecond);
 
 void LoadBeamedNotes(benchmark::State& state) {
-  spdlog::set_level(spdlog::level::off);
   qv::bench::NoteSong song;
   FillBeamed(song, kNotes);
-  qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
-  const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
-  qv::bench::Check(bytes.has_value(), "the song was not saved");
-  for (auto _ : state) {
-    qv::QV2FileReader reader(&song.context, "Quillotone Solivane 5");
-    const auto result = reader.LoadBytes(*bytes, "bench.duz", 0, 0, false, nullptr);
-    qv::bench::Check(std::get<2>(result), "the song was not loaded");
-    qv::bench::Check(std::get<1>(result).at("Note") == static_cast<std::uint64_t>(kNotes), "notes were lost");
-    qv::bench::Check(std::get<1>(result).at("Beam") == static_cast<std::uint64_t>(kNotes / 2), "beams were lost");
-  }
-  state.SetItemsProcessed(state.iterations() * kNotes);
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes->size()));
+  LoadSaved(state, song, kNotes / 2);
 }
 BENCHMARK(LoadBeamedNotes)->Unit(benchmark::kMillisecond);
 

@@ -229,6 +229,10 @@ std::shared_ptr<ConnectObject> NativeReadContext::RemoveConnector(std::int32_t l
   return entry;
 }
 
+double NativeReadContext::TickFactor() const {
+  return division != 0 ? static_cast<double>(crotchet) / static_cast<double>(division) : 1.0;
+}
+
 Tick NativeReadContext::ScaleTick(double stored) const {
   // stored * crotchet is exact in a double for every stored tick, and the
   // one rounding of the quotient cannot carry it across a whole tick.

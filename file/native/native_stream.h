@@ -228,12 +228,10 @@ struct NativeReadContext {
   IUndoManager* undoManager = nullptr;
   const Filter* filter = nullptr;  // null: everything is read
   // Stored ticks are counted at `division` per crotchet; a stored tick t is
-  // placed at trunc(t * tickFactor) + tickOffset (+ the bar's start tick
-  // when atBar).
+  // placed at trunc(t * crotchet / division) + tickOffset (+ the bar's start
+  // tick when atBar), with `crotchet` the program's crotchet duration: the
+  // exact ratio, never a rounded factor.
   std::uint16_t division = 48;
-  double tickFactor = 1.0;
-  // The program's crotchet duration: ticks are scaled by crotchet / division
-  // exactly, never by a rounded factor.
   Tick crotchet = 48;
   Tick tickOffset = 0;
   Bar bar = 0;
@@ -278,11 +276,13 @@ struct NativeReadContext {
   // revision 30, a signed 32-bit integer from 30 on), places it and returns
   // the position after the field.
   std::size_t ReadTick(const RecordBody& body, std::size_t position, std::int32_t revision, Tick& tick) const;
-  // Places a stored tick: trunc(stored * tickFactor) + the bar's start tick
+  // crotchet / division (1 when the division is 0).
+  double TickFactor() const;
+  // Places a stored tick: trunc(stored * TickFactor()) + the bar's start tick
   // (when atBar) + tickOffset. A product that does not fit a tick is cut to
   // the tick range.
   Tick PlaceTick(double stored) const;
-  // trunc(stored * tickFactor) alone (ticks of old records that are not
+  // trunc(stored * TickFactor()) alone (ticks of old records that are not
   // placed), cut to the tick range.
   Tick ScaleTick(double stored) const;
 };

@@ -314,7 +314,7 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
       if (!in.ReadI32(storedTick) || !in.ReadI16(value)) {
         return;
       }
-      afterTouch.emplace_back(static_cast<Tick>(RoundOrZero(storedTick * context.tickFactor)), value);
+      afterTouch.emplace_back(static_cast<Tick>(RoundOrZero(storedTick * context.TickFactor())), value);
     }
   }
 

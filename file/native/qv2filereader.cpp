@@ -191,7 +191,6 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   context.filter = filter;
   context.division = 48;
   context.crotchet = crotchet;
-  context.tickFactor = static_cast<double>(crotchet) / 48.0;
   context.tickOffset = tickOffset;
   context.bar = bar;
   context.atBar = atBar;
@@ -237,10 +236,10 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
       QV_LOG_ERROR("file is damaged: {} counts its ticks in a division of 0", name);
       return {nullptr, counts, false};
     }
+    // Ticks are scaled by the exact ratio crotchet / division: an integer
+    // quotient puts every tick of a finer document at 0, and of a coarser one
+    // at the wrong place.
     context.division = division;
-    // The exact ratio: an integer quotient puts every tick of a finer document
-    // at 0, and of a coarser one at the wrong place.
-    context.tickFactor = static_cast<double>(crotchet) / static_cast<double>(division);
   }
   if (m_revision <= 25) {
     std::uint16_t tempo = 0;

@@ -626,7 +626,7 @@ std::uint16_t ReadOldSongRecord(NativeInput& in, NativeReadContext& context, con
   if (!in.ReadU16(storedTick)) {
     return kEndMark;
   }
-  const double scaled = static_cast<double>(storedTick) * context.tickFactor;
+  const double scaled = static_cast<double>(storedTick) * context.TickFactor();
   const Tick tick = static_cast<Tick>(std::lround(scaled));
   std::uint16_t next = kEndMark;
   switch (typeWord) {

@@ -56,18 +56,22 @@ class EveryRecordTest : public ObjectRecordFixture {
     chord.AddFretRow("\xB3\xB3\xB3\xB3o\xB3");
     m_context.guitarTabs = {std::make_shared<GuitarTabDefinition>(chord)};
     const Tick crotchet = m_context.crotchetDuration;
+    m_context.ticksPerDivision = crotchet / 4;
 
     std::vector<std::shared_ptr<Note>> notes;
     for (int i = 0; i < 9; ++i) {
       notes.push_back(AddNote(i * crotchet, 38 + i, crotchet));
     }
-    BeamNotes({notes[0], notes[1], notes[2], notes[3]});
-    TieNotes(notes[4], notes[5]);
+    // Connectors that start on one note are filed in the order a load files
+    // them (the slur before the beam), so the first save is already the one
+    // every later save repeats.
     auto slur = Slur::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track, m_stave, notes[0],
                              notes[3], 0, 30, 40, 50);
     m_env.song->AddToList(slur);
     notes[0]->SetSlurRight(slur);
     notes[3]->SetSlurLeft(slur);
+    BeamNotes({notes[0], notes[1], notes[2], notes[3]});
+    TieNotes(notes[4], notes[5]);
     auto triplet = Triplet::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track, m_stave,
                                    notes[6], notes[8], ObjectAttributes{}, 1, 11, 12, 13, 3);
     m_env.song->AddToList(triplet);
@@ -98,6 +102,8 @@ class EveryRecordTest : public ObjectRecordFixture {
     Add<TimeSig>(0, 3, 4, false);
     Add<TimeSig>(6 * crotchet, 6, 8, true);
     Add<KeySig>(m_stave, 3 * crotchet, KeySigDetails(KeySigType::EFlatMajor, KeySigMode::Major), 12);
+    // Every stave of a document has its clef at tick 0.
+    Add<Clef>(m_stave, 0, ClefType::Treble, 100);
     Add<Clef>(m_stave, 6 * crotchet, ClefType::Bass, 80);
     Add<RepeatStart>(crotchet);
     Add<RepeatEnd>(5 * crotchet);
@@ -116,6 +122,7 @@ TEST_F(EveryRecordTest, ADocumentWithEveryRecordKindLoadsWholeAndSavesToTheSameB
   KeepAsFuzzSeed(*bytes);
 
   QV2FileReader reader(&m_loadContext, "Quillotone Solivane 5");
+  reader.SetApplyDocumentSettings(true);  // an open, which takes the page setup and fonts
   const auto [song, counts, loaded] = reader.LoadBytes(*bytes, "every.duz", 0, 0, false, nullptr);
   ASSERT_TRUE(loaded);
   ASSERT_NE(song, nullptr);

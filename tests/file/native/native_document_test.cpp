@@ -294,13 +294,15 @@ TEST_F(NativeDocumentTest, AHeaderDivisionThatGivesNoWholeTickIsHeldAtOneTickPer
   const Case cases[] = {{78, 1000, 1}, {78, -5, 240}, {78, 4, 60}, {51, 0, 1}, {51, -20, 1}, {51, 96, 120}};
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << test.revision << " " << test.stored);
-    auto bytes = DocumentBytes().Signature(test.revision).EmptyTexts(6);
+    // The copyright text arrived at revision 67.
+    auto bytes = DocumentBytes().Signature(test.revision).EmptyTexts(test.revision > 66 ? 6 : 5);
     if (test.revision > 65) {
       bytes.U16(296).Zeros(4).I16(test.stored).Zeros(290);
     } else {
       bytes.Zeros(4).I16(test.stored).Zeros(20);
     }
-    bytes.U16(240).U16(90).Zeros(180).U16(0xFFFF).U16(0xFFFF);
+    // Division, then the main font and, from revision 57, the tab font.
+    bytes.U16(240).U16(90).Zeros(test.revision >= 57 ? 180 : 90).U16(0xFFFF).U16(0xFFFF);
     if (test.revision > 67) {
       bytes.U16(0xFFFF);
     }
@@ -338,7 +340,7 @@ TEST_F(NativeDocumentTest, SymbolDefinitionsJoinTheContextOnlyWhenTheLoadSucceed
 
   const auto loaded = SongOf(Load(bytes));
   ASSERT_NE(loaded, nullptr);
-  const auto symbols = All<Symbol>(loaded->GetExtrasList());
+  const auto symbols = All<Symbol>(loaded->GetNoteList());
   ASSERT_EQ(symbols.size(), 3U);
   EXPECT_EQ(symbols[1]->GetSymbolName(), longName);
   EXPECT_EQ(symbols[2]->GetSymbolName(), std::string(255, 'x'));

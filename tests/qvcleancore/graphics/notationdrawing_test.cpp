@@ -177,7 +177,7 @@ TEST_F(NotationDrawingTest, BeamBarsOfExtremeSizesAreHeldAtTheEndsOfTheRangeAndN
   const int big = std::numeric_limits<int>::max();
   Rect line{100, big - 10, 300, big - 10};
   qv::DrawBeamBars(m_renderer, line, 3, 100, 300, 1, kRed, 1000000000, big);
-  EXPECT_EQ(line.right, big);
+  EXPECT_EQ(line.right, 300 + big / 2);  // shifted by half the stem
   for (const auto& polygon : m_renderer.PointsOf(RenderOp::Polygon)) {
     for (const Point& p : polygon) {
       EXPECT_EQ(p.y, p.y == big - 10 ? big - 10 : big);

@@ -20,6 +20,10 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -361,11 +365,24 @@ TEST_F(InfoMigrationTest, TextInTheAnsiCodePageBecomesUtf8AndUtf8StaysAsItIs) {
 }
 
 TEST_F(InfoMigrationTest, AFailedRewriteOfTheOlderFileLeavesItWholeAndTheStoreMigrated) {
-  m_temp.WriteFile("Quillotone.config", kOlderFile);
-  fs::create_directories(m_temp / "Quillotone.config.tmp");
+#ifdef _WIN32
+  // Another program holds the older file open for reading: it can be read,
+  // but not replaced.
+  const fs::path older = m_temp.WriteFile("Quillotone.config", kOlderFile);
+  const HANDLE holder = ::CreateFileW(older.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#else
+  // A name of 247 characters can be read, but no temporary file beside it
+  // can be made: its name would pass the 255 characters a name may have.
+  const fs::path older = m_temp.WriteFile(std::string(240, 'q') + ".config", kOlderFile);
+#endif
   auto config = Config::Create();
-  EXPECT_THROW(config->MigrateFromInfoFile(InfoFile(), TomlFile()), std::runtime_error);
-  EXPECT_EQ(TempFolder::ReadFile(InfoFile()), kOlderFile);
+  EXPECT_THROW(config->MigrateFromInfoFile(older, TomlFile()), std::runtime_error);
+#ifdef _WIN32
+  ::CloseHandle(holder);
+#endif
+  EXPECT_EQ(TempFolder::ReadFile(older), kOlderFile);
   EXPECT_EQ(config->GetInt("Display.StaveFactor", 0), 4);
   EXPECT_TRUE(config->GetBool("migration_done", false));
 }
