@@ -27,13 +27,21 @@ std::string ReadFileToString(const std::filesystem::path& path) {
     const int code = errno != 0 ? errno : static_cast<int>(std::errc::no_such_file_or_directory);
     Throw("cannot open file", path, std::error_code(code, std::generic_category()));
   }
+  try {
+    return ReadStreamToString(in);
+  } catch (const std::ios_base::failure&) {
+    Throw("cannot read file", path, std::make_error_code(std::errc::io_error));
+  }
+}
+
+std::string ReadStreamToString(std::istream& in) {
   std::string text;
   char block[1 << 14];
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     text.append(block, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) {
-    Throw("cannot read file", path, std::make_error_code(std::errc::io_error));
+    throw std::ios_base::failure("the stream could not be read to its end");
   }
   return text;
 }

@@ -3,6 +3,7 @@
 // Reading a whole file into memory.
 
 #include <filesystem>
+#include <istream>
 #include <string>
 
 namespace qv {
@@ -12,5 +13,11 @@ namespace qv {
 // std::filesystem::filesystem_error naming the path when the file cannot be
 // opened (missing, access denied), is a folder, or a read fails part-way.
 std::string ReadFileToString(const std::filesystem::path& path);
+
+// The rest of an open stream, read in blocks. Throws std::ios_base::failure
+// when a read fails part-way (the stream's bad state), and passes on what the
+// stream itself throws: a stream that fails to read is never taken for one
+// that ended.
+std::string ReadStreamToString(std::istream& in);
 
 }  // namespace qv

@@ -167,21 +167,29 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, std::vector<
 
 namespace {
 
-// Dropping "app" or "console" also clears the library's default logger. A run
-// that then makes no main logger (level "none", or a log file that cannot be
-// opened) must not leave every later log call without a logger: put the
-// previous default back, or fall back on a console logger.
-void KeepAUsableDefault(const std::shared_ptr<spdlog::logger>& previousDefault) {
+// Every log call in the program goes through the library's default logger
+// without checking it. When there is none (nothing was set up yet and the
+// log file cannot be opened), a console logger takes over.
+void KeepAConsoleDefault() {
   if (spdlog::default_logger_raw() != nullptr) {
-    return;
-  }
-  if (previousDefault) {
-    spdlog::set_default_logger(previousDefault);
     return;
   }
   auto console = spdlog::stdout_color_mt("console");
   console->set_pattern(kLogPattern, spdlog::pattern_time_type::local);
   spdlog::set_default_logger(std::move(console));
+}
+
+// Level "none" makes no main logger, but dropping "app" or "console" has
+// cleared the default: it becomes a logger that writes nothing. Putting the
+// previous one back would keep it writing the previous log file while the
+// log file path names the new one.
+void KeepASilentDefault() {
+  if (spdlog::default_logger_raw() != nullptr) {
+    return;
+  }
+  auto silent = std::make_shared<spdlog::logger>("app");
+  silent->set_level(spdlog::level::off);
+  spdlog::set_default_logger(std::move(silent));
 }
 
 }  // namespace
@@ -190,7 +198,18 @@ void InitLogger(const LoggerOptions& options) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
 
-  const auto previousDefault = spdlog::default_logger();
+  // The file comes first: a run that cannot open it changes nothing at all,
+  // neither the loggers nor the log file path.
+  std::shared_ptr<spdlog::sinks::sink> fileSink;
+  if (!options.console) {
+    try {
+      fileSink = MakeFileSink(options);
+    } catch (const spdlog::spdlog_ex&) {
+      KeepAConsoleDefault();
+      return;
+    }
+  }
+
   spdlog::drop("app");
   spdlog::drop("console");
   spdlog::drop("debug");
@@ -213,15 +232,6 @@ void InitLogger(const LoggerOptions& options) {
       debug->flush();
     }
   } else {
-    std::shared_ptr<spdlog::sinks::sink> fileSink;
-    try {
-      fileSink = MakeFileSink(options);
-    } catch (const spdlog::spdlog_ex&) {
-      // The log file cannot be opened: stop here, silently, as the first run
-      // would; the previous logging stays in force.
-      KeepAUsableDefault(previousDefault);
-      return;
-    }
     SetLogFilePath(options.fileName);
     if (level != "none") {
       std::vector<spdlog::sink_ptr> sinks{fileSink};
@@ -248,7 +258,7 @@ void InitLogger(const LoggerOptions& options) {
       debug->flush();
     }
   }
-  KeepAUsableDefault(previousDefault);
+  KeepASilentDefault();
   ApplyLogFilterFromEnv();
 }
 

@@ -35,8 +35,10 @@ struct LoggerOptions {
 using LogFilter = std::function<bool(const spdlog::details::log_msg&)>;
 
 // Builds the loggers and sinks. Never reports failure: when the log file
-// cannot be opened the run stops, and the program keeps a usable default
-// logger (the previous main logger, or a console logger when there was none).
+// cannot be opened the run stops before it changes anything (the previous
+// loggers and log file path stay; a console logger when there was no default
+// logger at all). With level "none" a main logger that was there is replaced
+// by one that writes nothing, so nothing goes on writing an old file.
 void InitLogger(const LoggerOptions& options);
 
 // Installs the filter named by qv_log_filter (a comma-separated list of words

@@ -2,10 +2,15 @@
 
 #include <cstdlib>
 
+#include "common/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #endif
@@ -49,8 +54,80 @@ std::filesystem::path NarrowToPath(const std::string& text) {
   return std::filesystem::path(wide);
 }
 
+std::string PathToUtf8(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) {
+    return {};
+  }
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    return {};
+  }
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+namespace {
+std::wstring WideFrom(UINT codePage, std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) {
+    return {};
+  }
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+}  // namespace
+
+std::filesystem::path Utf8ToPath(std::string_view text) {
+  // Bytes that are not UTF-8 become U+FFFD rather than cutting the path.
+  return std::filesystem::path(WideFrom(CP_UTF8, utf8::Repair(text)));
+}
+
+std::string LegacyTextToUtf8(std::string_view text) {
+  if (utf8::IsValid(text)) {
+    return std::string(text);
+  }
+  return PathToUtf8(std::filesystem::path(WideFrom(CP_ACP, text)));
+}
+
+std::error_code CreateNewFile(const std::filesystem::path& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(error), std::system_category()};
+  }
+  ::CloseHandle(file);
+  return {};
+}
+
+std::error_code FlushFileToDisk(const std::filesystem::path& path) {
+  // The cache holds a file's data per file, not per handle: a handle of its
+  // own flushes what the stream wrote.
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return {static_cast<int>(::GetLastError()), std::system_category()};
+  }
+  std::error_code result;
+  if (::FlushFileBuffers(file) == 0) {
+    result = {static_cast<int>(::GetLastError()), std::system_category()};
+  }
+  ::CloseHandle(file);
+  return result;
+}
+
 std::error_code MoveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0) {
+  if (::MoveFileExW(from.c_str(), to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0) {
     return {};
   }
   return {static_cast<int>(::GetLastError()), std::system_category()};
@@ -76,15 +153,73 @@ std::string SystemErrorMessage(const std::error_code& error) {
 
 #else
 
-std::uint32_t CurrentThreadId() { return static_cast<std::uint32_t>(::gettid()); }
+std::uint32_t CurrentThreadId() {
+  // gettid is a system call, and the id is asked for on every change to the
+  // song: each thread asks once.
+  thread_local const auto id = static_cast<std::uint32_t>(::gettid());
+  return id;
+}
 
 std::string PathToNarrow(const std::filesystem::path& path) { return path.string(); }
 
 std::filesystem::path NarrowToPath(const std::string& text) { return std::filesystem::path(text); }
 
+std::string PathToUtf8(const std::filesystem::path& path) { return path.string(); }
+
+std::filesystem::path Utf8ToPath(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+std::string LegacyTextToUtf8(std::string_view text) {
+  if (utf8::IsValid(text)) {
+    return std::string(text);
+  }
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char byte : text) {
+    utf8::Append(static_cast<unsigned char>(byte), out);
+  }
+  return out;
+}
+
+std::error_code CreateNewFile(const std::filesystem::path& path) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) {
+    return {errno, std::generic_category()};
+  }
+  ::close(file);
+  return {};
+}
+
+std::error_code FlushFileToDisk(const std::filesystem::path& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    return {errno, std::generic_category()};
+  }
+  std::error_code result;
+  if (::fsync(file) != 0) {
+    result = {errno, std::generic_category()};
+  }
+  ::close(file);
+  return result;
+}
+
+namespace {
+// The rename itself reaches the disk with its folder's entry.
+void FlushFolder(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle >= 0) {
+    ::fsync(handle);
+    ::close(handle);
+  }
+}
+}  // namespace
+
 std::error_code MoveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code error;
   std::filesystem::rename(from, to, error);
+  if (!error) {
+    FlushFolder(to);
+  }
   if (error == std::errc::cross_device_link) {
     error.clear();
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);

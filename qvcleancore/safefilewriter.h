@@ -1,9 +1,11 @@
 #pragma once
 
 // Replaces a file without ever leaving a half-written file under its name.
-// Everything is written into a temporary file beside the target (the
-// target's name with ".tmp" appended); Commit moves it over the target in one
-// replacing rename once it has been flushed and closed without error.
+// Everything is written into a temporary file of its own beside the target
+// ("{target name}.{8 hex digits}.tmp", made anew so no file of the user's is
+// overwritten); Commit gives it the target's permissions, flushes it to the
+// disk (so a save survives a power cut) and moves it over the target in one
+// replacing, written-through rename once it has been closed without error.
 //
 //   SafeFileWriter writer(path);
 //   if (!writer.stream.is_open()) { ...report and stop... }
@@ -25,9 +27,9 @@ namespace qv {
 
 class SafeFileWriter {
  public:
-  // Opens the temporary file for binary output with truncation, without
-  // locking it against other readers or writers. A failed open leaves the
-  // stream closed.
+  // Makes the temporary file (a name no file in the folder has) and opens it
+  // for binary output, without locking it against other readers or writers.
+  // A failed open leaves the stream closed.
   explicit SafeFileWriter(std::filesystem::path target);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
@@ -36,12 +38,16 @@ class SafeFileWriter {
   // Call once, after writing everything. Errors, with paths as narrow text:
   // "{temporary} could not be opened for writing" (nothing else happens);
   // "writing {target} failed - the disk may be full or read-only" and
-  // "closing {temporary} failed - the disk may be full" (temporary file
+  // "closing {temporary} failed - the disk may be full" and "flushing
+  // {temporary} to the disk failed: {system message}" (temporary file
   // deleted); "{temporary} could not be moved over {target}: {system
   // message}; the new data is kept in the first" (temporary file kept).
   // The target is unchanged on every error. Called again after it has
   // finished, it reports the opening error.
   Result<void, std::string> Commit();
+
+  // The temporary file's path (also when it could not be made).
+  const std::filesystem::path& TemporaryPath() const { return m_temporary; }
 
  private:
   std::filesystem::path m_target;
@@ -55,6 +61,7 @@ class SafeFileWriter {
  private:
   void RemoveTemporaryFile() noexcept;
 
+  bool m_made = false;  // the temporary file is this writer's own
   bool m_committed = false;
   bool m_kept = false;
 };

@@ -43,6 +43,11 @@ class IFileReader {
   // through the flag.
   virtual LoadResult LoadFile(const std::filesystem::path& path, Bar bar, Tick tickOffset, bool atBar,
                               const Filter* filter) = 0;
+  // Opening a document asks for its page layout, page setup and fonts to
+  // replace the context's; every other load (merge, paste) keeps the open
+  // document's, which is also what a reader does until asked. Formats that
+  // carry no such settings ignore it.
+  virtual void SetApplyDocumentSettings(bool /*apply*/) {}
 
  protected:
   ~IFileReader() = default;

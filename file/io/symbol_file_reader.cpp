@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "common/file_text.h"
 #include "qvcleancore/symbols/unicode_text.h"
 
 namespace qv::io {
@@ -180,7 +181,12 @@ Expected<SymbolDefinitionList> ReadEntries(const Json& entries) {
 }  // namespace
 
 Expected<SymbolDefinitionList> SymbolFileReader::ParseFile() const {
-  const std::string text{std::istreambuf_iterator<char>(m_input), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text = ReadStreamToString(m_input);
+  } catch (const std::exception& error) {
+    return Fail(Error(std::string("the symbol map could not be read: ") + error.what()));
+  }
   try {
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     if (root.is_null() || (root.is_object() && !root.contains("quillotoneSymbolMap"))) {

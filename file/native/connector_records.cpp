@@ -68,6 +68,7 @@ bool StartConnectorRecord(NativeWriteContext& context, const MusicObjectBase& co
     // A number past 65,535 would wrap to 0 (no link) and then repeat the
     // numbers already given: the connector is left out instead.
     QV_LOG_ERROR("link numbers used up; connector id {} is not saved", id);
+    context.linksUsedUp = true;
     return false;
   }
   record.PutU16(0, typeWord);
@@ -114,21 +115,17 @@ void SaveTieLike(NativeWriteContext& context, const std::shared_ptr<TieImpl>& co
 // repaired (another track) and taken out of the list.
 void RemoveEarlierEntry(NativeReadContext& context, std::int32_t linkNumber, const std::shared_ptr<Track>& track,
                         bool isBeam) {
-  auto& list = context.connectors;
-  const auto found = std::find_if(list.begin(), list.end(), [linkNumber](const auto& entry) {
-    return entry && entry->GetLinkNumber() == linkNumber;
-  });
-  if (found == list.end()) {
+  const std::shared_ptr<ConnectObject> found = context.RemoveConnector(linkNumber);
+  if (!found) {
     return;
   }
-  const std::shared_ptr<MusicObjectBase>& old = (*found)->GetConnector();
+  const std::shared_ptr<MusicObjectBase>& old = found->GetConnector();
   const ITrack* oldTrack = old ? old->GetTrack().get() : nullptr;
   if (oldTrack == static_cast<const ITrack*>(track.get())) {
     ReportLoadError(context, isBeam ? kTextDuplicateBeam : kTextDuplicateTie);
   } else if (!isBeam) {
-    FixTie(**found);
+    FixTie(*found);
   }
-  list.erase(found);
 }
 
 // Lends the connector's track the right to change while the read values are
@@ -202,7 +199,7 @@ void ProcessTieLike(NativeInput& in, NativeReadContext& context, const std::shar
   }
   connector->SetStartHorizOffset(startHorizOffset);
   connector->SetEndHorizOffset(endHorizOffset);
-  context.connectors.push_back(std::make_shared<ConnectObject>(linkNumber, connector));
+  context.AddConnector(linkNumber, std::make_shared<ConnectObject>(linkNumber, connector));
 }
 
 }  // namespace
@@ -257,16 +254,16 @@ void ProcessBeam(NativeInput& in, NativeReadContext& context, const std::shared_
   const std::int32_t linkNumber = body.U16(0);
   NotePitch leftPitch = body.U16(2);
   NotePitch rightPitch = body.U16(4);
-  if (revision < 61) {
-    leftPitch -= 65;
-    rightPitch -= 65;
+  if (revision < kUnbiasedPitchRevision) {
+    leftPitch -= kOldPitchBias;
+    rightPitch -= kOldPitchBias;
   }
   const int orientation = body.U16(6) == 0 ? 1 : 0;
 
   RemoveEarlierEntry(context, linkNumber, track, true);
   auto beam = Beam::Create(context.context, context.song, context.notifier, context.undoManager, track, nullptr,
                            leftPitch, rightPitch, orientation);
-  context.connectors.push_back(std::make_shared<ConnectObject>(linkNumber, beam));
+  context.AddConnector(linkNumber, std::make_shared<ConnectObject>(linkNumber, beam));
 }
 
 void ProcessTie(NativeInput& in, NativeReadContext& context, const std::shared_ptr<Track>& track,

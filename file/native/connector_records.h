@@ -73,6 +73,8 @@ namespace native {
 
 // Link number 255 (and 0) means "no link" in a link part.
 inline constexpr std::uint16_t kNoLink = 255;
+// Link numbers run from 1 to 65,535 without 255.
+inline constexpr int kMaxLinkNumbers = 65534;
 
 // The counter's next value: one more, two more after 254 (255 is never a
 // link number); 0 after 65,535, which means the numbers are used up.

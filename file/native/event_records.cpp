@@ -265,7 +265,9 @@ void ProcessSysEx(NativeInput& in, NativeReadContext& context, const std::shared
   }
   const std::shared_ptr<IStave> stave = RecordStave(context, fields.stave, "sysex");
   if (stave) {
-    AddEvent<SysEx>(context, track, stave, fields, SysEx::kStatus, data.Bytes(), "SysExe");
+    const std::span<const std::uint8_t> bytes = data.Bytes();
+    AddEvent<SysEx>(context, track, stave, fields, SysEx::kStatus, EventImpl::Data(bytes.begin(), bytes.end()),
+                    "SysExe");
   }
 }
 
@@ -303,9 +305,8 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
   }
   pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
 
-  if (context.context != nullptr && !IsNameOnly(definition.value()) &&
-      AddGuitarTabDefinition(context.context->GetGuitarTabs(), definition.value()) && context.notifier != nullptr) {
-    context.notifier->Notify(SignalType::GuitarTabsChanged);
+  if (!IsNameOnly(definition.value())) {
+    AddGuitarTabDefinition(context.newGuitarTabs, definition.value());
   }
   const auto tab = std::make_shared<GuitarTab>(context.context, context.song, context.notifier, context.undoManager,
                                                track, stave, tick, pitch, definition->GetListingTitle(), showName,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "common/log.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/song_properties.h"
 
@@ -184,12 +185,19 @@ bool ReadHeaderRecord(NativeInput& in, const IConfig& config, Tick crotchetDurat
   }
   if (covers(field::kDivision, 2) && config.GetInt("Files.ReadDivisionSetting", 1) != 0) {
     const int stored = record.I16(field::kDivision);
+    std::int64_t ticks = 0;
     if (revision >= 52) {
-      settings.ticksPerDivision = crotchetDuration / std::max(1, stored);
+      ticks = crotchetDuration / std::max(1, stored);
     } else {
-      settings.ticksPerDivision =
-          static_cast<Tick>(static_cast<std::int64_t>(crotchetDuration) * stored / 192);
+      ticks = static_cast<std::int64_t>(crotchetDuration) * stored / 192;
     }
+    // More divisions than ticks in a crotchet, or a negative count, would give
+    // a division of no ticks at all: every later division step divides by it.
+    if (ticks < 1) {
+      QV_LOG_WARN("the document's division {} gives {} ticks per division; 1 is used", stored, ticks);
+      ticks = 1;
+    }
+    settings.ticksPerDivision = static_cast<Tick>(ticks);
   }
   if (revision > 37 && covers(field::kTitlePosition, 2)) {
     settings.titlePosition = std::min<int>(record.U16(field::kTitlePosition), 3);

@@ -27,10 +27,7 @@ namespace {
 bool IsLinkNumber(std::uint16_t word) { return word != kNoLink && word != 0; }
 
 std::shared_ptr<ConnectObject> FindEntry(const NativeReadContext& context, std::int32_t linkNumber) {
-  const auto found = std::find_if(context.connectors.begin(), context.connectors.end(), [linkNumber](const auto& e) {
-    return e && e->GetLinkNumber() == linkNumber;
-  });
-  return found != context.connectors.end() ? *found : nullptr;
+  return context.FindConnector(linkNumber);
 }
 
 // Sets the connector's last-copy number to the operation number minus 1, so
@@ -91,6 +88,12 @@ void ResolveBeamLink(NativeReadContext& context, std::uint16_t word, Links& link
   links.SetBeam(beam);
   if (!beam->IsEmpty()) {
     QV_LOG_INFO("dropping non-empty beam while loading file");
+    return;
+  }
+  // An empty beam may still be claimed: the note that claimed it can have
+  // been refused (pitch out of range, no stave). Filing it again would put
+  // it twice into the song.
+  if (entry->IsStartClaimed()) {
     return;
   }
   beam->SetTrack(track);

@@ -57,11 +57,9 @@ constexpr std::size_t kSymbolDefinitionAt = 14;
 constexpr std::int32_t kFontRevision = 35;
 constexpr std::int32_t kPlacementRevision = 42;
 constexpr std::int32_t kOrnamentXAdjustRevision = 46;
-constexpr std::int32_t kStoredPitchRevision = 61;
 constexpr std::int32_t kLinksRevision = 61;
 constexpr std::int32_t kAlignmentRevision = 62;
 constexpr std::int32_t kUnmeasuredXAdjustRevision = 75;
-constexpr int kOldPitchBias = 65;
 
 // The width of an ornament's glyph as the page window measures it, which old
 // revisions add to xAdjust. The file side has no page window: nothing is
@@ -129,9 +127,9 @@ bool IsNameOnly(const SymbolDefinition& definition) {
          definition.GetOffset() == SymbolDefinition::Offset{};
 }
 
-std::vector<std::uint8_t> Serialised(const SymbolDefinition& definition) {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(definition.SerialisedSize(), 0)), 0);
-  if (!definition.Serialise(bytes)) {
+std::vector<std::uint8_t> Serialised(const SymbolDefinition& definition, std::int32_t revision) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(definition.SerialisedSize(revision), 0)), 0);
+  if (!definition.Serialise(bytes, revision)) {
     return {};
   }
   return bytes;
@@ -231,16 +229,20 @@ void SaveSymbol(NativeWriteContext& context, const std::shared_ptr<Symbol>& symb
     QV_LOG_INFO("cannot save symbol with no stave");
     return;
   }
-  std::vector<std::uint8_t> serialised = definition ? Serialised(*definition) : std::vector<std::uint8_t>{};
+  const std::uint64_t id = symbol->GetId();
+  std::vector<std::uint8_t> serialised =
+      definition ? Serialised(*definition, context.revision) : std::vector<std::uint8_t>{};
   if (serialised.empty()) {
-    // The name alone keeps the symbol in the document.
+    // The name alone keeps the symbol in the document; a name longer than
+    // its record holds is cut rather than the symbol lost.
     QV_LOG_DEBUG("symbol {} is saved with its name only: its definition is missing or cannot be stored", name);
-    serialised = Serialised(NameOnlyDefinition(name));
+    const std::string_view kept = FitText(name, SymbolDefinition::kMaxRecordTextBytes, "symbol name", id);
+    serialised = Serialised(NameOnlyDefinition(std::string(kept)), context.revision);
     if (serialised.empty()) {
+      QV_LOG_ERROR("symbol id {} cannot be saved: not even its name fits a record", id);
       return;
     }
   }
-  const std::uint64_t id = symbol->GetId();
   const std::size_t size = 2 * (serialised.size() / 2) + 20;
   RecordBuilder record(size);
   record.PutU16(0, static_cast<std::uint16_t>(ObjectType::Symbol));
@@ -269,8 +271,8 @@ void SaveText(NativeWriteContext& context, const std::shared_ptr<Text>& text) {
   // A text has no pitch (-1); the readers skip the field.
   record.PutU16(8, static_cast<std::uint16_t>(text->GetPitch()));
   PutFont(record, kTextFontAt, FontToWrite(context, *text));
-  record.PutU16(kTextWhereAt, static_cast<std::uint16_t>(where.x));
-  record.PutU16(kTextWhereAt + 2, static_cast<std::uint16_t>(where.y));
+  record.PutU16(kTextWhereAt, FitU16(where.x, "x", id));
+  record.PutU16(kTextWhereAt + 2, FitU16(where.y, "y", id));
   record.PutI16(kTextWhereAt + 4, FitI16(text->GetOnPages(), "onPages", id));
   record.PutU16(kTextWhereAt + 6, static_cast<std::uint16_t>(TextAlignmentToFileCode(text->GetAlignment())));
   record.PutText(kTextStringAt, stored.size() + 1, stored);
@@ -373,9 +375,8 @@ void ProcessSymbol(NativeInput& in, NativeReadContext& context, const std::share
   }
   pitch = CurrentPitchOfStored(context, revision, *stave, tick, pitch);
   // A name-only definition would list an empty symbol: only full definitions join.
-  if (context.context != nullptr && !IsNameOnly(*definition) &&
-      AddSymbolDefinition(context.context->GetSymbols(), *definition) && context.notifier != nullptr) {
-    context.notifier->Notify(SignalType::SymbolsChanged);
+  if (!IsNameOnly(*definition)) {
+    AddSymbolDefinition(context.newSymbols, *definition);
   }
   auto symbol =
       std::make_shared<Symbol>(context.context, context.song, context.notifier, context.undoManager, track, stave, tick,
@@ -461,7 +462,7 @@ void ProcessLyric(NativeInput& in, NativeReadContext& context, const std::shared
   if (!stave) {
     return;
   }
-  if (revision < kStoredPitchRevision) {
+  if (revision < kUnbiasedPitchRevision) {
     pitch -= kOldPitchBias;
   }
   auto lyric =

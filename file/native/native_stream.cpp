@@ -28,13 +28,13 @@ Tick ClampToTick(double value) {
   return static_cast<Tick>(std::clamp(std::trunc(value), kLow, kHigh));
 }
 
-Tick AddClamped(Tick a, std::int64_t b) {
+}  // namespace
+
+Tick AddTicksClamped(Tick a, std::int64_t b) {
   const std::int64_t sum = static_cast<std::int64_t>(a) + b;
   return static_cast<Tick>(std::clamp<std::int64_t>(sum, std::numeric_limits<Tick>::min(),
                                                      std::numeric_limits<Tick>::max()));
 }
-
-}  // namespace
 
 std::uint8_t RecordBody::U8(std::size_t offset) const { return offset < m_bytes.size() ? m_bytes[offset] : 0; }
 
@@ -76,7 +76,7 @@ bool NativeInput::ReadBody(std::size_t count, RecordBody& body) {
     body = RecordBody();
     return false;
   }
-  body = RecordBody(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  body = RecordBody::View(bytes);
   return true;
 }
 
@@ -204,16 +204,50 @@ std::size_t NativeReadContext::ReadTick(const RecordBody& body, std::size_t posi
   return position + 4;
 }
 
-Tick NativeReadContext::ScaleTick(double stored) const { return ClampToTick(stored * tickFactor); }
+void NativeReadContext::AddConnector(std::int32_t linkNumber, std::shared_ptr<ConnectObject> entry) {
+  connectorsByLink[linkNumber] = entry;
+  connectors.push_back(std::move(entry));
+}
+
+std::shared_ptr<ConnectObject> NativeReadContext::FindConnector(std::int32_t linkNumber) const {
+  const auto found = connectorsByLink.find(linkNumber);
+  return found != connectorsByLink.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<ConnectObject> NativeReadContext::RemoveConnector(std::int32_t linkNumber) {
+  const auto found = connectorsByLink.find(linkNumber);
+  if (found == connectorsByLink.end()) {
+    return nullptr;
+  }
+  std::shared_ptr<ConnectObject> entry = std::move(found->second);
+  connectorsByLink.erase(found);
+  // A number given twice is rare: the list is searched only then.
+  const auto at = std::find(connectors.begin(), connectors.end(), entry);
+  if (at != connectors.end()) {
+    connectors.erase(at);
+  }
+  return entry;
+}
+
+double NativeReadContext::TickFactor() const {
+  return division != 0 ? static_cast<double>(crotchet) / static_cast<double>(division) : 1.0;
+}
+
+Tick NativeReadContext::ScaleTick(double stored) const {
+  // stored * crotchet is exact in a double for every stored tick, and the
+  // one rounding of the quotient cannot carry it across a whole tick.
+  const double divisor = division != 0 ? static_cast<double>(division) : 1.0;
+  return ClampToTick(stored * static_cast<double>(crotchet) / divisor);
+}
 
 Tick NativeReadContext::PlaceTick(double stored) const {
   Tick tick = ScaleTick(stored);
   if (atBar && song != nullptr && context != nullptr) {
     const auto& flags = context->GetControlFlags();
-    tick = AddClamped(tick, GetBarStartTick(song->GetGlobalsList(), bar, context->GetCrotchetDuration(),
+    tick = AddTicksClamped(tick, GetBarStartTick(song->GetGlobalsList(), bar, context->GetCrotchetDuration(),
                                             flags.defaultNumerator, flags.defaultDenominator));
   }
-  return AddClamped(tick, tickOffset);
+  return AddTicksClamped(tick, tickOffset);
 }
 
 bool NativeWriteContext::FilterHas(int bit) const {

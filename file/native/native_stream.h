@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@
 namespace qv {
 
 class ConnectObject;  // a connector record read back, paired with its link number
+class GuitarTabDefinition;
+class SymbolDefinition;
 class IPersistable;
 class IQVContext;
 class INotifier;
@@ -49,6 +52,7 @@ class ISong;
 class IUndoManager;
 class Song;
 class Stave;
+class Track;
 
 namespace native {
 
@@ -67,14 +71,41 @@ inline constexpr std::size_t kFixedRecordSize = 60;
 inline constexpr std::size_t kStaveTableSize = 256;
 
 // A record body read whole. Field getters take the offset within the body
-// and answer 0 for every byte that lies beyond it.
+// and answer 0 for every byte that lies beyond it. A body read from the input
+// is a view of the input's bytes (no copy per record: a load reads one body
+// per object); a body made from a vector owns it.
 class RecordBody {
  public:
   RecordBody() = default;
-  explicit RecordBody(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+  explicit RecordBody(std::vector<std::uint8_t> bytes) : m_owned(std::move(bytes)), m_bytes(m_owned) {}
+  // A view of bytes that outlive the body.
+  static RecordBody View(std::span<const std::uint8_t> bytes) {
+    RecordBody body;
+    body.m_bytes = bytes;
+    return body;
+  }
+  RecordBody(const RecordBody& other) { *this = other; }
+  RecordBody(RecordBody&& other) noexcept { *this = std::move(other); }
+  RecordBody& operator=(const RecordBody& other) {
+    if (this != &other) {
+      const bool owned = other.Owned();
+      m_owned = other.m_owned;
+      m_bytes = owned ? std::span<const std::uint8_t>(m_owned) : other.m_bytes;
+    }
+    return *this;
+  }
+  RecordBody& operator=(RecordBody&& other) noexcept {
+    if (this != &other) {
+      const bool owned = other.Owned();
+      m_owned = std::move(other.m_owned);
+      m_bytes = owned ? std::span<const std::uint8_t>(m_owned) : other.m_bytes;
+      other.m_bytes = {};
+    }
+    return *this;
+  }
 
   std::size_t Size() const { return m_bytes.size(); }
-  const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
+  std::span<const std::uint8_t> Bytes() const { return m_bytes; }
 
   std::uint8_t U8(std::size_t offset) const;
   std::uint16_t U16(std::size_t offset) const;
@@ -87,8 +118,14 @@ class RecordBody {
   std::string Text(std::size_t offset, std::size_t width) const;
 
  private:
-  std::vector<std::uint8_t> m_bytes;
+  bool Owned() const { return !m_owned.empty() && m_bytes.data() == m_owned.data(); }
+
+  std::vector<std::uint8_t> m_owned;
+  std::span<const std::uint8_t> m_bytes;
 };
+
+// a + b held at the ends of the tick range.
+Tick AddTicksClamped(Tick a, std::int64_t b);
 
 // The bounded input of one load. Does not own the bytes.
 class NativeInput {
@@ -191,18 +228,39 @@ struct NativeReadContext {
   IUndoManager* undoManager = nullptr;
   const Filter* filter = nullptr;  // null: everything is read
   // Stored ticks are counted at `division` per crotchet; a stored tick t is
-  // placed at trunc(t * tickFactor) + tickOffset (+ the bar's start tick
-  // when atBar).
+  // placed at trunc(t * crotchet / division) + tickOffset (+ the bar's start
+  // tick when atBar), with `crotchet` the program's crotchet duration: the
+  // exact ratio, never a rounded factor.
   std::uint16_t division = 48;
-  double tickFactor = 1.0;
+  Tick crotchet = 48;
   Tick tickOffset = 0;
   Bar bar = 0;
   bool atBar = false;
   LoadCounts* counts = nullptr;
   // Staves by the number stored in their stave body.
   std::array<std::shared_ptr<Stave>, kStaveTableSize> staves{};
+  // The staves and tracks made by this load, by their names in lower case
+  // (names are matched without regard to case): a document of many staves
+  // or tracks is read without a search of all the others for each one.
+  std::unordered_map<std::string, std::shared_ptr<Stave>> stavesByName;
+  std::unordered_map<std::string, std::shared_ptr<Track>> tracksByName;
   ConnectorList connectors;
+  // The entries of `connectors` by link number, so that a note finds its
+  // connectors without a search (a document holds up to 65,534 of them).
+  std::unordered_map<std::int32_t, std::shared_ptr<ConnectObject>> connectorsByLink;
   ErrorReporter reportError;
+  // Symbol and guitar-tab definitions that the document brings: they join
+  // the context's lists only when the whole load succeeds, so a refused file
+  // leaves the lists as they were.
+  std::vector<std::shared_ptr<SymbolDefinition>> newSymbols;
+  std::vector<std::shared_ptr<GuitarTabDefinition>> newGuitarTabs;
+
+  // Files a connector read from the connector section under its number.
+  void AddConnector(std::int32_t linkNumber, std::shared_ptr<ConnectObject> entry);
+  // The entry of the number; empty when there is none.
+  std::shared_ptr<ConnectObject> FindConnector(std::int32_t linkNumber) const;
+  // Takes the entry of the number out of the list and returns it.
+  std::shared_ptr<ConnectObject> RemoveConnector(std::int32_t linkNumber);
 
   // Whether a filter is given and has flag `bit`.
   bool FilterHas(int bit) const;
@@ -218,11 +276,13 @@ struct NativeReadContext {
   // revision 30, a signed 32-bit integer from 30 on), places it and returns
   // the position after the field.
   std::size_t ReadTick(const RecordBody& body, std::size_t position, std::int32_t revision, Tick& tick) const;
-  // Places a stored tick: trunc(stored * tickFactor) + the bar's start tick
+  // crotchet / division (1 when the division is 0).
+  double TickFactor() const;
+  // Places a stored tick: trunc(stored * TickFactor()) + the bar's start tick
   // (when atBar) + tickOffset. A product that does not fit a tick is cut to
   // the tick range.
   Tick PlaceTick(double stored) const;
-  // trunc(stored * tickFactor) alone (ticks of old records that are not
+  // trunc(stored * TickFactor()) alone (ticks of old records that are not
   // placed), cut to the tick range.
   Tick ScaleTick(double stored) const;
 };
@@ -242,6 +302,9 @@ struct NativeWriteContext {
   // before the connector section.
   std::uint16_t linkCounter = 1;
   std::map<std::uint64_t, std::uint16_t> linkTable;
+  // Set when a connector found every link number given: the document
+  // cannot hold the song.
+  bool linksUsedUp = false;
   // Ids of the notes already written.
   std::unordered_set<std::uint64_t> notesWritten;
 

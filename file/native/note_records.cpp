@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "file/native/link_lists.h"
 #include "file/native/object_record.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/pitch_limits.h"
@@ -166,7 +167,7 @@ void SaveNote(NativeWriteContext& context, const std::shared_ptr<Note>& note, st
   record.PutU16(position + 16, note->IsTailHidden() ? 1 : 0);
 
   std::int64_t count = 0;
-  if (context.filter == nullptr || context.FilterHas(28)) {
+  if (context.filter == nullptr || context.FilterHas(kFilterAfterTouch)) {
     count = static_cast<std::int64_t>(note->GetAfterTouchCount());
   }
   if (count > kMaxAfterTouchCount) {
@@ -221,8 +222,8 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
     position += 6;
   }
   NotePitch pitch = body.U16(position);
-  if (revision < 61) {
-    pitch -= 65;
+  if (revision < kUnbiasedPitchRevision) {
+    pitch -= kOldPitchBias;
   }
   // The full scaled length: cutting it to 16 bits would turn a long note of
   // a file with a coarse division into a short one.
@@ -236,7 +237,7 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
   std::shared_ptr<IStave> stave = currentStave;
   if (revision >= 25) {
     stave = context.StaveAt(body.U16(position) >> 8);
-    if (context.FilterHas(1) && context.context != nullptr) {
+    if (context.FilterHas(kFilterUseCurrentStave) && context.context != nullptr) {
       stave = context.context->GetCurrentStave();
     }
     position += 2;
@@ -287,7 +288,9 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
   if (revision >= 55) {
     accent = static_cast<Accent>(AccentFromFileValue(body.U16(position)));
     const std::uint16_t headWord = body.U16(position + 2);
-    QV_LOG_INFO("read headType value {}", headWord);
+    // One line per note: at trace level, so a load of a large document does
+    // not write a line per note at the default level.
+    QV_LOG_TRACE("read headType value {}", headWord);
     head = DecodeHeadWord(headWord, revision);
     position += 4;
   }
@@ -311,7 +314,7 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
       if (!in.ReadI32(storedTick) || !in.ReadI16(value)) {
         return;
       }
-      afterTouch.emplace_back(static_cast<Tick>(RoundOrZero(storedTick * context.tickFactor)), value);
+      afterTouch.emplace_back(static_cast<Tick>(RoundOrZero(storedTick * context.TickFactor())), value);
     }
   }
 

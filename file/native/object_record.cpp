@@ -25,7 +25,10 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/symbols/filter.h"
+#include "qvcleancore/symbols/guitar_tab_definition.h"
+#include "qvcleancore/symbols/symbol_definition.h"
 
 namespace qv::native {
 
@@ -37,7 +40,8 @@ T FitToRange(std::int64_t value, std::string_view field, std::uint64_t id) {
   const auto high = static_cast<std::int64_t>(std::numeric_limits<T>::max());
   const std::int64_t stored = std::clamp(value, low, high);
   if (stored != value) {
-    QV_LOG_WARN("cannot store {} {} of object id {} in 16 bits; stored as {}", field, value, id, stored);
+    QV_LOG_WARN("cannot store {} {} of object id {} in {} bits; stored as {}", field, value, id, 8 * sizeof(T),
+                stored);
   }
   return static_cast<T>(stored);
 }
@@ -49,11 +53,6 @@ void FailInput(NativeInput& in) {
   in.ReadBody(in.Remaining() + 1, ignored);
 }
 
-Tick AddTickOffset(Tick tick, Tick offset) {
-  const std::int64_t sum = static_cast<std::int64_t>(tick) + offset;
-  return static_cast<Tick>(std::clamp<std::int64_t>(sum, std::numeric_limits<Tick>::min(),
-                                                    std::numeric_limits<Tick>::max()));
-}
 
 }  // namespace
 
@@ -62,8 +61,8 @@ namespace {
 template <typename Context>
 bool NotesPassFilter(const Context& context) {
   return context.filter == nullptr ||
-         ((context.FilterHas(2) || context.FilterHas(0)) && (context.FilterHas(3) || context.FilterHas(1)) &&
-          context.FilterHas(25));
+         (context.filter->AllowsTrackContent() && context.filter->AllowsStaveContent() &&
+          context.FilterHas(kFilterNoteOnOff));
 }
 
 }  // namespace
@@ -143,9 +142,7 @@ int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick 
 
 NotePitch CurrentPitchOfStored(const NativeReadContext& context, std::int32_t revision, const Stave& stave,
                                Tick tick, NotePitch stored) {
-  constexpr std::int32_t kUnbiasedPitchRevision = 61;
   constexpr std::int32_t kClefFreePitchRevision = 71;
-  constexpr NotePitch kOldPitchBias = 65;
   NotePitch pitch = stored;
   if (revision < kUnbiasedPitchRevision) {
     pitch -= kOldPitchBias;
@@ -160,8 +157,34 @@ std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t i
   return FitToRange<std::uint16_t>(value, field, id);
 }
 
+std::uint8_t FitU8(std::int64_t value, std::string_view field, std::uint64_t id) {
+  return FitToRange<std::uint8_t>(value, field, id);
+}
+
 std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id) {
   return FitToRange<std::int16_t>(value, field, id);
+}
+
+void AddNewDefinitions(const NativeReadContext& context) {
+  if (context.context == nullptr) {
+    return;
+  }
+  bool symbolsChanged = false;
+  for (const auto& definition : context.newSymbols) {
+    symbolsChanged = AddSymbolDefinition(context.context->GetSymbols(), *definition) || symbolsChanged;
+  }
+  bool tabsChanged = false;
+  for (const auto& definition : context.newGuitarTabs) {
+    tabsChanged = AddGuitarTabDefinition(context.context->GetGuitarTabs(), *definition) || tabsChanged;
+  }
+  if (context.notifier != nullptr) {
+    if (symbolsChanged) {
+      context.notifier->Notify(SignalType::SymbolsChanged);
+    }
+    if (tabsChanged) {
+      context.notifier->Notify(SignalType::GuitarTabsChanged);
+    }
+  }
 }
 
 void SaveNote(NativeWriteContext& context, const std::shared_ptr<IPersistable>& object) {
@@ -306,7 +329,7 @@ void ProcessMusicObject(NativeInput& in, NativeReadContext& context, const std::
 
   if (revision <= 27) {
     // No type words yet: the word is the note's tick, placed without a bar.
-    const Tick tick = AddTickOffset(context.ScaleTick(static_cast<double>(typeWord)), context.tickOffset);
+    const Tick tick = AddTicksClamped(context.ScaleTick(static_cast<double>(typeWord)), context.tickOffset);
     ProcessNote(in, context, tick, track, currentStave, body);
     return;
   }

@@ -41,6 +41,8 @@ bool IsVariableLengthType(std::uint16_t typeWord);
 // name, the value, the id and the stored value.
 std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t id);
 std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id);
+// The same for an unsigned 8-bit field ("in 8 bits").
+std::uint8_t FitU8(std::int64_t value, std::string_view field, std::uint64_t id);
 
 // The stave word of an object's record: its stave's number, held in 16
 // bits (FitU16); 0 when the object has no stave of the song's kind.
@@ -57,6 +59,10 @@ std::shared_ptr<Stave> RecordStave(const NativeReadContext& context, std::uint16
 // the stored pitches of old revisions depend on. Without a song, or when
 // the lookup finds no clef (its error text logged), the treble clef's.
 int ClefMidCOffsetAt(const NativeReadContext& context, const Stave& stave, Tick tick);
+
+// Revisions below 61 stored every pitch 65 higher.
+inline constexpr std::int32_t kUnbiasedPitchRevision = 61;
+inline constexpr NotePitch kOldPitchBias = 65;
 
 // The pitch of an ornament, symbol or guitar-tab record as the current
 // revision means it: revisions below 61 stored it 65 higher, and revisions
@@ -83,6 +89,12 @@ inline constexpr int kTextTieLeftNotStored = 257;  // "Note Tie Left Not Stored.
 // through the application context's string resources. Without a reporter
 // the two texts are logged at error level.
 void ReportLoadError(const NativeReadContext& context, int textId);
+
+// Hands the symbol and guitar-tab definitions that a successful load read
+// (NativeReadContext::newSymbols, newGuitarTabs) to the context's lists; one
+// "symbols changed" and one "guitar tabs changed" notification when a list
+// gained a definition. A failed load never calls it.
+void AddNewDefinitions(const NativeReadContext& context);
 
 // The object dispatcher of a save: writes nothing or one record for the
 // object (selection mode writes only selected objects). Notes, connectors,

@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "common/file_text.h"
 #include "common/log.h"
 #include "common/os.h"
 #include "file/native/header_record.h"
@@ -22,6 +22,7 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/song/track.h"
 
@@ -54,6 +55,9 @@ std::shared_ptr<Stave> DefaultStave(native::NativeReadContext& context, const st
   if (made.clef != nullptr) {
     bl::ListUtils::Add(context.song->GetKeySigList(), *context.notifier, *context.undoManager, made.clef,
                        bl::ListUtils::kMergeMode);
+  }
+  if (!name.empty()) {
+    context.stavesByName.emplace(AsciiLowerCase(made.stave->GetStaveName()), made.stave);
   }
   return made.stave;
 }
@@ -113,16 +117,24 @@ int QV2FileReader::Error(int kind, const std::string& first, const std::string& 
 
 LoadResult QV2FileReader::LoadFile(const std::filesystem::path& path, Bar bar, Tick tickOffset, bool atBar,
                                    const Filter* filter) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) {
+  {
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe.is_open()) {
+      return {nullptr, LoadCounts{}, false};
+    }
+  }
+  // A file that opens can still fail to read (a network drop, a placeholder
+  // whose contents cannot be fetched): that is a refused load, never an
+  // exception out of the reader nor a shorter document.
+  std::string bytes;
+  try {
+    bytes = ReadFileToString(path);
+  } catch (const std::exception& error) {
+    QV_LOG_ERROR("file is truncated or damaged: {} could not be read: {}", os::PathToNarrow(path), error.what());
     return {nullptr, LoadCounts{}, false};
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    QV_LOG_ERROR("file is truncated or damaged: {} could not be read", os::PathToNarrow(path));
-    return {nullptr, LoadCounts{}, false};
-  }
-  return LoadBytes(bytes, path, bar, tickOffset, atBar, filter);
+  return LoadBytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                   path, bar, tickOffset, atBar, filter);
 }
 
 LoadResult QV2FileReader::LoadBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, Bar bar,
@@ -178,7 +190,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   context.undoManager = m_context->GetUndoManager();
   context.filter = filter;
   context.division = 48;
-  context.tickFactor = static_cast<double>(crotchet / 48);
+  context.crotchet = crotchet;
   context.tickOffset = tickOffset;
   context.bar = bar;
   context.atBar = atBar;
@@ -224,8 +236,10 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
       QV_LOG_ERROR("file is damaged: {} counts its ticks in a division of 0", name);
       return {nullptr, counts, false};
     }
+    // Ticks are scaled by the exact ratio crotchet / division: an integer
+    // quotient puts every tick of a finer document at 0, and of a coarser one
+    // at the wrong place.
     context.division = division;
-    context.tickFactor = static_cast<double>(crotchet / division);
   }
   if (m_revision <= 25) {
     std::uint16_t tempo = 0;
@@ -282,6 +296,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   }
 
   native::RepairConnectorsAfterLoad(context);
+  native::AddNewDefinitions(context);
 
   const bool placed = tickOffset != 0 || atBar;
   native::ApplyDocumentSettings(*m_context, settings, context.FilterAllows(kFilterSongTexts),

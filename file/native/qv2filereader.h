@@ -10,9 +10,10 @@
 // that belong to the context (song texts, page layout, page setup, fonts)
 // are staged while the file is read and handed to the context only when the
 // load succeeds; the layout values only for a load that is not placed into
-// another song (no tick offset, not at a bar) and while the reader is set to
-// apply them (the default), so a merge or a paste keeps the open document's
-// page setup and fonts.
+// another song (no tick offset, not at a bar) and whose caller asked for them
+// (SetApplyDocumentSettings(true): opening a document), so every merge or
+// paste keeps the open document's page setup and fonts without having to say
+// so.
 //
 // One load runs at a time, on the user-interface thread: the pitch limits
 // that the note reader checks are program-wide.
@@ -42,9 +43,9 @@ class QV2FileReader final : public io::IFileReader {
                        Tick tickOffset, bool atBar, const Filter* filter);
 
   // Whether a successful, unplaced load hands the document's page layout,
-  // page setup and fonts to the context (true until changed). Callers that
-  // merge or paste into the open document set it to false.
-  void SetApplyDocumentSettings(bool apply) { m_applyDocumentSettings = apply; }
+  // page setup and fonts to the context (false until changed). Opening a
+  // document sets it; a merge or a paste leaves it.
+  void SetApplyDocumentSettings(bool apply) override { m_applyDocumentSettings = apply; }
 
   // `kind` 0 loading, 1 saving: logs "Error {kind} {first} {second}" (string
   // 437) at error level, shows it when "Debug.ShowError" is on; returns the
@@ -64,7 +65,7 @@ class QV2FileReader final : public io::IFileReader {
   std::int32_t m_revision = 0;
   Tick m_tickOffset = 0;
   bool m_preferDrumHead = true;
-  bool m_applyDocumentSettings = true;
+  bool m_applyDocumentSettings = false;
 };
 
 }  // namespace qv

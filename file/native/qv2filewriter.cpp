@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include <fmt/format.h>
+
 #include "common/log.h"
 #include "common/os.h"
+#include "file/native/connector_records.h"
 #include "file/native/header_record.h"
 #include "file/native/native_error.h"
 #include "file/native/native_stream.h"
@@ -82,6 +85,7 @@ int QV2FileWriter::Error(int kind, const std::string& first, const std::string& 
 
 std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, Tick origin, std::int32_t revision,
                                                                   bool wholeSong, const Filter* filter) {
+  m_lastError.clear();
   if (revision < native::kOldestRevision) {
     return std::nullopt;
   }
@@ -134,6 +138,13 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   for (const auto& track : song.GetTracks()) {
     SaveTrackConnectors(context, track);
   }
+  if (context.linksUsedUp) {
+    // A document missing connectors would load as another song: refuse.
+    m_lastError = fmt::format(
+        "the song has more beams, ties, slurs and triplets than a document can hold ({}); nothing was saved",
+        native::kMaxLinkNumbers);
+    return std::nullopt;
+  }
   out.WriteU16(native::kEndMark);
   for (const auto& track : song.GetTracks()) {
     SaveTrack(context, track);
@@ -160,6 +171,9 @@ bool QV2FileWriter::SaveFile(ISong& song, const std::filesystem::path& path, Tic
     return false;
   }
   if (!bytes) {
+    if (!m_lastError.empty()) {
+      Error(1, os::PathToNarrow(path), m_lastError);
+    }
     return false;
   }
   writer.stream.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));

@@ -38,7 +38,8 @@ class QV2FileWriter final : public io::IFileWriter {
                 const Filter* filter) override;
 
   // The bytes of the document SaveFile would write; nothing for a revision
-  // below 24. With `wholeSong` false the song's save flags are set from its
+  // below 24, and nothing (with the reason in GetLastError) for a song
+  // with more connectors than the link numbers can tell apart. With `wholeSong` false the song's save flags are set from its
   // selection first.
   std::optional<std::vector<std::uint8_t>> SaveBytes(ISong& song, Tick origin, std::int32_t revision,
                                                      bool wholeSong, const Filter* filter);
@@ -48,10 +49,14 @@ class QV2FileWriter final : public io::IFileWriter {
   // button pressed, or 0.
   int Error(int kind, const std::string& first, const std::string& second);
 
+  // Why the last SaveBytes gave nothing; empty after one that gave bytes.
+  const std::string& GetLastError() const { return m_lastError; }
+
  private:
   IQVContext* m_context;
   std::string m_title;
   std::string m_signature;
+  std::string m_lastError;
 };
 
 }  // namespace qv

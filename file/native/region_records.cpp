@@ -19,11 +19,9 @@ namespace {
 constexpr int kRegionsAndMarks = 15;
 
 // Revisions from which a field is stored as it is read today.
-constexpr std::int32_t kUnbiasedPitchRevision = 61;
 constexpr std::int32_t kClefNeutralPitchRevision = 71;
 constexpr std::int32_t kTreatAsEndRevision = 61;
 constexpr std::int32_t kAllEndOptionsRevision = 73;
-constexpr NotePitch kOldPitchBias = 65;
 
 std::uint16_t TypeWordOf(ObjectType type) { return static_cast<std::uint16_t>(static_cast<int>(type) & 0xFF); }
 

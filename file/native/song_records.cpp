@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "file/native/native_error.h"
+#include "file/native/object_record.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/clef.h"
@@ -26,6 +27,7 @@
 #include "qvcleancore/song/stavelist.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/values/key_sig_names.h"
@@ -115,8 +117,9 @@ void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave)
   }
   RecordBuilder body(kStaveBodySize);
   body.PutText(0, kNameSize, stave->GetStaveName());
-  body.PutI16(80, static_cast<std::int16_t>(stave->GetSpaceAbove()));
-  body.PutI16(82, static_cast<std::int16_t>(stave->GetSpaceBelow()));
+  const std::uint64_t staveId = stave->GetId();
+  body.PutI16(80, FitI16(stave->GetSpaceAbove(), "space above", staveId));
+  body.PutI16(82, FitI16(stave->GetSpaceBelow(), "space below", staveId));
   body.PutU16(84, stave->IsJoinedToLast() ? 1 : 0);
   body.PutU16(86, stave->IsBracedToLast() ? 1 : 0);
   body.PutU16(88, static_cast<std::uint16_t>(stave->GetBraceType()));
@@ -125,7 +128,7 @@ void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave)
   status.isPrintable = stave->IsPrintable();
   body.PutU16(90, StatusWordFromAttributes(status));
   body.PutU16(92, stave->IsPrintable() ? 1 : 0);
-  body.PutU16(94, static_cast<std::uint16_t>(stave->GetStaveNumber()));
+  body.PutU16(94, FitU16(stave->GetStaveNumber(), "stave number", staveId));
   std::uint16_t clef = 0;
   if (const auto found = bl::KeySigUtils::ClefForTick(context.song->GetKeySigList(), 0, stave.get()); found) {
     if (*found != nullptr) {
@@ -168,7 +171,7 @@ void SaveKeySigAndClef(NativeWriteContext& context, const std::shared_ptr<IPersi
     const int count = SignedCountOf(keySig.GetKeySigDetails().GetType());
     record.PutU16(0, kKeySigCode);
     record.PutI32(2, context.StoredTick(keySig.GetTick()));
-    record.PutU16(6, static_cast<std::uint16_t>(keySig.GetPlayTickOffset()));
+    record.PutU16(6, FitU16(keySig.GetPlayTickOffset(), "play offset", keySig.GetId()));
     record.PutU16(8, count >= 0 ? 1 : 0xFFFF);
     record.PutI16(10, static_cast<std::int16_t>(count));
   } else {
@@ -176,7 +179,7 @@ void SaveKeySigAndClef(NativeWriteContext& context, const std::shared_ptr<IPersi
     record.PutU16(0, kClefCode);
     record.PutI32(2, context.StoredTick(clef.GetTick()));
     record.PutU16(6, static_cast<std::uint16_t>(clef.GetClef()));
-    record.PutU16(8, static_cast<std::uint16_t>(clef.GetScalePercent()));
+    record.PutU16(8, FitU16(clef.GetScalePercent(), "scale percent", clef.GetId()));
   }
   record.AppendTo(*context.out);
 }
@@ -209,8 +212,8 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
         return;
       }
       const auto& timeSig = static_cast<const TimeSig&>(*base);
-      record.PutU8(6, static_cast<std::uint8_t>(timeSig.GetNumerator()));
-      record.PutU8(7, static_cast<std::uint8_t>(timeSig.GetDenominator()));
+      record.PutU8(6, FitU8(timeSig.GetNumerator(), "numerator", timeSig.GetId()));
+      record.PutU8(7, FitU8(timeSig.GetDenominator(), "denominator", timeSig.GetId()));
       record.PutU16(8, timeSig.IsAlternateDisplay() ? 1 : 0);
       repeatStatus(10, 5);
       break;
@@ -219,7 +222,7 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
       if (!WriteAllows(context, kFilterTempo)) {
         return;
       }
-      record.PutU16(6, static_cast<std::uint16_t>(static_cast<const Tempo&>(*base).GetTempo()));
+      record.PutU16(6, FitU16(static_cast<const Tempo&>(*base).GetTempo(), "tempo", base->GetId()));
       repeatStatus(8, 6);
       break;
     case ObjectType::EndMark: {
@@ -271,15 +274,15 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
 void SaveTrackHeader(NativeWriteContext& context, const Track& track) {
   RecordBuilder header(kTrackHeaderSize);
   header.PutText(0, kNameSize, track.GetTrackName());
-  header.PutU16(80, static_cast<std::uint16_t>(track.GetChannel()));
+  header.PutU16(80, FitU16(track.GetChannel(), "channel", track.GetId()));
   header.PutText(82, kInstrumentNameSize, track.GetInstrumentName());
   const Colour colour = track.GetColour();
   header.PutU8(91, colour.GetRed());
   header.PutU8(92, colour.GetGreen());
   header.PutU8(93, colour.GetBlue());
   header.PutU16(95, track.GetStatus());
-  header.PutU16(97, static_cast<std::uint16_t>(track.GetVelocity()));
-  header.PutU16(99, static_cast<std::uint16_t>(track.GetPatch()));
+  header.PutU16(97, FitU16(track.GetVelocity(), "velocity", track.GetId()));
+  header.PutU16(99, FitU16(track.GetPatch(), "patch", track.GetId()));
   header.PutI16(101, track.GetPitchOffset());
   std::uint16_t flags = 0;
   flags |= track.IsVisible() ? 1 : 0;
@@ -311,9 +314,10 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
   const std::size_t clefOffset = revision < 31 ? 22 : old ? 82 : 96;
   const std::int32_t number = body.U16(numberOffset);
 
-  if (auto existing = StaveList::FindByName(context.song->GetStaves(), name); existing != nullptr) {
-    context.SetStaveAt(number, existing);
-    return existing;
+  const std::string key = AsciiLowerCase(name);
+  if (const auto existing = context.stavesByName.find(key); !name.empty() && existing != context.stavesByName.end()) {
+    context.SetStaveAt(number, existing->second);
+    return existing->second;
   }
   if (!context.FilterAllows(kFilterStaves)) {
     context.SetStaveAt(number, nullptr);
@@ -364,6 +368,9 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
   StaveList::Add(context.song->GetStaves(), *context.notifier, made.stave);
   if (made.clef != nullptr) {
     AddToKeySigList(context, made.clef);
+  }
+  if (!name.empty()) {
+    context.stavesByName.emplace(AsciiLowerCase(made.stave->GetStaveName()), made.stave);
   }
   context.SetStaveAt(number, made.stave);
   context.Count("Stave");
@@ -617,7 +624,7 @@ std::uint16_t ReadOldSongRecord(NativeInput& in, NativeReadContext& context, con
   if (!in.ReadU16(storedTick)) {
     return kEndMark;
   }
-  const double scaled = static_cast<double>(storedTick) * context.tickFactor;
+  const double scaled = static_cast<double>(storedTick) * context.TickFactor();
   const Tick tick = static_cast<Tick>(std::lround(scaled));
   std::uint16_t next = kEndMark;
   switch (typeWord) {
@@ -690,8 +697,8 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
   // Headers below revision 31 hold only the start of the name.
   const std::size_t size = TrackHeaderSize(revision);
   const std::string name = header.Text(0, std::min(kNameSize, size));
-  if (auto existing = bl::TrackListUtils::GetTrack(context.song->GetTracks(), name); existing != nullptr) {
-    return existing;
+  if (const auto existing = context.tracksByName.find(AsciiLowerCase(name)); existing != context.tracksByName.end()) {
+    return existing->second;
   }
   if (!context.FilterAllows(kFilterTracks)) {
     return {};
@@ -748,6 +755,7 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
     return {};
   }
   bl::TrackListUtils::Add(context.song->GetTracks(), *context.notifier, *context.undoManager, track);
+  context.tracksByName.emplace(AsciiLowerCase(track->GetTrackName()), track);
   context.Count("Track");
   return track;
 }

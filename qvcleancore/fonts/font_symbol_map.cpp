@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "common/file_text.h"
 #include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/symbols/glyph_table.h"
@@ -284,21 +285,6 @@ std::int32_t ReadVersion(const Json& map) {
   return NumberToInt32(*it, "version");
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    throw std::runtime_error(fmt::format("cannot open '{}'", os::PathToNarrow(path)));
-  }
-  std::string text;
-  std::array<char, 16384> buffer{};
-  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    throw std::runtime_error(fmt::format("cannot read '{}'", os::PathToNarrow(path)));
-  }
-  return text;
-}
 
 void ApplyEntry(const Json& entry) {
   const auto nameIt = entry.find("name");
@@ -363,9 +349,21 @@ bool FontSymbolMap::IsExtendedGlyph(int id) {
 
 void FontSymbolMap::LoadFile(const std::filesystem::path& path) {
   // Nothing here may end start-up: every fault, reading the file included, is
-  // logged, and rows written before it stay written.
+  // logged.
+  std::string text;
   try {
-    const Json root = Json::parse(ReadWholeFile(path));
+    text = ReadFileToString(path);
+  } catch (const std::exception& e) {
+    QV_LOG_WARN("font symbol map: {}; the compiled table is kept", e.what());
+    return;
+  }
+  LoadText(text);
+}
+
+void FontSymbolMap::LoadText(std::string_view text) {
+  // Rows written before a fault stay written.
+  try {
+    const Json root = Json::parse(text);
     const Json& map = root.at("fontSymbolMap");
     if (!map.is_object()) {
       throw std::invalid_argument(fmt::format("\"fontSymbolMap\" must be an object, but is {}", map.type_name()));

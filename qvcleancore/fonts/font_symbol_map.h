@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace qv {
@@ -52,6 +53,8 @@ class FontSymbolMap {
   // are logged as warnings and never thrown; entries applied before a fault
   // stay applied.
   static void LoadFile(const std::filesystem::path& path);
+  // The same for the text of such a file.
+  static void LoadText(std::string_view text);
 
   // Puts the compiled table back, dropping whatever files changed.
   static void RestoreCompiledTable();

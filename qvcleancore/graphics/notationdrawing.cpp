@@ -53,6 +53,11 @@ graphics::Pen FillPen(const Colour& colour) {
 
 // The line's y at x; the caller makes sure x0 differs from x1. Finite for
 // int inputs, so only the range needs holding.
+int SaturateToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
 int LineYAt(int x0, int y0, int x1, int y1, int x) {
   const double y = static_cast<double>(y0) + static_cast<double>(static_cast<std::int64_t>(y1) - y0) *
                                                  static_cast<double>(static_cast<std::int64_t>(x) - x0) /
@@ -124,36 +129,34 @@ void DrawBeamBars(graphics::IRenderer& renderer, geom::Rect<int>& beamLine, int 
   if (xFrom == xTo || beamLine.left == beamLine.right) {
     return;
   }
-  const int half = stemWidth / 2;
-  int shift = 0;
-  int bar = 0;
-  int step = 0;
-  if (direction == 1) {
-    shift = half;
-    bar = thickness / 2;
-    step = thickness * 3 / 4;
-  } else {
-    shift = -half;
-    bar = thickness / -2;
-    step = -(thickness * 3 / 4);
-  }
-  beamLine.left += shift;
-  beamLine.right += shift;
-  xFrom += shift;
-  xTo += shift;
+  // Thickness, count and coordinates come from settings and documents: the
+  // arithmetic is done in 64 bits and held at the ends of the int range.
+  const std::int64_t half = stemWidth / 2;
+  const std::int64_t shift = direction == 1 ? half : -half;
+  const std::int64_t bar = direction == 1 ? thickness / 2 : -(static_cast<std::int64_t>(thickness) / 2);
+  const std::int64_t quarterSteps = static_cast<std::int64_t>(thickness) * 3 / 4;
+  const std::int64_t step = direction == 1 ? quarterSteps : -quarterSteps;
+  beamLine.left = SaturateToInt(beamLine.left + shift);
+  beamLine.right = SaturateToInt(beamLine.right + shift);
+  xFrom = SaturateToInt(xFrom + shift);
+  xTo = SaturateToInt(xTo + shift);
 
   const int x0 = beamLine.left;
   const int y0 = beamLine.top;
   const int x1 = beamLine.right;
   const int y1 = beamLine.bottom;
-  const int yA = xFrom == x0 ? y0 : LineYAt(x0, y0, x1, y1, xFrom);
-  const int yB = xTo == x0 ? y0 : LineYAt(x0, y0, x1, y1, xTo);
+  const std::int64_t yA = xFrom == x0 ? y0 : LineYAt(x0, y0, x1, y1, xFrom);
+  const std::int64_t yB = xTo == x0 ? y0 : LineYAt(x0, y0, x1, y1, xTo);
 
   const graphics::Pen pen = FillPen(colour);
+  constexpr std::int64_t kIntSpan = std::int64_t{1} << 33;  // beyond it every bar lies off any page
   for (int k = 0; k < count; ++k) {
-    const int offset = k * step;
-    renderer.Polygon({Point{xFrom, yA + offset}, Point{xTo, yB + offset}, Point{xTo, yB + bar + offset},
-                      Point{xFrom, yA + bar + offset}},
+    const std::int64_t offset = k * step;
+    if (offset > kIntSpan || offset < -kIntSpan) {
+      break;
+    }
+    renderer.Polygon({Point{xFrom, SaturateToInt(yA + offset)}, Point{xTo, SaturateToInt(yB + offset)},
+                      Point{xTo, SaturateToInt(yB + bar + offset)}, Point{xFrom, SaturateToInt(yA + bar + offset)}},
                      pen);
   }
 }

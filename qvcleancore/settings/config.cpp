@@ -7,7 +7,11 @@
 #include <ostream>
 #include <utility>
 
+#include "common/file_text.h"
+#include "common/log.h"
+#include "common/utf8.h"
 #include "qvcleancore/settings/infomigration.h"
+#include "qvcleancore/settings/nesting_depth.h"
 
 namespace qv {
 
@@ -90,8 +94,20 @@ std::string_view TriStateText(std::optional<bool> value) {
 std::shared_ptr<Config> Config::Create() { return std::make_shared<Config>(); }
 
 Result<void, std::string> Config::Load(std::istream& in) {
+  // A stream that cannot be read is an error: parsing what little it gave
+  // would replace every setting by its default.
+  if (!in) {
+    return MakeUnexpected(std::string("the settings could not be read"));
+  }
   try {
-    toml::table parsed = toml::parse(in);
+    const std::string text = ReadStreamToString(in);
+    toml::table parsed = ParseTomlWithinDepth(text, "settings");
+    // A key the writer cannot write back would make the next save unreadable.
+    std::vector<std::string> dropped;
+    RemoveUnwritableKeys(parsed, dropped);
+    for (const std::string& key : dropped) {
+      QV_LOG_WARN("setting {} cannot be stored in the settings file and is left out", key);
+    }
     m_document = std::move(parsed);
     return {};
   } catch (const toml::parse_error& error) {
@@ -260,12 +276,24 @@ void Config::SetPoint(const std::string& key, const geom::Point<int>& value) {
   StoreAt(key + ".y", static_cast<std::int64_t>(value.y));
 }
 
-void Config::SetString(const std::string& key, const std::string& value) { StoreAt(key, value); }
+void Config::SetString(const std::string& key, const std::string& value) {
+  SetString(key, std::string_view(value));
+}
 
-void Config::SetString(const std::string& key, std::string_view value) { StoreAt(key, std::string(value)); }
+void Config::SetString(const std::string& key, std::string_view value) {
+  // The store holds UTF-8 alone: the writer would escape stray bytes and drop
+  // a cut sequence, so they come back as other text. Each is replaced by
+  // U+FFFD here, where the caller can still be named.
+  if (!utf8::IsValid(value)) {
+    QV_LOG_WARN("setting {} is not UTF-8 text; its stray bytes are stored as U+FFFD", key);
+    StoreAt(key, utf8::Repair(value));
+    return;
+  }
+  StoreAt(key, std::string(value));
+}
 
 void Config::SetString(const std::string& key, const char* value) {
-  StoreAt(key, std::string(value != nullptr ? value : ""));
+  SetString(key, value != nullptr ? std::string_view(value) : std::string_view());
 }
 
 void Config::SetUChar(const std::string& key, std::uint8_t value) { StoreAt(key, static_cast<std::int64_t>(value)); }

@@ -79,15 +79,15 @@ const std::array<SavedValue, 22>& SaveTable() {
       IntRow<&ControlFlags::verboseLevel>("Play.VerboseLevel"),
       SavedValue{"Directories.LoadData",
                  [](ControlFlags& flags, const IConfig& store, const std::string& k) {
-                   flags.dataFolder = os::NarrowToPath(store.GetString(k, kDefaultDataFolder));
+                   flags.dataFolder = os::Utf8ToPath(store.GetString(k, kDefaultDataFolder));
                  },
                  [](const ControlFlags& flags, IConfig& store, const std::string& k) {
-                   store.SetString(k, os::PathToNarrow(flags.dataFolder));
+                   store.SetString(k, os::PathToUtf8(flags.dataFolder));
                  }},
       // Never read: it always follows Directories.LoadData.
       SavedValue{"Directories.SaveData", [](ControlFlags&, const IConfig&, const std::string&) {},
                  [](const ControlFlags& flags, IConfig& store, const std::string& k) {
-                   store.SetString(k, os::PathToNarrow(flags.dataFolder));
+                   store.SetString(k, os::PathToUtf8(flags.dataFolder));
                  }},
       BoolRow<&ControlFlags::showTransposeWarning, true>("Warnings.Transpose"),
       BoolRow<&ControlFlags::lyricOnPage, true>("Editor.LyricOnPage"),

@@ -14,7 +14,10 @@
 #include <fmt/format.h>
 #include <boost/property_tree/info_parser.hpp>
 
+#include "common/file_text.h"
+#include "common/log.h"
 #include "common/os.h"
+#include "qvcleancore/settings/nesting_depth.h"
 #include "qvcleancore/safefilewriter.h"
 
 namespace qv {
@@ -42,7 +45,7 @@ std::optional<T> ReadWhole(const std::string& text) {
 
 std::unique_ptr<toml::node> ConvertLeaf(const std::string& text) {
   if (text.size() > kLongestNumberText) {
-    return std::make_unique<toml::value<std::string>>(text);
+    return std::make_unique<toml::value<std::string>>(os::LegacyTextToUtf8(text));
   }
   if (const auto integer = ReadWhole<std::int32_t>(text)) {
     return std::make_unique<toml::value<std::int64_t>>(*integer);
@@ -53,7 +56,7 @@ std::unique_ptr<toml::node> ConvertLeaf(const std::string& text) {
   if (text == "true" || text == "false") {
     return std::make_unique<toml::value<bool>>(text == "true");
   }
-  return std::make_unique<toml::value<std::string>>(text);
+  return std::make_unique<toml::value<std::string>>(os::LegacyTextToUtf8(text));
 }
 
 // Sets the value of the first top-level entry with the key, or appends a new
@@ -80,17 +83,31 @@ toml::table ReadTomlFile(const std::filesystem::path& tomlFile) {
   if (!exists && (!error || MissingFile(error))) {
     return {};
   }
-  // A file that exists but cannot be opened makes toml++ report the failed
-  // read.
-  std::ifstream in(tomlFile);
-  return toml::parse(in, os::PathToNarrow(tomlFile));
+  std::string text;
+  try {
+    text = ReadFileToString(tomlFile);
+  } catch (const std::exception& error) {
+    throw toml::parse_error(error.what(), toml::source_region{});
+  }
+  return ParseTomlWithinDepth(text, os::PathToNarrow(tomlFile));
 }
 
+// The older file's text as UTF-8: it was written in the ANSI code page.
+std::string LegacyKey(const std::string& key) { return os::LegacyTextToUtf8(key); }
+
 boost::property_tree::ptree ReadInfoFile(const std::filesystem::path& infoFile) {
-  std::ifstream in(infoFile);
-  if (!in.is_open()) {
-    throw boost::property_tree::info_parser::info_parser_error("cannot open file", os::PathToNarrow(infoFile), 0);
+  std::string text;
+  try {
+    text = ReadFileToString(infoFile);
+  } catch (const std::exception& error) {
+    throw boost::property_tree::info_parser::info_parser_error(error.what(), os::PathToNarrow(infoFile), 0);
   }
+  // The reader keeps a stack of its own, but the copy into TOML, the writer
+  // and the tree's own destructor recurse once per level.
+  if (auto tooDeep = InfoNestingError(text)) {
+    throw boost::property_tree::info_parser::info_parser_error(*tooDeep, os::PathToNarrow(infoFile), 0);
+  }
+  std::istringstream in(text);
   boost::property_tree::ptree tree;
   boost::property_tree::read_info(in, tree);
   return tree;
@@ -104,10 +121,11 @@ std::unique_ptr<toml::node> ConvertInfoTree(const boost::property_tree::ptree& n
   }
   auto table = std::make_unique<toml::table>();
   for (const auto& [key, child] : node) {
-    if (key == kNotePlayerKey || table->contains(key)) {
+    const std::string name = LegacyKey(key);
+    if (key == kNotePlayerKey || table->contains(name)) {
       continue;
     }
-    table->insert(key, std::move(*ConvertInfoTree(child)));
+    table->insert(name, std::move(*ConvertInfoTree(child)));
   }
   return table;
 }
@@ -164,6 +182,11 @@ std::optional<InfoMigration> PrepareInfoMigration(const std::filesystem::path& i
         MakeTablesInline(entry);
       }
     }
+  }
+  std::vector<std::string> dropped;
+  RemoveUnwritableKeys(*document, dropped);
+  for (const std::string& key : dropped) {
+    QV_LOG_WARN("older setting {} cannot be stored in the settings file and is not carried over", key);
   }
   document->insert_or_assign(kMigrationDoneKey, true);
   document->insert_or_assign(kMigrationDateKey, dateText);

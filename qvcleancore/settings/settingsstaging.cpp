@@ -6,9 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "common/file_text.h"
+#include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/infomigration.h"
+#include "qvcleancore/settings/nesting_depth.h"
 #include "qvcleancore/values/version.h"
 
 namespace qv::SettingsStaging {
@@ -67,19 +70,21 @@ Result<void, std::string> CopyReplacing(const std::filesystem::path& source, con
   if (auto created = CreateParentFolder(target); !created) {
     return created;
   }
-  // The copy goes to a temporary file that then replaces the target in one
-  // move: a copy cut short (a full disk) must not leave a broken settings
-  // file.
-  const std::filesystem::path temporary = WithSuffix(target, ".tmp");
-  std::error_code error;
-  std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, error);
-  if (!error) {
-    error = os::MoveFileReplacing(temporary, target);
+  // The copy goes through the safe file writer: a copy cut short (a full
+  // disk) must not leave a broken settings file, nor take a file of the
+  // user's for its temporary one.
+  std::string bytes;
+  try {
+    bytes = ReadFileToString(source);
+  } catch (const std::exception& error) {
+    return MakeUnexpected(fmt::format("could not copy {} to {}: {}", Narrow(source), Narrow(target), error.what()));
   }
-  if (error) {
-    RemoveQuietly(temporary);
-    return MakeUnexpected(
-        fmt::format("could not copy {} to {}: {}", Narrow(source), Narrow(target), os::SystemErrorMessage(error)));
+  SafeFileWriter writer(target);
+  if (writer.stream.is_open()) {
+    writer.stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (auto done = writer.Commit(); !done) {
+    return MakeUnexpected(fmt::format("could not copy {} to {}: {}", Narrow(source), Narrow(target), done.error()));
   }
   return {};
 }
@@ -142,9 +147,15 @@ Result<void, std::string> CopyCleaned(const std::filesystem::path& source, const
   }
   toml::table document;
   try {
-    document = toml::parse(in, Narrow(source));
+    document = ParseTomlWithinDepth(ReadStreamToString(in), Narrow(source));
   } catch (const std::exception& error) {
     return MakeUnexpected(fmt::format("could not read settings in {}: {}", Narrow(source), error.what()));
+  }
+
+  std::vector<std::string> dropped;
+  RemoveUnwritableKeys(document, dropped);
+  for (const std::string& key : dropped) {
+    QV_LOG_WARN("imported setting {} cannot be stored in the settings file and is left out", key);
   }
 
   // Install paths, the prototype and the log file stay those of the running
@@ -177,8 +188,10 @@ Result<void, std::string> WriteTable(const toml::table& table, const std::filesy
     return MakeUnexpected(fmt::format("could not write {}", Narrow(target)));
   }
   writer.stream << toml::toml_formatter{table};
+  // The writer's own text says whether the new settings are lost or kept in
+  // its temporary file, and where.
   if (auto done = writer.Commit(); !done) {
-    return MakeUnexpected(fmt::format("could not finish writing {}", Narrow(target)));
+    return MakeUnexpected(fmt::format("could not finish writing {}: {}", Narrow(target), done.error()));
   }
   return {};
 }

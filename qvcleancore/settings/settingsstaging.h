@@ -87,8 +87,9 @@ Result<void, std::string> CopyCleaned(const std::filesystem::path& source, const
 // Writes the table as TOML (toml++'s default formatter, lines ending in a
 // single line feed) over the target, creating its folders first. Errors:
 // "could not create {folder}: {system text}", "could not write {target}" (the
-// temporary file cannot be created), "could not finish writing {target}" (the
-// target is then unchanged).
+// temporary file cannot be created), "could not finish writing {target}:
+// {the safe file writer's text}" (the target is then unchanged; the text says
+// whether the new settings were kept in the temporary file, and where).
 Result<void, std::string> WriteTable(const toml::table& table, const std::filesystem::path& target);
 
 }  // namespace qv::SettingsStaging

@@ -1,5 +1,7 @@
 #include "qvcleancore/song/listutils.h"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "common/log.h"
@@ -79,8 +81,15 @@ std::shared_ptr<IPersistable> MergeInto(const std::shared_ptr<IPersistable>& exi
 
 void Insert(ObjectList& list, const std::shared_ptr<IPersistable>& object) {
   CheckInsertedBlock(object);
-  // A multimap inserts after the entries of an equal key.
-  list.emplace(object->hashValue(), object);
+  // A multimap inserts after the entries of an equal key. Loading and
+  // recording add in key order: the end is then the place, found without a
+  // search.
+  const std::uint32_t key = object->hashValue();
+  if (list.empty() || std::prev(list.end())->first <= key) {
+    list.emplace_hint(list.end(), key, object);
+  } else {
+    list.emplace(key, object);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+std::size_t NumberBytes(int revision) {
+  return revision >= SymbolDefinition::kWideNumbersRevision ? kWideNumberBytes : kNarrowNumberBytes;
+}
+
 }  // namespace
 
 SymbolDefinition::SymbolDefinition(std::string listingTitle, std::string font, std::int32_t pointSize,
@@ -37,11 +41,12 @@ SymbolDefinition::SymbolDefinition(std::string listingTitle, std::string font, s
       m_pointSize(pointSize),
       m_offset(offset) {}
 
-int SymbolDefinition::SerialisedSize() const {
-  return static_cast<int>(m_listingTitle.size() + m_font.size() + SymbolAsUtf8(m_symbol).size() + 15);
+int SymbolDefinition::SerialisedSize(int revision) const {
+  return static_cast<int>(m_listingTitle.size() + m_font.size() + SymbolAsUtf8(m_symbol).size() + 3 +
+                          3 * NumberBytes(revision));
 }
 
-bool SymbolDefinition::Serialise(std::span<std::uint8_t> buffer) const {
+bool SymbolDefinition::Serialise(std::span<std::uint8_t> buffer, int revision) const {
   std::string symbol;
   if (!Utf16ToUtf8(m_symbol, symbol)) {
     QV_LOG_ERROR("symbol definition '{}': its symbol is not well-formed UTF-16; the definition is not written",
@@ -59,7 +64,8 @@ bool SymbolDefinition::Serialise(std::span<std::uint8_t> buffer) const {
       return false;
     }
   }
-  const std::size_t size = m_listingTitle.size() + m_font.size() + symbol.size() + 15;
+  const std::size_t numberBytes = NumberBytes(revision);
+  const std::size_t size = m_listingTitle.size() + m_font.size() + symbol.size() + 3 + 3 * numberBytes;
   if (buffer.size() < size) {
     QV_LOG_ERROR("symbol definition '{}': the buffer holds {} bytes of the {} needed; the definition is not written",
                  m_listingTitle, buffer.size(), size);
@@ -75,9 +81,9 @@ bool SymbolDefinition::Serialise(std::span<std::uint8_t> buffer) const {
     return static_cast<std::int8_t>(kept);
   };
   ByteWriter out;
-  const auto writeNumber = [&out](std::int8_t value) {
+  const auto writeNumber = [&out, numberBytes](std::int8_t value) {
     out.WriteI8(value);
-    out.WriteZeros(kWideNumberBytes - 1);
+    out.WriteZeros(numberBytes - 1);
   };
   out.WriteU8(static_cast<std::uint8_t>(m_listingTitle.size()));
   out.WriteBytes(AsBytes(m_listingTitle));
@@ -94,18 +100,14 @@ bool SymbolDefinition::Serialise(std::span<std::uint8_t> buffer) const {
 
 Expected<std::shared_ptr<SymbolDefinition>> SymbolDefinition::Parse(std::span<const std::uint8_t> record,
                                                                     int revision) {
-  const std::size_t numberBytes = revision >= kWideNumbersRevision ? kWideNumberBytes : kNarrowNumberBytes;
+  const std::size_t numberBytes = NumberBytes(revision);
   ByteReader in(record);
   std::string failure;
   const auto readText = [&](std::string_view what, std::string& text) {
-    std::int8_t length = 0;
+    std::uint8_t length = 0;
     std::span<const std::uint8_t> bytes;
-    if (!in.TryReadI8(length)) {
+    if (!in.TryReadU8(length)) {
       failure = fmt::format("symbol definition record: it ends before the {} length", what);
-      return false;
-    }
-    if (length < 0) {
-      failure = fmt::format("symbol definition record: the {} length {} is negative", what, length);
       return false;
     }
     if (!in.TryReadBytes(static_cast<std::size_t>(length), bytes)) {

@@ -7,7 +7,8 @@
 // Documents store a definition as a record (little-endian): name length (1
 // byte), name, font length (1), font, point size, symbol length (1), the
 // symbol in UTF-8, x offset, y offset. Each number field is 4 bytes from
-// revision 75 on and 2 bytes before, with the value in its first byte.
+// revision 75 on and 2 bytes before, with the value in its first byte (a
+// signed byte); the length bytes are unsigned.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +34,8 @@ class SymbolDefinition {
 
   // First document revision whose number fields are 4 bytes wide.
   static constexpr int kWideNumbersRevision = 75;
-  // The longest text a record keeps: its length byte is read back as a
-  // signed number.
-  static constexpr std::size_t kMaxRecordTextBytes = 127;
+  // The longest text a record keeps: one unsigned length byte.
+  static constexpr std::size_t kMaxRecordTextBytes = 255;
 
   SymbolDefinition(std::string listingTitle, std::string font, std::int32_t pointSize, std::u16string symbol,
                    Offset offset);
@@ -48,21 +48,22 @@ class SymbolDefinition {
 
   bool operator==(const SymbolDefinition&) const = default;
 
-  // Bytes of the current (4-byte) record: the three text lengths plus 15.
-  int SerialisedSize() const;
+  // Bytes of the record of a revision: the three text lengths plus 15 (4-byte
+  // numbers, revision 75 on) or plus 9 (2-byte numbers, before).
+  int SerialisedSize(int revision = kWideNumbersRevision) const;
 
-  // Writes the current record form into a buffer of at least SerialisedSize
-  // bytes. A number outside -128 to 127 cannot come back from a record's one
+  // Writes the record form of `revision` into a buffer of at least
+  // SerialisedSize(revision) bytes. A number outside -128 to 127 cannot come back from a record's one
   // value byte: it is clamped into that range, with a warning in the log.
   // Returns false, writing nothing and logging an error, when a text is longer
   // than kMaxRecordTextBytes, the symbol is not well-formed UTF-16, or the
   // buffer is too small.
-  bool Serialise(std::span<std::uint8_t> buffer) const;
+  bool Serialise(std::span<std::uint8_t> buffer, int revision = kWideNumbersRevision) const;
 
   // Reads a record of either form from the start of the bytes (bytes after
-  // it are ignored). The lengths and numbers are read as signed bytes.
-  // Fails, reading nothing beyond the bytes given, when a length is negative
-  // or runs past the end, or the symbol is not valid UTF-8.
+  // it are ignored). The lengths are unsigned bytes, the numbers signed.
+  // Fails, reading nothing beyond the bytes given, when a text runs past the
+  // end, or the symbol is not valid UTF-8.
   static Expected<std::shared_ptr<SymbolDefinition>> Parse(std::span<const std::uint8_t> record, int revision);
 
  private:

@@ -10,7 +10,9 @@
 #include <system_error>
 #include <utility>
 
+#include "common/file_text.h"
 #include "common/os.h"
+#include "qvcleancore/settings/nesting_depth.h"
 
 namespace qv {
 
@@ -119,7 +121,7 @@ std::optional<ThemeVariant> ThemeLoader::ParseTheme(std::string_view text, std::
   error.clear();
   toml::table document;
   try {
-    document = toml::parse(text, std::string_view{"theme"});
+    document = ParseTomlWithinDepth(text, "theme");
   } catch (const toml::parse_error& parseError) {
     error = "theme: " + std::string(parseError.description());
     return std::nullopt;
@@ -141,13 +143,28 @@ std::vector<Theme> ThemeLoader::LoadFolder(const std::filesystem::path& folder, 
   if (!std::filesystem::is_directory(folder, folderError) || folderError) {
     return themes;
   }
-  for (const std::filesystem::path& file : ThemeFiles(folder)) {
+  std::vector<std::filesystem::path> files;
+  try {
+    files = ThemeFiles(folder);
+  } catch (const std::exception& error) {
+    errors.push_back(os::PathToNarrow(folder) + ": cannot be listed: " + error.what());
+    return themes;
+  }
+  for (const std::filesystem::path& file : files) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
       errors.push_back(os::PathToNarrow(file) + ": cannot be opened");
       continue;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A file that opens but cannot be read is that file's error, never an
+    // exception out of the loader nor a theme made of what was read.
+    std::string text;
+    try {
+      text = ReadStreamToString(in);
+    } catch (const std::exception& error) {
+      errors.push_back(os::PathToNarrow(file) + ": cannot be read: " + error.what());
+      continue;
+    }
     const std::string fileName = os::PathToNarrow(file.filename());
 
     std::string parseError;

@@ -20,9 +20,9 @@ class ThemeLoader {
   // no subfolders), read in path order; themes stay in the order their names
   // were first seen, each file filling its appearance's slot. Texts for
   // files that cannot be opened, do not parse, or fill a slot already
-  // filled are appended to errors. Not an existing folder: an empty list.
-  // Throws std::filesystem::filesystem_error when the listing itself fails;
-  // an entry whose kind cannot be read is skipped.
+  // filled are appended to errors, and so are files that open but cannot be
+  // read and a listing that fails. Not an existing folder: an empty list.
+  // An entry whose kind cannot be read is skipped. Never throws.
   static std::vector<Theme> LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& errors);
 
   // The variant the text holds; none with error set to a text beginning

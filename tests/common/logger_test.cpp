@@ -164,6 +164,20 @@ TEST_F(LoggerSetupTest, LevelNoneMakesNoMainLoggerButStillTheDebugLogger) {
   EXPECT_NE(LogText().find("debug logging initialised"), std::string::npos);
 }
 
+TEST_F(LoggerSetupTest, ASecondRunWithLevelNoneLeavesNothingWritingTheOldFile) {
+  logger::InitLogger(FileOptions("info"));
+  auto second = FileOptions("none", "info");
+  second.fileName = qv::os::PathToNarrow(m_temp / "Second.log");
+  logger::InitLogger(second);
+  EXPECT_EQ(logger::GetLogFilePath(), second.fileName);
+  QV_LOG_ERROR("after the second run");
+  QV_DEBUG_LOG(spdlog::level::info, "debug after the second run");
+  spdlog::default_logger()->flush();
+  logger::GetDebugLogger()->flush();
+  EXPECT_EQ(LogText().find("after the second run"), std::string::npos);
+  EXPECT_NE(TempFolder::ReadFile(m_temp / "Second.log").find("debug after the second run"), std::string::npos);
+}
+
 TEST_F(LoggerSetupTest, DebugLevelNoneLeavesNoDebugLogger) {
   logger::InitLogger(FileOptions("info", "None"));
   EXPECT_EQ(logger::GetDebugLogger(), nullptr);
@@ -218,6 +232,13 @@ TEST_F(LoggerSetupTest, ALogFileThatCannotBeOpenedKeepsTheProgramLogging) {
   EXPECT_EQ(logger::GetLogFilePath(), goodPath);
   QV_LOG_WARN("still logging");
   EXPECT_NE(LogText().find("still logging"), std::string::npos);
+
+  // The debug logger of the good run stays too.
+  logger::InitLogger(FileOptions("info", "debug"));
+  const auto debug = logger::GetDebugLogger();
+  ASSERT_NE(debug, nullptr);
+  logger::InitLogger(bad);
+  EXPECT_EQ(logger::GetDebugLogger(), debug);
 
   // With no logger at all before the failed run, a console logger takes over.
   spdlog::drop("app");

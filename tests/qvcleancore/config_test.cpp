@@ -1,5 +1,6 @@
 #include "qvcleancore/settings/config.h"
 
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -332,6 +333,71 @@ TEST(ConfigTest, AStreamThatFailsWhileReadLeavesThePreviousDocument) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "device gone");
   EXPECT_EQ(config->GetInt("x", 9), 1);
+}
+
+TEST(ConfigTest, AStreamThatFailsQuietlyIsAnErrorNotAnEmptyDocument) {
+  // Without stream exceptions the failure only shows as the stream's bad
+  // state: taking what was read for the document would reset every setting.
+  const auto config = Loaded("x = 1\n");
+  FailingBuffer buffer;
+  std::istream in(&buffer);
+  EXPECT_FALSE(config->Load(in).has_value());
+  std::ifstream unopened("/no such folder/settings.toml");
+  EXPECT_FALSE(config->Load(unopened).has_value());
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+}
+
+TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
+  const auto config = Loaded("x = 1\n");
+  std::string dotted = "a";
+  std::string header = "[a";
+  std::string inlineTables = "a = ";
+  for (int i = 0; i < 4000; ++i) {
+    dotted += ".a";
+    header += ".a";
+    inlineTables += "{b = ";
+  }
+  const std::string cases[] = {dotted + " = 1\n", header + "]\n", inlineTables + "1" + std::string(4000, '}'),
+                               "v = " + std::string(4000, '[')};
+  for (const std::string& text : cases) {
+    std::istringstream in(text);
+    const auto result = config->Load(in);
+    ASSERT_FALSE(result.has_value()) << text.substr(0, 20);
+    EXPECT_THAT(result.error(), HasSubstr("nested deeper than 64 levels"));
+  }
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+  // The program's own depth, and dots and brackets inside strings, pass.
+  Loaded("[Window.Frame]\nleft = 1\n[a.b]\nc.d = { e = [1.5, 2.5, {f = \"x.y.z[{\"}] }\n");
+}
+
+TEST(ConfigTest, AHeaderWithoutAKeyIsRefusedAndAKeyTheWriterCannotWriteIsLeftOut) {
+  // The library's parser stops the program on a header like "[\x01]"; its
+  // writer writes the key "b'" bare, which no parser reads back.
+  const auto config = Loaded("x = 1\n");
+  for (const char* text : {"[\x01]\na = 1\n", "[[ \x03]]\n", "[]\n"}) {
+    std::istringstream in(text);
+    const auto result = config->Load(in);
+    ASSERT_FALSE(result.has_value()) << text;
+  }
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+
+  const auto odd = Loaded("a = 1\n\"b'\" = 2\n[T]\n\"c'\" = { d = 3 }\ne = 4\n");
+  EXPECT_EQ(odd->GetInt("a", 9), 1);
+  EXPECT_EQ(odd->GetInt("T.e", 9), 4);
+  const auto again = Loaded(Saved(*odd));
+  EXPECT_EQ(again->GetInt("a", 9), 1);
+  EXPECT_EQ(again->GetInt("T.e", 9), 4);
+}
+
+TEST(ConfigTest, StringsThatAreNotUtf8AreRepairedOnTheWayInAndUtf8ComesBackExactly) {
+  const auto config = Config::Create();
+  config->SetString("Directories.LoadData", "C:\\Users\\Jos\xC3\xA9\\Scores");
+  config->SetString("Cut", std::string("Jos\xC3", 4));
+  config->SetString("Ansi", std::string_view("Jos\xE9"));
+  const auto again = Loaded(Saved(*config));
+  EXPECT_EQ(again->GetString("Directories.LoadData", ""), "C:\\Users\\Jos\xC3\xA9\\Scores");
+  EXPECT_EQ(again->GetString("Cut", ""), "Jos\xEF\xBF\xBD");
+  EXPECT_EQ(again->GetString("Ansi", ""), "Jos\xEF\xBF\xBD");
 }
 
 TEST(ConfigTest, LoadingReplacesTheWholeDocumentAndAnEmptyStreamEmptiesIt) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/os.h"
 #include "tests/support/temp_folder.h"
@@ -20,7 +22,16 @@ using qv::test::TempFolder;
 
 class SafeFileWriterTest : public qv::test::TempFolderTest {
  protected:
-  static fs::path Tmp(const fs::path& target) { return fs::path(target.native() + fs::path(".tmp").native()); }
+  // The files in the folder besides `keep`.
+  std::vector<fs::path> Others(const std::vector<fs::path>& keep) const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(m_temp.Path())) {
+      if (std::find(keep.begin(), keep.end(), entry.path()) == keep.end()) {
+        found.push_back(entry.path());
+      }
+    }
+    return found;
+  }
 
   static void Write(SafeFileWriter& writer, const std::string& text) {
     writer.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -32,17 +43,18 @@ TEST_F(SafeFileWriterTest, CommitReplacesTheTargetInOneStepAndLeavesNoTemporaryF
   {
     SafeFileWriter writer(target);
     ASSERT_TRUE(writer.stream.is_open());
-    EXPECT_TRUE(fs::exists(m_temp / "song.duz.tmp"));
+    EXPECT_TRUE(fs::exists(writer.TemporaryPath()));
+    EXPECT_EQ(writer.TemporaryPath().parent_path(), target.parent_path());
     Write(writer, std::string("new\0data\r\n", 10));
     writer.stream.flush();
     // Until the commit the target keeps its old contents.
     EXPECT_EQ(TempFolder::ReadFile(target), "old contents");
     const auto result = writer.Commit();
     ASSERT_TRUE(result.has_value()) << result.error();
-    EXPECT_FALSE(fs::exists(m_temp / "song.duz.tmp"));
+    EXPECT_FALSE(fs::exists(writer.TemporaryPath()));
   }
   EXPECT_EQ(TempFolder::ReadFile(target), std::string("new\0data\r\n", 10));
-  EXPECT_FALSE(fs::exists(m_temp / "song.duz.tmp"));
+  EXPECT_TRUE(Others({target}).empty());
 }
 
 TEST_F(SafeFileWriterTest, AFolderThatDoesNotExistGivesTheOpeningErrorNamingTheTemporaryFile) {
@@ -51,7 +63,8 @@ TEST_F(SafeFileWriterTest, AFolderThatDoesNotExistGivesTheOpeningErrorNamingTheT
   EXPECT_FALSE(writer.stream.is_open());
   const auto result = writer.Commit();
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(), qv::os::PathToNarrow(Tmp(target)) + " could not be opened for writing");
+  EXPECT_EQ(result.error(), qv::os::PathToNarrow(writer.TemporaryPath()) + " could not be opened for writing");
+  EXPECT_EQ(writer.TemporaryPath().parent_path(), target.parent_path());
   EXPECT_FALSE(fs::exists(m_temp / "missing"));
 }
 
@@ -66,20 +79,37 @@ TEST_F(SafeFileWriterTest, AWriterDestroyedWithoutCommitLeavesNoTraceAndTheTarge
   }
   EXPECT_EQ(TempFolder::ReadFile(existing), "old contents");
   EXPECT_FALSE(fs::exists(fresh));
-  EXPECT_FALSE(fs::exists(Tmp(existing)));
-  EXPECT_FALSE(fs::exists(Tmp(fresh)));
+  EXPECT_TRUE(Others({existing}).empty());
 }
 
-TEST_F(SafeFileWriterTest, ALeftoverTemporaryFileIsTruncatedByTheNextSave) {
+TEST_F(SafeFileWriterTest, AUsersFileNamedLikeATemporaryFileIsNeverTouchedAndTwoWritersNeverShareOne) {
   const fs::path target = m_temp / "song.duz";
-  m_temp.WriteFile("song.duz.tmp", "a long leftover from a save that never finished");
-  SafeFileWriter writer(target);
-  ASSERT_TRUE(writer.stream.is_open());
-  EXPECT_EQ(fs::file_size(Tmp(target)), 0u);
-  Write(writer, "short");
-  ASSERT_TRUE(writer.Commit().has_value());
-  EXPECT_EQ(TempFolder::ReadFile(target), "short");
+  const fs::path own = m_temp.WriteFile("song.duz.tmp", "the user's own file");
+  SafeFileWriter first(target);
+  SafeFileWriter second(target);
+  ASSERT_TRUE(first.stream.is_open());
+  ASSERT_TRUE(second.stream.is_open());
+  EXPECT_NE(first.TemporaryPath(), second.TemporaryPath());
+  EXPECT_NE(first.TemporaryPath(), own);
+  Write(first, "first");
+  Write(second, "second");
+  ASSERT_TRUE(first.Commit().has_value());
+  ASSERT_TRUE(second.Commit().has_value());
+  EXPECT_EQ(TempFolder::ReadFile(target), "second");
+  EXPECT_EQ(TempFolder::ReadFile(own), "the user's own file");
+  EXPECT_TRUE(Others({target, own}).empty());
 }
+
+#ifndef _WIN32
+TEST_F(SafeFileWriterTest, TheReplacedFileKeepsItsPermissions) {
+  const fs::path target = m_temp.WriteFile("song.duz", "old contents");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  SafeFileWriter writer(target);
+  Write(writer, "new");
+  ASSERT_TRUE(writer.Commit().has_value());
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+#endif
 
 TEST_F(SafeFileWriterTest, AWriteFailureDeletesTheTemporaryFileAndKeepsTheTarget) {
   const fs::path target = m_temp.WriteFile("song.duz", "old contents");
@@ -91,7 +121,7 @@ TEST_F(SafeFileWriterTest, AWriteFailureDeletesTheTemporaryFileAndKeepsTheTarget
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(),
               "writing " + qv::os::PathToNarrow(target) + " failed - the disk may be full or read-only");
-    EXPECT_FALSE(fs::exists(Tmp(target)));
+    EXPECT_FALSE(fs::exists(writer.TemporaryPath()));
   }
   EXPECT_EQ(TempFolder::ReadFile(target), "old contents");
 }
@@ -108,22 +138,24 @@ TEST_F(SafeFileWriterTest, ATargetThatCannotBeReplacedKeepsTheNewDataInTheTempor
   // A folder with something in it cannot be replaced by a file.
   m_temp.WriteFile("song.duz/inside.txt", "old contents");
 #endif
+  fs::path temporary;
   {
     SafeFileWriter writer(target);
+    temporary = writer.TemporaryPath();
     Write(writer, "new data");
     const auto result = writer.Commit();
     ASSERT_FALSE(result.has_value());
     const std::string prefix =
-        qv::os::PathToNarrow(Tmp(target)) + " could not be moved over " + qv::os::PathToNarrow(target) + ": ";
+        qv::os::PathToNarrow(temporary) + " could not be moved over " + qv::os::PathToNarrow(target) + ": ";
     const std::string suffix = "; the new data is kept in the first";
     const std::string& message = result.error();
     ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;  // the system's reason sits between
     EXPECT_EQ(message.substr(0, prefix.size()), prefix);
     EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix);
-    EXPECT_EQ(TempFolder::ReadFile(Tmp(target)), "new data");
+    EXPECT_EQ(TempFolder::ReadFile(temporary), "new data");
   }
   // The destructor left the only copy of the new data alone.
-  EXPECT_EQ(TempFolder::ReadFile(Tmp(target)), "new data");
+  EXPECT_EQ(TempFolder::ReadFile(temporary), "new data");
 #ifdef _WIN32
   ::CloseHandle(holder);
   EXPECT_EQ(TempFolder::ReadFile(target), "old contents");

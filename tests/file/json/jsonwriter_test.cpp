@@ -151,16 +151,19 @@ TEST_F(JsonWriterTest, AFailedExportReportsFailureAndLeavesTheOldFile) {
   }
   EXPECT_EQ(test::TempFolder::ReadFile(path), "old contents");
 
-  // The temporary file cannot be made where a folder of its name stands.
-  std::filesystem::create_directory(m_temp.Path() / "song.qvjson.tmp");
+  // The temporary file cannot be made in a folder that does not exist; a
+  // user's own file named like a temporary file is never in the way.
+  m_temp.WriteFile("song.qvjson.tmp", "the user's own file");
+  const auto unreachable = m_temp.Path() / "no such folder" / "song.qvjson";
   JsonWriter writer = MakeWriter([] { return PropertyMap{}; });
   {
     test::LogCapture log;
-    EXPECT_FALSE(writer.SaveFile(*m_env.song, path, 0, 78, true, nullptr));
-    EXPECT_TRUE(log.Contains(spdlog::level::err, "json: could not open '" + os::PathToNarrow(path) +
+    EXPECT_FALSE(writer.SaveFile(*m_env.song, unreachable, 0, 78, true, nullptr));
+    EXPECT_TRUE(log.Contains(spdlog::level::err, "json: could not open '" + os::PathToNarrow(unreachable) +
                                                      "' for writing"));
   }
-  EXPECT_EQ(test::TempFolder::ReadFile(path), "old contents");
+  EXPECT_TRUE(writer.SaveFile(*m_env.song, path, 0, 78, true, nullptr));
+  EXPECT_EQ(test::TempFolder::ReadFile(m_temp.Path() / "song.qvjson.tmp"), "the user's own file");
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ class EventRecordsTest : public ObjectRecordFixture {
     context.SetStaveAt(1, m_loadLower);
     context.filter = filter;
     ReadList(in, context, m_loadTrack);
+    // The definitions a list brings join the context as a whole load ends.
+    native::AddNewDefinitions(context);
     return in.Good();
   }
   // The song's note list written as one list, with the end mark.

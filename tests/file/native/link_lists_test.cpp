@@ -244,6 +244,19 @@ TEST_F(LinkListsTest, AWholeBeamLeavesNoUnusedBeamsMessage) {
   EXPECT_EQ(m_counts["Beam"], 1u);
 }
 
+TEST_F(LinkListsTest, ABeamWhoseFirstNoteIsRefusedIsFiledOnce) {
+  // The first note lies above the pitch limit and is refused after its
+  // links were read: the beam is still empty when the next note claims it.
+  const auto bytes = Records({ConnectorRecord(9, 1, {40, 40, 0})},
+                             {NoteRecord({.pitch = 200, .links = Links7(255, 255, 1)}),
+                              NoteRecord({.tick = 120, .links = Links7(255, 255, 1)}),
+                              NoteRecord({.tick = 240, .links = Links7(255, 255, 1)})});
+  ASSERT_TRUE(Load(bytes));
+  ASSERT_EQ(LoadedNotes().size(), 2u);
+  ASSERT_EQ(Loaded<Beam>().size(), 1u);
+  EXPECT_EQ(m_counts["Beam"], 1u);
+}
+
 TEST_F(LinkListsTest, ARevision44NoteHasThreeLinkWords) {
   // Revision 44 bodies are 30 bytes: tick, six words, stave word, tie left,
   // tie right, beam, orientation, flipped, after-touch count.

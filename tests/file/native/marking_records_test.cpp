@@ -102,6 +102,7 @@ class MarkingRecordsTest : public ObjectRecordFixture {
     ReadList(in, context, m_loadTrack);
     EXPECT_TRUE(in.Good());
     native::RepairConnectorsAfterLoad(context);
+    native::AddNewDefinitions(context);
   }
   template <typename T>
   std::vector<std::shared_ptr<T>> Loaded() const {
@@ -325,7 +326,10 @@ TEST_F(MarkingRecordsTest, SymbolDefinitionsOfFilesAreReadAsSignedBytesAndNeverP
 
 TEST_F(MarkingRecordsTest, ATextRoundTripsWithItsRecordSizeAlignmentAndUnsignedWhere) {
   AddText("0123456789", {-1, 340});
+  LogCapture saveLog;
   const auto records = Records(SaveAll());
+  // The unsigned field cannot hold -1: it is held at 0, never wrapped to 65535.
+  EXPECT_TRUE(saveLog.Contains(spdlog::level::warn, "cannot store x -1 of object id"));
   ASSERT_EQ(records.size(), 148u);
   EXPECT_EQ(U16At(records, 0), kTextType);
   EXPECT_EQ(U16At(records, 2), 146u);
@@ -335,7 +339,7 @@ TEST_F(MarkingRecordsTest, ATextRoundTripsWithItsRecordSizeAlignmentAndUnsignedW
   const auto texts = LoadedTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->GetText(), "0123456789");
-  EXPECT_EQ(texts[0]->GetWhere(), (geom::Point<int>{65535, 340}));
+  EXPECT_EQ(texts[0]->GetWhere(), (geom::Point<int>{0, 340}));
   EXPECT_EQ(texts[0]->GetOnPages(), -2);
   EXPECT_EQ(texts[0]->GetAlignment(), TextAlignment::Centred);
   ASSERT_NE(texts[0]->GetFont().Get(), nullptr);

@@ -10,10 +10,16 @@
 
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
+#include "file/native/connector_records.h"
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/symbol.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/song_properties.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/filter.h"
+#include "qvcleancore/symbols/symbol_definition.h"
 #include "tests/file/native/native_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -157,17 +163,20 @@ TEST_F(NativeDocumentTest, APlacedLoadOrOneWithoutTheTextFlagKeepsTheOpenDocumen
   EXPECT_EQ(m_context.pageSetup, (PageSetup{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(m_context.font.faceName, "Open font");
 
-  // A reader told not to apply them keeps them too; a filter without flag 12
-  // keeps the texts.
+  // A merge or paste at tick 0 keeps them without being told (only an open
+  // asks for them); a filter without flag 12 keeps the texts.
   m_context.songTitle = "Open document";
   Filter filter;
   Filter::Flags flags = filter.GetFlags();
   flags.reset(12);
   const Filter noTexts(flags, filter.GetControlChanges());
   QV2FileReader reader(&m_context, "Quillotone Solivane 5");
-  reader.SetApplyDocumentSettings(false);
   ASSERT_TRUE(std::get<2>(reader.LoadBytes(bytes, "paste.duz", 0, 0, false, &noTexts)));
   EXPECT_EQ(m_context.songTitle, "Open document");
+  EXPECT_EQ(m_context.pageSetup, (PageSetup{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(m_context.font.faceName, "Open font");
+  ASSERT_TRUE(std::get<2>(reader.LoadBytes(bytes, "merge.duz", 0, 0, false, nullptr)));
+  EXPECT_EQ(m_context.songTitle, "Sonatina");
   EXPECT_EQ(m_context.pageSetup, (PageSetup{1, 2, 3, 4, 5, 6}));
 }
 
@@ -246,6 +255,122 @@ TEST_F(NativeDocumentTest, BadHeaderAndFontLengthsAreReadWithinTheirBytes) {
   auto zeroDivision = DocumentBytes().Signature(78).EmptyTexts(6).U16(0).U16(0).U16(90).Zeros(180);
   zeroDivision.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
   EXPECT_FALSE(std::get<2>(Load(zeroDivision.Bytes())));
+}
+
+TEST_F(NativeDocumentTest, ADocumentSavedAtOneCrotchetLoadsWithTheSameMusicalTimesAtAnother) {
+  // {written at, read at}: finer, coarser and equal resolutions.
+  const std::pair<Tick, Tick> cases[] = {{480, 240}, {192, 960}, {240, 240}, {960, 192}, {480, 7}};
+  for (const auto& [written, read] : cases) {
+    SCOPED_TRACE(testing::Message() << written << " -> " << read);
+    m_context.crotchetDuration = written;
+    auto song = NewSong();
+    auto stave = AddStave(*song, "Upper");
+    auto track = AddTrack(*song, "Piano");
+    File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, 5 * written / 2, 35,
+                             written / 4, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+    File(*song, std::make_shared<TimeSig>(&m_context, song, &m_notifier, &m_undoManager, 3 * written, 3, 4, false));
+    const auto bytes = Save(*song);
+    m_context.crotchetDuration = read;
+    const auto loaded = SongOf(Load(bytes));
+    ASSERT_NE(loaded, nullptr);
+    const auto notes = All<Note>(loaded->GetNoteList());
+    ASSERT_EQ(notes.size(), 1U);
+    EXPECT_EQ(notes[0]->GetTick(), 5 * read / 2);
+    EXPECT_EQ(notes[0]->GetDuration(), read / 4);
+    const auto times = All<TimeSig>(loaded->GetGlobalsList());
+    ASSERT_EQ(times.size(), 1U);
+    EXPECT_EQ(times[0]->GetTick(), 3 * read);
+  }
+}
+
+TEST_F(NativeDocumentTest, AHeaderDivisionThatGivesNoWholeTickIsHeldAtOneTickPerDivision) {
+  // Revision 78 stores divisions per crotchet; below 52 ticks per division at 192.
+  struct Case {
+    std::int32_t revision;
+    std::int16_t stored;
+    Tick expected;
+  };
+  const Case cases[] = {{78, 1000, 1}, {78, -5, 240}, {78, 4, 60}, {51, 0, 1}, {51, -20, 1}, {51, 96, 120}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.revision << " " << test.stored);
+    // The copyright text arrived at revision 67.
+    auto bytes = DocumentBytes().Signature(test.revision).EmptyTexts(test.revision > 66 ? 6 : 5);
+    if (test.revision > 65) {
+      bytes.U16(296).Zeros(4).I16(test.stored).Zeros(290);
+    } else {
+      bytes.Zeros(4).I16(test.stored).Zeros(20);
+    }
+    // Division, then the main font and, from revision 57, the tab font.
+    bytes.U16(240).U16(90).Zeros(test.revision >= 57 ? 180 : 90).U16(0xFFFF).U16(0xFFFF);
+    if (test.revision > 67) {
+      bytes.U16(0xFFFF);
+    }
+    m_context.ticksPerDivision = 7;
+    ASSERT_TRUE(std::get<2>(Load(bytes.Bytes())));
+    EXPECT_EQ(m_context.ticksPerDivision, test.expected);
+  }
+}
+
+TEST_F(NativeDocumentTest, SymbolDefinitionsJoinTheContextOnlyWhenTheLoadSucceedsAndLongNamesSurvive) {
+  // Names of 128 to 255 bytes need the unsigned length byte; a longer one is
+  // kept cut rather than the symbol lost.
+  const std::string longName(200, 'n');
+  const std::string tooLong(300, 'x');
+  m_context.symbols = {std::make_shared<SymbolDefinition>("forte", "Bravura", 24, u"\uE522", SymbolDefinition::Offset{}),
+                       std::make_shared<SymbolDefinition>(longName, std::string(140, 'f'), 20, u"\uE534",
+                                                          SymbolDefinition::Offset{1, 2})};
+  auto song = NewSong();
+  auto stave = AddStave(*song, "Upper");
+  auto track = AddTrack(*song, "Piano");
+  for (const std::string& name : {std::string("forte"), longName, tooLong}) {
+    File(*song, std::make_shared<Symbol>(&m_context, song, &m_notifier, &m_undoManager, track, stave, 240, 44, name,
+                                         ObjectType::Symbol, 0));
+  }
+  LogCapture saveLog;
+  const auto bytes = Save(*song);
+  EXPECT_TRUE(saveLog.Contains(spdlog::level::warn, "symbol name of object id"));
+  const auto saved = m_context.symbols;
+
+  m_context.symbols.clear();
+  auto cut = bytes;
+  cut.resize(cut.size() - 1);
+  EXPECT_FALSE(std::get<2>(Load(cut)));
+  EXPECT_TRUE(m_context.symbols.empty());
+
+  const auto loaded = SongOf(Load(bytes));
+  ASSERT_NE(loaded, nullptr);
+  const auto symbols = All<Symbol>(loaded->GetNoteList());
+  ASSERT_EQ(symbols.size(), 3U);
+  EXPECT_EQ(symbols[1]->GetSymbolName(), longName);
+  EXPECT_EQ(symbols[2]->GetSymbolName(), std::string(255, 'x'));
+  ASSERT_EQ(m_context.symbols.size(), 2U);
+  EXPECT_EQ(*m_context.symbols[1], *saved[1]);
+}
+
+TEST_F(NativeDocumentTest, ASongWithMoreConnectorsThanLinkNumbersIsRefusedNotCut) {
+  auto song = NewSong();
+  auto stave = AddStave(*song, "Upper");
+  auto track = AddTrack(*song, "Piano");
+  for (int i = 0; i <= native::kMaxLinkNumbers; ++i) {
+    song->AddToList(Beam::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, 40, 40, 1));
+  }
+  const auto target = m_temp.WriteFile("beams.duz", "old contents");
+  QV2FileWriter writer(&m_context, "Quillotone Solivane 5");
+  LogCapture log;
+  EXPECT_FALSE(writer.SaveFile(*song, target, 0, 78, true, nullptr));
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "than a document can hold (65534); nothing was saved"));
+  EXPECT_EQ(TempFolder::ReadFile(target), "old contents");
+}
+
+TEST_F(NativeDocumentTest, AFileThatOpensButCannotBeReadIsRefusedWithoutThrowing) {
+  // A folder stands for a file whose read fails part-way: it may open, but
+  // never reads.
+  QV2FileReader reader(&m_context, "Quillotone Solivane 5");
+  LoadResult result;
+  EXPECT_NO_THROW(result = reader.LoadFile(m_temp.Path(), 0, 0, false, nullptr));
+  EXPECT_FALSE(std::get<2>(result));
+  EXPECT_EQ(std::get<0>(result), nullptr);
 }
 
 TEST_F(NativeDocumentTest, SavingWithRevision23WritesNothingAndAFailedOpenIsReported) {

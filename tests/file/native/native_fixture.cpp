@@ -74,10 +74,6 @@ std::vector<std::uint8_t> NativeFixture::Save(ISong& song, Tick origin, std::int
   return bytes.value_or(std::vector<std::uint8_t>{});
 }
 
-namespace {
-
-// With QV_FUZZ_SEED_DIR set, every document a test loads is also written
-// there: the test fixtures become the seed corpus of the reader's fuzz target.
 void KeepAsFuzzSeed(const std::vector<std::uint8_t>& bytes) {
   std::string folder;
   if (!os::ReadEnvironment("QV_FUZZ_SEED_DIR", folder) || folder.empty()) {
@@ -91,12 +87,11 @@ void KeepAsFuzzSeed(const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace
-
 LoadResult NativeFixture::Load(const std::vector<std::uint8_t>& bytes, Tick tickOffset, const Filter* filter, Bar bar,
                                bool atBar) {
   KeepAsFuzzSeed(bytes);
   QV2FileReader reader(&m_context, "Quillotone Solivane 5");
+  reader.SetApplyDocumentSettings(true);  // an open
   return reader.LoadBytes(bytes, "test.duz", bar, tickOffset, atBar, filter);
 }
 

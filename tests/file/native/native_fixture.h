@@ -67,6 +67,11 @@ class NativeFixture : public ::testing::Test {
   ResourceStringLoader m_previousLoader;
 };
 
+// With QV_FUZZ_SEED_DIR set, the document is also written there (named by
+// its hash): the documents the tests load become the seed corpus of the
+// reader's fuzz target. NativeFixture::Load does it for every load.
+void KeepAsFuzzSeed(const std::vector<std::uint8_t>& bytes);
+
 // Writes a document byte by byte.
 class DocumentBytes {
  public:

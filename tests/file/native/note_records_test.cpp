@@ -285,7 +285,8 @@ TEST_F(NoteRecordsTest, OldRecordsWithoutTypeWordsAreNotesAtTheirTick) {
   native::NativeInput in(bytes.Get());
   in.SetRevision(25);
   native::NativeReadContext context = ReadContext();
-  context.tickFactor = 20.0;  // 48 per crotchet read at 960
+  context.division = 48;  // 48 per crotchet read at 960
+  context.crotchet = 960;
   ReadList(in, context, nullptr);
   ReadList(in, context, m_loadTrack);
   ASSERT_EQ(LoadedNotes().size(), 1u);
@@ -301,7 +302,8 @@ TEST_F(NoteRecordsTest, ALongDurationOfACoarseDivisionIsNotCutTo16Bits) {
   native::NativeInput in(bytes.Get());
   in.SetRevision(78);
   native::NativeReadContext context = ReadContext();
-  context.tickFactor = 8.0;
+  context.division = 60;  // 60 per crotchet read at 480
+  context.crotchet = 480;
   ReadList(in, context, nullptr);
   ReadList(in, context, m_loadTrack);
   ASSERT_EQ(LoadedNotes().size(), 1u);

@@ -97,7 +97,7 @@ class ObjectRecordFixture : public NoteFixture {
     context.notifier = &m_loaded.notifier;
     context.undoManager = &m_loaded.undoManager;
     context.division = static_cast<std::uint16_t>(m_loadContext.crotchetDuration);
-    context.tickFactor = 1.0;
+    context.crotchet = m_loadContext.crotchetDuration;
     context.counts = &m_counts;
     context.SetStaveAt(0, m_loadStave);
     context.reportError = [this](const std::string& first, const std::string& second) {
@@ -134,6 +134,7 @@ class ObjectRecordFixture : public NoteFixture {
     ReadList(in, context, m_loadTrack);
     const bool good = in.Good();
     native::RepairConnectorsAfterLoad(context);
+    native::AddNewDefinitions(context);
     return good;
   }
 

@@ -108,7 +108,7 @@ TEST_F(OldRevisionsTest, Revision44HasFiveTextsAShortHeaderOldStavesAndOldGlobal
   EXPECT_TRUE(stave->IsJoinedToLast());
   const auto keys = All<KeySig>(song->GetKeySigList());
   ASSERT_EQ(keys.size(), 1U);
-  EXPECT_EQ(keys[0]->GetTick(), 96 * 2);  // division 96 read at 240 per crotchet
+  EXPECT_EQ(keys[0]->GetTick(), 240);  // a crotchet: division 96 read at 240 per crotchet
   EXPECT_EQ(keys[0]->GetKeySigDetails().GetType(), KeySigType::DMajor);
   const auto clefs = All<Clef>(song->GetKeySigList());
   ASSERT_EQ(clefs.size(), 2U);

@@ -196,6 +196,31 @@ TEST_F(SongRecordsTest, StavesKeysClefsGlobalsAndTracksRoundTripFieldByField) {
   EXPECT_TRUE(SameBytes(Save(*loaded), bytes));
 }
 
+TEST_F(SongRecordsTest, ValuesBeyondTheirFieldsAreHeldAtTheLimitWithAWarning) {
+  auto song = NewSong();
+  auto stave = AddStave(*song, "Upper");
+  File(*song, std::make_shared<KeySig>(&m_context, song, &m_notifier, &m_undoManager, stave, 480,
+                                       KeySigDetails(KeySigType::DMajor, KeySigMode::Major), -10));
+  File(*song, std::make_shared<Tempo>(&m_context, song, &m_notifier, &m_undoManager, 0, 70000));
+  File(*song, std::make_shared<TimeSig>(&m_context, song, &m_notifier, &m_undoManager, 0, 300, 4, false));
+  LogCapture log;
+  const auto loaded = SongOf(Load(Save(*song)));
+  ASSERT_NE(loaded, nullptr);
+  const auto keys = All<KeySig>(loaded->GetKeySigList());
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back()->GetPlayTickOffset(), 0);
+  const auto tempos = All<Tempo>(loaded->GetGlobalsList());
+  ASSERT_EQ(tempos.size(), 1U);
+  EXPECT_EQ(tempos[0]->GetTempo(), 65535);
+  const auto times = All<TimeSig>(loaded->GetGlobalsList());
+  ASSERT_EQ(times.size(), 1U);
+  EXPECT_EQ(times[0]->GetNumerator(), 255);
+  for (const char* text : {"cannot store play offset -10 of object id", "cannot store tempo 70000 of object id",
+                           "in 8 bits; stored as 255"}) {
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, text)) << text;
+  }
+}
+
 TEST_F(SongRecordsTest, ATickOffsetLandsEveryObject480Later) {
   auto song = RichSong();
   const auto result = Load(Save(*song), 480);

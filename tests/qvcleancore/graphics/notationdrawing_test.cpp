@@ -173,6 +173,21 @@ TEST_F(NotationDrawingTest, BeamBarsBetweenTheEndsTakeTheLinesYTruncated) {
               ElementsAre(ElementsAre(Point{152, 125}, Point{252, 175}, Point{252, 179}, Point{152, 129})));
 }
 
+TEST_F(NotationDrawingTest, BeamBarsOfExtremeSizesAreHeldAtTheEndsOfTheRangeAndNeverLoopOn) {
+  const int big = std::numeric_limits<int>::max();
+  Rect line{100, big - 10, 300, big - 10};
+  qv::DrawBeamBars(m_renderer, line, 3, 100, 300, 1, kRed, 1000000000, big);
+  EXPECT_EQ(line.right, 300 + big / 2);  // shifted by half the stem
+  for (const auto& polygon : m_renderer.PointsOf(RenderOp::Polygon)) {
+    for (const Point& p : polygon) {
+      EXPECT_EQ(p.y, p.y == big - 10 ? big - 10 : big);
+    }
+  }
+  Rect other{100, 0, 300, 0};
+  qv::DrawBeamBars(m_renderer, other, big, 100, 300, 0, kRed, std::numeric_limits<int>::min(), 4);
+  EXPECT_LT(m_renderer.PointsOf(RenderOp::Polygon).size(), 100u);
+}
+
 TEST_F(NotationDrawingTest, BeamBarsWithoutBarsStillShiftTheLineButAnEmptyRangeDoesNot) {
   Rect line{100, 100, 300, 200};
   qv::DrawBeamBars(m_renderer, line, 0, 100, 300, 1, kRed, 8, 4);

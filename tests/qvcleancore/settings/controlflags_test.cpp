@@ -1,5 +1,6 @@
 #include "qvcleancore/settings/controlflags.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -268,6 +269,17 @@ TEST(ControlFlagsTest, ChangedValuesReachTheStoreAtTheNextSaveInTheirStoredForms
   EXPECT_EQ(config->GetString("Directories.LoadData", ""), "E:\\Music");
   EXPECT_EQ(config->GetString("Directories.SaveData", ""), "E:\\Music");
   EXPECT_EQ(config->GetInt("Some.Other", 0), 5);
+  flags.doNotSaveConfig = true;
+}
+
+TEST(ControlFlagsTest, TheDataFolderIsStoredAsUtf8WhateverTheCodePage) {
+  auto config = Loaded("Directories.LoadData = \"C:\\\\Users\\\\Jos\u00e9\\\\Scores\"");
+  ControlFlags flags(config.get());
+  EXPECT_EQ(flags.dataFolder, std::filesystem::path(u8"C:\\Users\\Jos\u00e9\\Scores"));
+  flags.dataFolder = std::filesystem::path(u8"D:\\M\u00fcsik\\\u65e5\u672c");
+  flags.Save();
+  EXPECT_EQ(config->GetString("Directories.LoadData", ""), "D:\\M\xC3\xBCsik\\\xE6\x97\xA5\xE6\x9C\xAC");
+  EXPECT_EQ(config->GetString("Directories.SaveData", ""), "D:\\M\xC3\xBCsik\\\xE6\x97\xA5\xE6\x9C\xAC");
   flags.doNotSaveConfig = true;
 }
 

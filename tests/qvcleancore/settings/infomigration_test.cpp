@@ -13,11 +13,16 @@
 #include <toml++/toml.h>
 #include <boost/property_tree/info_parser.hpp>
 
+#include "common/os.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/settings/settingsfile.h"
 #include "qvcleancore/settings/settingsstaging.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -319,12 +324,65 @@ TEST_F(InfoMigrationTest, UnreadableFilesAreThrownToTheCaller) {
   EXPECT_FALSE(config->MigrateFromInfoFile(InfoFile(), TomlFile()));
 }
 
-TEST_F(InfoMigrationTest, AFailedRewriteOfTheOlderFileLeavesItWholeAndTheStoreMigrated) {
-  m_temp.WriteFile("Quillotone.config", kOlderFile);
-  fs::create_directories(m_temp / "Quillotone.config.tmp");
+TEST_F(InfoMigrationTest, AnOlderFileNestedTooDeepOrIncludingWithoutEndIsRefusedBeforeItIsRead) {
+  std::string deep = "a\n";
+  for (int i = 0; i < 5000; ++i) {
+    deep += "{ b\n";
+  }
+  const auto escaped = [](const fs::path& path) {
+    std::string text;
+    for (const char c : qv::os::PathToNarrow(path)) {
+      text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return text;
+  };
+  const auto self = escaped(InfoFile());
+  const std::string cases[] = {deep, "#include \"" + self + "\"\n#include \"" + self + "\"\n",
+                               "#include \"/dev/zero\"\n"};
+  for (const std::string& text : cases) {
+    m_temp.WriteFile("Quillotone.config", text);
+    auto config = Config::Create();
+    config->SetInt("Kept.Value", 1);
+    EXPECT_THROW(config->MigrateFromInfoFile(InfoFile(), TomlFile()), pt::info_parser::info_parser_error)
+        << text.substr(0, 30);
+    EXPECT_EQ(config->GetInt("Kept.Value", 0), 1);
+  }
+  // An include of a plain file at a sane depth is followed.
+  m_temp.WriteFile("part.config", "Display\n{\n    Zoom 2\n}\n");
+  m_temp.WriteFile("Quillotone.config", "#include \"" + escaped(m_temp / "part.config") + "\"\n");
   auto config = Config::Create();
-  EXPECT_THROW(config->MigrateFromInfoFile(InfoFile(), TomlFile()), std::runtime_error);
-  EXPECT_EQ(TempFolder::ReadFile(InfoFile()), kOlderFile);
+  ASSERT_TRUE(config->MigrateFromInfoFile(InfoFile(), TomlFile()));
+  EXPECT_EQ(config->GetInt("Display.Zoom", 0), 2);
+}
+
+TEST_F(InfoMigrationTest, TextInTheAnsiCodePageBecomesUtf8AndUtf8StaysAsItIs) {
+  m_temp.WriteFile("Quillotone.config",
+                   "Directories\n{\n    LoadData \"C:\\\\Users\\\\Jos\xE9\\\\Scores\"\n    Other \"Jos\xC3\xA9\"\n}\n");
+  auto config = Config::Create();
+  ASSERT_TRUE(config->MigrateFromInfoFile(InfoFile(), TomlFile()));
+  EXPECT_EQ(config->GetString("Directories.LoadData", ""), "C:\\Users\\Jos\xC3\xA9\\Scores");
+  EXPECT_EQ(config->GetString("Directories.Other", ""), "Jos\xC3\xA9");
+}
+
+TEST_F(InfoMigrationTest, AFailedRewriteOfTheOlderFileLeavesItWholeAndTheStoreMigrated) {
+#ifdef _WIN32
+  // Another program holds the older file open for reading: it can be read,
+  // but not replaced.
+  const fs::path older = m_temp.WriteFile("Quillotone.config", kOlderFile);
+  const HANDLE holder = ::CreateFileW(older.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+#else
+  // A name of 247 characters can be read, but no temporary file beside it
+  // can be made: its name would pass the 255 characters a name may have.
+  const fs::path older = m_temp.WriteFile(std::string(240, 'q') + ".config", kOlderFile);
+#endif
+  auto config = Config::Create();
+  EXPECT_THROW(config->MigrateFromInfoFile(older, TomlFile()), std::runtime_error);
+#ifdef _WIN32
+  ::CloseHandle(holder);
+#endif
+  EXPECT_EQ(TempFolder::ReadFile(older), kOlderFile);
   EXPECT_EQ(config->GetInt("Display.StaveFactor", 0), 4);
   EXPECT_TRUE(config->GetBool("migration_done", false));
 }

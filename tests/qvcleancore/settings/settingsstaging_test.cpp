@@ -203,20 +203,25 @@ TEST_F(SettingsStagingTest, ImportErrorsNameTheSource) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(SettingsStagingTest, AFailedWriteLeavesTheOldFileWhole) {
-  const fs::path target = m_temp.WriteFile("Quillotone.toml", "kept = true\n");
-  // A folder in the temporary file's place stops the writing before the old
-  // file is touched.
-  fs::create_directories(m_temp / "Quillotone.toml.tmp");
+TEST_F(SettingsStagingTest, AFailedWriteLeavesTheOldFileWholeAndSaysWhereTheNewSettingsAre) {
+  // A folder with something in it cannot be replaced by a file: the new
+  // settings stay in the temporary file, and the message names it.
+  const fs::path target = m_temp / "Quillotone.toml";
+  m_temp.WriteFile("Quillotone.toml/inside.txt", "kept");
   const auto written = staging::WriteVersion(target);
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error(), "could not write " + PathToNarrow(target));
-  EXPECT_EQ(TempFolder::ReadFile(target), "kept = true\n");
+  const std::string start = "could not finish writing " + PathToNarrow(target) + ": ";
+  const std::string end = "; the new data is kept in the first";
+  const std::string& message = written.error();
+  ASSERT_GT(message.size(), start.size() + end.size()) << message;
+  EXPECT_EQ(message.substr(0, start.size()), start);
+  EXPECT_EQ(message.substr(message.size() - end.size()), end);
+  EXPECT_EQ(TempFolder::ReadFile(target / "inside.txt"), "kept");
 
   const auto copied = staging::CopyReplacing(m_temp.WriteFile("new.toml", "new = 1\n"), target);
   ASSERT_FALSE(copied.has_value());
   EXPECT_EQ(copied.error().rfind("could not copy ", 0), 0U) << copied.error();
-  EXPECT_EQ(TempFolder::ReadFile(target), "kept = true\n");
+  EXPECT_EQ(TempFolder::ReadFile(target / "inside.txt"), "kept");
 }
 
 TEST_F(SettingsStagingTest, AFolderThatCannotBeCreatedIsReported) {

@@ -62,6 +62,8 @@ TEST(SymbolDefinitionTest, BothRevisionFormsReadBack) {
       qv::SymbolDefinition("", "", 0, u"", {0, 0}),
       qv::SymbolDefinition("clef \xC3\xA9", "Quillotone Symbols", -128, u"\U0001D11E", {127, -128}),
       qv::SymbolDefinition(std::string(127, 'n'), std::string(127, 'f'), 127, std::u16string(42, u'\uE050'), {-1, 1}),
+      // Lengths above 127 need the length byte read unsigned.
+      qv::SymbolDefinition(std::string(255, 'n'), std::string(200, 'f'), 5, std::u16string(85, u'\uE050'), {1, 2}),
   };
   for (const qv::SymbolDefinition& definition : definitions) {
     SCOPED_TRACE(qv::SymbolDefinitionText(definition).substr(0, 60));
@@ -74,6 +76,11 @@ TEST(SymbolDefinitionTest, BothRevisionFormsReadBack) {
     const auto older = qv::SymbolDefinition::Parse(NarrowForm(wide), 74);
     ASSERT_TRUE(older.has_value()) << older.error().Message();
     EXPECT_EQ(**older, definition);
+
+    // An export for revision 74 writes the form that revision reads.
+    std::vector<std::uint8_t> exported(static_cast<std::size_t>(definition.SerialisedSize(74)), 0);
+    ASSERT_TRUE(definition.Serialise(exported, 74));
+    EXPECT_EQ(exported, NarrowForm(wide));
   }
 }
 
@@ -93,9 +100,9 @@ TEST(SymbolDefinitionTest, ANumberThatOneByteCannotHoldIsClampedAndLogged) {
 
 TEST(SymbolDefinitionTest, ADefinitionARecordCannotHoldIsRefusedAndLogged) {
   const qv::SymbolDefinition refused[] = {
-      qv::SymbolDefinition(std::string(128, 'n'), "Bravura", 20, u"x", {}),
-      qv::SymbolDefinition("Long font", std::string(200, 'f'), 20, u"x", {}),
-      qv::SymbolDefinition("Long symbol", "Bravura", 20, std::u16string(43, u'\uE050'), {}),  // 129 UTF-8 bytes
+      qv::SymbolDefinition(std::string(256, 'n'), "Bravura", 20, u"x", {}),
+      qv::SymbolDefinition("Long font", std::string(300, 'f'), 20, u"x", {}),
+      qv::SymbolDefinition("Long symbol", "Bravura", 20, std::u16string(86, u'\uE050'), {}),  // 258 UTF-8 bytes
       qv::SymbolDefinition("Lone surrogate", "Bravura", 20, std::u16string(1, char16_t(0xD834)), {}),
   };
   for (const qv::SymbolDefinition& definition : refused) {
@@ -132,9 +139,9 @@ TEST(SymbolDefinitionTest, ARecordWhoseLengthsRunPastItsEndIsRefused) {
     std::string error;
   } cases[] = {
       {{100, 'a'}, "symbol definition record: the name runs past the end of the record"},
-      {{0x80, 'a'}, "symbol definition record: the name length -128 is negative"},
+      {{0x80, 'a'}, "symbol definition record: the name runs past the end of the record"},
       {{1, 'a', 0, 20, 0}, "symbol definition record: the point size runs past the end of the record"},
-      {{0, 0, 20, 0, 0, 0, 0xFF}, "symbol definition record: the symbol length -1 is negative"},
+      {{0, 0, 20, 0, 0, 0, 0xFF}, "symbol definition record: the symbol runs past the end of the record"},
       {{0, 0, 20, 0, 0, 0, 0, 3, 0, 0, 0}, "symbol definition record: the y offset runs past the end of the record"},
       {{}, "symbol definition record: it ends before the name length"},
   };
