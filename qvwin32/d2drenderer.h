@@ -13,8 +13,9 @@
 //   }                                              // EndDraw, before EndPaint
 //
 // Everything it caches (brushes, text formats, images) lives for that pass;
-// the factories, the font faces and the glyph outlines are process-wide and
-// live until ReleaseGraphicsFactories. User-interface thread only.
+// the factories, the font faces, the glyph outlines and the render target of
+// the last pass are process-wide and live until ReleaseGraphicsFactories.
+// User-interface thread only.
 
 #include <windows.h>
 

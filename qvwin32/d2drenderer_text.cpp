@@ -190,7 +190,9 @@ void D2DRenderer::DrawTextCore(const std::string& utf8, const Point& point, cons
   if (brush == nullptr) {
     return;
   }
-  FlushPending();
+  // Drawn at once; what is gathered in the same opaque colour may wait (a
+  // clip applies to this text only).
+  GatherIn(UsedColour(colour));
   if (clip != nullptr) {
     m_target->PushAxisAlignedClip(
         D2D1_RECT_F{static_cast<float>(clip->left), static_cast<float>(clip->top), static_cast<float>(clip->right),
@@ -266,8 +268,13 @@ void D2DRenderer::DrawGlyphCore(int glyph, const Point& point, const graphics::F
           D2D1_RECT_F{x, top, x + static_cast<float>(metrics.advance), top + static_cast<float>(metrics.height)}, fill);
     }
   }
-  if (DrawsAsOutline(face.Get(), *em)) {
-    FlushPending();
+  // A glyph far off the surface is drawn from its outline too, so a
+  // gathered run never reaches much beyond the surface (a run's coverage is
+  // rendered whole, over the box that holds all of its glyphs).
+  const Colour used = UsedColour(pen.colour);
+  if (DrawsAsOutline(face.Get(), *em) || !IsNearTarget(x, y, *em * 4.0f)) {
+    // Drawn at once; what is gathered in the same opaque colour may wait.
+    GatherIn(used);
     ID2D1PathGeometry* outline = GetGlyphOutline(face.Get(), index, *em);
     ID2D1SolidColorBrush* brush = Brush(pen.colour);
     if (outline == nullptr || brush == nullptr) {
@@ -282,13 +289,10 @@ void D2DRenderer::DrawGlyphCore(int glyph, const Point& point, const graphics::F
     m_target->SetTransform(&m);
     return;
   }
-  const Colour used = UsedColour(pen.colour);
   const bool gathered = GatherIn(used);
   m_pendingColour = used.GetArgb();
   AddPendingGlyph(face.Get(), *em, index, x, y);
-  // A glyph far off the surface is drawn on its own, so a gathered run
-  // never reaches much beyond the surface (its coverage is rendered whole).
-  if (!gathered || m_pendingCount >= kMaxPending || !IsNearTarget(x, y, *em * 4.0f)) {
+  if (!gathered || m_pendingCount >= kMaxPending) {
     FlushPending();
   }
 }
