@@ -22,16 +22,6 @@ struct WicFactoryHolder {
   ComPtr<IWICImagingFactory> factory;
 };
 
-// The render target of the last paint, handed to the next one. Making a DC
-// render target makes a device (and its shaders) behind it, which costs far
-// more than binding an existing one to the next paint's device context.
-// Taken out while a renderer draws with it, so renderers alive at once never
-// share one; dropped when its batch fails to end (a lost device).
-ComPtr<ID2D1DCRenderTarget>& SpareRenderTarget() {
-  static ComPtr<ID2D1DCRenderTarget> spare;
-  return spare;
-}
-
 D2DFactoryHolder& D2DHolder() {
   static D2DFactoryHolder holder;
   return holder;
@@ -74,7 +64,6 @@ ComPtr<IWICImagingFactory> GetWICFactory() {
 }
 
 void ReleaseGraphicsFactories() noexcept {
-  SpareRenderTarget().Reset();
   detail::ClearGlyphOutlineCache();
   detail::ClearFontFaceCaches();
   // Each factory is made (as nothing) first if it never was, so that it
@@ -110,8 +99,7 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
       96.0f,
       D2D1_RENDER_TARGET_USAGE_NONE,
       D2D1_FEATURE_LEVEL_DEFAULT};
-  m_target.Swap(SpareRenderTarget());
-  if (!m_target && (FAILED(factory->CreateDCRenderTarget(&properties, &m_target)) || !m_target)) {
+  if (FAILED(factory->CreateDCRenderTarget(&properties, &m_target)) || !m_target) {
     m_target.Reset();
     return;
   }
@@ -220,9 +208,8 @@ D2DRenderer::~D2DRenderer() {
   } catch (...) {
     // What could not be drawn is lost; the batch still ends.
   }
-  bool reusable = false;
   if (m_target && m_inBatch) {
-    reusable = SUCCEEDED(m_target->EndDraw());
+    m_target->EndDraw();
     m_inBatch = false;
   }
   m_stateBlocks.clear();
@@ -230,9 +217,6 @@ D2DRenderer::~D2DRenderer() {
   m_bitmaps.clear();
   m_textFormats.clear();
   m_brushes.clear();
-  if (reusable && !SpareRenderTarget() && GetD2DFactory()) {
-    SpareRenderTarget().Swap(m_target);
-  }
   m_target.Reset();
 }
 

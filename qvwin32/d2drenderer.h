@@ -13,9 +13,8 @@
 //   }                                              // EndDraw, before EndPaint
 //
 // Everything it caches (brushes, text formats, images) lives for that pass;
-// the factories, the font faces, the glyph outlines and the render target of
-// the last pass are process-wide and live until ReleaseGraphicsFactories.
-// User-interface thread only.
+// the factories, the font faces and the glyph outlines are process-wide and
+// live until ReleaseGraphicsFactories. User-interface thread only.
 
 #include <windows.h>
 
@@ -55,9 +54,8 @@ class D2DRenderer : public graphics::IRenderer {
   // 2 "native" (antialiased, unsnapped). The device context stays the
   // caller's. When Direct2D cannot be set up the renderer draws nothing.
   D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options = {});
-  // Draws what was gathered and ends the batch. A target whose batch ended
-  // well is kept for the next renderer; after a failure (a lost device) the
-  // next renderer makes a new one.
+  // Draws what was gathered and ends the batch (EndDraw; its result is
+  // ignored: a lost device is made anew by the next paint).
   ~D2DRenderer() override;
   D2DRenderer(const D2DRenderer&) = delete;
   D2DRenderer& operator=(const D2DRenderer&) = delete;
