@@ -1,6 +1,7 @@
 #include "qvwin32/d2drenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "common/log.h"
@@ -145,7 +146,7 @@ void D2DRenderer::SeedFromDeviceContext() {
   const int bottom = std::min<int>(clip.bottom, m_deviceRect.bottom);
   const int width = right - left;
   const int height = bottom - top;
-  if (!IsConvertibleImageSize(width, height)) {
+  if (!IsConvertibleImageSize(width, height) || SeedThroughGdi(left, top, width, height)) {
     return;
   }
   DibSection copy(width, height);
@@ -179,7 +180,34 @@ void D2DRenderer::SeedFromDeviceContext() {
   m_target->SetTransform(&current);
 }
 
+bool D2DRenderer::SeedThroughGdi(int left, int top, int width, int height) {
+  // Where the target lends a device context onto its own surface, the copy
+  // is one blit, instead of a bitmap made and drawn over the whole area.
+  ComPtr<ID2D1GdiInteropRenderTarget> interop;
+  HDC surface = nullptr;
+  if (FAILED(m_target.As(&interop)) || FAILED(interop->GetDC(D2D1_DC_INITIALIZE_MODE_CLEAR, &surface)) ||
+      surface == nullptr) {
+    return false;
+  }
+  BOOL copied = FALSE;
+  {
+    ScopedSaveDc save(m_dc);
+    ::SetMapMode(m_dc, MM_TEXT);
+    ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
+    ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
+    copied = ::BitBlt(surface, left - m_deviceRect.left, top - m_deviceRect.top, width, height, m_dc, left, top,
+                      SRCCOPY);
+  }
+  ::GdiFlush();
+  return SUCCEEDED(interop->ReleaseDC(nullptr)) && copied;
+}
+
 D2DRenderer::~D2DRenderer() {
+  try {
+    FlushPending();
+  } catch (...) {
+    // What could not be drawn is lost; the batch still ends.
+  }
   if (m_target && m_inBatch) {
     m_target->EndDraw();
     m_inBatch = false;
@@ -194,6 +222,7 @@ D2DRenderer::~D2DRenderer() {
 
 void D2DRenderer::SetTransform(const D2D1_MATRIX_3X2_F& matrix) {
   if (m_target) {
+    FlushPending();
     m_target->SetTransform(&matrix);
   }
 }
@@ -211,11 +240,12 @@ void D2DRenderer::ApplyMappingTransform() {
   SetTransform(D2D1_MATRIX_3X2_F{math.sx, 0.0f, 0.0f, math.sy, dx, dy});
 }
 
-ID2D1SolidColorBrush* D2DRenderer::Brush(const Colour& colour) {
+ID2D1SolidColorBrush* D2DRenderer::Brush(const Colour& colour) { return BrushOfUsedColour(UsedColour(colour)); }
+
+ID2D1SolidColorBrush* D2DRenderer::BrushOfUsedColour(const Colour& used) {
   if (!m_target) {
     return nullptr;
   }
-  const Colour used = m_colourOverride ? *m_colourOverride : colour;
   const auto it = m_brushes.find(used.GetArgb());
   if (it != m_brushes.end()) {
     return it->second.Get();
@@ -231,15 +261,125 @@ ID2D1SolidColorBrush* D2DRenderer::Brush(const Colour& colour) {
   return raw;
 }
 
-void D2DRenderer::StrokeLine(const Point& from, const Point& to, ID2D1Brush* brush, int deviceWidth, float width) {
-  if (m_renderMode == 2) {
-    m_target->DrawLine(D2D1_POINT_2F{static_cast<float>(from.x), static_cast<float>(from.y)},
-                       D2D1_POINT_2F{static_cast<float>(to.x), static_cast<float>(to.y)}, brush, width, nullptr);
+bool D2DRenderer::GatherIn(const Colour& used) {
+  if (m_pendingColour && *m_pendingColour != used.GetArgb()) {
+    FlushPending();
+  }
+  if (used.GetAlpha() != 255) {
+    // Translucent ink darkens where it overlaps itself, so it is drawn call
+    // by call, as asked.
+    FlushPending();
+    return false;
+  }
+  m_pendingColour = used.GetArgb();
+  return true;
+}
+
+void D2DRenderer::AddPendingLine(D2D1_POINT_2F from, D2D1_POINT_2F to, float width) {
+  auto group = std::find_if(m_pendingLines.begin(), m_pendingLines.end(),
+                            [width](const PendingLines& lines) { return lines.width == width; });
+  if (group == m_pendingLines.end()) {
+    group = m_pendingLines.insert(m_pendingLines.end(), PendingLines{width, {}});
+  }
+  group->ends.push_back(from);
+  group->ends.push_back(to);
+  ++m_pendingCount;
+}
+
+void D2DRenderer::AddPendingGlyph(IDWriteFontFace* face, float emSize, UINT16 index, float x, float y) {
+  auto group = std::find_if(m_pendingGlyphs.begin(), m_pendingGlyphs.end(), [face, emSize](const PendingGlyphs& run) {
+    return run.face.Get() == face && run.emSize == emSize;
+  });
+  if (group == m_pendingGlyphs.end()) {
+    group = m_pendingGlyphs.insert(m_pendingGlyphs.end(), PendingGlyphs{ComPtr<IDWriteFontFace>(face), emSize, {}, {}});
+  }
+  group->indices.push_back(index);
+  // The run starts at (0, 0); each glyph is placed by its offset, which
+  // counts upwards from the baseline.
+  group->offsets.push_back(DWRITE_GLYPH_OFFSET{x, -y});
+  ++m_pendingCount;
+}
+
+void D2DRenderer::FlushPending() {
+  if (m_pendingCount == 0) {
+    m_pendingColour.reset();
     return;
   }
-  const D2DMappingMath math = D2DMappingMath::From(m_mapping);
-  m_target->DrawLine(ToD2D(math.SnapStrokePoint(from, deviceWidth)), ToD2D(math.SnapStrokePoint(to, deviceWidth)),
-                     brush, width, nullptr);
+  const Colour colour(m_pendingColour.value_or(0xFF000000u));
+  m_pendingColour.reset();
+  m_pendingCount = 0;
+  ID2D1SolidColorBrush* brush = m_target ? BrushOfUsedColour(colour) : nullptr;
+  const ComPtr<ID2D1Factory> factory = GetD2DFactory();
+  for (PendingLines& lines : m_pendingLines) {
+    ComPtr<ID2D1PathGeometry> path;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (brush != nullptr && !lines.ends.empty() && factory && SUCCEEDED(factory->CreatePathGeometry(&path)) &&
+        SUCCEEDED(path->Open(&sink))) {
+      for (std::size_t i = 0; i + 1 < lines.ends.size(); i += 2) {
+        sink->BeginFigure(lines.ends[i], D2D1_FIGURE_BEGIN_HOLLOW);
+        sink->AddLine(lines.ends[i + 1]);
+        sink->EndFigure(D2D1_FIGURE_END_OPEN);
+      }
+      if (SUCCEEDED(sink->Close())) {
+        m_target->DrawGeometry(path.Get(), brush, lines.width, nullptr);
+      }
+    }
+    lines.ends.clear();
+  }
+  for (PendingGlyphs& run : m_pendingGlyphs) {
+    const auto count = static_cast<UINT32>(run.indices.size());
+    if (brush != nullptr && count > 0) {
+      if (m_zeroAdvances.size() < count) {
+        m_zeroAdvances.resize(count, 0.0f);
+      }
+      const DWRITE_GLYPH_RUN glyphs{run.face.Get(),      run.emSize,          count, run.indices.data(),
+                                    m_zeroAdvances.data(), run.offsets.data(), FALSE, 0};
+      m_target->DrawGlyphRun(D2D1_POINT_2F{0.0f, 0.0f}, &glyphs, brush, DWRITE_MEASURING_MODE_NATURAL);
+    }
+    run.indices.clear();
+    run.offsets.clear();
+  }
+  // A paint rarely uses more than a few faces, sizes and widths; the groups
+  // (and their storage) are kept for the next gathering unless there are many.
+  if (m_pendingGlyphs.size() > 16) {
+    m_pendingGlyphs.clear();
+  }
+  if (m_pendingLines.size() > 16) {
+    m_pendingLines.clear();
+  }
+}
+
+bool D2DRenderer::IsNearTarget(float x, float y, float margin) const {
+  D2D1_MATRIX_3X2_F m{};
+  m_target->GetTransform(&m);
+  const float deviceX = x * m._11 + y * m._21 + m._31;
+  const float deviceY = x * m._12 + y * m._22 + m._32;
+  const float scale = std::max(std::fabs(m._11) + std::fabs(m._21), std::fabs(m._12) + std::fabs(m._22));
+  const float reach = margin * scale;
+  const float width = static_cast<float>(m_deviceRect.right - m_deviceRect.left);
+  const float height = static_cast<float>(m_deviceRect.bottom - m_deviceRect.top);
+  return deviceX >= -reach && deviceX <= width + reach && deviceY >= -reach && deviceY <= height + reach;
+}
+
+void D2DRenderer::StrokeLine(const Point& from, const Point& to, const Colour& colour, int deviceWidth, float width) {
+  D2D1_POINT_2F a{static_cast<float>(from.x), static_cast<float>(from.y)};
+  D2D1_POINT_2F b{static_cast<float>(to.x), static_cast<float>(to.y)};
+  if (m_renderMode != 2) {
+    const D2DMappingMath math = D2DMappingMath::From(m_mapping);
+    a = ToD2D(math.SnapStrokePoint(from, deviceWidth));
+    b = ToD2D(math.SnapStrokePoint(to, deviceWidth));
+  }
+  const Colour used = UsedColour(colour);
+  if (GatherIn(used)) {
+    AddPendingLine(a, b, width);
+    if (m_pendingCount >= kMaxPending) {
+      FlushPending();
+    }
+    return;
+  }
+  if (ID2D1SolidColorBrush* brush = BrushOfUsedColour(used)) {
+    m_target->DrawLine(a, b, brush, width, nullptr);
+  }
 }
 
 void D2DRenderer::Line(const Point& from, const Point& to, const graphics::Pen& pen) {
@@ -253,27 +393,19 @@ void D2DRenderer::Line(const Point& from, const Point& to, const graphics::Pen& 
     ApplyMappingTransform();
     SeedFromDeviceContext();
   }
-  ID2D1SolidColorBrush* brush = Brush(pen.colour);
-  if (brush == nullptr) {
-    return;
-  }
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
-  StrokeLine(from, to, brush, math.DeviceStrokeWidth(pen.width), math.D2DStrokeWidth(pen.width));
+  StrokeLine(from, to, pen.colour, math.DeviceStrokeWidth(pen.width), math.D2DStrokeWidth(pen.width));
 }
 
 void D2DRenderer::Polyline(const std::vector<Point>& points, const graphics::Pen& pen) {
   if (!m_target || points.size() < 2) {
     return;
   }
-  ID2D1SolidColorBrush* brush = Brush(pen.colour);
-  if (brush == nullptr) {
-    return;
-  }
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
   const int deviceWidth = math.DeviceStrokeWidth(pen.width);
   const float width = math.D2DStrokeWidth(pen.width);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    StrokeLine(points[i], points[i + 1], brush, deviceWidth, width);
+    StrokeLine(points[i], points[i + 1], pen.colour, deviceWidth, width);
   }
 }
 
@@ -282,6 +414,7 @@ void D2DRenderer::Polygon(const std::vector<Point>& points, const graphics::Pen&
     return;
   }
   if (pen.fill) {
+    FlushPending();
     const ComPtr<ID2D1Factory> factory = GetD2DFactory();
     ComPtr<ID2D1PathGeometry> geometry;
     ComPtr<ID2D1GeometrySink> sink;
@@ -299,23 +432,20 @@ void D2DRenderer::Polygon(const std::vector<Point>& points, const graphics::Pen&
       }
     }
   }
-  ID2D1SolidColorBrush* brush = Brush(pen.colour);
-  if (brush == nullptr) {
-    return;
-  }
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
   const int deviceWidth = math.DeviceStrokeWidth(pen.width);
   const float width = math.D2DStrokeWidth(pen.width);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    StrokeLine(points[i], points[i + 1], brush, deviceWidth, width);
+    StrokeLine(points[i], points[i + 1], pen.colour, deviceWidth, width);
   }
-  StrokeLine(points.back(), points.front(), brush, deviceWidth, width);
+  StrokeLine(points.back(), points.front(), pen.colour, deviceWidth, width);
 }
 
 void D2DRenderer::FillRect(const Rect& rect, const Colour& colour) {
   if (!m_target) {
     return;
   }
+  FlushPending();
   ID2D1SolidColorBrush* brush = Brush(colour);
   if (brush == nullptr) {
     return;
@@ -328,6 +458,7 @@ void D2DRenderer::Rectangle(const Rect& rect, const graphics::Pen& pen) {
   if (!m_target) {
     return;
   }
+  FlushPending();
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
   if (pen.fill) {
     if (ID2D1SolidColorBrush* fill = Brush(pen.fillColour)) {
@@ -347,6 +478,7 @@ void D2DRenderer::RoundRect(const Rect& rect, int cornerRadius, const graphics::
   if (!m_target) {
     return;
   }
+  FlushPending();
   ID2D1SolidColorBrush* brush = Brush(pen.colour);
   if (brush == nullptr) {
     return;
@@ -392,6 +524,7 @@ std::unique_ptr<graphics::IBitmapBuffer> D2DRenderer::CreateBitmapBuffer(const S
 void D2DRenderer::RunBetweenBatches(const std::function<void()>& copy) {
   // GDI copies run outside a Direct2D batch, so what the batch drew so far
   // is on the device context before the copy reads or writes it.
+  FlushPending();
   if (m_target && m_inBatch) {
     m_target->EndDraw();
     m_inBatch = false;
@@ -432,6 +565,7 @@ void D2DRenderer::SaveState() {
   if (!m_target || !factory) {
     return;
   }
+  FlushPending();
   if (m_stateBlocks.size() == m_stateDepth) {
     ComPtr<ID2D1DrawingStateBlock> block;
     if (FAILED(factory->CreateDrawingStateBlock(nullptr, nullptr, &block)) || !block) {
@@ -447,6 +581,7 @@ void D2DRenderer::RestoreState() {
   if (!m_target || m_stateDepth == 0) {
     return;
   }
+  FlushPending();
   --m_stateDepth;
   m_target->RestoreDrawingState(m_stateBlocks[m_stateDepth].Get());
 }

@@ -54,8 +54,8 @@ class D2DRenderer : public graphics::IRenderer {
   // 2 "native" (antialiased, unsnapped). The device context stays the
   // caller's. When Direct2D cannot be set up the renderer draws nothing.
   D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options = {});
-  // Ends the batch (EndDraw; its result is ignored: a lost device is made
-  // anew by the next paint).
+  // Draws what was gathered and ends the batch (EndDraw; its result is
+  // ignored: a lost device is made anew by the next paint).
   ~D2DRenderer() override;
   D2DRenderer(const D2DRenderer&) = delete;
   D2DRenderer& operator=(const D2DRenderer&) = delete;
@@ -126,12 +126,45 @@ class D2DRenderer : public graphics::IRenderer {
   };
   using KeyedImageKey = std::pair<HBITMAP, std::uint64_t>;
 
+  // Music glyphs, text and lines in one opaque colour are gathered and drawn
+  // together: one glyph run per face and size and one path per stroke
+  // width, instead of a device draw per call. In one opaque colour the order
+  // of what overlaps does not change a pixel, so only a change of colour, of
+  // transform or clip, a translucent colour or another kind of drawing ends
+  // the gathering (FlushPending) first.
+  // Lines and glyphs gathered before they are drawn together, at most.
+  static constexpr std::size_t kMaxPending = 8192;
+  struct PendingGlyphs {
+    ComPtr<IDWriteFontFace> face;
+    float emSize = 0.0f;
+    std::vector<UINT16> indices;
+    std::vector<DWRITE_GLYPH_OFFSET> offsets;
+  };
+  struct PendingLines {
+    float width = 0.0f;
+    std::vector<D2D1_POINT_2F> ends;  // two per line
+  };
+
   void ApplyMappingTransform();
   void SetTransform(const D2D1_MATRIX_3X2_F& matrix);
+  Colour UsedColour(const Colour& colour) const { return m_colourOverride ? *m_colourOverride : colour; }
   ID2D1SolidColorBrush* Brush(const Colour& colour);
-  void StrokeLine(const Point& from, const Point& to, ID2D1Brush* brush, int deviceWidth, float width);
+  ID2D1SolidColorBrush* BrushOfUsedColour(const Colour& used);
+  // Starts or continues gathering in the used colour; false (after drawing
+  // what was gathered) when the colour is translucent and must be drawn
+  // on its own.
+  bool GatherIn(const Colour& used);
+  void FlushPending();
+  void AddPendingGlyph(IDWriteFontFace* face, float emSize, UINT16 index, float x, float y);
+  void AddPendingLine(D2D1_POINT_2F from, D2D1_POINT_2F to, float width);
+  void StrokeLine(const Point& from, const Point& to, const Colour& colour, int deviceWidth, float width);
+  // Whether a point (logical units) lies on the surface or within margin
+  // logical units of it under the current transform.
+  bool IsNearTarget(float x, float y, float margin) const;
+  bool DrawsAsOutline(IDWriteFontFace* face, float emSize);
   void RunBetweenBatches(const std::function<void()>& copy);
   void SeedFromDeviceContext();
+  bool SeedThroughGdi(int left, int top, int width, int height);
 
   IDWriteTextFormat* GetTextFormat(const graphics::FontSpec& font);
   void DrawTextCore(const std::string& utf8, const Point& point, const graphics::FontSpec& font, const Colour& colour,
@@ -161,6 +194,12 @@ class D2DRenderer : public graphics::IRenderer {
   std::vector<ComPtr<ID2D1DrawingStateBlock>> m_stateBlocks;
   std::size_t m_stateDepth = 0;
   Colour m_inkColour{0xFF000000u};
+  std::optional<std::uint32_t> m_pendingColour;
+  std::vector<PendingGlyphs> m_pendingGlyphs;
+  std::vector<PendingLines> m_pendingLines;
+  std::size_t m_pendingCount = 0;
+  std::vector<FLOAT> m_zeroAdvances;
+  ComPtr<IDWriteRenderingParams> m_renderingParams;
 };
 
 // The process-wide Direct2D (single-threaded) and WIC factories, made on

@@ -190,6 +190,9 @@ void D2DRenderer::DrawTextCore(const std::string& utf8, const Point& point, cons
   if (brush == nullptr) {
     return;
   }
+  // Drawn at once; what is gathered in the same opaque colour may wait (a
+  // clip applies to this text only).
+  GatherIn(UsedColour(colour));
   if (clip != nullptr) {
     m_target->PushAxisAlignedClip(
         D2D1_RECT_F{static_cast<float>(clip->left), static_cast<float>(clip->top), static_cast<float>(clip->right),
@@ -258,24 +261,62 @@ void D2DRenderer::DrawGlyphCore(int glyph, const Point& point, const graphics::F
     x = static_cast<float>(point.x) - static_cast<float>(metrics.advance);
   }
   if (pen.fill) {
+    FlushPending();
     if (ID2D1SolidColorBrush* fill = Brush(pen.fillColour)) {
       const float top = y - static_cast<float>(metrics.ascent);
       m_target->FillRectangle(
           D2D1_RECT_F{x, top, x + static_cast<float>(metrics.advance), top + static_cast<float>(metrics.height)}, fill);
     }
   }
-  ID2D1PathGeometry* outline = GetGlyphOutline(face.Get(), index, *em);
-  ID2D1SolidColorBrush* brush = Brush(pen.colour);
-  if (outline == nullptr || brush == nullptr) {
+  // A glyph far off the surface is drawn from its outline too, so a
+  // gathered run never reaches much beyond the surface (a run's coverage is
+  // rendered whole, over the box that holds all of its glyphs).
+  const Colour used = UsedColour(pen.colour);
+  if (DrawsAsOutline(face.Get(), *em) || !IsNearTarget(x, y, *em * 4.0f)) {
+    // Drawn at once; what is gathered in the same opaque colour may wait.
+    GatherIn(used);
+    ID2D1PathGeometry* outline = GetGlyphOutline(face.Get(), index, *em);
+    ID2D1SolidColorBrush* brush = Brush(pen.colour);
+    if (outline == nullptr || brush == nullptr) {
+      return;
+    }
+    D2D1_MATRIX_3X2_F m{};
+    m_target->GetTransform(&m);
+    const D2D1_MATRIX_3X2_F placed{m._11, m._12, m._21, m._22, x * m._11 + y * m._21 + m._31,
+                                   x * m._12 + y * m._22 + m._32};
+    m_target->SetTransform(&placed);
+    m_target->FillGeometry(outline, brush, nullptr);
+    m_target->SetTransform(&m);
     return;
   }
-  D2D1_MATRIX_3X2_F m{};
-  m_target->GetTransform(&m);
-  const D2D1_MATRIX_3X2_F placed{m._11, m._12, m._21, m._22, x * m._11 + y * m._21 + m._31,
-                                 x * m._12 + y * m._22 + m._32};
-  m_target->SetTransform(&placed);
-  m_target->FillGeometry(outline, brush, nullptr);
-  m_target->SetTransform(&m);
+  const bool gathered = GatherIn(used);
+  m_pendingColour = used.GetArgb();
+  AddPendingGlyph(face.Get(), *em, index, x, y);
+  if (!gathered || m_pendingCount >= kMaxPending) {
+    FlushPending();
+  }
+}
+
+bool D2DRenderer::DrawsAsOutline(IDWriteFontFace* face, float emSize) {
+  // Glyph runs are drawn aliased only in the aliased mode; in the other
+  // modes the filled outlines keep the glyphs' edges smooth like the rest of
+  // the page (and Wine's grayscale glyph runs lose parts of glyphs).
+  if (m_renderMode != 0) {
+    return true;
+  }
+  // DirectWrite renders glyphs this large from their outlines, made anew
+  // for every run; the outline cache keeps them across paints instead.
+  if (!m_renderingParams) {
+    if (const ComPtr<IDWriteFactory> factory = GetDWriteFactory()) {
+      factory->CreateRenderingParams(&m_renderingParams);
+    }
+  }
+  DWRITE_RENDERING_MODE mode = DWRITE_RENDERING_MODE_DEFAULT;
+  if (!m_renderingParams || FAILED(face->GetRecommendedRenderingMode(emSize, 1.0f, DWRITE_MEASURING_MODE_NATURAL,
+                                                                     m_renderingParams.Get(), &mode))) {
+    return true;
+  }
+  return mode == DWRITE_RENDERING_MODE_OUTLINE;
 }
 
 void D2DRenderer::DrawGlyph(int glyph, const Point& point, const graphics::FontSpec& font,

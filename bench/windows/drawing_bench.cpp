@@ -4,8 +4,9 @@
 //
 //   cmake/wine-run.sh build/windows/bench/windows/qvwin32_drawing_bench.exe Z:/path/to/fonts [frames]
 //
-// Prints the median and mean time of a page per renderer after a warm-up
-// page (which makes the faces, outlines and GDI objects the caches keep).
+// Prints the median, mean and shortest time of a page per renderer after a
+// warm-up page (which makes the faces, outlines and GDI objects the caches
+// keep), then of an empty page and of each part of the page alone.
 
 #include <windows.h>
 
@@ -30,7 +31,11 @@ constexpr int kGlyphs = 5000;
 constexpr int kLines = 2000;
 constexpr int kTexts = 500;
 
-void DrawDensePage(qv::graphics::IRenderer& renderer) {
+// The parts of the page, timed together and one by one (an empty page
+// times what a paint costs before anything is drawn).
+enum Part : unsigned { kLinePart = 1, kGlyphPart = 2, kTextPart = 4, kWholePage = 7 };
+
+void DrawDensePage(qv::graphics::IRenderer& renderer, unsigned parts) {
   qv::graphics::FontSpec music;
   music.face = "Quillotone Symbols";
   music.size = 40.0f;
@@ -41,16 +46,16 @@ void DrawDensePage(qv::graphics::IRenderer& renderer) {
   const qv::Colour ink(0xFF000000u);
   const int width = kWidth - 40;
   const int height = kHeight - 40;
-  for (int i = 0; i < kLines; ++i) {
+  for (int i = 0; (parts & kLinePart) != 0 && i < kLines; ++i) {
     const int y = 20 + (i * 7) % height;
     const int x = 20 + (i * 131) % (width / 2);
     renderer.Line({x, y}, {x + width / 2, y}, pen);
   }
   static const int kSymbols[] = {99, 98, 109, 110, 111, 71, 70, 116, 101, 161};
-  for (int i = 0; i < kGlyphs; ++i) {
+  for (int i = 0; (parts & kGlyphPart) != 0 && i < kGlyphs; ++i) {
     renderer.DrawGlyph(kSymbols[i % 10], {20 + (i * 13) % width, 40 + (i * 29) % height}, music, music, pen);
   }
-  for (int i = 0; i < kTexts; ++i) {
+  for (int i = 0; (parts & kTextPart) != 0 && i < kTexts; ++i) {
     renderer.DrawText(i % 2 == 0 ? "cresc." : "la la la", {20 + (i * 37) % width, 30 + (i * 17) % height}, text, ink,
                       qv::graphics::TextAlign::BaselineLeft);
   }
@@ -90,28 +95,37 @@ int main(int argc, char** argv) {
   };
   std::printf("dense page %dx%d: %d glyphs, %d lines, %d texts; %d frames\n", kWidth, kHeight, kGlyphs, kLines,
               kTexts, frames);
+  struct Page {
+    const char* name;
+    unsigned parts;
+  };
+  const Page pages[] = {{"page", kWholePage}, {"  empty", 0}, {"  lines", kLinePart}, {"  glyphs", kGlyphPart},
+                        {"  texts", kTextPart}};
   for (const Kind& kind : kinds) {
-    std::vector<double> times;
-    for (int frame = 0; frame <= frames; ++frame) {
-      ::PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
-      const auto start = std::chrono::steady_clock::now();
-      {
-        auto renderer = kind.make(dc);
-        DrawDensePage(*renderer);
-      }  // the batch ends here: its time counts
-      ::GdiFlush();
-      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      if (frame > 0) {
-        times.push_back(ms);
+    std::printf("%s\n", kind.name);
+    for (const Page& page : pages) {
+      std::vector<double> times;
+      for (int frame = 0; frame <= frames; ++frame) {
+        ::PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+        const auto start = std::chrono::steady_clock::now();
+        {
+          auto renderer = kind.make(dc);
+          DrawDensePage(*renderer, page.parts);
+        }  // the batch ends here: its time counts
+        ::GdiFlush();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (frame > 0) {
+          times.push_back(ms);
+        }
       }
+      std::sort(times.begin(), times.end());
+      double sum = 0;
+      for (double t : times) {
+        sum += t;
+      }
+      std::printf("  %-10s median %8.2f ms  mean %8.2f ms  min %8.2f ms\n", page.name, times[times.size() / 2],
+                  sum / static_cast<double>(times.size()), times.front());
     }
-    std::sort(times.begin(), times.end());
-    double sum = 0;
-    for (double t : times) {
-      sum += t;
-    }
-    std::printf("%-22s median %8.2f ms  mean %8.2f ms  min %8.2f ms\n", kind.name, times[times.size() / 2],
-                sum / static_cast<double>(times.size()), times.front());
   }
   ::SelectObject(dc, old);
   ::DeleteObject(bitmap);

@@ -121,6 +121,65 @@ TEST_F(RendererTest, LinesAreWholePixelsWideAndAlphaCountsOnlyOnDirect2D) {
   }
 }
 
+// Lines and glyphs in one opaque colour are gathered and drawn together;
+// what comes after them in another colour, or translucent, still lands on
+// top, as drawn call by call.
+TEST_F(RendererTest, GatheredDrawingKeepsItsOrderAgainstOtherColours) {
+  constexpr Colour kRed(0xFFFF0000u);
+  FontSpec music{qv::test::kMusicFont, 48.0f};
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    qv::test::TestSurface surface(200, 200);
+    qv::test::TestSurface other(64, 64);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), mode);
+      Pen black;
+      Pen red;
+      red.colour = kRed;
+      renderer.Line({10, 10}, {40, 10}, black);
+      renderer.Line({10, 10}, {40, 10}, red);
+      renderer.Line({10, 20}, {40, 20}, red);
+      renderer.Line({10, 20}, {40, 20}, black);
+      Pen halfBlack;
+      halfBlack.colour = Colour(0x80000000u);
+      renderer.Line({10, 30}, {40, 30}, halfBlack);
+      renderer.Line({10, 30}, {40, 30}, halfBlack);
+      renderer.DrawGlyph(99, {100, 60}, music, music, Pen{});
+      renderer.DrawGlyph(99, {100000, 100000}, music, music, Pen{});  // far off the surface
+      renderer.FillRect({90, 20, 160, 100}, kRed);
+      renderer.DrawGlyph(99, {100, 160}, music, music, Pen{});
+      renderer.Line({10, 44}, {80, 44}, black);  // through the notehead below
+      renderer.DrawGlyph(99, {20, 50}, music, music, red);
+      // A second renderer alive at the same time draws on its own surface.
+      qv::win::D2DRenderer second(other.Dc(), mode);
+      second.FillRect({10, 10, 20, 20}, kBlack);
+    }
+    const auto countDark = [&surface](const geom::Rect<int>& area) {
+      int dark = 0;
+      for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+          dark += (surface.Pixel(x, y) >> 16) < 0x80 ? 1 : 0;
+        }
+      }
+      return dark;
+    };
+    if (mode != 2) {  // unsnapped lines straddle two rows
+      EXPECT_EQ(surface.Pixel(25, 10), 0xFF0000u);
+      EXPECT_EQ(surface.Pixel(25, 20), 0x000000u);
+      // Half black over half black: a quarter of the white is left.
+      EXPECT_NEAR(static_cast<int>(surface.Pixel(25, 30) & 0xFF), 0x40, 8);
+    }
+    EXPECT_EQ(countDark({90, 20, 160, 100}), 0);
+    EXPECT_GT(countDark({80, 120, 160, 200}), 20);
+    int redOnTheLine = 0;
+    for (int x = 10; x < 80; ++x) {
+      redOnTheLine += surface.Pixel(x, 44) == 0xFF0000u ? 1 : 0;
+    }
+    EXPECT_GT(redOnTheLine, 3);
+    EXPECT_EQ(other.InkBounds(), (geom::Rect<int>{10, 10, 20, 20}));
+  }
+}
+
 TEST_F(RendererTest, RestoringStateBringsBackTheTransformButNotTheMapping) {
   qv::test::TestSurface surface(64, 64);
   {
