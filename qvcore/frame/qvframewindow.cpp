@@ -64,16 +64,6 @@ geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight) {
   return geom::Rect<int>{0, 0, (desktopWidth / 4) * 3, (desktopHeight / 3) * 2};
 }
 
-std::string ReadFileToString(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return {};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
 QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory)
     : m_context(context),
       m_inputFile(std::move(inputFile)),

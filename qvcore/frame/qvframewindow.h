@@ -49,9 +49,6 @@ inline constexpr int kFrameIconId = 3006;
 // (0, 0, (width / 4) * 3, (height / 3) * 2) of the desktop's size.
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
-// The whole file read into a string; empty when it cannot be read.
-std::string ReadFileToString(const std::filesystem::path& path);
-
 class QVFrameWindow final : public IWindow, public IQVBaseWindow {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);

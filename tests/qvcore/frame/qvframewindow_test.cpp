@@ -24,7 +24,7 @@ constexpr int kAnswerNo = 2;
 constexpr int kAnswerCancel = 3;
 constexpr int kAnswerOk = 0;
 
-struct RecordingEnabler : ICommandEnabler {
+struct MenuItemEnabler : ICommandEnabler {
   void Enable(bool value) override { enabled.push_back(value); }
   void Check(bool value) override { checked.push_back(value); }
   void SetText(const std::string& text) override { texts.push_back(text); }
@@ -84,17 +84,17 @@ TEST_F(FrameWindowTest, SetupRegistersItselfLoadsTheKeysAndTitlesTheWindow) {
 }
 
 TEST_F(FrameWindowTest, MenuItemsWithoutACommandAreGreyedAndRegisteredOnesAskTheirEnabler) {
-  RecordingEnabler unregistered;
+  MenuItemEnabler unregistered;
   m_frame->UpdateCommand(unregistered, 4242, 0);
   EXPECT_EQ(unregistered.enabled, std::vector<bool>{false});
 
-  RecordingEnabler redo;
+  MenuItemEnabler redo;
   m_frame->UpdateCommand(redo, cmd::kRedo, 0);
   EXPECT_EQ(redo.enabled, std::vector<bool>{false});  // nothing to redo
 
   int runs = 0;
   m_frame->GetCommandRegistry().Register(4242, [&runs] { ++runs; }, [](ICommandEnabler& item) { item.Check(true); });
-  RecordingEnabler registered;
+  MenuItemEnabler registered;
   m_frame->UpdateCommand(registered, 4242, 0);
   EXPECT_TRUE(registered.enabled.empty());
   EXPECT_EQ(registered.checked, std::vector<bool>{true});
