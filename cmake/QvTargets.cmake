@@ -52,11 +52,11 @@ function(qv_add_tests name)
   if(A_OWN_WINE AND QV_WINDOWS_BUILD)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no "--gtest_filter=-${A_OWN_WINE}")
     add_test(NAME ${name}_own_wine COMMAND ${name} --gtest_color=no "--gtest_filter=${A_OWN_WINE}")
-    qv_set_test_environment(${name}_own_wine FALSE ${QV_OWN_WINE_ROOT})
+    qv_set_test_environment(${name}_own_wine FALSE "${QV_OWN_WINE_ROOT}")
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   endif()
-  qv_set_test_environment(${name} "${A_DISPLAY}" ${QV_WINE_ROOT})
+  qv_set_test_environment(${name} "${A_DISPLAY}" "${QV_WINE_ROOT}")
 endfunction()
 
 # The test-output folder, and under Wine the run's prefix and display.
