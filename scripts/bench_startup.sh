@@ -8,7 +8,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/windows"
 bench="$root/build/bench-startup"
 runs="${1:-5}"
-source "$root/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
   "$root/scripts/setup.sh"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"

@@ -6,8 +6,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
 jobs="${QV_JOBS:-$(nproc)}"
 
-source "$root/scripts/ccache-env.sh"
-
 configure() {  # dir, extra args...
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then

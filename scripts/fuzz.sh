@@ -19,7 +19,6 @@ if ! command -v clang++-16 >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-16 libclang-rt-16-dev
 fi
 
-source "$root/scripts/ccache-env.sh"
 if [ ! -f "$dir/build.ninja" ]; then
   # Warnings of another compiler are not errors here: the g++ builds hold
   # the code to -Werror.

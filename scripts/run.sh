@@ -18,7 +18,6 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || [ ! -x /usr/lib/
    ! command -v Xvfb >/dev/null 2>&1 || [ ! -f "$root/external/bravura/bravura.otf" ]; then
   "$root/scripts/setup.sh"
 fi
-source "$root/scripts/ccache-env.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 fi

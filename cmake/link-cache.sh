@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The build's linker launcher: a cache of linked programs, as the compiler
+# cache is of objects. The compiler cache gives a new clone the same object
+# files that an earlier build on this machine made, but every program would
+# still be linked again, and the GNU linker needs one to two minutes for each
+# large MinGW test program. The key is every argument of the link, the bytes
+# of every input file it names, and the installed packages (the toolchain and
+# the system libraries); a hit copies the stored program instead of linking.
+# Usage: link-cache.sh <link command...>
+# QV_LINK_CACHE=<folder> moves the cache, QV_LINK_CACHE=off turns it off;
+# QV_LINK_CACHE_MAXSIZE (in MiB, default 6144) bounds it.
+set -uo pipefail
+
+cache="${QV_LINK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillotone-solivane/links}"
+if [ "$cache" = off ] || ! command -v dpkg-query >/dev/null 2>&1; then
+  exec "$@"
+fi
+
+out=""
+implib=""
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[i]}" in
+    -o) out="${args[i + 1]:-}" ;;
+    -Wl,--out-implib,*) implib="${args[i]#-Wl,--out-implib,}" ;;
+  esac
+done
+[ -n "$out" ] || exec "$@"
+
+key="$(
+  {
+    printf '%s\0' "$@"
+    dpkg-query -W -f '${Package} ${Version}\n' 2>/dev/null
+    env | grep -E '^(LIBRARY_PATH|GCC_EXEC_PREFIX|COMPILER_PATH)=' || true
+    for a in "$@"; do
+      f="${a#@}"
+      if [ -f "$f" ] && [ "$f" != "$out" ] && [ "$f" != "$implib" ]; then
+        printf '%s\n' "$f"
+        cat -- "$f"
+      fi
+    done
+  } | sha256sum | cut -c1-64
+)"
+entry="$cache/${key:0:2}/$key"
+
+if [ -f "$entry/program" ]; then
+  if cp -f "$entry/program" "$out" &&
+     { [ -z "$implib" ] || [ ! -f "$entry/implib" ] || cp -f "$entry/implib" "$implib"; }; then
+    touch "$entry" 2>/dev/null
+    exit 0
+  fi
+fi
+
+"$@"
+status=$?
+[ $status -eq 0 ] || exit $status
+
+# Store under a temporary name first: parallel links must never see half an entry.
+mkdir -p "$cache/${key:0:2}" 2>/dev/null || exit 0
+tmp="$(mktemp -d "$cache/${key:0:2}/.tmp.XXXXXX" 2>/dev/null)" || exit 0
+if cp -f "$out" "$tmp/program" 2>/dev/null &&
+   { [ -z "$implib" ] || [ ! -f "$implib" ] || cp -f "$implib" "$tmp/implib"; } &&
+   mv -T "$tmp" "$entry" 2>/dev/null; then
+  :
+else
+  rm -rf "$tmp"
+fi
+
+# Keep the cache under its bound: the least recently used entries go first.
+limit=$(( ${QV_LINK_CACHE_MAXSIZE:-6144} * 1024 * 1024 ))
+used="$(du -sb "$cache" 2>/dev/null | cut -f1)"
+if [ -n "$used" ] && [ "$used" -gt "$limit" ]; then
+  (
+    exec 9>"$cache/.trim.lock"
+    flock -n 9 || exit 0
+    find "$cache" -mindepth 2 -maxdepth 2 -type d ! -name '.tmp.*' -printf '%T@ %p\n' | sort -n |
+      while read -r _ dir; do
+        [ "$(du -sb "$cache" | cut -f1)" -gt $(( limit * 8 / 10 )) ] || break
+        rm -rf "$dir"
+      done
+  )
+fi
+exit 0
