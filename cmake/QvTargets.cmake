@@ -112,8 +112,11 @@ function(qv_add_tests name)
   qv_set_test_environment(${name} "${A_DISPLAY}" "${QV_WINE_ROOT}")
 endfunction()
 
-# The test-output folder, and under Wine the run's prefix and display.
+# The test-output folder, the source tree, and under Wine the run's prefix and
+# display. Paths reach the tests through their environment, never compiled
+# in, so every clone compiles the same objects.
 function(qv_set_test_environment test display wineRoot)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   # Pictures that tests draw for people to look at go to the build's
   # test-output folder (a Unix path: under Wine it is reached through Z:).
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)

@@ -27,13 +27,14 @@
 #include "tests/file/midi_test_bytes.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 
 // The MIDI corpus: real files musicians have, and hand-made odd and broken
 // ones.
 inline std::filesystem::path MidiCorpusFolder() {
-  return std::filesystem::path(QV_SOURCE_DIR) / "tests" / "file" / "corpus" / "midi";
+  return std::filesystem::path(SourceDir()) / "tests" / "file" / "corpus" / "midi";
 }
 
 // Every .mid file below the corpus folder, in name order.

@@ -4,6 +4,7 @@
 
 #include "common/debug.h"
 #include "qvcleancore/theme/theme.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 
@@ -25,7 +26,7 @@ ContextFixture::~ContextFixture() {
 }
 
 void ContextFixture::InstallShippedSupportFiles() const {
-  std::filesystem::copy(std::filesystem::path(QV_SOURCE_DIR) / "support", Install() / "support",
+  std::filesystem::copy(std::filesystem::path(test::SourceDir()) / "support", Install() / "support",
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/fake_platform_paths.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(SupportListsTest, WithoutSupportFilesTheListsAreNumberedAndTheMapIsTheIde
 }
 
 TEST_F(SupportListsTest, TheShippedSupportFilesLoadAndAreRemembered) {
-  fs::copy(fs::path(QV_SOURCE_DIR) / "support", m_temp / "install" / "support",
+  fs::copy(fs::path(test::SourceDir()) / "support", m_temp / "install" / "support",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const SupportLists lists = Load();
   EXPECT_EQ(lists.patchList[0], "Acoustic Grand Piano");
@@ -109,7 +110,7 @@ std::string CompiledFontSymbolMapFile() {
 }
 
 TEST_F(SupportListsTest, TheShippedFontSymbolMapIsTheCompiledTableAndLoadsWithoutAWord) {
-  const fs::path shipped = fs::path(QV_SOURCE_DIR) / "support" / std::string(kFontSymbolMapFileName);
+  const fs::path shipped = fs::path(test::SourceDir()) / "support" / std::string(kFontSymbolMapFileName);
   std::ifstream in(shipped, std::ios::binary);
   std::ostringstream read;
   read << in.rdbuf();

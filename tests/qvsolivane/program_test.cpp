@@ -16,6 +16,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 namespace {
@@ -40,9 +41,9 @@ std::wstring WinePath(const std::string& unixPath) {
   return path;
 }
 
-std::wstring Program() { return WinePath(QV_PROGRAM_EXE); }
-std::wstring Harness() { return WinePath(QV_HARNESS_EXE); }
-std::wstring CorpusFile(const std::string& name) { return WinePath(std::string(QV_MIDI_CORPUS) + "/" + name); }
+std::wstring Program() { return WinePath(qv::test::RunPath("QV_PROGRAM_EXE")); }
+std::wstring Harness() { return WinePath(qv::test::RunPath("QV_HARNESS_EXE")); }
+std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 

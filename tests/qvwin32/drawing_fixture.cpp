@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 namespace {
@@ -21,7 +22,7 @@ std::string WindowsPath(std::string path) {
 bool SetUpDrawingEnvironment() {
   static bool ready = [] {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const std::string folder = WindowsPath(QV_TEST_FONTS_DIR);
+    const std::string folder = WindowsPath(RunPath("QV_TEST_FONTS_DIR"));
     bool added = true;
     for (const char* file : {"\\Bravura.otf", "\\QuillotoneSymbols.otf"}) {
       added = ::AddFontResourceExA((folder + file).c_str(), FR_PRIVATE, nullptr) > 0 && added;

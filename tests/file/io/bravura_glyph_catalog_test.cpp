@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::io {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(BravuraGlyphCatalogLoadTest, LoadReadsTheFileOrSaysWhyNot) {
 }
 
 TEST(BravuraGlyphCatalogTest, TheShippedCatalogLoadsWhole) {
-  const auto glyphs = BravuraGlyphCatalog::Load(QV_SOURCE_DIR "/support/bravura_glyphs.json");
+  const auto glyphs = BravuraGlyphCatalog::Load(test::SourceDir() + "/support/bravura_glyphs.json");
   ASSERT_TRUE(glyphs) << glyphs.error().Message();
   ASSERT_GE(glyphs->size(), 3000u);
   std::set<std::string> names;

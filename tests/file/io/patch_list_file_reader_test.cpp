@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qvcleancore/constants.h"
+#include "tests/support/run_paths.h"
 
 namespace qv {
 namespace {
@@ -132,7 +133,7 @@ class ShippedNameLists : public ::testing::Test {
  protected:
   static std::vector<std::string> Load(const char* name, std::string_view header, std::int32_t count,
                                        Indices indices = Indices::Yes) {
-    std::ifstream file(std::filesystem::path(QV_SOURCE_DIR) / "support" / name);
+    std::ifstream file(std::filesystem::path(test::SourceDir()) / "support" / name);
     EXPECT_TRUE(file.is_open()) << name;
     auto result = io::PatchListFileReader(file, count, std::string(header)).GetData(indices);
     EXPECT_TRUE(result) << name << ": " << (result ? "" : result.error().Message());

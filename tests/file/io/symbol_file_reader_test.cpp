@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/support/run_paths.h"
 
 namespace qv::io {
 namespace {
@@ -177,7 +178,7 @@ TEST(SymbolFileReaderTest, TextThatIsNotUtf8OrANumberTooLargeIsAnErrorNeverAnExc
 }
 
 TEST(SymbolFileReaderTest, TheShippedSymbolFileReadsWhole) {
-  std::ifstream file(QV_SOURCE_DIR "/support/symbols.json", std::ios::binary);
+  std::ifstream file(test::SourceDir() + "/support/symbols.json", std::ios::binary);
   ASSERT_TRUE(file.is_open());
   const auto list = SymbolFileReader(file).ParseFile();
   ASSERT_TRUE(list) << list.error().Message();

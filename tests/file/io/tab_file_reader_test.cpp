@@ -11,6 +11,7 @@
 #include "qvcleancore/constants.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/run_paths.h"
 
 namespace qv {
 namespace {
@@ -225,7 +226,7 @@ TEST(ParseGuitarTabDefinitions, NothingOrOddLinesMakeNoDefinition) {
 }
 
 TEST(ShippedGuitarTabs, TheProgramsTabFileLoadsIntoDistinctDiagrams) {
-  const auto path = std::filesystem::path(QV_SOURCE_DIR) / "support" / std::string(kTabListFileName);
+  const auto path = std::filesystem::path(test::SourceDir()) / "support" / std::string(kTabListFileName);
   const auto lines = io::TabFileReader(path).ReadData();
   ASSERT_TRUE(lines) << lines.error().Message();
   const auto definitions = Parse(*lines);
