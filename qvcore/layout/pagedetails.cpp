@@ -58,6 +58,11 @@ int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
 }
 
 int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
+  // Staves that cannot be placed give no page at all (walking would only
+  // find the empty first page).
+  if (PagesPerSystem(device) <= 0) {
+    return -1;
+  }
   const int remembered = m_context->GetCurrentPage();
   Tick prevEnd = -1;
   int result = -1;
