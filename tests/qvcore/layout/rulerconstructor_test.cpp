@@ -284,6 +284,18 @@ TEST_F(PageConstructionTest, APageOfPartOfTheStavesGetsRulersOfThatPart) {
   EXPECT_EQ(LayOutPage(1, 0)[0]->GetLastStave()->GetStaveNumber(), firstOnPage2 - 1);
 }
 
+TEST_F(RulerConstructorTest, MetersWithoutLengthStillAdvance) {
+  // A crotchet of 1 tick and a denominator of 64 give beats of 0 ticks,
+  // held at 1; the system still fills and ends.
+  context.crotchetDuration = 1;
+  context.ticksPerDivision = 0;
+  AddTimeSig(0, 3, 64);
+  const auto ruler = Construct(0);
+  EXPECT_GT(end, 0);
+  EXPECT_GE(MarksOfType(*ruler, T::Bar).size(), 2u);
+  ExpectOrdered(*ruler);
+}
+
 TEST_F(PageConstructionTest, ZeroLineGapsAndWidthsStillEndEveryPage) {
   context.lineGap = 0;
   context.headWidth = 0;
