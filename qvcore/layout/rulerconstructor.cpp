@@ -124,10 +124,15 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
     const std::shared_ptr<IStave> stave = space->GetStave();
     return stave == nullptr || (only != nullptr && stave.get() == only);
   };
-  const bl::KeySigUtils::Filter deviceFilter = [device](const IMusicObjectBase* object) {
+  std::vector<const IStave*> shownStaves;
+  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
+    if (stave->IsShown(device)) {
+      shownStaves.push_back(stave.get());
+    }
+  }
+  const bl::KeySigUtils::Filter deviceFilter = [&shownStaves](const IMusicObjectBase* object) {
     const std::shared_ptr<IStave> stave = object->GetStave();
-    const auto* shown = dynamic_cast<const Stave*>(stave.get());
-    return shown != nullptr && shown->IsShown(device);
+    return stave != nullptr && std::find(shownStaves.begin(), shownStaves.end(), stave.get()) != shownStaves.end();
   };
 
   Tick currentTick = start;
