@@ -1,8 +1,9 @@
 #include "qvcore/layout/layout.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcore/layout/layout_math.h"
 
 namespace qv {
 
@@ -21,23 +23,12 @@ namespace layout_detail {
 
 constexpr const char* kCalcPosition = "CalcPosition";
 
-// The integer nearest the value, halves away from zero; 0 for a value that
-// is not finite (a zero line gap), held at the int range's ends.
-int Nearest(double value) {
-  if (!std::isfinite(value)) {
-    return 0;
-  }
-  const double rounded = std::round(value);
-  return static_cast<int>(std::clamp(rounded, -2147483648.0, 2147483647.0));
-}
-
 // 2 * distance / gap, or 0 for a zero gap.
 double HalfGaps(double distance, int gap) { return gap == 0 ? 0.0 : 2.0 * distance / gap; }
 
 }  // namespace layout_detail
 
 using layout_detail::HalfGaps;
-using layout_detail::Nearest;
 
 Layout::Layout(const IQVCoreContext* context, INotifier* notifier) : m_context(context), m_notifier(notifier) {}
 
@@ -222,8 +213,8 @@ std::pair<ScorePos, geom::Point<int>> Layout::GetAdjustedPosition(graphics::Outp
   }
   const Tick tick = ruler->GetTickOfX(x, snap);
   const int midY = MidY(ruler->GetTop(), *stave);
-  const int steps = Nearest(HalfGaps(midY - point.y, gap));
-  const int y = midY - Nearest(gap * steps * 0.5);
+  const int steps = layout_math::RoundToInt(HalfGaps(midY - point.y, gap));
+  const int y = midY - layout_math::RoundToInt(gap * steps * 0.5);
   return {ScorePos(tick, ruler, stave, 35 + steps), geom::Point<int>{x, y}};
 }
 
@@ -238,8 +229,8 @@ int Layout::GetYFromPitch(const StavePitch& stavePitch, int clef, Tick tick) con
   }
   const int gap = LineGap();
   const int clefOffset = bl::KeySigUtils::MidCOffset(*stave, static_cast<ClefType>(clef), tick);
-  return MidY(GetCurrentRulerTop(), *stave) + Nearest(clefOffset * gap * 0.5) +
-         Nearest(gap * (35 - stavePitch.pitch) * 0.5);
+  return MidY(GetCurrentRulerTop(), *stave) + layout_math::RoundToInt(clefOffset * gap * 0.5) +
+         layout_math::RoundToInt(gap * (35 - stavePitch.pitch) * 0.5);
 }
 
 int Layout::GetYFromDefaultClefPitch(const StavePitch& stavePitch) const {
@@ -249,8 +240,8 @@ int Layout::GetYFromDefaultClefPitch(const StavePitch& stavePitch) const {
   }
   const int gap = LineGap();
   const int clefOffset = bl::KeySigUtils::DefaultMidCOffset(*stave);
-  return MidY(GetCurrentRulerTop(), *stave) + Nearest(clefOffset * gap * 0.5) +
-         Nearest(gap * (35 - stavePitch.pitch) * 0.5);
+  return MidY(GetCurrentRulerTop(), *stave) + layout_math::RoundToInt(clefOffset * gap * 0.5) +
+         layout_math::RoundToInt(gap * (35 - stavePitch.pitch) * 0.5);
 }
 
 int Layout::GetYFromDisplayPitch(const std::shared_ptr<Ruler>& ruler, const StavePitch& stavePitch) const {
@@ -258,35 +249,31 @@ int Layout::GetYFromDisplayPitch(const std::shared_ptr<Ruler>& ruler, const Stav
   if (stave == nullptr || ruler == nullptr) {
     return 0;
   }
-  return MidY(ruler->GetTop(), *stave) - Nearest(LineGap() * (stavePitch.pitch - 35) * 0.5);
+  return MidY(ruler->GetTop(), *stave) - layout_math::RoundToInt(LineGap() * (stavePitch.pitch - 35) * 0.5);
+}
+
+StavePitch Layout::PitchAtY(const std::shared_ptr<Stave>& hint, int y,
+                            const std::function<int(const Stave&)>& clefOffsetOf) const {
+  if (m_currentRuler == nullptr) {
+    return {};
+  }
+  const std::shared_ptr<Stave> stave = GetStaveAtY(hint, y);
+  if (stave == nullptr) {
+    return {};
+  }
+  const int gap = LineGap();
+  const int midC = MidY(GetCurrentRulerTop(), *stave) + layout_math::RoundToInt(clefOffsetOf(*stave) * gap * 0.5);
+  return {stave, layout_math::RoundToInt(35.0 - HalfGaps(y - midC, gap))};
 }
 
 StavePitch Layout::GetPitchAtY(const std::shared_ptr<Stave>& hint, int clef, int y, Tick tick) const {
-  if (m_currentRuler == nullptr) {
-    return {};
-  }
-  const std::shared_ptr<Stave> stave = GetStaveAtY(hint, y);
-  if (stave == nullptr) {
-    return {};
-  }
-  const int gap = LineGap();
-  const int clefOffset = bl::KeySigUtils::MidCOffset(*stave, static_cast<ClefType>(clef), tick);
-  const int midC = MidY(GetCurrentRulerTop(), *stave) + Nearest(clefOffset * gap * 0.5);
-  return {stave, Nearest(35.0 - HalfGaps(y - midC, gap))};
+  return PitchAtY(hint, y, [clef, tick](const Stave& stave) {
+    return bl::KeySigUtils::MidCOffset(stave, static_cast<ClefType>(clef), tick);
+  });
 }
 
 StavePitch Layout::GetDefaultClefPitchAtY(const std::shared_ptr<Stave>& hint, int y) const {
-  if (m_currentRuler == nullptr) {
-    return {};
-  }
-  const std::shared_ptr<Stave> stave = GetStaveAtY(hint, y);
-  if (stave == nullptr) {
-    return {};
-  }
-  const int gap = LineGap();
-  const int clefOffset = bl::KeySigUtils::DefaultMidCOffset(*stave);
-  const int midC = MidY(GetCurrentRulerTop(), *stave) + Nearest(clefOffset * gap * 0.5);
-  return {stave, Nearest(35.0 - HalfGaps(y - midC, gap))};
+  return PitchAtY(hint, y, [](const Stave& stave) { return bl::KeySigUtils::DefaultMidCOffset(stave); });
 }
 
 StavePitch Layout::GetDisplayPitchAtY(graphics::OutputDeviceType device, const std::shared_ptr<Stave>& hint,
@@ -295,7 +282,7 @@ StavePitch Layout::GetDisplayPitchAtY(graphics::OutputDeviceType device, const s
   if (stave == nullptr || ruler == nullptr) {
     return {};
   }
-  return {stave, 35 + Nearest(HalfGaps(MidY(ruler->GetTop(), *stave) - y, LineGap()))};
+  return {stave, 35 + layout_math::RoundToInt(HalfGaps(MidY(ruler->GetTop(), *stave) - y, LineGap()))};
 }
 
 std::pair<std::shared_ptr<Stave>, std::shared_ptr<Ruler>> Layout::GetStaveAndRulerAtY(
@@ -350,20 +337,8 @@ std::shared_ptr<Stave> Layout::GetNearestStave(int y) const {
   if (song == nullptr) {
     return nullptr;
   }
-  const int gap = LineGap();
-  const long long rulerTop = GetCurrentRulerTop();
-  std::shared_ptr<Stave> best;
-  long long bestDistance = 0;
-  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
-    const long long middle = rulerTop + stave->GetScreenOffset() +
-                             static_cast<long long>(gap) * (stave->GetSpaceAbove() + stave->GetSpaceBelow() + 4) / 2;
-    const long long distance = std::llabs(static_cast<long long>(y) - middle);
-    if (best == nullptr || distance < bestDistance) {
-      best = stave;
-      bestDistance = distance;
-    }
-  }
-  return best;
+  return NearestStaveByBandMiddle(song->GetStaves(), GetCurrentRulerTop(), LineGap(), y,
+                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 std::shared_ptr<Stave> Layout::GetNextStaveInRuler(graphics::OutputDeviceType device,

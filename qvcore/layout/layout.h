@@ -14,6 +14,7 @@
 // middle-C offset, a default-clef pitch as a note pitch under the default
 // clef.
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -116,6 +117,9 @@ class Layout {
   int LineGap() const;
   std::pair<int, int> CurrentStaveRange() const;
   int MidY(int rulerTop, const Stave& stave) const;
+  // The pitch at y on the stave GetStaveAtY finds, with its middle-C offset.
+  StavePitch PitchAtY(const std::shared_ptr<Stave>& hint, int y,
+                      const std::function<int(const Stave&)>& clefOffsetOf) const;
 
   const IQVCoreContext* m_context;
   INotifier* m_notifier;

@@ -1,7 +1,6 @@
 #include "qvcore/layout/ruler.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "common/log.h"
@@ -11,46 +10,18 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/layout_math.h"
 
 namespace qv {
 
 namespace ruler_detail {
 
-// Rounds halves away from zero; a value beyond the int range is held at
-// its ends.
-int RoundToInt(double value) {
-  if (!std::isfinite(value)) {
-    return 0;
-  }
-  const double rounded = std::round(value);
-  if (rounded >= 2147483647.0) {
-    return 2147483647;
-  }
-  if (rounded <= -2147483648.0) {
-    return -2147483647 - 1;
-  }
-  return static_cast<int>(rounded);
-}
-
-int TruncToInt(double value) {
-  if (!std::isfinite(value)) {
-    return 0;
-  }
-  if (value >= 2147483647.0) {
-    return 2147483647;
-  }
-  if (value <= -2147483648.0) {
-    return -2147483647 - 1;
-  }
-  return static_cast<int>(value);
-}
-
 bool IsAnyType(RuleMarkType type) { return type == RuleMarkType::AnyLeft || type == RuleMarkType::AnyRight; }
 
 }  // namespace ruler_detail
 
-using ruler_detail::RoundToInt;
-using ruler_detail::TruncToInt;
+using layout_math::RoundToInt;
+using layout_math::TruncToInt;
 
 Ruler::Ruler(const IQVCoreContext* context, INotifier* notifier, int top, int bottom,
              const std::shared_ptr<Stave>& firstStave, const std::shared_ptr<Stave>& lastStave)
@@ -169,8 +140,8 @@ Expected<RuleMark> Ruler::GetRuleMarkOfX(int x, const std::vector<RuleMarkType>&
   return x - prev.x < next->x - x ? prev : *next;
 }
 
-int Ruler::GetLeftXPos() const {
-  const Expected<int> x = GetXOfTick(m_startTick, RuleMarkType::AnyLeft, Snap::On);
+int Ruler::XOfTickOrZero(Tick tick) const {
+  const Expected<int> x = GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::On);
   if (!x) {
     QV_LOG_ERROR("{}", ErrorText(x.error()));
     return 0;
@@ -178,14 +149,9 @@ int Ruler::GetLeftXPos() const {
   return *x;
 }
 
-int Ruler::GetRightXPos() const {
-  const Expected<int> x = GetXOfTick(m_endTick, RuleMarkType::AnyLeft, Snap::On);
-  if (!x) {
-    QV_LOG_ERROR("{}", ErrorText(x.error()));
-    return 0;
-  }
-  return *x;
-}
+int Ruler::GetLeftXPos() const { return XOfTickOrZero(m_startTick); }
+
+int Ruler::GetRightXPos() const { return XOfTickOrZero(m_endTick); }
 
 bool Ruler::ContainsStave(const std::shared_ptr<const Stave>& stave) const {
   if (stave == nullptr) {
@@ -230,15 +196,19 @@ std::shared_ptr<Stave> Ruler::GetStaveAtY(int y) const {
     return nullptr;
   }
   const auto [first, last] = StaveNumberRange();
-  const int gap = LineGap();
+  return NearestStaveByBandMiddle(song->GetStaves(), m_top, LineGap(), y, first, last);
+}
+
+std::shared_ptr<Stave> NearestStaveByBandMiddle(const StaveVector& staves, int rulerTop, int gap, int y, int first,
+                                                int last) {
   std::shared_ptr<Stave> best;
   long long bestDistance = 0;
-  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
+  for (const std::shared_ptr<Stave>& stave : staves) {
     const int number = stave->GetStaveNumber();
     if (number < first || number > last) {
       continue;
     }
-    const long long middle = static_cast<long long>(m_top) + stave->GetScreenOffset() +
+    const long long middle = static_cast<long long>(rulerTop) + stave->GetScreenOffset() +
                              static_cast<long long>(gap) * (stave->GetSpaceAbove() + stave->GetSpaceBelow() + 4) / 2;
     const long long distance = std::llabs(static_cast<long long>(y) - middle);
     if (best == nullptr || distance < bestDistance) {

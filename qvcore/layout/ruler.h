@@ -23,12 +23,12 @@
 #include "qvcleancore/context/context_views.h"
 #include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/stave.h"
 
 namespace qv {
 
 class INotifier;
 class IQVCoreContext;
-class Stave;
 
 enum class RuleMarkType : std::int32_t {
   Invalid = -1,  // the invalid mark; never stored in a ruler
@@ -137,6 +137,9 @@ class Ruler : public std::enable_shared_from_this<Ruler> {
 
  private:
   int LineGap() const;
+  // x of the tick (the leftmost mark there); 0, with the error logged, when
+  // it cannot be found.
+  int XOfTickOrZero(Tick tick) const;
   // The numbers of the end staves, 0 for a gone one.
   std::pair<int, int> StaveNumberRange() const;
 
@@ -150,6 +153,12 @@ class Ruler : public std::enable_shared_from_this<Ruler> {
   int m_top;
   int m_bottom;
 };
+
+// Of the staves whose number lies in [first, last], the one whose band
+// middle (rulerTop + screenOffset + gap * (spaceAbove + spaceBelow + 4) / 2)
+// is nearest the y; the earlier on a tie; null when there is none.
+std::shared_ptr<Stave> NearestStaveByBandMiddle(const StaveVector& staves, int rulerTop, int gap, int y, int first,
+                                                int last);
 
 // "(tick <start>, <end> y <top>, <bottom>)".
 std::string RulerText(const Ruler& ruler);

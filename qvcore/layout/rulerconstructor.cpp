@@ -1,7 +1,6 @@
 #include "qvcore/layout/rulerconstructor.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <fmt/format.h>
 
@@ -19,6 +18,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/layout_math.h"
 #include "qvcore/layout/ruler.h"
 
 namespace qv {
@@ -56,23 +56,9 @@ const char* MarkName(RuleMarkType type) {
   }
 }
 
-int Round(double value) {
-  if (!std::isfinite(value)) {
-    return 0;
-  }
-  return static_cast<int>(std::clamp(std::round(value), -2147483648.0, 2147483647.0));
-}
-
-int Trunc(double value) {
-  if (!std::isfinite(value)) {
-    return 0;
-  }
-  return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-
 // Page units per division: at least 1, so that time always moves x.
 int DivisionWidth(double beatWidth, int ticksPerBeat, int divisionTicks) {
-  return std::max(1, Trunc(beatWidth / (static_cast<double>(ticksPerBeat) / divisionTicks)));
+  return std::max(1, layout_math::TruncToInt(beatWidth / (static_cast<double>(ticksPerBeat) / divisionTicks)));
 }
 
 struct PendingMark {
@@ -88,9 +74,7 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
                                       const std::shared_ptr<Stave>& onlyStave) {
   using ruler_construction::DivisionWidth;
   using ruler_construction::PendingMark;
-  using ruler_construction::Round;
   using ruler_construction::Trace;
-  using ruler_construction::Trunc;
 
   Trace("tick {} staveStart {} staveEnd {}", start, leftX, rightX);
   ruler->SetStartTick(start);
@@ -154,8 +138,8 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
       std::max(1, std::min(GetBeatLengthAtTick(globals, currentTick, crotchet, defaultDenominator), crotchet));
   Trace("ticksPerBar {} ticksPerBeat {}", ticksPerBar, ticksPerBeat);
   double beatWidth = (headWidth * widthFactor) * 3.0 / 100;
-  const int spaceBeforeBar = Round(displayIni.spaceBeforeBarLine / 100.0 * beatWidth);
-  const int spaceAfterBar = Round(displayIni.spaceAfterBarLine / 100.0 * beatWidth);
+  const int spaceBeforeBar = layout_math::RoundToInt(displayIni.spaceBeforeBarLine / 100.0 * beatWidth);
+  const int spaceAfterBar = layout_math::RoundToInt(displayIni.spaceAfterBarLine / 100.0 * beatWidth);
   bool justifyRuler = flags.justifyLastSystem;
   bool stoppedAtEnd = false;
   Tick nextMarkBeat = currentTick;
@@ -225,13 +209,13 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
     // even where a division is narrower than a page unit.
     if (currentTick > lastTick) {
       currentPos += std::max(
-          1, Trunc(static_cast<double>(currentTick - lastTick) / divisionTicks * divisionWidth));
+          1, layout_math::TruncToInt(static_cast<double>(currentTick - lastTick) / divisionTicks * divisionWidth));
     }
 
     if (needABar) {
       beatWidth = (spacingScope == 1 || spacingScope == 2 ? headWidth * spacingFactor : headWidth * widthFactor) *
                   3.0 / 100;
-      divisionWidth = std::max(1, Trunc(Round(divisionTicks * beatWidth / ticksPerBeat)));
+      divisionWidth = std::max(1, layout_math::RoundToInt(divisionTicks * beatWidth / ticksPerBeat));
       if (barIndex == -1) {
         addMark(RuleMarkType::Bar);
         if (needAClef) {

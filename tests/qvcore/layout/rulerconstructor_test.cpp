@@ -171,6 +171,18 @@ TEST_F(RulerConstructorTest, EndMarksEndTheSystemAtTheNextBarLineAndDecideTheStr
   EXPECT_EQ(ruler->GetMarks(), before);
 }
 
+TEST_F(RulerConstructorTest, ALastSystemLeftUnstretchedStillEndsWithinItsWidth) {
+  // With no space behind bar lines a bar line may stand up to half a beat
+  // beyond the right edge without the system counting as full.
+  context.displayIni.spaceAfterBarLine = 0;
+  AddEnd(2 * kBar + 100, true, false, false);
+  const auto ruler = Construct(0, kLeftX, 6900);
+  EXPECT_EQ(end, 3 * kBar);
+  EXPECT_EQ(ruler->GetMarks().back().tick, 3 * kBar);
+  EXPECT_LE(ruler->GetMarks().back().x, 6900);
+  ExpectOrdered(*ruler, false);  // each bar line and the division behind it share an x
+}
+
 TEST_F(RulerConstructorTest, PadsTripletsAndTimeSignatureChanges) {
   NoResize();
   AddPad(480, 4);  // between divisions: 200 units of space
