@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/midi_bytes.h"
 #include "file/midifilereader.h"
 #include "file/midifilewriter.h"
 #include "file/midinumbers.h"
@@ -25,8 +26,14 @@
 
 namespace {
 
+using qv::bench::Header;
+using qv::bench::kDivision;
+using qv::bench::MakeOrchestralFile;
+using qv::bench::PutChunk;
+using qv::bench::PutU32;
+using qv::bench::PutVarLen;
+
 constexpr std::uint16_t kChunks = 16;
-constexpr std::uint16_t kDivision = 480;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -34,16 +41,6 @@ void Check(bool condition, const char* what) {
   }
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  std::uint8_t bytes[4];
-  qv::WriteU32BE(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
-}
-
-void PutVarLen(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  std::uint8_t bytes[qv::kMaxVarLenBytes];
-  out.insert(out.end(), bytes, qv::WriteVarLen(bytes, value));
-}
 
 // A format 1 file of `notes` quavers spread over 16 chunks, one MIDI channel
 // each, climbing and falling through three octaves; the first chunk opens
@@ -73,74 +70,6 @@ std::vector<std::uint8_t> MakeFile(std::int64_t notes) {
   return file;
 }
 
-void PutChunk(std::vector<std::uint8_t>& file, const std::vector<std::uint8_t>& events) {
-  file.insert(file.end(), {'M', 'T', 'r', 'k'});
-  // The events and an end of track.
-  PutU32(file, static_cast<std::uint32_t>(events.size() + 4));
-  file.insert(file.end(), events.begin(), events.end());
-  file.insert(file.end(), {0x00, 0xFF, 0x2F, 0x00});
-}
-
-std::vector<std::uint8_t> Header(std::uint16_t chunks) {
-  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, static_cast<std::uint8_t>(chunks >> 8),
-          static_cast<std::uint8_t>(chunks & 0xFF), kDivision >> 8, kDivision & 0xFF};
-}
-
-// A conductor chunk and 34 instrument chunks of 19,000 notes in all, in
-// 3/4 and 4/4 with a key change every 16 bars and `tempos` tempo changes;
-// every note-off is sent twice, as many sequencers do.
-std::vector<std::uint8_t> MakeOrchestralFile(int tempos) {
-  constexpr int kInstruments = 34;
-  constexpr int kNotesPerInstrument = 19'000 / kInstruments;
-  constexpr std::uint32_t kLength = kDivision / 2;
-  const std::uint32_t total = kNotesPerInstrument * kLength;
-  std::vector<std::uint8_t> file = Header(kInstruments + 1);
-  const std::uint32_t barStep = kDivision * 4 * 16;
-  std::vector<std::uint8_t> merged;
-  {
-    struct Meta {
-      std::uint32_t tick;
-      std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Meta> metas;
-    for (std::uint32_t bar = 0; bar * barStep < total; ++bar) {
-      metas.push_back({bar * barStep, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(bar % 2 == 0 ? 4 : 3), 0x02, 0x18,
-                                       0x08}});
-      metas.push_back({bar * barStep,
-                       {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(bar % 7) - 3), 0x00}});
-    }
-    for (int i = 0; i < tempos; ++i) {
-      const std::uint32_t tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(total) * i / tempos);
-      const std::uint32_t micro = 400'000 + static_cast<std::uint32_t>(i % 50) * 4'000;
-      metas.push_back({tick, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(micro >> 16),
-                              static_cast<std::uint8_t>(micro >> 8), static_cast<std::uint8_t>(micro)}});
-    }
-    std::stable_sort(metas.begin(), metas.end(), [](const Meta& a, const Meta& b) { return a.tick < b.tick; });
-    std::uint32_t last = 0;
-    for (const Meta& meta : metas) {
-      PutVarLen(merged, meta.tick - last);
-      last = meta.tick;
-      merged.insert(merged.end(), meta.bytes.begin(), meta.bytes.end());
-    }
-  }
-  PutChunk(file, merged);
-  for (int instrument = 0; instrument < kInstruments; ++instrument) {
-    const auto channel = static_cast<std::uint8_t>(instrument % 16);
-    std::vector<std::uint8_t> events = {0x00, static_cast<std::uint8_t>(0xC0 | channel),
-                                        static_cast<std::uint8_t>(instrument * 3 % 128)};
-    for (int i = 0; i < kNotesPerInstrument; ++i) {
-      const auto key = static_cast<std::uint8_t>(36 + (instrument * 5 + i * 7) % 48);
-      PutVarLen(events, 0);
-      events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 80});
-      PutVarLen(events, kLength);
-      events.insert(events.end(), {static_cast<std::uint8_t>(0x80 | channel), key, 64});
-      PutVarLen(events, 0);
-      events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 0});
-    }
-    PutChunk(file, events);
-  }
-  return file;
-}
 
 // `chunks` chunks, each empty (kind 0), holding one note (1), or one note
 // after a text that names its track alike in every chunk (2); or (3) a first

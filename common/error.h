@@ -26,6 +26,14 @@ class Error {
   Error(std::int32_t code, std::string message, std::source_location location = std::source_location::current())
       : m_code(code), m_detail(0), m_message(std::move(message)), m_location(location) {}
 
+  // An error that records no place of making (its text form is the message
+  // alone).
+  static Error WithoutLocation(std::string message) {
+    Error error(std::move(message));
+    error.m_location.reset();
+    return error;
+  }
+
   std::int32_t Code() const { return m_code; }
   std::int32_t Detail() const { return m_detail; }
   const std::string& Message() const { return m_message; }

@@ -30,6 +30,9 @@
 #include "qvcleancore/window/ifile_dialog_svc.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcore/firsttimerun.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/pagesize.h"
 
 namespace qv {
 
@@ -145,6 +148,9 @@ class QVContext final : public IQVCoreContext {
   int GetCurrentStaveNumber() const override { return m_currentStaveNumber; }
   Tick GetTicksPerDivision() const override { return m_ticksPerDivision; }
   graphics::ITextMeasurer* GetTextMeasurer() const override { return m_textMeasurer.get(); }
+  IPageSize* GetPageSize() const override { return m_pageSize.get(); }
+  Layout* GetLayout() const override { return m_layout.get(); }
+  PageDetails* GetPageDetails() const override { return m_pageDetails.get(); }
   int GetLineGap() const override { return m_lineGap; }
   void SetLineGap(int lineGap) override { m_lineGap = lineGap; }
   int GetWidthFactor() const override { return m_widthFactor; }
@@ -327,6 +333,11 @@ class QVContext final : public IQVCoreContext {
   std::vector<Theme> m_themes;
   std::optional<Theme> m_chosenTheme;
   std::unique_ptr<graphics::ITextMeasurer> m_textMeasurer;
+  // Made empty with the context; start-up sets A4 and 25 mm margins.
+  std::unique_ptr<PageSize> m_pageSize = std::make_unique<PageSize>();
+  // Made by the initialisation, from the context and its notifier.
+  std::unique_ptr<Layout> m_layout;
+  std::unique_ptr<PageDetails> m_pageDetails;
   int m_currentPage = 1;
   // Ticks per crotchet of new songs and divisions.
   Tick m_crotchetDuration = 120;

@@ -56,8 +56,11 @@ std::string JoinStrings(const std::vector<std::string>& texts, const std::string
 }
 
 std::string PageSetupText(const PageSetup& setup) {
-  return fmt::format("paperSizeAsUnitMM ({}, {}) MmrginsAsUnitMM ({}, {}, {}, {})", setup.width, setup.height,
-                     setup.leftMargin, setup.topMargin, setup.rightMargin, setup.bottomMargin);
+  // The same text as the page size's.
+  PageSize size;
+  size.SetSize({setup.width, setup.height});
+  size.SetMargins({setup.leftMargin, setup.topMargin, setup.rightMargin, setup.bottomMargin});
+  return PageSizeText(size);
 }
 
 std::string NoteDurationNamesText(const NoteDurationNames& names) {

@@ -90,6 +90,10 @@ void QVContext::Init(const ContextInitArgs& args) {
   LoadConfig();
   SetupLogger(args.logLevel, args.debugLogLevel, args.logToConsole, args.logFile);
 
+  // The layout and the page table (whose size is the settings' page limit).
+  m_layout = std::make_unique<Layout>(this, m_notifier);
+  m_pageDetails = std::make_unique<PageDetails>(this, m_notifier);
+
   // 8. Debug flags: QV_DEBUG_FLAGS over Debug.Flags.
   debug::InstallFlags(m_config->GetString("Debug.Flags", ""));
 
@@ -138,6 +142,8 @@ void QVContext::Init(const ContextInitArgs& args) {
   m_headWidth = 130;
   m_lineGap = 100;
   m_pageSetup = PageSetup{10500, 14850, 1250, 1250, 1250, 1250};
+  m_pageSize->SetSize(kA4PageSize);
+  m_pageSize->SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
   m_noteNames = std::make_unique<NoteDurationNames>(m_crotchetDuration,
                                                     m_config->GetString("Preferences.Language", "qvweng"));
   ReadTitlePosition();
@@ -411,6 +417,13 @@ void QVContext::ReadTitlePosition() {
 void QVContext::NewSong() {
   const int tests = m_config->GetInt("Debug.FileNewTest", 65535);
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
+  // Every page of the new song is laid out afresh.
+  if (m_layout != nullptr) {
+    m_layout->ClearRulers();
+  }
+  if (m_pageDetails != nullptr) {
+    m_pageDetails->ResetPagesAfter(0);
+  }
   if ((tests & 0x20) != 0) {
     ObjectList& globals = m_song->GetGlobalsList();
     bl::ListUtils::Add(globals, *m_notifier, *m_undoManager,

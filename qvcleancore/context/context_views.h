@@ -24,6 +24,7 @@
 namespace qv {
 
 class GuitarTabDefinition;
+class Layout;
 class SymbolDefinition;
 
 // Snapping of positions to the ruler's divisions.
@@ -39,6 +40,9 @@ class IDisplayContext : public virtual IQVContext {
   // The width of a note head in page units.
   virtual int GetHeadWidth() const = 0;
   virtual void SetHeadWidth(int width) = 0;
+  // The context's one layout (the rulers of the page laid out); null only
+  // in a test context that was given none.
+  virtual Layout* GetLayout() const = 0;
   virtual ColourRef GetMarginColour() const = 0;
   virtual ColourRef GetPageColour() const = 0;
   virtual ColourRef GetHandleColour() const = 0;

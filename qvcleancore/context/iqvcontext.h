@@ -33,6 +33,7 @@ class CurrentToolProperties;
 class GuitarTabDefinition;
 class IConfig;
 class INotifier;
+class IPageSize;
 class ISong;
 class IStave;
 class IUndoManager;
@@ -90,6 +91,9 @@ class IQVContext : public IDivisionContext {
   virtual int GetCurrentStaveNumber() const = 0;
   virtual Tick GetTicksPerDivision() const = 0;
   virtual graphics::ITextMeasurer* GetTextMeasurer() const = 0;
+  // The paper the song is laid out on (the context's one page size); null
+  // only in a test context that was given none.
+  virtual IPageSize* GetPageSize() const = 0;
   // The distance between two stave lines in page units.
   virtual int GetLineGap() const = 0;
   // Stores the line gap when it differs.

@@ -18,6 +18,7 @@
 namespace qv {
 
 class IWindow;
+class PageDetails;
 class IWindowFactory;
 
 // What a filter of the context's filter map is for; the names are those of
@@ -64,6 +65,9 @@ class IQVCoreContext : public IDisplayContext,
   // The factory of native windows; null until start-up hands it over.
   virtual IWindowFactory* GetWindowFactory() const = 0;
 
+  // The table of laid-out pages; null only in a test context that was
+  // given none.
+  virtual PageDetails* GetPageDetails() const = 0;
   virtual bool GetRepeatStaveTitlesEachPage() const = 0;
   // Writes Layout.RepeatStaveTitlesEachPage when it changes.
   virtual void SetRepeatStaveTitlesEachPage(bool value) = 0;

@@ -46,6 +46,7 @@ class FakeContext : public IQVCoreContext {
   int GetCurrentStaveNumber() const override { return currentStaveNumber; }
   Tick GetTicksPerDivision() const override { return ticksPerDivision; }
   graphics::ITextMeasurer* GetTextMeasurer() const override { return textMeasurer; }
+  IPageSize* GetPageSize() const override { return pageSize; }
   int GetLineGap() const override { return lineGap; }
   void SetLineGap(int gap) override { lineGap = gap; }
   int GetWidthFactor() const override { return widthFactor; }
@@ -98,6 +99,7 @@ class FakeContext : public IQVCoreContext {
 
   int GetHeadWidth() const override { return headWidth; }
   void SetHeadWidth(int width) override { headWidth = width; }
+  Layout* GetLayout() const override { return layout; }
   ColourRef GetMarginColour() const override { return marginColour; }
   ColourRef GetPageColour() const override { return pageColour; }
   ColourRef GetHandleColour() const override { return handleColour; }
@@ -139,6 +141,7 @@ class FakeContext : public IQVCoreContext {
   void SetCurrentSymbol(const SymbolDefinition* symbol) override { currentSymbol = symbol; }
   void SetAddStaveArgs(const data::AddStaveArgs& args) override { addStaveArgs = args; }
 
+  PageDetails* GetPageDetails() const override { return pageDetails; }
   bool GetRepeatStaveTitlesEachPage() const override { return repeatStaveTitlesEachPage; }
   void SetRepeatStaveTitlesEachPage(bool value) override { repeatStaveTitlesEachPage = value; }
   std::optional<int> GetShortStaveTitleLength() const override { return shortStaveTitleLength; }
@@ -191,6 +194,10 @@ class FakeContext : public IQVCoreContext {
   std::weak_ptr<IStave> currentStave;
   int currentStaveNumber = -1;
   graphics::ITextMeasurer* textMeasurer = nullptr;
+  // Not owned; a test that lays out pages points them at its own objects.
+  IPageSize* pageSize = nullptr;
+  Layout* layout = nullptr;
+  PageDetails* pageDetails = nullptr;
   int lineGap = 0;
   int widthFactor = 100;
   std::shared_ptr<Config> config = std::make_shared<Config>();

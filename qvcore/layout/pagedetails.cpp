@@ -1,0 +1,146 @@
+#include "qvcore/layout/pagedetails.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/fonts/font_utils.h"
+#include "qvcleancore/graphics/font_conversion.h"
+#include "qvcleancore/graphics/ipagesize.h"
+#include "qvcleancore/graphics/itextmeasurer.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stavelist.h"
+#include "qvcore/layout/rulerconstructor.h"
+
+namespace qv {
+
+PageDetails::PageDetails(IQVCoreContext* context, INotifier* notifier)
+    : m_context(context), m_notifier(notifier), m_maxNumPages(std::max(0, context->GetControlFlags().maxNumPages)) {
+  m_entries.resize(static_cast<std::size_t>(m_maxNumPages) + 1);
+}
+
+int PageDetails::PagesPerSystem(graphics::OutputDeviceType device) const {
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const IPageSize* pageSize = m_context->GetPageSize();
+  if (song == nullptr || pageSize == nullptr) {
+    return 0;
+  }
+  return StaveList::GetPageStaveHeight(song->GetStaves(), *pageSize, m_context->GetLineGap(), device).second;
+}
+
+int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
+  const int target = std::clamp(page, 0, m_maxNumPages);
+  const int perSystem = PagesPerSystem(device);
+  if (perSystem <= 0) {
+    return 0;
+  }
+  const TitleMeasure measure = MakeTitleMeasure();
+  Tick prevStart = 0;
+  Tick prevEnd = 0;
+  for (int i = 1; i <= m_maxNumPages; ++i) {
+    m_context->SetCurrentPage(i);
+    const bool newTicks = perSystem == 1 || i % perSystem == 1;
+    const Tick shouldStart = newTicks ? prevEnd : prevStart;
+    const PageEntry* entry = &m_entries[static_cast<std::size_t>(i)];
+    if (entry->startTick != shouldStart || entry->endTick <= entry->startTick) {
+      RulerConstructor::ConstructRulers(*m_context, m_notifier, device, i, shouldStart, measure);
+      entry = &m_entries[static_cast<std::size_t>(i)];
+    }
+    if (i >= target) {
+      return i + 1;
+    }
+    prevStart = entry->startTick;
+    prevEnd = entry->endTick;
+  }
+  return m_maxNumPages + 1;
+}
+
+int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
+  // Staves that cannot be placed give no page at all (walking would only
+  // find the empty first page).
+  if (PagesPerSystem(device) <= 0) {
+    return -1;
+  }
+  const int remembered = m_context->GetCurrentPage();
+  Tick prevEnd = -1;
+  int result = -1;
+  for (int i = 1; i <= m_maxNumPages; ++i) {
+    GotoPage(device, i);
+    const Tick end = GetPageTicks(i).second;
+    bool found = tick < end;
+    if (end == prevEnd) {
+      const int perSystem = PagesPerSystem(device);
+      if (!(perSystem > 1 && i % perSystem != 1)) {
+        // The page brought no new ticks: the song ended on the page before.
+        found = true;
+        i = std::max(1, i - 1);
+      }
+    } else if (end < prevEnd) {
+      found = true;
+      i = std::max(1, i - 1);
+    }
+    prevEnd = GetPageTicks(i).second;
+    if (found) {
+      result = i;
+      break;
+    }
+  }
+  m_context->SetCurrentPage(remembered);
+  return result;
+}
+
+std::pair<Tick, Tick> PageDetails::GetPageTicks(int page) const {
+  if (page < 0 || page > m_maxNumPages) {
+    return {0, 0};
+  }
+  const PageEntry& entry = m_entries[static_cast<std::size_t>(page)];
+  return {entry.startTick, entry.endTick};
+}
+
+void PageDetails::SetPageTicks(int page, Tick start, Tick end) {
+  if (page < 0 || page > m_maxNumPages) {
+    return;
+  }
+  PageEntry& entry = m_entries[static_cast<std::size_t>(page)];
+  entry.startTick = start;
+  entry.endTick = end;
+}
+
+void PageDetails::ResetPagesAfter(int page) {
+  for (int i = std::max(0, page + 1); i <= m_maxNumPages; ++i) {
+    m_entries[static_cast<std::size_t>(i)].startTick = 0;
+    m_entries[static_cast<std::size_t>(i)].endTick = 0;
+  }
+}
+
+TitleMeasure PageDetails::MakeTitleMeasure() const {
+  const IQVCoreContext* context = m_context;
+  return [context, convert = FontUtils::GetHeightConverter()](const FontDescription& font,
+                                                              const std::string& text) -> geom::Size<int> {
+    const graphics::ITextMeasurer* measurer = context->GetTextMeasurer();
+    if (measurer == nullptr) {
+      return {0, 0};
+    }
+    FontDescription description = font;
+    if (convert) {
+      description.height = convert(description.height);
+    }
+    const geom::Size<int> size = measurer->MeasureText(text, graphics::ToFontSpec(description));
+    return {size.width + context->GetLineGap(), size.height};
+  };
+}
+
+std::string PageDetailsToString(const PageDetails& details) {
+  std::string text;
+  for (const PageEntry& entry : details.GetEntries()) {
+    if (!text.empty()) {
+      text += ", ";
+    }
+    text += fmt::format("startTick {} endTick {} isDirty {}", entry.startTick, entry.endTick, entry.isDirty);
+  }
+  return text;
+}
+
+}  // namespace qv

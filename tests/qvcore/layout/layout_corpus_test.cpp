@@ -1,0 +1,74 @@
+// Every song of the MIDI corpus lays out page by page up to its last tick
+// without an error: each ruler's marks rise strictly in x, and no system
+// reaches outside the printable width.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/pagesize.h"
+#include "tests/file/midifilereader_fixture.h"
+
+namespace qv::test {
+namespace {
+
+class LayoutCorpusTest : public MidiReaderTest {};
+
+TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
+  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
+  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
+  PageSize pageSize;
+  pageSize.SetSize(kA4PageSize);
+  pageSize.SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
+  const int left = kDefaultPageMargin;
+  const int right = kA4PageSize.width - kDefaultPageMargin;
+  int songsLaidOut = 0;
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    MidiFileReader reader(&m_context, "Quillotone Solivane 5");
+    const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
+    if (song == nullptr || song->GetStaves().empty()) {
+      continue;
+    }
+    m_context.song = song;
+    m_context.crotchetDuration = song->GetCrotchetDuration();
+    m_context.ticksPerDivision = song->GetCrotchetDuration();
+    m_context.lineGap = 100;
+    m_context.headWidth = 130;
+    m_context.pageSize = &pageSize;
+    Layout layout(&m_context, &m_notifier);
+    PageDetails pages(&m_context, &m_notifier);
+    m_context.layout = &layout;
+    m_context.pageDetails = &pages;
+    m_log.Clear();
+
+    const int lastPage = pages.GetPageOfTick(graphics::OutputDeviceType::Screen, song->GetEndTick());
+    EXPECT_GE(lastPage, 1);
+    EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty()) << "an error was logged";
+    ASSERT_TRUE(layout.HasRulers());
+    EXPECT_GE(layout.GetRulers().back()->GetEndTick(), song->GetEndTick());
+    for (const std::shared_ptr<Ruler>& ruler : layout.GetRulers()) {
+      const std::vector<RuleMark>& marks = ruler->GetMarks();
+      ASSERT_FALSE(marks.empty());
+      EXPECT_GE(marks.front().x, left);
+      EXPECT_LT(marks.back().x, right);
+      for (std::size_t i = 1; i < marks.size(); ++i) {
+        ASSERT_LT(marks[i - 1].x, marks[i].x) << "ruler " << RulerText(*ruler) << " mark " << i;
+        ASSERT_LE(marks[i - 1].tick, marks[i].tick) << "ruler " << RulerText(*ruler) << " mark " << i;
+      }
+      EXPECT_GT(ruler->GetEndTick(), ruler->GetStartTick());
+    }
+    ++songsLaidOut;
+    m_context.layout = nullptr;
+    m_context.pageDetails = nullptr;
+    m_context.song = nullptr;
+  }
+  EXPECT_GE(songsLaidOut, 20);
+}
+
+}  // namespace
+}  // namespace qv::test
