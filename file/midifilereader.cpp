@@ -94,6 +94,7 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     ++m_trackNames[track->GetTrackName()];
   }
   m_repairs = Repairs{};
+  m_tally = EventTally{};
   m_stavesBefore = m_song->GetStaves().size();
   const ControlFlags& flags = m_context->GetControlFlags();
   m_bars = std::make_unique<BarLookup>(m_context->GetCrotchetDuration(), flags.defaultNumerator,
@@ -153,6 +154,7 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   CopyFirstStaveKeySigsToKeptStaves(settings);
   OrderStaves();
   LogRepairs(path);
+  LogEventTally(path);
   if (settings.deleteEmptyTracks) {
     DeleteEmptyTracks();
   }
@@ -238,6 +240,18 @@ void MidiFileReader::LogRepairs(const std::filesystem::path& path) const {
       "outside the pitch limits {} to {} left out, {} note(s) never ended left out",
       os::PathToNarrow(path), r.strayNoteOffs, r.zeroLengthNotes, r.outsidePitchLimits, LowestPitchLimit,
       HighestPitchLimit, r.neverEnded);
+}
+
+void MidiFileReader::LogEventTally(const std::filesystem::path& path) const {
+  const EventTally& t = m_tally;
+  if (t.lyrics == 0 && t.markers == 0 && t.cuePoints == 0 && t.texts == 0 && t.sysEx == 0) {
+    return;
+  }
+  // One line for the whole file: a sung piece has a lyric event per
+  // syllable; each of them is logged at debug level.
+  QV_LOG_INFO("MIDI read: {}: {} lyric(s), {} marker(s), {} cue point(s), {} text event(s), {} system-exclusive "
+              "event(s)",
+              os::PathToNarrow(path), t.lyrics, t.markers, t.cuePoints, t.texts, t.sysEx);
 }
 
 }  // namespace qv

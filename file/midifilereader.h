@@ -120,6 +120,16 @@ class MidiFileReader final : public io::IFileReader {
     std::uint64_t neverEnded = 0;
   };
 
+  // The meta and system-exclusive events of the load that are logged one
+  // line each only at debug level, and counted for the one summary line.
+  struct EventTally {
+    std::uint64_t lyrics = 0;
+    std::uint64_t markers = 0;
+    std::uint64_t cuePoints = 0;
+    std::uint64_t texts = 0;
+    std::uint64_t sysEx = 0;
+  };
+
   // Reads the file, or the bytes when given in place of it.
   LoadResult Load(MidiFile& file, const std::filesystem::path& path, Tick tickOffset, const Filter* filter,
                   std::optional<std::span<const std::uint8_t>> bytes = std::nullopt);
@@ -190,6 +200,7 @@ class MidiFileReader final : public io::IFileReader {
   void DeleteEmptyStaves();
   void AddCount(const char* kind, std::uint64_t amount = 1) { m_counts[kind] += amount; }
   void LogRepairs(const std::filesystem::path& path) const;
+  void LogEventTally(const std::filesystem::path& path) const;
 
   IQVContext* m_context;
   std::string m_programTitle;
@@ -206,6 +217,7 @@ class MidiFileReader final : public io::IFileReader {
   std::unique_ptr<BarLookup> m_bars;
   bool m_barsStale = true;
   Repairs m_repairs;
+  EventTally m_tally;
   // How many tracks of the import carry each name: a file of thousands of
   // chunks that all name their track alike would otherwise compare every
   // new name with every track.

@@ -131,7 +131,8 @@ void MidiFileReader::ReadEvent(TrackRead& read) {
                 static_cast<double>(read.totalTime) * read.beatFactor, status, length);
     ReadMidiEvent(read, status, data, length);
   } else if (kind == MidiTrack::kSysEx) {
-    QV_LOG_INFO("Sysex event 0x{:X} length {}{}", status, length, kIgnored);
+    QV_LOG_DEBUG("Sysex event 0x{:X} length {}{}", status, length, kIgnored);
+    ++m_tally.sysEx;
     if (Flag(read.filter, kFilterSystemExclusive)) {
       auto sysEx = std::make_shared<SysEx>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
                                            read.set->tracks.front(), read.set->staves.front(), tick,
@@ -179,19 +180,22 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       QV_LOG_INFO("instrument name {}{}", read.set->tracks.front()->GetInstrumentName(), kHandled);
       break;
     case 0x05:
-      QV_LOG_INFO("Lyric = {}", AsText(data, length));
+      QV_LOG_DEBUG("Lyric = {}", AsText(data, length));
+      ++m_tally.lyrics;
       if (Flag(filter, kFilterLyrics)) {
         AddTextObject(read, data, length, tick, read.settings->defaultLyricPitch);
       }
       break;
     case 0x06:
-      QV_LOG_INFO("Marker = {}", AsText(data, length));
+      QV_LOG_DEBUG("Marker = {}", AsText(data, length));
+      ++m_tally.markers;
       if (Flag(filter, kFilterMarkers)) {
         AddTextObject(read, data, length, tick, read.settings->defaultMarkerPitch);
       }
       break;
     case 0x07:
-      QV_LOG_INFO("Cue Point = {}", AsText(data, length));
+      QV_LOG_DEBUG("Cue Point = {}", AsText(data, length));
+      ++m_tally.cuePoints;
       if (Flag(filter, kFilterCuePoints)) {
         AddTextObject(read, data, length, tick, read.settings->defaultCuePointPitch);
       }
@@ -271,13 +275,14 @@ void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, st
   if (filter != nullptr && !filter->Has(kFilterPatchTexts) && !filter->Has(kFilterTexts)) {
     return;
   }
+  ++m_tally.texts;
   const std::string text = AsText(data, length);
   if (read.eventNumber < 4 && TrackChoice(filter) && Flag(filter, kFilterTrackName)) {
     NameTracksFromText(data, static_cast<std::uint16_t>(std::min<std::uint32_t>(length, 0xFFFF)), read.fileTrack,
                        read.set->tracks);
   }
   if (filter != nullptr && !filter->Has(kFilterPatchTexts)) {
-    QV_LOG_INFO("Text = {}{}", text, kIgnored);
+    QV_LOG_DEBUG("Text = {}{}", text, kIgnored);
     return;
   }
   if (read.typeFlag != 0) {
@@ -287,7 +292,7 @@ void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, st
   std::int32_t program = 0;
   std::string written;
   if (!ParsePatchAndChannel(text, channel, program, written)) {
-    QV_LOG_INFO("Text = {}{}", text, kIgnored);
+    QV_LOG_DEBUG("Text = {}{}", text, kIgnored);
     return;
   }
   const std::shared_ptr<Track>& track = read.set->tracks.at(static_cast<std::size_t>(channel - 1));
@@ -296,7 +301,7 @@ void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, st
   // messages give them.
   track->SetChannel(channel - 1);
   track->SetInstrumentName(written);
-  QV_LOG_INFO("Text = {} used for instrument", text);
+  QV_LOG_DEBUG("Text = {} used for instrument", text);
 }
 
 void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {

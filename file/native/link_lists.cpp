@@ -287,8 +287,7 @@ int RepairConnectorsAfterLoad(NativeReadContext& context) {
     return 0;
   }
   ObjectList& extras = context.song->GetExtrasList();
-  TidyUp::AlignBeamsWithFirstNote(extras);
-  const int removed = TidyUp::RemoveEmptyBeamsMutable(extras);
+  const int removed = TidyUp::AlignBeamsAndRemoveEmpty(extras);
   if (removed >= 1) {
     QV_LOG_WARN("{} unused beams found in list", removed);
   } else {

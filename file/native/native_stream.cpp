@@ -181,6 +181,18 @@ void NativeReadContext::Count(const std::string& name, std::uint64_t count) {
   }
 }
 
+void NativeReadContext::Count(const char* name, std::uint64_t count) {
+  if (counts == nullptr) {
+    return;
+  }
+  if (name != lastCountName || counts != lastCounts) {
+    lastCounter = &(*counts)[name];
+    lastCountName = name;
+    lastCounts = counts;
+  }
+  *lastCounter += count;
+}
+
 std::shared_ptr<Stave> NativeReadContext::StaveAt(std::int32_t number) const {
   if (number < 0 || static_cast<std::size_t>(number) >= staves.size()) {
     return {};
@@ -205,22 +217,29 @@ std::size_t NativeReadContext::ReadTick(const RecordBody& body, std::size_t posi
 }
 
 void NativeReadContext::AddConnector(std::int32_t linkNumber, std::shared_ptr<ConnectObject> entry) {
-  connectorsByLink[linkNumber] = entry;
+  if (linkNumber >= 0 && linkNumber <= 0xFFFF) {
+    const auto index = static_cast<std::size_t>(linkNumber);
+    if (index >= connectorsByLink.size()) {
+      connectorsByLink.resize(index + 1);
+    }
+    connectorsByLink[index] = entry;
+  }
   connectors.push_back(std::move(entry));
 }
 
 std::shared_ptr<ConnectObject> NativeReadContext::FindConnector(std::int32_t linkNumber) const {
-  const auto found = connectorsByLink.find(linkNumber);
-  return found != connectorsByLink.end() ? found->second : nullptr;
+  if (linkNumber < 0 || static_cast<std::size_t>(linkNumber) >= connectorsByLink.size()) {
+    return nullptr;
+  }
+  return connectorsByLink[static_cast<std::size_t>(linkNumber)];
 }
 
 std::shared_ptr<ConnectObject> NativeReadContext::RemoveConnector(std::int32_t linkNumber) {
-  const auto found = connectorsByLink.find(linkNumber);
-  if (found == connectorsByLink.end()) {
+  if (linkNumber < 0 || static_cast<std::size_t>(linkNumber) >= connectorsByLink.size() ||
+      !connectorsByLink[static_cast<std::size_t>(linkNumber)]) {
     return nullptr;
   }
-  std::shared_ptr<ConnectObject> entry = std::move(found->second);
-  connectorsByLink.erase(found);
+  std::shared_ptr<ConnectObject> entry = std::move(connectorsByLink[static_cast<std::size_t>(linkNumber)]);
   // A number given twice is rare: the list is searched only then.
   const auto at = std::find(connectors.begin(), connectors.end(), entry);
   if (at != connectors.end()) {

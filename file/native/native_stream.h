@@ -245,15 +245,22 @@ struct NativeReadContext {
   std::unordered_map<std::string, std::shared_ptr<Stave>> stavesByName;
   std::unordered_map<std::string, std::shared_ptr<Track>> tracksByName;
   ConnectorList connectors;
-  // The entries of `connectors` by link number, so that a note finds its
-  // connectors without a search (a document holds up to 65,534 of them).
-  std::unordered_map<std::int32_t, std::shared_ptr<ConnectObject>> connectorsByLink;
+  // The entries of `connectors` indexed by their link number (a 16-bit
+  // word), so that a note finds its connectors without a search or a hash
+  // (a document holds up to 65,534 of them); as long as the largest number
+  // read so far.
+  std::vector<std::shared_ptr<ConnectObject>> connectorsByLink;
   ErrorReporter reportError;
   // Symbol and guitar-tab definitions that the document brings: they join
   // the context's lists only when the whole load succeeds, so a refused file
   // leaves the lists as they were.
   std::vector<std::shared_ptr<SymbolDefinition>> newSymbols;
   std::vector<std::shared_ptr<GuitarTabDefinition>> newGuitarTabs;
+  // Count's memory of the literal it counted last and its counter (a map's
+  // values stay where they are).
+  const LoadCounts* lastCounts = nullptr;
+  const char* lastCountName = nullptr;
+  std::uint64_t* lastCounter = nullptr;
 
   // Files a connector read from the connector section under its number.
   void AddConnector(std::int32_t linkNumber, std::shared_ptr<ConnectObject> entry);
@@ -268,6 +275,10 @@ struct NativeReadContext {
   bool FilterAllows(int bit) const { return filter == nullptr || FilterHas(bit); }
   // Adds `count` to the count of `name` (creating it at 0 first).
   void Count(const std::string& name, std::uint64_t count = 1);
+  // The same for a name that is a string literal: the counter of the name
+  // last counted this way is kept, so a run of one kind of record (a
+  // hundred thousand notes) counts without a lookup each.
+  void Count(const char* name, std::uint64_t count = 1);
   // The stave table entry for a stored number; empty for a number outside
   // 0-255 or an entry never filled.
   std::shared_ptr<Stave> StaveAt(std::int32_t number) const;

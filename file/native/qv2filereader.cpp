@@ -15,6 +15,7 @@
 #include "file/native/song_records.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/pitch_limits.h"
+#include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/objectlistutils.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -25,6 +26,7 @@
 #include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/undo/undo_suspension.h"
 
 namespace qv {
 
@@ -141,8 +143,15 @@ LoadResult QV2FileReader::LoadBytes(std::span<const std::uint8_t> bytes, const s
                                     Tick tickOffset, bool atBar, const Filter* filter) {
   LoadCounts counts;
   const std::string name = os::PathToNarrow(path);
+  // The song being read is nobody's yet: its objects are announced by one
+  // publication of the list signals when the load gives a song, never one
+  // per object; and a load is no step of anyone's undo history.
+  PublicationHold hold(m_context->GetNotifier());
+  UndoSuspension noUndo(m_context->GetUndoManager());
   try {
-    return LoadDocument(bytes, name, bar, tickOffset, atBar, filter, counts);
+    LoadResult result = LoadDocument(bytes, name, bar, tickOffset, atBar, filter, counts);
+    hold.End(std::get<0>(result) != nullptr);
+    return result;
   } catch (const std::exception& error) {
     // Bad input never throws out of the reader: the load is refused.
     QV_LOG_ERROR("file is truncated or damaged: {} could not be read: {}", name, error.what());

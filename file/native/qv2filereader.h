@@ -15,6 +15,12 @@
 // paste keeps the open document's page setup and fonts without having to say
 // so.
 //
+// A load announces nothing per object: it holds the bus (PublicationHold)
+// while it reads, so the song's list signals (staves, tracks, symbols, guitar
+// tabs changed) are published once each when it gives a song, and nothing
+// when it fails. A load records no undo and leaves the undo history as it
+// found it: the song it makes is nobody's until the caller installs it.
+//
 // One load runs at a time, on the user-interface thread: the pitch limits
 // that the note reader checks are program-wide.
 

@@ -26,6 +26,15 @@ std::shared_ptr<const ISelectable> AsSelectable(const std::shared_ptr<ITieable>&
   return std::dynamic_pointer_cast<const ISelectable>(note);
 }
 
+// The order of a beam's notes: by tick, then pitch (a note that has gone
+// sorts first; see SortNotes).
+bool BeamNoteBefore(const ITieable& a, const ITieable& b) {
+  if (a.GetTick() != b.GetTick()) {
+    return a.GetTick() < b.GetTick();
+  }
+  return a.GetPitch() < b.GetPitch();
+}
+
 bool Refers(const std::weak_ptr<ITieable>& entry, const ITieable* note) {
   const std::shared_ptr<ITieable> locked = entry.lock();
   return locked && locked.get() == note;
@@ -84,10 +93,7 @@ void Beam::SortNotes() {
     if (!a.first || !b.first) {
       return !a.first && b.first;
     }
-    if (a.first->GetTick() != b.first->GetTick()) {
-      return a.first->GetTick() < b.first->GetTick();
-    }
-    return a.first->GetPitch() < b.first->GetPitch();
+    return BeamNoteBefore(*a.first, *b.first);
   };
   // Notes mostly arrive in order: a list that is already sorted is left as
   // it is, so that beaming a long run stays cheap.
@@ -99,10 +105,39 @@ void Beam::SortNotes() {
   }
 }
 
+bool Beam::SortsLast(const ITieable& note) const {
+  std::shared_ptr<ITieable> previous;
+  for (const auto& entry : m_notes) {
+    std::shared_ptr<ITieable> current = entry.lock();
+    if (!current) {
+      // A note that has gone belongs before every live one.
+      if (previous) {
+        return false;
+      }
+      continue;
+    }
+    if (previous && BeamNoteBefore(*current, *previous)) {
+      return false;
+    }
+    previous = std::move(current);
+  }
+  return !previous || !BeamNoteBefore(note, *previous);
+}
+
+void Beam::InsertNote(const std::shared_ptr<ITieable>& note) {
+  // Notes mostly arrive in order (a document read, a run beamed): then the
+  // sort would leave the new note last, and the list is not copied to find
+  // that out.
+  const bool last = note && SortsLast(*note);
+  m_notes.emplace_back(note);
+  if (!last) {
+    SortNotes();
+  }
+}
+
 void Beam::AddNote(const std::shared_ptr<ITieable>& note) {
   BuildUndoObject();
-  m_notes.emplace_back(note);
-  SortNotes();
+  InsertNote(note);
 }
 
 void Beam::RemoveNote(const std::shared_ptr<ITieable>& note) {
@@ -128,8 +163,7 @@ void Beam::AttachNote(const std::shared_ptr<ITieable>& note, const std::shared_p
   }
   note->SetBeam(beam);
   beam->BuildUndoObject();
-  beam->m_notes.emplace_back(note);
-  beam->SortNotes();
+  beam->InsertNote(note);
   note->NotifyChanged();
 }
 
@@ -139,8 +173,7 @@ void Beam::ResortNote(const std::shared_ptr<ITieable>& note) {
   }
   BuildUndoObject();
   std::erase_if(m_notes, [&note](const std::weak_ptr<ITieable>& entry) { return Refers(entry, note.get()); });
-  m_notes.emplace_back(note);
-  SortNotes();
+  InsertNote(note);
   AutoBeam();
   NotifyChanged();
 }

@@ -165,6 +165,11 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
 
  private:
   void SortNotes();
+  // Whether the entries are in order and `note` sorts after (or with) the
+  // last live one, so that appending it leaves the list sorted.
+  bool SortsLast(const ITieable& note) const;
+  // Appends the note and keeps the entries sorted.
+  void InsertNote(const std::shared_ptr<ITieable>& note);
   // Steps of the two end setters.
   bool SetEnd(NotePitch& field, NotePitch pitch);
   // The notes that still exist, in order.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "common/log.h"
@@ -23,9 +24,14 @@ std::vector<std::shared_ptr<Beam>> BeamsOf(const ObjectList& list) {
   return beams;
 }
 
-void EraseId(ObjectList& list, std::uint64_t id) {
+// Takes every entry whose object has one of the ids out of the list, in one
+// walk: a list of thousands of empty beams is not walked once for each.
+void EraseIds(ObjectList& list, const std::unordered_set<std::uint64_t>& ids) {
+  if (ids.empty()) {
+    return;
+  }
   for (auto entry = list.begin(); entry != list.end();) {
-    if (entry->second && entry->second->GetId() == id) {
+    if (entry->second && ids.contains(entry->second->GetId())) {
       entry = list.erase(entry);
     } else {
       ++entry;
@@ -33,10 +39,24 @@ void EraseId(ObjectList& list, std::uint64_t id) {
   }
 }
 
-}  // namespace
+// Whether every note the beam still holds stands on this stave and track
+// (both present). Then aligning the beam changes the beam alone, and its
+// notes need not be locked, copied and visited.
+bool NotesStandOn(const Beam& beam, const std::shared_ptr<IStave>& stave, const std::shared_ptr<ITrack>& track) {
+  if (!stave || !track) {
+    return false;
+  }
+  for (const auto& entry : beam.GetNotes()) {
+    if (const std::shared_ptr<ITieable> note = entry.lock();
+        note && (note->GetStave() != stave || note->GetTrack() != track)) {
+      return false;
+    }
+  }
+  return true;
+}
 
-void AlignBeamsWithFirstNote(ObjectList& list) {
-  for (const auto& beam : BeamsOf(list)) {
+void AlignBeams(const std::vector<std::shared_ptr<Beam>>& beams) {
+  for (const auto& beam : beams) {
     const BeamNoteList& notes = beam->GetNotes();
     if (notes.empty()) {
       continue;
@@ -45,14 +65,24 @@ void AlignBeamsWithFirstNote(ObjectList& list) {
     if (!first) {
       continue;
     }
-    beam->SetStave(first->GetStave());
-    beam->SetTrack(first->GetTrack());
+    const std::shared_ptr<IStave> stave = first->GetStave();
+    const std::shared_ptr<ITrack> track = first->GetTrack();
+    if (NotesStandOn(*beam, stave, track)) {
+      // What the beam's own setters do (the base setters check the track),
+      // less the visit of notes that would each find nothing to change.
+      beam->MusicObjectBase::SetStave(stave);
+      beam->MusicObjectBase::SetTrack(track);
+      continue;
+    }
+    beam->SetStave(stave);
+    beam->SetTrack(track);
   }
 }
 
-int RemoveEmptyBeamsMutable(ObjectList& list) {
+int RemoveEmptyBeams(ObjectList& list, const std::vector<std::shared_ptr<Beam>>& beams) {
   int count = 0;
-  for (const auto& beam : BeamsOf(list)) {
+  std::unordered_set<std::uint64_t> removed;
+  for (const auto& beam : beams) {
     const BeamNoteList& notes = beam->GetNotes();
     if (notes.size() >= 2) {
       continue;
@@ -72,10 +102,24 @@ int RemoveEmptyBeamsMutable(ObjectList& list) {
       QV_LOG_ERROR("beam id {} has no attachments pitch left {} right {} beat {}", beam->GetId(),
                    beam->GetLeftPitch(), beam->GetRightPitch(), beam->GetTick());
     }
-    EraseId(list, beam->GetId());
+    removed.insert(beam->GetId());
     ++count;
   }
+  EraseIds(list, removed);
   return count;
+}
+
+}  // namespace
+
+void AlignBeamsWithFirstNote(ObjectList& list) { AlignBeams(BeamsOf(list)); }
+
+int RemoveEmptyBeamsMutable(ObjectList& list) { return RemoveEmptyBeams(list, BeamsOf(list)); }
+
+int AlignBeamsAndRemoveEmpty(ObjectList& list) {
+  // Aligning neither adds nor removes an entry: one walk finds the beams of both.
+  const std::vector<std::shared_ptr<Beam>> beams = BeamsOf(list);
+  AlignBeams(beams);
+  return RemoveEmptyBeams(list, beams);
 }
 
 }  // namespace qv::TidyUp

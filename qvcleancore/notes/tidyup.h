@@ -25,4 +25,8 @@ void AlignBeamsWithFirstNote(ObjectList& list);
 // beams removed; 0 for a list without such beams.
 int RemoveEmptyBeamsMutable(ObjectList& list);
 
+// AlignBeamsWithFirstNote, then RemoveEmptyBeamsMutable, over one walk of
+// the list; returns the number of beams removed.
+int AlignBeamsAndRemoveEmpty(ObjectList& list);
+
 }  // namespace qv::TidyUp

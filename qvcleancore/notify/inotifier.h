@@ -63,6 +63,43 @@ class INotifier {
   // Keeps the point as the message type's last point.
   virtual void Notify(MessageType type, const geom::Point<int>& point) = 0;
   virtual void Notify(SignalType type) = 0;
+
+  // A hold, for a reader that fills a new song with thousands of objects:
+  // while one is open (they nest), what the user-interface thread publishes
+  // about score objects (Add, Remove, Change) is dropped, and the list
+  // signals (staves, tracks, symbols, guitar tabs changed) are kept back.
+  // The outermost EndHold(true) publishes each kept signal once, in the
+  // order first kept; EndHold(false) drops them (a load that failed has
+  // nothing to announce). Selections, events, statuses, properties, points,
+  // cursor locations and paint signals pass, and so does everything that
+  // other threads publish.
+  virtual void BeginHold() = 0;
+  virtual void EndHold(bool publish) = 0;
+};
+
+// Opens a hold on the bus for a scope; the scope's end closes it dropping
+// the kept signals, unless End(true) closed it first. A null bus is allowed.
+class PublicationHold {
+ public:
+  explicit PublicationHold(INotifier* notifier) : m_notifier(notifier) {
+    if (m_notifier != nullptr) {
+      m_notifier->BeginHold();
+    }
+  }
+  ~PublicationHold() { End(false); }
+  PublicationHold(const PublicationHold&) = delete;
+  PublicationHold& operator=(const PublicationHold&) = delete;
+
+  void End(bool publish) {
+    if (m_notifier != nullptr) {
+      INotifier* notifier = m_notifier;
+      m_notifier = nullptr;
+      notifier->EndHold(publish);
+    }
+  }
+
+ private:
+  INotifier* m_notifier;
 };
 
 }  // namespace qv

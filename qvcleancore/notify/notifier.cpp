@@ -1,5 +1,7 @@
 #include "qvcleancore/notify/notifier.h"
 
+#include <algorithm>
+
 #include "common/log.h"
 #include "common/os.h"
 
@@ -8,6 +10,15 @@ namespace qv {
 namespace {
 
 int Key(auto value) { return static_cast<int>(value); }
+
+bool IsObjectAction(ActionType type) {
+  return type == ActionType::Add || type == ActionType::Remove || type == ActionType::Change;
+}
+
+bool IsListSignal(SignalType type) {
+  return type == SignalType::StavesChanged || type == SignalType::TracksChanged ||
+         type == SignalType::SymbolsChanged || type == SignalType::GuitarTabsChanged;
+}
 
 }  // namespace
 
@@ -98,6 +109,9 @@ void Notifier::Notify(PlayerStatus status) {
 }
 
 void Notifier::Notify(ActionType type, const IPersistable* object) {
+  if (IsObjectAction(type) && IsHeldHere()) {
+    return;
+  }
   if (!ShouldPublish("ActionType + object")) {
     return;
   }
@@ -131,6 +145,12 @@ void Notifier::Notify(MessageType type, const geom::Point<int>& point) {
 }
 
 void Notifier::Notify(SignalType type) {
+  if (IsListSignal(type) && IsHeldHere()) {
+    if (std::find(m_heldSignals.begin(), m_heldSignals.end(), type) == m_heldSignals.end()) {
+      m_heldSignals.push_back(type);
+    }
+    return;
+  }
   if (!ShouldPublish("SignalType")) {
     return;
   }
@@ -140,6 +160,31 @@ void Notifier::Notify(SignalType type) {
     return;
   }
   signal->second();
+}
+
+void Notifier::BeginHold() { m_holds.fetch_add(1, std::memory_order_relaxed); }
+
+void Notifier::EndHold(bool publish) {
+  if (m_holds.load(std::memory_order_relaxed) <= 0) {
+    QV_LOG_ERROR("a publication hold was ended that was never begun");
+    return;
+  }
+  if (!publish) {
+    m_heldSignals.clear();
+  }
+  if (m_holds.fetch_sub(1, std::memory_order_relaxed) > 1) {
+    return;
+  }
+  // Taken out first: a handler may publish again, or open a hold of its own.
+  std::vector<SignalType> held;
+  held.swap(m_heldSignals);
+  for (const SignalType type : held) {
+    Notify(type);
+  }
+}
+
+bool Notifier::IsHeldHere() const {
+  return m_holds.load(std::memory_order_relaxed) > 0 && os::CurrentThreadId() == m_uiThreadId;
 }
 
 bool Notifier::ShouldPublish(std::string_view kind) const {

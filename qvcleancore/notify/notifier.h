@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/signals2.hpp>
 
@@ -53,6 +54,8 @@ class Notifier final : public INotifier {
   void Notify(MessageType type, const CursorLocation& location) override;
   void Notify(MessageType type, const geom::Point<int>& point) override;
   void Notify(SignalType type) override;
+  void BeginHold() override;
+  void EndHold(bool publish) override;
 
   // True on the user-interface thread. On another thread: false (with a debug
   // record) while a background run is flagged, else true with an error record.
@@ -68,8 +71,15 @@ class Notifier final : public INotifier {
   using PlayerStatusSignal = boost::signals2::signal<void(PlayerStatus)>;
   using PropertySignal = boost::signals2::signal<void(std::string)>;
 
+  // True while a hold is open and the caller is the user-interface thread.
+  bool IsHeldHere() const;
+
   std::uint32_t m_uiThreadId;
   std::atomic<bool> m_backgroundRun{false};
+  // Open holds; read on every thread, changed on the user-interface thread.
+  std::atomic<int> m_holds{0};
+  // The signals kept back by the holds, each once, in the order first kept.
+  std::vector<SignalType> m_heldSignals;
   std::map<int, Signal> m_signals;
   std::map<int, PointSignal> m_pointSignals;
   std::map<int, CursorLocationSignal> m_cursorLocationSignals;

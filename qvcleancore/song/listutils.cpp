@@ -37,8 +37,13 @@ bool IsSharedMidiEventType(ObjectType type) {
 // node holding a pointer of another owner group would keep a reference that
 // the object's own block does not count. Only logged: the insertion goes on.
 void CheckInsertedBlock(const std::shared_ptr<IPersistable>& object) {
+  // The type first: the cast costs more than the rest of an insert, and
+  // only MIDI events are checked.
+  if (!IsSharedMidiEventType(object->GetObjectType())) {
+    return;
+  }
   auto* music = dynamic_cast<MusicObjectBase*>(object.get());
-  if (music == nullptr || !IsSharedMidiEventType(music->GetObjectType())) {
+  if (music == nullptr) {
     return;
   }
   std::shared_ptr<MusicObjectBase> own;

@@ -6,6 +6,7 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/itrack.h"
+#include "qvcleancore/song/objectcounts.h"
 
 namespace qv {
 namespace {
@@ -26,10 +27,7 @@ std::optional<Tick> FindAdjacentNoteTick(const ObjectList& list, Tick from, cons
     if (!note) {
       continue;
     }
-    if (track != nullptr && note->GetTrack().get() != track) {
-      continue;
-    }
-    if (stave != nullptr && note->GetStave().get() != stave) {
+    if (!PassesStaveAndTrackFilter(*note, stave, track)) {
       continue;
     }
     if (skipTiedContinuations && note->GetTieLeft()) {
@@ -57,7 +55,7 @@ std::optional<Tick> FindAdjacentNoteTick(const ObjectList& list, Tick from, cons
 std::shared_ptr<MusicObjectBase> FindNoteAtTick(const ObjectList& list, Tick tick, const IStave* stave) {
   for (const auto& entry : list) {
     auto note = AsNote(entry);
-    if (note && note->GetTick() == tick && (stave == nullptr || note->GetStave().get() == stave)) {
+    if (note && note->GetTick() == tick && PassesStaveAndTrackFilter(*note, stave, nullptr)) {
       return note;
     }
   }

@@ -5,14 +5,19 @@
 #include "qvcleancore/objects/ornament.h"
 
 namespace qv {
+
+bool PassesStaveAndTrackFilter(const MusicObjectBase& object, const IStave* stave, const ITrack* track) {
+  if (stave != nullptr && object.GetStave().get() != stave) {
+    return false;
+  }
+  return track == nullptr || object.GetTrack().get() == track;
+}
+
 namespace {
 
 bool PassesFilters(const MusicObjectBase& object, const std::shared_ptr<IStave>& stave,
                    const std::shared_ptr<ITrack>& track) {
-  if (stave != nullptr && object.GetStave() != stave) {
-    return false;
-  }
-  return track == nullptr || object.GetTrack() == track;
+  return PassesStaveAndTrackFilter(object, stave.get(), track.get());
 }
 
 // 1 for an ornament of type 14 that passes the filters and whose rest-ness

@@ -21,6 +21,13 @@ namespace qv {
 
 class IStave;
 class ITrack;
+class MusicObjectBase;
+
+// The stave and track filter of the counts below and of the note finders: a
+// null filter passes every object; otherwise the object's own stave (track),
+// locked from its weak reference, must be that very object, so an object
+// whose stave (track) has gone passes no filter.
+bool PassesStaveAndTrackFilter(const MusicObjectBase& object, const IStave* stave, const ITrack* track);
 
 // The MusicObjectBase entries on the stave (all of them with no stave).
 std::size_t CountObjectsOnStave(const ObjectList& list, const std::shared_ptr<IStave>& stave);

@@ -1,6 +1,7 @@
 #include "qvcleancore/song/song.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <type_traits>
@@ -35,17 +36,25 @@ struct ThreadNote {
   bool noted = false;
   std::uint32_t thread = 0;
   std::uint64_t count = 0;
+  // The thread last noted (0 before the first note), read without the lock:
+  // a reader adding a hundred thousand objects from one thread takes no lock
+  // for each.
+  std::atomic<std::uint32_t> lastThread{0};
 };
 
 ThreadNote g_addNote;
 ThreadNote g_detachNote;
 
 void NoteAddFromThread(const std::shared_ptr<IPersistable>& object) {
-  std::lock_guard guard(g_addNote.lock);
   const std::uint32_t thread = os::CurrentThreadId();
+  if (thread != 0 && g_addNote.lastThread.load(std::memory_order_relaxed) == thread) {
+    return;
+  }
+  std::lock_guard guard(g_addNote.lock);
   if (!g_addNote.noted || g_addNote.thread != thread) {
     g_addNote.noted = true;
     g_addNote.thread = thread;
+    g_addNote.lastThread.store(thread, std::memory_order_relaxed);
     QV_LOG_INFO("song: add to a list from thread {} (list type {})", ThreadHash(thread),
                 object ? static_cast<int>(object->GetListType()) : -1);
   }

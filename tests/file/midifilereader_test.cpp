@@ -218,10 +218,10 @@ TEST_F(MidiFileReaderTest, APatchAndChannelTextSetsTheTrackOfItsChannelInAFormat
   EXPECT_EQ(track->GetPatch(), 33);
   EXPECT_EQ(track->GetInstrumentName(), "33");
   EXPECT_EQ(track->GetChannel(), 9);
-  EXPECT_TRUE(m_log.Contains(Level::info, "Text = C10-P33-Bass used for instrument"));
-  EXPECT_TRUE(m_log.Contains(Level::info, "Text = C0-P1 ignored "));
-  EXPECT_TRUE(m_log.Contains(Level::info, "Text = C17-P1 ignored "));
-  EXPECT_TRUE(m_log.Contains(Level::info, "Text = C3-Q1 ignored "));
+  EXPECT_TRUE(m_log.Contains(Level::debug, "Text = C10-P33-Bass used for instrument"));
+  EXPECT_TRUE(m_log.Contains(Level::debug, "Text = C0-P1 ignored "));
+  EXPECT_TRUE(m_log.Contains(Level::debug, "Text = C17-P1 ignored "));
+  EXPECT_TRUE(m_log.Contains(Level::debug, "Text = C3-Q1 ignored "));
 
   m_log.Clear();
   const LoadResult type1 = Load(SmfBytes(1, {TrackChunk(events)}));
@@ -297,15 +297,36 @@ TEST_F(MidiFileReaderTest, ProgramPressureAndPitchWheelFollowTheirFilterFlags) {
 TEST_F(MidiFileReaderTest, LyricsMarkersAndCuePointsBecomeTextObjectsAtTheirPitches) {
   const LoadResult result = Load(SmfBytes(
       1, {TrackChunk({NoteEvents(0, 60), MetaText(0x05, "la"), MetaText(0x06, std::string("mark\0x", 6)),
-                      MetaText(0x07, "cue")})}));
+                      MetaText(0x07, "cue"), MetaText(0x05, "lo"), MetaText(0x01, "words"),
+                      {0x00, 0xF0, 0x02, 0x7E, 0xF7}})}));
   ASSERT_TRUE(Succeeded(result));
   std::vector<std::pair<NotePitch, std::string>> texts;
   for (const auto& lyric : ObjectsOf<Lyric>(SongOf(result)->GetNoteList())) {
     texts.emplace_back(lyric->GetPitch(), lyric->GetText());
   }
   std::sort(texts.begin(), texts.end(), std::greater<>());
-  EXPECT_EQ(texts, (std::vector<std::pair<NotePitch, std::string>>{{25, "la"}, {19, "mark"}, {13, "cue"}}));
-  EXPECT_EQ(Count(result, "Text"), 3u);
+  EXPECT_EQ(texts, (std::vector<std::pair<NotePitch, std::string>>{{25, "lo"}, {25, "la"}, {19, "mark"}, {13, "cue"}}));
+  EXPECT_EQ(Count(result, "Text"), 4u);
+
+  // A line per event only at debug level (a sung piece has one per
+  // syllable); the import says what it read in one line.
+  for (const char* line : {"Lyric = la", "Lyric = lo", "Marker = mark", "Cue Point = cue",
+                           "Sysex event 0xF0 length 2"}) {
+    SCOPED_TRACE(line);
+    const auto records = m_log.Find(line);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, Level::debug);
+  }
+  const auto summary = m_log.Find(Level::info, "MIDI read: song.mid: ");
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].message,
+            "MIDI read: song.mid: 2 lyric(s), 1 marker(s), 1 cue point(s), 1 text event(s), 1 system-exclusive "
+            "event(s)");
+
+  // A file without such events has no summary.
+  m_log.Clear();
+  ASSERT_TRUE(Succeeded(Load(SmfBytes(1, {TrackChunk({NoteEvents(0, 60)})}))));
+  EXPECT_TRUE(m_log.Find("lyric(s)").empty());
 }
 
 TEST_F(MidiFileReaderTest, UnknownMetaEventsAreReportedAndReadingGoesOn) {

@@ -183,6 +183,71 @@ TEST_F(NotifierTest, KeysNobodySubscribedToAreLoggedAtDebugLevel) {
   EXPECT_THAT(late.Points(), ElementsAre(RecordingSubscriber::Point{MessageType::Marker, {5, 6}}));
 }
 
+TEST_F(NotifierTest, AHoldDropsObjectActionsAndPublishesEachListSignalOnceAtItsEnd) {
+  const int object = 0;
+  RecordingSubscriber subscriber(m_bus);
+  for (const SignalType type : {SignalType::StavesChanged, SignalType::TracksChanged, SignalType::SymbolsChanged,
+                                SignalType::GuitarTabsChanged, SignalType::PaintStarting}) {
+    subscriber.WatchSignal(type);
+  }
+  subscriber.WatchProperty(PropertyId::FileLoad);
+  using Action = RecordingSubscriber::Action;
+
+  {
+    qv::PublicationHold outer(&m_bus);
+    {
+      qv::PublicationHold inner(&m_bus);
+      m_bus.Notify(SignalType::TracksChanged);
+      m_bus.Notify(ActionType::Add, FakeObject(object));
+      m_bus.Notify(SignalType::StavesChanged);
+      inner.End(true);  // not the outermost: still held
+    }
+    m_bus.Notify(SignalType::TracksChanged);
+    m_bus.Notify(ActionType::Change, FakeObject(object));
+    m_bus.Notify(ActionType::Remove, FakeObject(object));
+    // What is not about the objects of a song passes.
+    m_bus.Notify(ActionType::Select, FakeObject(object));
+    m_bus.Notify(SignalType::PaintStarting);
+    m_bus.Notify(PropertyId::FileLoad, "a.duz");
+    // Another thread is never held.
+    OnOtherThread([this, &object] {
+      m_bus.Notify(ActionType::Add, FakeObject(object));
+      m_bus.Notify(SignalType::SymbolsChanged);
+    });
+    EXPECT_THAT(subscriber.Actions(), ElementsAre(Action{ActionType::Select, FakeObject(object)},
+                                                  Action{ActionType::Add, FakeObject(object)}));
+    EXPECT_THAT(subscriber.Signals(), ElementsAre(SignalType::PaintStarting, SignalType::SymbolsChanged));
+    EXPECT_THAT(subscriber.PropertyValues(PropertyId::FileLoad), ElementsAre("a.duz"));
+    subscriber.Clear();
+    outer.End(true);
+  }
+  EXPECT_THAT(subscriber.Signals(), ElementsAre(SignalType::TracksChanged, SignalType::StavesChanged));
+  EXPECT_THAT(subscriber.Actions(), IsEmpty());
+
+  // A hold that ends without publishing (a failed load) drops what it kept;
+  // the scope's end does the same.
+  subscriber.Clear();
+  {
+    qv::PublicationHold hold(&m_bus);
+    m_bus.Notify(SignalType::StavesChanged);
+    hold.End(false);
+    qv::PublicationHold scoped(&m_bus);
+    m_bus.Notify(SignalType::GuitarTabsChanged);
+  }
+  EXPECT_EQ(subscriber.Count(), 0U);
+
+  // After the hold everything is delivered again at once.
+  m_bus.Notify(ActionType::Add, FakeObject(object));
+  m_bus.Notify(SignalType::StavesChanged);
+  EXPECT_THAT(subscriber.Actions(), ElementsAre(Action{ActionType::Add, FakeObject(object)}));
+  EXPECT_THAT(subscriber.Signals(), ElementsAre(SignalType::StavesChanged));
+
+  // An end without a begin changes nothing and is logged.
+  m_log.Clear();
+  m_bus.EndHold(true);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::err, "a publication hold was ended that was never begun"));
+}
+
 TEST_F(NotifierTest, DuringABackgroundRunOtherThreadsPublishNothingAndStoreNothing) {
   RecordingSubscriber subscriber(m_bus);
   subscriber.WatchProperty(PropertyId::PlayTick);

@@ -2,6 +2,7 @@
 // song texts, the header record and the font records, the signature and
 // revision checks, and what a damaged file must never do.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,8 +21,10 @@
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/symbols/symbol_definition.h"
+#include "qvcleancore/undo/iundo.h"
 #include "tests/file/native/native_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_subscriber.h"
 
 namespace qv::test {
 namespace {
@@ -346,6 +349,66 @@ TEST_F(NativeDocumentTest, SymbolDefinitionsJoinTheContextOnlyWhenTheLoadSucceed
   EXPECT_EQ(symbols[2]->GetSymbolName(), std::string(255, 'x'));
   ASSERT_EQ(m_context.symbols.size(), 2U);
   EXPECT_EQ(*m_context.symbols[1], *saved[1]);
+}
+
+TEST_F(NativeDocumentTest, ALoadPublishesOnceWhatChangedAndLeavesTheUndoHistoryAlone) {
+  m_context.symbols = {std::make_shared<SymbolDefinition>("forte", "Bravura", 24, u"\uE522", SymbolDefinition::Offset{})};
+  auto song = NewSong();
+  auto upper = AddStave(*song, "Upper");
+  auto lower = AddStave(*song, "Lower", ClefType::Bass);
+  auto piano = AddTrack(*song, "Piano");
+  AddTrack(*song, "Bass");
+  std::shared_ptr<Beam> beam;
+  for (int i = 0; i < 6; ++i) {
+    auto note = Note::Create(&m_context, song, &m_notifier, &m_undoManager, piano, i < 3 ? upper : lower, i * 120,
+                             40 + i, 120, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+    File(*song, note);
+    if (i % 2 == 0) {
+      beam = Beam::Create(&m_context, song, &m_notifier, &m_undoManager, piano, upper, 40, 40, 1);
+      File(*song, beam);
+    }
+    Beam::AttachNote(note, beam);
+  }
+  File(*song, std::make_shared<Symbol>(&m_context, song, &m_notifier, &m_undoManager, piano, upper, 240, 44, "forte",
+                                       ObjectType::Symbol, 0));
+  const auto bytes = Save(*song);
+  m_context.symbols.clear();
+  song->StartNewOperation("Before the load", 1);
+  IUndo& undo = *m_undoManager.GetUndo();
+  const auto undoCount = undo.GetUndoCount();
+
+  RecordingSubscriber subscriber(m_notifier);
+  for (const SignalType type : {SignalType::StavesChanged, SignalType::TracksChanged, SignalType::SymbolsChanged,
+                                SignalType::GuitarTabsChanged}) {
+    subscriber.WatchSignal(type);
+  }
+  const auto loaded = SongOf(Load(bytes));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(All<Note>(loaded->GetNoteList()).size(), 6U);
+  EXPECT_EQ(All<Beam>(loaded->GetExtrasList()).size(), 3U);
+  EXPECT_EQ(loaded->GetStaves().size(), 2U);
+  // Nobody holds the new song yet: it is announced by one signal for each
+  // of its lists and the context's symbols, not by a notice per object.
+  EXPECT_THAT(subscriber.Actions(), ::testing::IsEmpty());
+  EXPECT_THAT(subscriber.Signals(), ::testing::ElementsAre(SignalType::StavesChanged, SignalType::TracksChanged,
+                                                           SignalType::SymbolsChanged));
+  // No record joins the open operation, and recording is on as before.
+  EXPECT_EQ(undo.GetUndoCount(), undoCount);
+  EXPECT_EQ(undo.UndoName(), "Before the load");
+  EXPECT_TRUE(m_undoManager.IsUndoEnabled());
+  // After the load every object publishes its own changes again.
+  All<Note>(loaded->GetNoteList())[0]->SetVelocity(90);
+  EXPECT_EQ(subscriber.Actions().size(), 1U);
+
+  // A load that fails announces nothing.
+  subscriber.Clear();
+  const auto countBeforeFailure = undo.GetUndoCount();
+  auto cut = bytes;
+  cut.resize(cut.size() - 1);
+  EXPECT_FALSE(std::get<2>(Load(cut)));
+  EXPECT_EQ(subscriber.Count(), 0U);
+  EXPECT_EQ(undo.GetUndoCount(), countBeforeFailure);
 }
 
 TEST_F(NativeDocumentTest, ASongWithMoreConnectorsThanLinkNumbersIsRefusedNotCut) {

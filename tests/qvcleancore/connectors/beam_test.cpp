@@ -74,6 +74,13 @@ TEST_F(BeamTest, NotesAreKeptInTickThenPitchOrder) {
   beam->AddNote(AddNote(240, 20));
   EXPECT_EQ(Pitches(*beam), (std::vector<NotePitch>{30, 34, 20, 30}));
   EXPECT_EQ(beam->GetFirstNote()->GetTick(), 0);
+
+  // A note that sorts after the last entry still goes to its place when an
+  // entry moved since (the list is no longer in order).
+  const auto moved = Beamed(beam, 720, 40);
+  moved->MusicObjectBase::SetTick(120);
+  Beamed(beam, 1200, 50);
+  EXPECT_EQ(Pitches(*beam), (std::vector<NotePitch>{30, 34, 40, 20, 30, 50}));
 }
 
 TEST_F(BeamTest, AttachingLinksTheNoteAndAnnouncesItOnlyOnce) {

@@ -101,6 +101,22 @@ TEST_F(TidyUpTest, ABeamAndAllItsNotesTakeTheStaveAndTrackOfItsFirstNote) {
   }
 }
 
+TEST_F(TidyUpTest, ABeamWithoutAStaveTakesTheOneItsNotesShare) {
+  // As a document's beams are read: without stave or track of their own.
+  const auto first = AddNote(0, 30, 480);
+  const auto second = AddNote(480, 32, 480);
+  auto beam = Beam::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, nullptr, nullptr, 40, 40, 1);
+  m_env.song->AddToList(beam);
+  Beam::AttachNote(first, beam);
+  Beam::AttachNote(second, beam);
+
+  EXPECT_EQ(TidyUp::AlignBeamsAndRemoveEmpty(Extras()), 0);
+
+  EXPECT_EQ(beam->GetStave(), m_stave);
+  EXPECT_EQ(beam->GetTrack(), m_track);
+  EXPECT_EQ(second->GetStave(), m_stave);
+}
+
 TEST_F(TidyUpTest, ABeamWhoseFirstNoteHasGoneIsNotMoved) {
   const auto lower = m_env.AddStave("Lower");
   auto gone = MakeNote(0, 30, 480);

@@ -66,19 +66,14 @@ TEST_F(NoteFindersTest, ANoteThatContinuesATieIsNoStartUnlessAnotherStartsThere)
   EXPECT_EQ(Adjacent(0, true, true), 480);
 }
 
-TEST_F(NoteFindersTest, FiltersMatchOnlyTheVeryTrackAndStave) {
+// The filter itself is the counts' one (PassesStaveAndTrackFilter), tested
+// case by case with them; here only that the finder applies it.
+TEST_F(NoteFindersTest, TheTrackAndStaveFiltersApply) {
   AddNote(480, m_piano, m_upper);
   AddNote(960, nullptr, m_lower);
-  {
-    // A track that the note alone refers to, weakly.
-    auto gone = Track::Create(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, "Gone", 0, 0, "",
-                              Track::kDefaultColour, 0, 64, TrackFlags{}, 0);
-    AddNote(240, gone, m_upper);
-  }
   EXPECT_EQ(Adjacent(0, true, true, m_piano.get()), 480);
   EXPECT_EQ(Adjacent(500, true, true, m_piano.get()), std::nullopt);
   EXPECT_EQ(Adjacent(500, true, true, nullptr, m_lower.get()), 960);
-  EXPECT_EQ(Adjacent(0, true, true), 240) << "without a filter a note whose track has gone still counts";
 }
 
 TEST_F(NoteFindersTest, TheNoteAtATickIsTheFirstInTheListOrTheOneOnTheStave) {

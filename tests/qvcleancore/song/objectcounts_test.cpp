@@ -6,6 +6,8 @@
 
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
 #include "tests/support/test_score_object.h"
 
 namespace qv {
@@ -108,31 +110,70 @@ TEST_F(ObjectCountsTest, RestsAndOtherOrnamentsAreCountedApartAndTogether) {
   EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Note, nullptr, nullptr), 1u);
 }
 
-TEST_F(ObjectCountsTest, FiltersCompareTheObjectsOwnStaveAndTrack) {
-  AddObject(ObjectType::Event, m_piano, m_upper);
-  AddObject(ObjectType::Event, m_flute, m_upper);
+// The one filter of the counts and the note finders, case by case.
+TEST_F(ObjectCountsTest, TheStaveAndTrackFilterPassesOnlyTheObjectsOwnStaveAndTrack) {
+  auto goneStave = std::make_shared<Stave>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 0, 0, 0, "Gone",
+                                           false, false, 0, 7, true, true, false, false);
+  auto goneTrack = Track::Create(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, "Gone", 0, 0, "",
+                                 Track::kDefaultColour, 0, 64, TrackFlags{}, 0);
+  const auto make = [this](const std::shared_ptr<Track>& track, const std::shared_ptr<IStave>& stave) {
+    test::TestScoreObject::Placement placement;
+    placement.type = ObjectType::Event;
+    placement.track = track;
+    placement.stave = stave;
+    return m_env.MakeObject(placement);
+  };
+  const auto pianoUpper = make(m_piano, m_upper);
+  const auto fluteUpper = make(m_flute, m_upper);
+  const auto pianoLower = make(m_piano, m_lower);
+  const auto nowhere = make(nullptr, nullptr);
+  const auto onGoneStave = make(m_piano, goneStave);
+  const auto onGoneTrack = make(goneTrack, m_upper);
+  goneStave.reset();
+  goneTrack.reset();
+
+  const struct {
+    const char* what;
+    const MusicObjectBase& object;
+    const IStave* stave;
+    const ITrack* track;
+    bool passes;
+  } cases[] = {
+      {"no filter", *pianoUpper, nullptr, nullptr, true},
+      {"its own stave", *pianoUpper, m_upper.get(), nullptr, true},
+      {"another stave", *pianoLower, m_upper.get(), nullptr, false},
+      {"its own track", *pianoLower, nullptr, m_piano.get(), true},
+      {"another track", *fluteUpper, nullptr, m_piano.get(), false},
+      {"its own stave and track", *fluteUpper, m_upper.get(), m_flute.get(), true},
+      {"its stave, another track", *pianoUpper, m_upper.get(), m_flute.get(), false},
+      {"another stave, its track", *pianoLower, m_upper.get(), m_piano.get(), false},
+      {"neither stave nor track, no filter", *nowhere, nullptr, nullptr, true},
+      {"neither stave nor track, a stave filter", *nowhere, m_upper.get(), nullptr, false},
+      {"neither stave nor track, a track filter", *nowhere, nullptr, m_piano.get(), false},
+      {"a stave that has gone, no filter", *onGoneStave, nullptr, nullptr, true},
+      {"a stave that has gone, a stave filter", *onGoneStave, m_upper.get(), nullptr, false},
+      {"a stave that has gone, its track", *onGoneStave, nullptr, m_piano.get(), true},
+      {"a track that has gone, no filter", *onGoneTrack, nullptr, nullptr, true},
+      {"a track that has gone, a track filter", *onGoneTrack, nullptr, m_piano.get(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PassesStaveAndTrackFilter(c.object, c.stave, c.track), c.passes);
+  }
+
+  // Every count applies it to each entry.
+  for (const auto& object : {pianoUpper, fluteUpper, pianoLower, nowhere, onGoneStave}) {
+    File(object);
+  }
   AddObject(ObjectType::Lyric, m_piano, m_lower);
-  AddObject(ObjectType::Event, nullptr, nullptr);
-
-  EXPECT_EQ(CountObjectsOnStave(m_list, nullptr), 4u);
+  EXPECT_EQ(CountObjectsOnStave(m_list, nullptr), 6u);
   EXPECT_EQ(CountObjectsOnStave(m_list, m_upper), 2u);
-  EXPECT_EQ(CountObjectsOnTrack(m_list, m_piano), 2u);
-  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, nullptr, nullptr), 3u);
+  EXPECT_EQ(CountObjectsOnTrack(m_list, m_piano), 4u);
+  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, nullptr, nullptr), 5u);
   EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, m_upper, m_flute), 1u);
+  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, m_upper, nullptr), 2u);
+  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, nullptr, m_piano), 3u);
   EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Lyric, m_upper, nullptr), 0u);
-}
-
-TEST_F(ObjectCountsTest, AnObjectWhoseStaveHasGonePassesNoStaveFilter) {
-  auto gone = std::make_shared<Stave>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 0, 0, 0, "Gone",
-                                      false, false, 0, 7, true, true, false, false);
-  AddObject(ObjectType::Event, m_piano, gone);
-  AddObject(ObjectType::Event, m_piano, m_upper);
-  gone.reset();
-
-  EXPECT_EQ(CountObjectsOnStave(m_list, m_upper), 1u);
-  EXPECT_EQ(CountObjectsOnStave(m_list, nullptr), 2u);
-  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, m_upper, nullptr), 1u);
-  EXPECT_EQ(CountObjectsOfTypeInList(m_list, ObjectType::Event, nullptr, m_piano), 2u);
 }
 
 }  // namespace
