@@ -11,6 +11,7 @@
 #include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/drawing_math.h"
 #include "qvwin32/fontfacelookup.h"
+#include "qvwin32/system_library.h"
 
 namespace qv::win {
 namespace {
@@ -70,8 +71,11 @@ void WaitForD2DWarmUp() {
 ComPtr<ID2D1Factory> MakeD2DFactory() {
   D2DFactoryHolder& holder = D2DHolder();
   std::call_once(holder.made, [&holder] {
-    ::D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                        reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+    using CreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
+    if (const auto create = FindSystemFunctionAs<CreateFactory>(L"d2d1.dll", "D2D1CreateFactory")) {
+      create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+             reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+    }
   });
   return holder.factory;
 }
