@@ -14,6 +14,7 @@
 #include "common/os.h"
 #include "file/midifilereader.h"
 #include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/musicobjectbase.h"
@@ -24,6 +25,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/listutils.h"
+#include "qvcleancore/song/playable_types.h"
 #include "qvcleancore/song/song_merge.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
@@ -107,9 +109,25 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
 void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, TrackStaveSet& set,
                                           std::int32_t fileTrack) {
   const std::size_t count = set.tracks.size();
+  // One pass over the notes, then a set: not tracks x kinds x objects. A
+  // track plays when it holds an object of a playable kind, or a note with
+  // aftertouch, as the song counts them.
+  std::unordered_set<const ITrack*> sounding;
+  for (const auto& entry : m_song->GetNoteList()) {
+    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.second.get());
+    if (object == nullptr) {
+      continue;
+    }
+    const ObjectType type = object->GetObjectType();
+    const auto* note = dynamic_cast<const Note*>(object);
+    if ((type != ObjectType::AfterTouch && IsPlayableType(type)) ||
+        (note != nullptr && note->GetAfterTouchCount() > 0)) {
+      sounding.insert(object->GetTrack().get());
+    }
+  }
   std::size_t playing = 0;
   for (const std::shared_ptr<Track>& track : set.tracks) {
-    if (m_song->CountPlayableObjects(std::shared_ptr<ITrack>(track)) > 0) {
+    if (sounding.contains(track.get())) {
       ++playing;
     }
   }

@@ -395,6 +395,8 @@ class QVContext final : public IQVCoreContext {
   // then never written over.
   bool m_keepSettingsFile = false;
   std::filesystem::path m_logFileName;
+  // The options the loggers were last built with.
+  std::optional<logger::LoggerOptions> m_loggerOptions;
   std::string m_songTitle = "Untitled Composition";
   std::string m_composer;
   std::string m_userString1;

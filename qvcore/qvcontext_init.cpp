@@ -58,6 +58,12 @@ std::string UnitName(double units) {
   return "mm";
 }
 
+bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptions& b) {
+  return a.fileName == b.fileName && a.level == b.level && a.debugLevel == b.debugLevel &&
+         a.autoFlush == b.autoFlush && a.maxFileSize == b.maxFileSize && a.maxFiles == b.maxFiles &&
+         a.console == b.console && a.logEverythingToVS == b.logEverythingToVS;
+}
+
 int ShowBox(const std::string& text, int buttons, int icon) {
   ResourceInterface resources("qvweng");
   return resources.ShowMessage(nullptr, text, kProgramTitle, buttons, icon);
@@ -255,6 +261,13 @@ void QVContext::SetupLogger(const std::string& logLevel, const std::string& debu
   options.autoFlush = m_config->GetBool("Logging.AutoFlush", false);
   options.console = logToConsole.has_value() ? *logToConsole : m_config->GetBool("Logging.Console", false);
   options.logEverythingToVS = m_config->GetBool("Logging.LogEverythingToVS", false);
+  // The set-up after the settings file is read changes nothing when the file
+  // changes no logging option: the loggers and their start-up lines stay as
+  // the first set-up made them.
+  if (m_loggerOptions.has_value() && context_init::SameLoggerOptions(*m_loggerOptions, options)) {
+    return;
+  }
+  m_loggerOptions = options;
   if (m_platform.initLogger) {
     m_platform.initLogger(options);
   } else {

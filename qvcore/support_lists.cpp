@@ -21,6 +21,16 @@ namespace support_files {
 
 bool FileExists(const fs::path& path) { return io::FolderManager::PathExists(path); }
 
+// The user's file of a kind, when it exists and is another file than the
+// installed one. With the default settings both name the installed file,
+// whose overlay on itself would change nothing: it is read once.
+bool IsOtherUserFile(const fs::path& user, const std::optional<fs::path>& installed) {
+  if (installed.has_value() && user.lexically_normal() == installed->lexically_normal()) {
+    return false;
+  }
+  return FileExists(user);
+}
+
 std::vector<std::string> NumberedNames(int count) {
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(count));
@@ -138,7 +148,7 @@ Result<std::vector<std::string>, PatchFileError> LoadListFile(IConfig& config, i
   if (!main) {
     return MakeUnexpected(PatchFileError::ReadFailed);
   }
-  if (user.has_value() && support_files::FileExists(*user)) {
+  if (user.has_value() && support_files::IsOtherUserFile(*user, installed)) {
     auto overlay = support_files::ReadList(*user, count, header, Indices::No);
     if (!overlay) {
       return MakeUnexpected(PatchFileError::UserReadFailed);
@@ -181,22 +191,22 @@ SupportLists LoadSupportLists(IConfig& config, io::FolderManager& folders) {
                                kControlChangeListHeader, "Controllist file load failed: {}");
 
   // Guitar tabs: read errors of either file are silent and change nothing.
-  if (const auto tabs = resolve.Installed(kTabListSetting, kTabListFileName);
-      tabs.has_value() && support_files::FileExists(*tabs)) {
+  const auto tabs = resolve.Installed(kTabListSetting, kTabListFileName);
+  if (tabs.has_value() && support_files::FileExists(*tabs)) {
     RememberSupportFile(config, folders, std::string(kTabListSetting), *tabs);
     if (auto definitions = support_files::ReadTabs(*tabs)) {
       lists.guitarTabs = std::move(definitions).value();
     }
   }
   if (const fs::path userTabs = resolve.User(kTabListSetting, kTabListFileName);
-      support_files::FileExists(userTabs)) {
+      support_files::IsOtherUserFile(userTabs, tabs)) {
     if (auto definitions = support_files::ReadTabs(userTabs)) {
       lists.guitarTabs = MergeByName(lists.guitarTabs, *definitions);
     }
   }
 
-  if (const auto symbols = resolve.Installed(kSymbolFileSetting, kSymbolFileName);
-      symbols.has_value() && support_files::FileExists(*symbols)) {
+  const auto symbols = resolve.Installed(kSymbolFileSetting, kSymbolFileName);
+  if (symbols.has_value() && support_files::FileExists(*symbols)) {
     RememberSupportFile(config, folders, std::string(kSymbolFileSetting), *symbols);
     QV_LOG_INFO("loading symbol file {}", PathToSettingText(*symbols));
     if (auto definitions = support_files::ReadSymbols(*symbols)) {
@@ -206,7 +216,7 @@ SupportLists LoadSupportLists(IConfig& config, io::FolderManager& folders) {
     }
   }
   if (const fs::path userSymbols = resolve.User(kSymbolFileSetting, kSymbolFileName);
-      support_files::FileExists(userSymbols)) {
+      support_files::IsOtherUserFile(userSymbols, symbols)) {
     QV_LOG_INFO("loading user symbol file {}", PathToSettingText(userSymbols));
     if (auto definitions = support_files::ReadSymbols(userSymbols)) {
       lists.symbols = MergeByName(lists.symbols, *definitions);
@@ -216,9 +226,15 @@ SupportLists LoadSupportLists(IConfig& config, io::FolderManager& folders) {
     }
   }
 
-  if (const auto fontMap = resolve.Installed(kFontSymbolMapSetting, kFontSymbolMapFileName);
-      fontMap.has_value() && support_files::FileExists(*fontMap)) {
+  // The installed map under "Patches.", then the rows a user amended in a
+  // map of their own under "User.Patches.", over it.
+  const auto fontMap = resolve.Installed(kFontSymbolMapSetting, kFontSymbolMapFileName);
+  if (fontMap.has_value() && support_files::FileExists(*fontMap)) {
     FontSymbolMap::LoadFile(*fontMap);
+  }
+  if (const fs::path userFontMap = resolve.User(kFontSymbolMapSetting, kFontSymbolMapFileName);
+      support_files::IsOtherUserFile(userFontMap, fontMap)) {
+    FontSymbolMap::LoadFile(userFontMap);
   }
   return lists;
 }

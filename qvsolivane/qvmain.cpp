@@ -4,6 +4,7 @@
 // After windows.h, which they need.
 #include <objbase.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -47,6 +48,27 @@ bool IsRedirected(DWORD which) {
   }
   const DWORD type = ::GetFileType(handle);
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
+// Set by every paint: a window painted through the GDI canvas while
+// Direct2D was still warming up is to be painted again.
+std::atomic<bool> g_paintedBeforeWarm{false};
+
+BOOL CALLBACK RepaintWindow(HWND window, LPARAM /*unused*/) {
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  return TRUE;
+}
+
+// Direct2D is made and its device prepared on a thread of its own while the
+// start goes on: the first window shows at once, drawn through the GDI
+// canvas, and is drawn again through Direct2D as soon as it is ready.
+void WarmUpDirect2D() {
+  const DWORD uiThread = ::GetCurrentThreadId();
+  win::StartD2DWarmUp([uiThread] {
+    if (g_paintedBeforeWarm.exchange(false)) {
+      ::EnumThreadWindows(uiThread, &RepaintWindow, 0);
+    }
+  });
 }
 
 void* FindMainAccelerators(void* windowHandle) {
@@ -131,6 +153,7 @@ void QVApp::InitMainWindow() {
     CheckVisualStyles();
   }
 
+  program::WarmUpDirect2D();
   m_context = std::make_unique<QVContext>(CreateTextMeasurer(), win::CreateWindowFactory(),
                                           program::MakeContextPlatform());
 
@@ -210,10 +233,16 @@ int RunApplication(int argc, const char* const* argv) {
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
   // Windows paint through Direct2D in the render mode of the start; what is
-  // drawn at once, outside painting, goes through the GDI canvas.
+  // drawn at once, outside painting, goes through the GDI canvas, and so do
+  // the paints of the first moments, while Direct2D still warms up.
   win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface) -> std::unique_ptr<graphics::IRenderer> {
     if (surface == win::WindowSurface::Paint) {
-      return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode());
+      // Marked before the question, so a warm-up that ends in between still
+      // sees the mark and repaints.
+      program::g_paintedBeforeWarm = true;
+      if (!win::D2DWarmingUp()) {
+        return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode());
+      }
     }
     return std::make_unique<win::GdiCanvas>(dc);
   });

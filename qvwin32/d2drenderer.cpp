@@ -1,13 +1,17 @@
 #include "qvwin32/d2drenderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "common/log.h"
 #include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/drawing_math.h"
 #include "qvwin32/fontfacelookup.h"
+#include "qvwin32/system_library.h"
 
 namespace qv::win {
 namespace {
@@ -43,16 +47,142 @@ D2D1_RECT_F Unsnapped(const geom::Rect<int>& rect) {
                      static_cast<float>(rect.bottom)};
 }
 
-}  // namespace
+// The warm-up's state: painting asks whether it is still going without
+// waiting; everything else that wants the factory waits for its end, so the
+// single-threaded factory is never used by two threads at once.
+struct D2DWarmUpState {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool running = false;
+  std::atomic<bool> warming{false};
+};
 
-ComPtr<ID2D1Factory> GetD2DFactory() {
+D2DWarmUpState& WarmUpState() {
+  static D2DWarmUpState state;
+  return state;
+}
+
+void WaitForD2DWarmUp() {
+  D2DWarmUpState& state = WarmUpState();
+  std::unique_lock lock(state.mutex);
+  state.ended.wait(lock, [&state] { return !state.running; });
+}
+
+ComPtr<ID2D1Factory> MakeD2DFactory() {
   D2DFactoryHolder& holder = D2DHolder();
   std::call_once(holder.made, [&holder] {
-    ::D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                        reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+    using CreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
+    if (const auto create = FindSystemFunctionAs<CreateFactory>(L"d2d1.dll", "D2D1CreateFactory")) {
+      create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
+             reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
+    }
   });
   return holder.factory;
 }
+
+// The properties of every DC render target the renderer makes.
+D2D1_RENDER_TARGET_PROPERTIES DcTargetProperties() {
+  return D2D1_RENDER_TARGET_PROPERTIES{D2D1_RENDER_TARGET_TYPE_DEFAULT,
+                                       D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
+                                       96.0f,
+                                       96.0f,
+                                       D2D1_RENDER_TARGET_USAGE_NONE,
+                                       D2D1_FEATURE_LEVEL_DEFAULT};
+}
+
+// One small drawing into a memory DC with a fill and a line, as a paint
+// draws them: the device behind the factory and what its first drawing
+// prepares are made here.
+void DrawOnceOffScreen(ID2D1Factory* factory) {
+  const HDC dc = ::CreateCompatibleDC(nullptr);
+  if (dc == nullptr) {
+    return;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = -8;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = bitmap != nullptr ? ::SelectObject(dc, bitmap) : nullptr;
+  ComPtr<ID2D1DCRenderTarget> target;
+  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
+  const RECT bound{0, 0, 8, 8};
+  if (bitmap != nullptr && SUCCEEDED(factory->CreateDCRenderTarget(&properties, &target)) && target &&
+      SUCCEEDED(target->BindDC(dc, &bound))) {
+    target->BeginDraw();
+    target->Clear(D2D1_COLOR_F{1.0f, 1.0f, 1.0f, 1.0f});
+    ComPtr<ID2D1SolidColorBrush> brush;
+    ComPtr<ID2D1PathGeometry> path;
+    ComPtr<ID2D1GeometrySink> sink;
+    if (SUCCEEDED(target->CreateSolidColorBrush(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 1.0f}, &brush))) {
+      target->FillRectangle(D2D1_RECT_F{1.0f, 1.0f, 3.0f, 3.0f}, brush.Get());
+      if (SUCCEEDED(factory->CreatePathGeometry(&path)) && SUCCEEDED(path->Open(&sink))) {
+        sink->BeginFigure(D2D1_POINT_2F{0.0f, 6.0f}, D2D1_FIGURE_BEGIN_HOLLOW);
+        sink->AddLine(D2D1_POINT_2F{8.0f, 6.0f});
+        sink->EndFigure(D2D1_FIGURE_END_OPEN);
+        if (SUCCEEDED(sink->Close())) {
+          target->DrawGeometry(path.Get(), brush.Get(), 1.0f, nullptr);
+        }
+      }
+    }
+    target->EndDraw();
+  }
+  target.Reset();
+  if (previous != nullptr) {
+    ::SelectObject(dc, previous);
+  }
+  if (bitmap != nullptr) {
+    ::DeleteObject(bitmap);
+  }
+  ::DeleteDC(dc);
+}
+
+}  // namespace
+
+ComPtr<ID2D1Factory> GetD2DFactory() {
+  WaitForD2DWarmUp();
+  return MakeD2DFactory();
+}
+
+void StartD2DWarmUp(std::function<void()> whenWarm) {
+  D2DWarmUpState& state = WarmUpState();
+  {
+    std::lock_guard lock(state.mutex);
+    if (state.running) {
+      return;
+    }
+    state.running = true;
+    state.warming = true;
+  }
+  // Detached: ReleaseGraphicsFactories waits for its end, and a process
+  // that ends before that ends it too.
+  std::thread([whenWarm = std::move(whenWarm)] {
+    D2DWarmUpState& warm = WarmUpState();
+    try {
+      if (const ComPtr<ID2D1Factory> factory = MakeD2DFactory()) {
+        DrawOnceOffScreen(factory.Get());
+      }
+      warm.warming = false;
+      if (whenWarm) {
+        whenWarm();
+      }
+    } catch (...) {
+      // Painting goes on through the factory as it is.
+      warm.warming = false;
+    }
+    {
+      std::lock_guard lock(warm.mutex);
+      warm.running = false;
+    }
+    warm.ended.notify_all();
+  }).detach();
+}
+
+bool D2DWarmingUp() { return WarmUpState().warming.load(); }
 
 ComPtr<IWICImagingFactory> GetWICFactory() {
   WicFactoryHolder& holder = WicHolder();
@@ -64,6 +194,7 @@ ComPtr<IWICImagingFactory> GetWICFactory() {
 }
 
 void ReleaseGraphicsFactories() noexcept {
+  WaitForD2DWarmUp();
   detail::ClearGlyphOutlineCache();
   detail::ClearFontFaceCaches();
   // Each factory is made (as nothing) first if it never was, so that it
@@ -92,13 +223,7 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   if (!factory) {
     return;
   }
-  const D2D1_RENDER_TARGET_PROPERTIES properties{
-      D2D1_RENDER_TARGET_TYPE_DEFAULT,
-      D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
-      96.0f,
-      96.0f,
-      D2D1_RENDER_TARGET_USAGE_NONE,
-      D2D1_FEATURE_LEVEL_DEFAULT};
+  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
   if (FAILED(factory->CreateDCRenderTarget(&properties, &m_target)) || !m_target) {
     m_target.Reset();
     return;

@@ -204,10 +204,23 @@ class D2DRenderer : public graphics::IRenderer {
 
 // The process-wide Direct2D (single-threaded) and WIC factories, made on
 // first use; null when they cannot be made or after ReleaseGraphicsFactories.
+// While the warm-up below runs, GetD2DFactory waits for its end.
 ComPtr<ID2D1Factory> GetD2DFactory();
 ComPtr<IWICImagingFactory> GetWICFactory();
 
-// Empties the glyph outline cache and both font-face caches, then releases
+// Makes the Direct2D factory on a thread of its own and draws once with it
+// off the screen, so that what the system does on the first drawing (under
+// Wine: a Direct3D device and its shaders, a second or more) is not waited
+// for by the first paint. whenWarm then runs on that thread. A second call
+// while one runs does nothing.
+void StartD2DWarmUp(std::function<void()> whenWarm);
+
+// True while the warm-up runs: a paint that cannot wait draws without
+// Direct2D meanwhile and is drawn again when whenWarm has run.
+bool D2DWarmingUp();
+
+// Waits for the warm-up, empties the glyph outline cache and both font-face
+// caches, then releases
 // the Direct2D, WIC and DirectWrite factories for the rest of the process.
 // The application calls it once, before it uninitialises COM. Never throws.
 void ReleaseGraphicsFactories() noexcept;

@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "qvwin32/fnv1a.h"
 #include "qvwin32/gdihandles.h"
+#include "qvwin32/system_library.h"
 #include "qvwin32/textconv.h"
 
 namespace qv::win {
@@ -139,8 +140,9 @@ ComPtr<IDWriteFontFace> CachedFace(FaceCache& cache, const std::string& key, con
 ComPtr<IDWriteFactory> GetDWriteFactory() {
   DWriteFactoryHolder& holder = FactoryHolder();
   std::call_once(holder.made, [&holder] {
+    const auto create = FindSystemFunctionAs<decltype(&::DWriteCreateFactory)>(L"dwrite.dll", "DWriteCreateFactory");
     ComPtr<IUnknown> unknown;
-    if (SUCCEEDED(::DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory), &unknown))) {
+    if (create != nullptr && SUCCEEDED(create(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory), &unknown))) {
       unknown.As(&holder.factory);
     }
   });

@@ -58,5 +58,8 @@ measure() {  # label, harness arguments...
   done
   echo "$label: ${values[*]} ms; median $(printf '%s\n' "${values[@]}" | median) ms"
 }
+# Timings rise with the machine's load: it is printed with them.
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 measure "start-up to the first painted window" -- "$exe" --hidesplash
 measure "start-up to the shown 20,000-note file" --title-has notes20000.mid -- "$exe" --hidesplash "Z:${song//\//\\}"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -87,12 +87,24 @@ TEST_F(ContextInit, WithoutASettingsFileEveryDefaultApplies) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.actual, c.expected) << c.what;
   }
+  // Settings that change no logging option leave the loggers of the first
+  // set-up: their start-up lines are written once.
+  ASSERT_EQ(m_loggerOptions.size(), 1u);
+  EXPECT_EQ(m_loggerOptions[0].level, "info");
+  EXPECT_EQ(m_loggerOptions[0].debugLevel, "error");
+  EXPECT_EQ(std::filesystem::path(m_loggerOptions[0].fileName), DataRoot() / "Quillotone.log");
+  EXPECT_EQ(m_loggerOptions[0].maxFileSize, 8388608u);
+  EXPECT_EQ(m_loggerOptions[0].maxFiles, 3u);
+  EXPECT_EQ(m_log.Find(spdlog::level::info, "defaultLogFileName ").size(), 1u);
+}
+
+TEST_F(ContextInit, LoggingIsSetUpAgainWhenTheSettingsChangeIt) {
+  WriteSettings("[Logging]\nLevel = \"debug\"\n");
+  Start();
   ASSERT_EQ(m_loggerOptions.size(), 2u) << "before and after the settings are read";
-  EXPECT_EQ(m_loggerOptions[1].level, "info");
-  EXPECT_EQ(m_loggerOptions[1].debugLevel, "error");
-  EXPECT_EQ(std::filesystem::path(m_loggerOptions[1].fileName), DataRoot() / "Quillotone.log");
-  EXPECT_EQ(m_loggerOptions[1].maxFileSize, 8388608u);
-  EXPECT_EQ(m_loggerOptions[1].maxFiles, 3u);
+  EXPECT_EQ(m_loggerOptions[0].level, "info");
+  EXPECT_EQ(m_loggerOptions[1].level, "debug");
+  EXPECT_EQ(m_log.Find(spdlog::level::info, "logLevel debug").size(), 1u);
 }
 
 TEST_F(ContextInit, TheFirstSongHasTheDefaultSignaturesAndTheContextsCrotchet) {

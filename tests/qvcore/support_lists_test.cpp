@@ -81,6 +81,9 @@ TEST_F(SupportListsTest, TheShippedSupportFilesLoadAndAreRemembered) {
   EXPECT_EQ(fs::path(m_config.GetString("Directories.ConfigFiles", "")), m_temp / "install");
   EXPECT_TRUE(m_log.Find(spdlog::level::warn, "load failed").empty());
   EXPECT_TRUE(m_log.Find(spdlog::level::warn, "font symbol map").empty());
+  // The user's files default to the installed ones, which are read once.
+  EXPECT_EQ(m_log.Find(spdlog::level::info, "loading symbol file").size(), 1u);
+  EXPECT_TRUE(m_log.Find(spdlog::level::info, "loading user symbol file").empty());
   // Every file the start reads is shipped: nobody is asked to find one.
   EXPECT_THAT(m_dialogs.messages, ::testing::Not(::testing::Contains(::testing::HasSubstr("support file"))));
   EXPECT_TRUE(m_dialogs.questions.empty());
@@ -187,6 +190,20 @@ TEST_F(SupportListsTest, UserSymbolsReplaceInstalledOnesInPlaceAndNewOnesFollow)
   EXPECT_EQ(lists.symbols[1]->GetListingTitle(), "pp");
   EXPECT_EQ(lists.symbols[1]->GetPointSize(), 20);
   EXPECT_EQ(lists.symbols[2]->GetListingTitle(), "sfz");
+}
+
+TEST_F(SupportListsTest, AUserFontSymbolMapAmendsTheInstalledOne) {
+  const auto map = [](const char* rows) {
+    return std::string(R"({"fontSymbolMap": {"version": 2, "symbolMap": [)") + rows + "]}}";
+  };
+  m_temp.WriteFile("install/support/quillotone_symbols_fontmap.json",
+                   map(R"({"name": "trebleclef", "codepoint": 1}, {"name": "sharp", "codepoint": 2})"));
+  m_temp.WriteFile("install/support/mymap.json", map(R"({"name": "sharp", "codepoint": 3})"));
+  m_config.SetString("User.Patches.FontSymbolMapFile", "mymap.json");
+  Load();
+  EXPECT_EQ(FontSymbolMap::GetCodePoint(71), 1);   // treble clef: installed
+  EXPECT_EQ(FontSymbolMap::GetCodePoint(109), 3);  // sharp: the user's row
+  FontSymbolMap::RestoreCompiledTable();
 }
 
 TEST_F(SupportListsTest, AnInstalledFileNamedByAnAbsolutePathIsUsedAndRemembered) {

@@ -232,6 +232,15 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
     at = found;
   }
   EXPECT_THAT(text, Not(HasSubstr("Unable to read support file")));
+  // The prototype document is shipped, and the set-up lines are written once
+  // (the settings change no logging option).
+  EXPECT_THAT(text, Not(HasSubstr("Unable to locate prototype file.")));
+  for (const char* once : {"] logging initialised", "defaultLogFileName ", "loading symbol file "}) {
+    const std::size_t first = text.find(once);
+    EXPECT_NE(first, std::string::npos) << once;
+    EXPECT_EQ(text.find(once, first + 1), std::string::npos) << once << "\n" << text;
+  }
+  EXPECT_THAT(text, Not(HasSubstr("loading user symbol file")));
   // The settings file is written on the way out, beside the default log.
   bool settingsWritten = false;
   const std::size_t named = text.find("defaultLogFileName ");

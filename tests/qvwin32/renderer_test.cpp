@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -80,6 +81,27 @@ TEST_F(RendererTest, AFilledRectangleCoversExactlyItsPixelsInEachRenderMode) {
     }
     EXPECT_EQ(surface.Pixel(15, 15), 0x0000FFu);
   }
+}
+
+TEST_F(RendererTest, TheWarmUpEndsBeforeTheFactoryIsHandedOutAndRendersAsBefore) {
+  std::atomic<int> calls{0};
+  std::atomic<DWORD> thread{0};
+  qv::win::StartD2DWarmUp([&] {
+    ++calls;
+    thread = ::GetCurrentThreadId();
+  });
+  // Whatever wants the factory waits for the warm-up's end, its call included.
+  EXPECT_TRUE(qv::win::GetD2DFactory());
+  EXPECT_FALSE(qv::win::D2DWarmingUp());
+  EXPECT_EQ(calls.load(), 1);
+  EXPECT_NE(thread.load(), ::GetCurrentThreadId());
+
+  qv::test::TestSurface surface(16, 16);
+  {
+    qv::win::D2DRenderer renderer(surface.Dc(), 1);
+    renderer.FillRect({2, 2, 6, 6}, kBlack);
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{2, 2, 6, 6}));
 }
 
 TEST_F(RendererTest, AZoomedOutRectangleNeverVanishesOnTheDirect2DRenderer) {
