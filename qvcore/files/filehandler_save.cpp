@@ -50,6 +50,15 @@ std::optional<std::string> FileHandler::MakeBackup(const std::filesystem::path& 
   const std::filesystem::path backup = BackupPath(path);
   std::error_code error;
   std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
+  if (error && PathExists(backup)) {
+    // Some C++ libraries on Windows refuse to copy over an existing file;
+    // the old backup makes way for the new one.
+    std::error_code removal;
+    if (std::filesystem::remove(backup, removal)) {
+      error.clear();
+      std::filesystem::copy_file(path, backup, error);
+    }
+  }
   if (error) {
     return fmt::format("{} could not be copied to {}: {}", PathToSettingText(path), PathToSettingText(backup),
                        error.message());
