@@ -37,7 +37,7 @@ TEST(FileDialogArithmetic, DefaultExtensionsComeFromTheFirstFilter) {
     EXPECT_EQ(file_dialog::ClassicDefaultExtension(c.filters), c.classic);
   }
   EXPECT_TRUE(file_dialog::ClassicFilterText({}).empty());
-  EXPECT_EQ(file_dialog::ClassicFilterText({{"A", "*.a"}}), std::wstring(L"A\0*.a\0\0", 8));
+  EXPECT_EQ(file_dialog::ClassicFilterText({{"A", "*.a"}}), std::wstring(L"A\0*.a\0\0", 7));
   EXPECT_EQ(file_dialog::ApartmentName(true, 0), "an STA");
   EXPECT_EQ(file_dialog::ApartmentName(true, 3), "an STA");
   EXPECT_EQ(file_dialog::ApartmentName(true, 1), "the MTA");

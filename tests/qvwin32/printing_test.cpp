@@ -1,8 +1,10 @@
 #include "qvwin32/printing.h"
 
 #include <windows.h>
+#include <winspool.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -237,11 +239,17 @@ std::vector<std::uint32_t> Pixels(int width, int height, const std::function<voi
 TEST(PrintDocumentLoop, APageRecordedToAMetafileReplaysToTheSamePixels) {
   constexpr int kWidth = 160;
   constexpr int kHeight = 90;
-  const auto draw = [](graphics::IRenderer& renderer) {
+  const auto pen = [](std::uint32_t argb, float width) {
+    graphics::Pen made;
+    made.colour = Colour(argb);
+    made.width = width;
+    return made;
+  };
+  const auto draw = [&pen](graphics::IRenderer& renderer) {
     renderer.FillRect({0, 0, kWidth, kHeight}, Colour(0xFFFFFFFFu));
     renderer.FillRect({10, 10, 60, 40}, Colour(0xFF2040A0u));
-    renderer.Line({5, 80}, {150, 20}, graphics::Pen{Colour(0xFF000000u), 2.0f});
-    renderer.Rectangle({90, 50, 150, 85}, graphics::Pen{Colour(0xFFC00000u), 1.0f});
+    renderer.Line({5, 80}, {150, 20}, pen(0xFF000000u, 2.0f));
+    renderer.Rectangle({90, 50, 150, 85}, pen(0xFFC00000u, 1.0f));
   };
   test::TempFolder temp;
   const std::string file = (temp / "page.emf").string();
@@ -256,9 +264,16 @@ TEST(PrintDocumentLoop, APageRecordedToAMetafileReplaysToTheSamePixels) {
   const auto replayed = Pixels(kWidth, kHeight, [metafile](HDC dc) {
     ENHMETAHEADER header{};
     ::GetEnhMetaFileHeader(metafile, sizeof(header), &header);
-    const RECT bounds{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1,
-                      header.rclBounds.bottom + 1};
-    ::PlayEnhMetaFile(dc, metafile, &bounds);
+    // The picture's frame (hundredths of a millimetre) back in the
+    // recording device's pixels: played there, nothing is stretched.
+    const auto toPixels = [&header](LONG frame, LONG device, LONG millimetres) {
+      return static_cast<LONG>(std::lround(static_cast<double>(frame) * device / (millimetres * 100.0)));
+    };
+    const RECT area{toPixels(header.rclFrame.left, header.szlDevice.cx, header.szlMillimeters.cx),
+                    toPixels(header.rclFrame.top, header.szlDevice.cy, header.szlMillimeters.cy),
+                    toPixels(header.rclFrame.right, header.szlDevice.cx, header.szlMillimeters.cx),
+                    toPixels(header.rclFrame.bottom, header.szlDevice.cy, header.szlMillimeters.cy)};
+    ::PlayEnhMetaFile(dc, metafile, &area);
   });
   ::DeleteEnhMetaFile(metafile);
   std::size_t differing = 0;
