@@ -108,6 +108,34 @@ void SetDialogFolder(IFileDialog& dialog, const std::filesystem::path& folder) {
   }
 }
 
+// Shows the dialog and reads the chosen item's path: the open dialog's as
+// the desktop's absolute parsing name, the save dialog's as a file-system
+// path (its failure is not logged). No value on cancel or failure.
+std::optional<std::filesystem::path> RunDialog(IFileDialog& dialog, HWND owner, const char* className) {
+  const bool open = std::string(className) == "FileOpenDialog";
+  if (const HRESULT shown = dialog.Show(owner); FAILED(shown)) {
+    QV_LOG_WARN("IFileDialog::Show({}) failed: hr=0x{:08X}", className, static_cast<std::uint32_t>(shown));
+    return std::nullopt;
+  }
+  ComRef<IShellItem> item;
+  if (const HRESULT got = dialog.GetResult(item.Out()); FAILED(got)) {
+    QV_LOG_WARN("IFileDialog::GetResult({}) failed: hr=0x{:08X}", className, static_cast<std::uint32_t>(got));
+    return std::nullopt;
+  }
+  PWSTR name = nullptr;
+  const HRESULT named = item->GetDisplayName(open ? SIGDN_DESKTOPABSOLUTEPARSING : SIGDN_FILESYSPATH, &name);
+  if (FAILED(named)) {
+    if (open) {
+      QV_LOG_ERROR("GetDisplayName(SIGDN_DESKTOPABSOLUTEPARSING) failed: hr=0x{:08X}",
+                   static_cast<std::uint32_t>(named));
+    }
+    return std::nullopt;
+  }
+  std::filesystem::path chosen(name);
+  ::CoTaskMemFree(name);
+  return chosen;
+}
+
 std::optional<std::filesystem::path> ShowClassic(bool save, HWND owner, const std::string& title,
                                                  const std::vector<FileFilter>& filters,
                                                  const std::filesystem::path& folder,
@@ -223,23 +251,7 @@ std::optional<std::filesystem::path> Win32FileDialogSvc::ShowOpenDialog(const st
     dialog->SetFileTypes(static_cast<UINT>(specs.specs.size()), specs.specs.data());
   }
   file_dialog::SetDialogFolder(*dialog.Get(), folder);
-  if (const HRESULT shown = dialog->Show(owner); FAILED(shown)) {
-    QV_LOG_WARN("IFileDialog::Show(FileOpenDialog) failed: hr=0x{:08X}", static_cast<std::uint32_t>(shown));
-    return std::nullopt;
-  }
-  file_dialog::ComRef<IShellItem> item;
-  if (const HRESULT got = dialog->GetResult(item.Out()); FAILED(got)) {
-    QV_LOG_WARN("IFileDialog::GetResult(FileOpenDialog) failed: hr=0x{:08X}", static_cast<std::uint32_t>(got));
-    return std::nullopt;
-  }
-  PWSTR name = nullptr;
-  if (const HRESULT named = item->GetDisplayName(SIGDN_DESKTOPABSOLUTEPARSING, &name); FAILED(named)) {
-    QV_LOG_ERROR("GetDisplayName(SIGDN_DESKTOPABSOLUTEPARSING) failed: hr=0x{:08X}", static_cast<std::uint32_t>(named));
-    return std::nullopt;
-  }
-  std::filesystem::path chosen(name);
-  ::CoTaskMemFree(name);
-  return chosen;
+  return file_dialog::RunDialog(*dialog.Get(), owner, "FileOpenDialog");
 }
 
 std::optional<std::filesystem::path> Win32FileDialogSvc::ShowSaveDialog(const std::string& title,
@@ -269,22 +281,7 @@ std::optional<std::filesystem::path> Win32FileDialogSvc::ShowSaveDialog(const st
   if (!fileName.empty()) {
     dialog->SetFileName(fileName.wstring().c_str());
   }
-  if (const HRESULT shown = dialog->Show(owner); FAILED(shown)) {
-    QV_LOG_WARN("IFileDialog::Show(FileSaveDialog) failed: hr=0x{:08X}", static_cast<std::uint32_t>(shown));
-    return std::nullopt;
-  }
-  file_dialog::ComRef<IShellItem> item;
-  if (const HRESULT got = dialog->GetResult(item.Out()); FAILED(got)) {
-    QV_LOG_WARN("IFileDialog::GetResult(FileSaveDialog) failed: hr=0x{:08X}", static_cast<std::uint32_t>(got));
-    return std::nullopt;
-  }
-  PWSTR name = nullptr;
-  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) {
-    return std::nullopt;
-  }
-  std::filesystem::path chosen(name);
-  ::CoTaskMemFree(name);
-  return chosen;
+  return file_dialog::RunDialog(*dialog.Get(), owner, "FileSaveDialog");
 }
 
 std::unique_ptr<iface::ui::IFileDialogSvc> CreateFileDialogSvc(IWindow& owner) {

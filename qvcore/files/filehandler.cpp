@@ -30,18 +30,11 @@ namespace qv {
 
 namespace file_handler {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
-constexpr int kCaptionString = 453;
+using namespace file_messages;
+
 constexpr int kSongNameString = 298;
-constexpr int kCantUndoString = 300;
 constexpr int kSaveQuestionString = 310;
 constexpr int kMissingFileString = 311;
-constexpr int kButtonsOk = 0;
-constexpr int kButtonsYesNoCancel = 3;
-constexpr int kIconNone = 0;
-constexpr int kIconWarning = 2;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
 constexpr int kFileNewTestFlush = 0x10;
 
 // "{}" of a string resource replaced by the value.
@@ -268,7 +261,7 @@ void FileHandler::New() {
     templatePath = m_folders->GetDefaultTemplateFile();
   }
   if (auto song = m_context->GetSong()) {
-    song->StartNewOperation(Text(file_handler::kCantUndoString), 2);
+    song->StartNewOperation(Text(file_messages::kCantUndoString), 2);
   }
   EnableUndo(false);
   MarkSaved();

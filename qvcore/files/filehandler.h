@@ -48,6 +48,22 @@ inline constexpr SaveQuestionResult kQuestionSaved = 0;
 inline constexpr SaveQuestionResult kQuestionNotSaved = 1;
 inline constexpr SaveQuestionResult kQuestionCancel = 2;
 
+// The message convention of the file commands: string 453 as caption; the
+// button sets, icons and answers of ResourceInterface::ShowMessage.
+namespace file_messages {
+inline constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+inline constexpr int kCaptionString = 453;
+inline constexpr int kCantUndoString = 300;
+inline constexpr int kButtonsOk = 0;
+inline constexpr int kButtonsYesNo = 2;
+inline constexpr int kButtonsYesNoCancel = 3;
+inline constexpr int kIconNone = 0;
+inline constexpr int kIconWarning = 2;
+inline constexpr int kIconError = 3;
+inline constexpr int kAnswerYes = 1;
+inline constexpr int kAnswerNo = 2;
+}  // namespace file_messages
+
 // The panes that show the document, as the file handler needs them: the
 // page window, the display list and the player bar. The frame window gives
 // them; tests record them.
@@ -173,6 +189,9 @@ class FileHandler {
   void AppendRecentEntries(IMenu& menu, const std::vector<std::string>& list);
   void Publish(PropertyId id, const std::string& value);
   void RememberDiskState(const std::filesystem::path& path);
+  // After a save under a new name: the song takes the name, the recent list
+  // and the title follow, and the song counts as saved.
+  void TakeSavedName(const std::filesystem::path& path);
   // False when the user does not want to write over a file changed by
   // somebody else; `saveAs` is set when they chose another name instead.
   bool ConfirmOverwriteChangedFile(const std::filesystem::path& path, bool& saveAs);

@@ -21,12 +21,8 @@ namespace qv {
 
 namespace file_open {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
-constexpr int kCantUndoString = 300;
-constexpr int kButtonsOk = 0;
-constexpr int kButtonsYesNoCancel = 3;
-constexpr int kIconNone = 0;
-constexpr int kIconError = 3;
+using namespace file_messages;
+
 
 // The reader of a document to open (merge: to add to the open song); none
 // for the kinds that are only ever written.
@@ -166,7 +162,7 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
       }
       if (resetHistory) {
         if (auto old = m_context->GetSong()) {
-          old->StartNewOperation(Text(file_open::kCantUndoString), 2);
+          old->StartNewOperation(Text(file_messages::kCantUndoString), 2);
         } else if (IUndoManager* manager = m_context->GetUndoManager()) {
           if (IUndo* undo = manager->GetUndo()) {
             undo->ClearUndoList(true);

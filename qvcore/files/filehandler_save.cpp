@@ -16,14 +16,7 @@ namespace qv {
 
 namespace file_save {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
-constexpr int kButtonsOk = 0;
-constexpr int kButtonsYesNo = 2;
-constexpr int kButtonsYesNoCancel = 3;
-constexpr int kIconWarning = 2;
-constexpr int kIconError = 3;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
+using namespace file_messages;
 
 // The writer for Save as and Export: MIDI, the JSON export, else native.
 std::shared_ptr<io::IFileWriter> SaveAsWriter(FileType type, IQVContext* context) {
@@ -210,13 +203,17 @@ SaveResult FileHandler::SaveToFile(const std::filesystem::path& path, FilterKind
     QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
     return kSaveFailed;
   }
+  TakeSavedName(path);
+  return kSaveDone;
+}
+
+void FileHandler::TakeSavedName(const std::filesystem::path& path) {
   m_context->SetSongFileName(path);
   UpdateFileListAndAddToMenu(PathToSettingText(m_context->GetSongFileName()));
   Publish(PropertyId::FileLoad, PathToSettingText(path));
   MarkSaved();
   RememberDiskState(path);
   QV_LOG_INFO("saved {}", PathToSettingText(path));
-  return kSaveDone;
 }
 
 SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
@@ -239,11 +236,7 @@ SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
     return kSaveFailed;
   }
-  m_context->SetSongFileName(*path);
-  UpdateFileListAndAddToMenu(PathToSettingText(m_context->GetSongFileName()));
-  Publish(PropertyId::FileLoad, PathToSettingText(*path));
-  MarkSaved();
-  RememberDiskState(*path);
+  TakeSavedName(*path);
   return kSaveDone;
 }
 

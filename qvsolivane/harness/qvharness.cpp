@@ -11,7 +11,7 @@
 //     --linger MS       wait so long before closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
 //
-// Prints "window-ms N", "idle-ms N", "title T" and, with --close,
+// Prints "window-ms N", "idle-ms N", "title T", "file-menu-last T" and, with --close,
 // "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
 #include <windows.h>
@@ -97,7 +97,15 @@ void DismissBoxes(DWORD processId) {
     ::EnumChildWindows(box, &AppendText, reinterpret_cast<LPARAM>(&text));
     std::printf("box%s\n", Narrow(text).c_str());
     std::fflush(stdout);
-    ::PostMessageW(box, WM_CLOSE, 0, 0);
+    // A box that can be cancelled is closed (a question then counts as
+    // cancelled); a report with only OK does not end on being closed, so
+    // its OK is pressed.
+    HWND cancel = ::GetDlgItem(box, IDCANCEL);
+    if (cancel != nullptr && ::IsWindowVisible(cancel)) {
+      ::PostMessageW(box, WM_CLOSE, 0, 0);
+    } else {
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
   }
 }
 
@@ -230,6 +238,15 @@ int wmain(int argc, wchar_t** argv) {
     ::UpdateWindow(search.found);
     std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
     std::printf("title %s\n", Narrow(WindowTitle(search.found)).c_str());
+    // The File menu's last item: the most recent document when the program
+    // keeps a list.
+    if (HMENU file = ::GetSubMenu(::GetMenu(search.found), 0)) {
+      const int count = ::GetMenuItemCount(file);
+      wchar_t item[1024] = {};
+      if (count > 0 && ::GetMenuStringW(file, static_cast<UINT>(count - 1), item, 1024, MF_BYPOSITION) > 0) {
+        std::printf("file-menu-last %s\n", Narrow(item).c_str());
+      }
+    }
     std::fflush(stdout);
     if (!png.empty()) {
       ::SetForegroundWindow(search.found);

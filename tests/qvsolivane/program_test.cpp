@@ -355,8 +355,10 @@ TEST(ProgramDocuments, StartingWithANativeDocumentOpensItAndListsItFirst) {
   EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
   const std::string text = ReadAll(log);
   EXPECT_THAT(text, HasSubstr("opened "));
-  // The recent list names the document, its accented letter intact.
+  // The recent list names the document, its accented letter intact, in the
+  // settings and as the File menu's last entry.
   EXPECT_THAT(WrittenSettings(text), HasSubstr("every kind \u00e9.duz"));
+  EXPECT_THAT(HarnessValue(run.out, "file-menu-last"), HasSubstr("every kind \u00e9.duz"));
 }
 
 TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {

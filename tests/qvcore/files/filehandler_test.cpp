@@ -155,6 +155,23 @@ class FileHandlerTest : public ::testing::Test {
   std::unique_ptr<FileHandler> m_handler;
 };
 
+TEST(FileHandlerFilters, TheDialogsOfferTheDocumentKindsInOrder) {
+  EXPECT_EQ(FileHandler::OpenFilters(), (std::vector<FileFilter>{{"DUZ Files (*.DUZ)", "*.duz"},
+                                                                 {"MIDI Files (*.MID)", "*.mid"},
+                                                                 {"Json Files (*.QVJSON)", "*.qvjson"},
+                                                                 {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::SaveAsFilters(), (std::vector<FileFilter>{{"DUZ (*.DUZ)", "*.duz"},
+                                                                   {"MIDI Files (*.MID)", "*.mid"},
+                                                                   {"Json Files (*.QVJSON)", "*.qvjson"},
+                                                                   {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::TemplateFilters(),
+            (std::vector<FileFilter>{{"DUZ (*.DUZ)", "*.duz"}, {"MIDI Files (*.MID)", "*.mid"}, {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::RecentIds().size(), 30u);
+  EXPECT_EQ(FileHandler::RecentIds()[7], 127);
+  EXPECT_EQ(FileHandler::RecentIds()[8], 32809);
+  EXPECT_EQ(FileHandler::RecentIds()[29], 32830);
+}
+
 TEST_F(FileHandlerTest, OpeningPublishesLoadThenNewAndWritesTheRecentEntry) {
   OpenMidi();
   const fs::path document = m_temp / "song.duz";
@@ -324,6 +341,27 @@ TEST_F(FileHandlerTest, SavingOverAFileAnotherCopyChangedAsksFirst) {
   }
   EXPECT_EQ(test::TempFolder::ReadFile(document), "their version, longer than before so the change shows");
   EXPECT_TRUE(fs::exists(m_temp / "mine.duz"));
+}
+
+TEST_F(FileHandlerTest, OpeningTheOpenDocumentAgainAsksAboutTheChangesFirst) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  ChangeTheSong();
+  const auto song = m_context.song;
+  {
+    test::ScriptedMessageBox box{3};  // Cancel: nothing happens
+    EXPECT_FALSE(m_handler->Open(document, FilterKind::Default, true, true));
+    EXPECT_EQ(m_context.song, song);
+    EXPECT_TRUE(m_undo.IsModified());
+  }
+  {
+    test::ScriptedMessageBox box{kAnswerYes};  // Yes: the changes are saved, then read back
+    EXPECT_TRUE(m_handler->Open(document, FilterKind::Default, true, true));
+    EXPECT_NE(m_context.song, song);
+    EXPECT_TRUE(fs::exists(m_temp / "song.~duz"));
+    EXPECT_FALSE(m_undo.IsModified());
+  }
 }
 
 TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly) {
