@@ -11,7 +11,7 @@
 //     --linger MS       wait so long before closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
 //
-// Prints "window-ms N", "idle-ms N", "title T", "file-menu-last T" and, with --close,
+// Prints "window-ms N", "idle-ms N", "title T" and, with --close,
 // "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
 #include <windows.h>
@@ -238,15 +238,6 @@ int wmain(int argc, wchar_t** argv) {
     ::UpdateWindow(search.found);
     std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
     std::printf("title %s\n", Narrow(WindowTitle(search.found)).c_str());
-    // The File menu's last item: the most recent document when the program
-    // keeps a list.
-    if (HMENU file = ::GetSubMenu(::GetMenu(search.found), 0)) {
-      const int count = ::GetMenuItemCount(file);
-      wchar_t item[1024] = {};
-      if (count > 0 && ::GetMenuStringW(file, static_cast<UINT>(count - 1), item, 1024, MF_BYPOSITION) > 0) {
-        std::printf("file-menu-last %s\n", Narrow(item).c_str());
-      }
-    }
     std::fflush(stdout);
     if (!png.empty()) {
       ::SetForegroundWindow(search.found);
