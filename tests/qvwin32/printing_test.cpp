@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/graphics/irenderer.h"
+#include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/gdicanvas.h"
 #include "tests/qvwin32/ui_driver.h"
 #include "tests/support/fake_window.h"
@@ -216,23 +217,15 @@ TEST(PrintDocumentLoop, WithoutAPrinterTheDefaultPrinterQuestionThrows) {
 
 // 32-bit pixels of a bitmap drawn by `paint` on a memory device context.
 std::vector<std::uint32_t> Pixels(int width, int height, const std::function<void(HDC)>& paint) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  paint(dc);
+  DibSection dib(width, height);
+  EXPECT_TRUE(dib.IsValid());
+  if (!dib.IsValid()) {
+    return {};
+  }
+  paint(dib.Dc());
   ::GdiFlush();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  std::memcpy(pixels.data(), bits, pixels.size() * sizeof(std::uint32_t));
-  ::SelectObject(dc, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(dc);
+  std::memcpy(pixels.data(), dib.Pixels(), pixels.size() * sizeof(std::uint32_t));
   return pixels;
 }
 
@@ -276,6 +269,7 @@ TEST(PrintDocumentLoop, APageRecordedToAMetafileReplaysToTheSamePixels) {
     ::PlayEnhMetaFile(dc, metafile, &area);
   });
   ::DeleteEnhMetaFile(metafile);
+  ASSERT_EQ(direct.size(), replayed.size());
   std::size_t differing = 0;
   for (std::size_t i = 0; i < direct.size(); ++i) {
     differing += (direct[i] & 0xFFFFFFu) != (replayed[i] & 0xFFFFFFu) ? 1 : 0;
