@@ -489,5 +489,60 @@ TEST_F(FileHandlerTest, NewWithTheTemplateDialogCancelledChangesNothing) {
   EXPECT_EQ(m_dialogs.questions[0].filters, FileHandler::OpenFilters());
 }
 
+TEST_F(FileHandlerTest, NewStartsFromTheChosenTemplateOrSaysWhyNot) {
+  OpenMidi();
+  const fs::path templateFile = m_temp / "template.duz";
+  SaveAsName(templateFile);
+  const fs::path json = m_temp.WriteFile("template.qvjson", "{}");
+  struct Case {
+    fs::path chosen;
+    std::string message;  // empty: none
+    bool read;
+  };
+  const std::vector<Case> cases{
+      {templateFile, "", true},
+      {json, "Cannot open " + json.string() + ": there is no reader for this file type (it can be written, not read).",
+       false},
+      {m_temp / "gone.duz", "Unable to find file " + (m_temp / "gone.duz").string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.string());
+    m_context.song = Song::Create(&m_context, &m_notifier, &m_undo, *m_context.config, 240);
+    const auto before = m_context.song;
+    test::RecordingSubscriber subscriber(m_notifier);
+    subscriber.WatchProperty(PropertyId::FileNew);
+    m_dialogs.answers.push_back(c.chosen);
+    test::ScriptedMessageBox box{kAnswerOk};
+    m_handler->New();
+    EXPECT_EQ(m_context.newSongCalls, static_cast<int>(&c - cases.data()) + 1);
+    EXPECT_EQ(m_context.song != before, c.read);
+    EXPECT_TRUE(m_context.songFileName.empty());  // a song from a template is untitled
+    EXPECT_EQ(subscriber.PropertyValues(PropertyId::FileNew), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(box.Calls().size(), c.message.empty() ? 0u : 1u);
+    if (!c.message.empty() && !box.Calls().empty()) {
+      EXPECT_EQ(box.Calls()[0].text, c.message);
+    }
+    EXPECT_FALSE(m_undo.IsModified());
+    EXPECT_TRUE(m_undo.IsUndoEnabled());
+  }
+}
+
+TEST_F(FileHandlerTest, ADropOpensItsFirstFile) {
+  OpenMidi();
+  const fs::path document = m_temp / "dropped.duz";
+  SaveAsName(document);
+  m_context.songFileName.clear();
+  int drops = 0;
+  FileHandlerPlatform platform;
+  platform.takeFirstDroppedFile = [&drops, &document](void*) -> std::optional<std::string> {
+    ++drops;
+    return document.string();
+  };
+  m_handler->SetPlatform(platform);
+  m_handler->OnDropFiles(nullptr);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(m_context.songFileName, document);
+}
+
 }  // namespace
 }  // namespace qv
