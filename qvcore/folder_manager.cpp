@@ -98,6 +98,8 @@ FolderManager::Path FolderManager::LocateConfigFile(const Path& configFile) cons
   Tell("Unable to write to configuration file " + PathToSettingText(candidate));
   static const std::vector<FileFilter> kFilters{{"Config Files (*.CONFIG)", "*.config"}};
   if (auto chosen = ChooseFileToSave("Select configuration file", folder / "Quillotone.config", kFilters)) {
+    // The save dialog only names the file; the settings need it to exist.
+    CreateFileIfMissing(*chosen);
     return *chosen;
   }
   // Throw-away settings rather than none: the program still runs.

@@ -101,6 +101,18 @@ ContextPlatform MakeContextPlatform() {
   return platform;
 }
 
+FileHandlerPlatform MakeFileHandlerPlatform() {
+  FileHandlerPlatform platform;
+  platform.waitCursor = [] { return std::static_pointer_cast<void>(std::make_shared<win::WaitCursor>()); };
+  platform.takeFirstDroppedFile = [](void* drop) {
+    const HDROP handle = static_cast<HDROP>(drop);
+    std::optional<std::string> name = win::GetFirstDroppedFile(handle);
+    ::DragFinish(handle);
+    return name;
+  };
+  return platform;
+}
+
 }  // namespace program
 
 QVApp::QVApp(int argc, const char* const* argv) {
@@ -169,10 +181,11 @@ void QVApp::InitMainWindow() {
   m_pathProvider = std::make_unique<pal::windows::PathProvider>();
   m_osService = std::make_unique<pal::windows::OSService>();
   frame->SetOSService(m_osService.get());
-  frame->SetFileDialogService(m_fileDialogSvc.get());
   frame->SetDesktopRectSource([] { return win::GetDesktopRect(); });
   const std::filesystem::path executable = m_pathProvider->GetExecutablePath();
   m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
+  frame->SetFolderManager(m_folderManager.get());
+  frame->SetFileHandlerPlatform(program::MakeFileHandlerPlatform());
 
   // The listener holds the frame's poster, never the frame: texts that
   // arrive before its window exists or after it is gone are dropped.

@@ -1,21 +1,33 @@
 #pragma once
 
-// The system's file dialogs for the file commands: the open and save
-// questions with the program's file kinds, owned by the frame window.
+// The system's file dialogs: the Common Item Dialog over COM, and the
+// classic open and save dialogs when its object cannot be made. The caller
+// gives the title, the initial path and the file-type filters; the service
+// adds none of its own. User-interface thread only, in the single-threaded
+// apartment the application sets up.
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "qvcleancore/window/ifile_dialog_svc.h"
+
+namespace qv {
+class IWindow;
+}
 
 namespace qv::win {
 
 class Win32FileDialogSvc final : public iface::ui::IFileDialogSvc {
  public:
-  // The owner's native window is asked for at each question (it does not
-  // exist yet when the service is made); null means no owner.
+  // The owner's native window is asked for at each question (the service is
+  // made before the main window exists); null means no owner.
   explicit Win32FileDialogSvc(std::function<void*()> ownerHandle = {});
 
+  // Shows nothing: the file commands report to the user themselves.
   void ShowMessage(const std::string& message) override;
+  // Names a file; it does not create it, so a save that is then cancelled
+  // or fails leaves no empty file behind.
   std::optional<std::filesystem::path> ChooseSaveFile(const std::string& title,
                                                       const std::filesystem::path& initialPath,
                                                       const std::vector<FileFilter>& filters) override;
@@ -24,10 +36,40 @@ class Win32FileDialogSvc final : public iface::ui::IFileDialogSvc {
                                                       const std::vector<FileFilter>& filters) override;
 
  private:
-  std::optional<std::filesystem::path> Choose(bool save, const std::string& title,
-                                              const std::filesystem::path& initialPath,
-                                              const std::vector<FileFilter>& filters);
+  std::optional<std::filesystem::path> ShowOpenDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                      const std::filesystem::path& folder);
+  std::optional<std::filesystem::path> ShowSaveDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                                      const std::filesystem::path& folder,
+                                                      const std::filesystem::path& fileName);
+  void* Owner() const;
+
   std::function<void*()> m_ownerHandle;
 };
+
+// A service over the window's native handle (taken at each question, so a
+// window made later still owns the dialogs).
+std::unique_ptr<iface::ui::IFileDialogSvc> CreateFileDialogSvc(IWindow& owner);
+
+// The arithmetic of the dialogs, for tests.
+namespace file_dialog {
+
+struct SplitPath {
+  std::filesystem::path folder;
+  std::filesystem::path fileName;
+};
+// Empty: both empty; an existing folder: that folder and no name; else the
+// parent and the last component.
+SplitPath SplitInitialPath(const std::filesystem::path& initialPath);
+// The first filter's pattern after its first '.' ("*.duz" gives "duz",
+// "*.*" gives "*"); empty without filters or a '.'.
+std::wstring ComDefaultExtension(const std::vector<FileFilter>& filters);
+// As the COM one, but none when the rest holds '*' or '?'.
+std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters);
+// name NUL pattern NUL ... NUL; empty for no filters.
+std::wstring ClassicFilterText(const std::vector<FileFilter>& filters);
+// "an STA", "the MTA", "no apartment" or "an unknown apartment".
+std::string ApartmentName(bool queried, int apartmentType);
+
+}  // namespace file_dialog
 
 }  // namespace qv::win

@@ -1,14 +1,6 @@
 #include "qvcore/frame/qvframewindow.h"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
-
-#include <fmt/format.h>
-
 #include "common/log.h"
-#include "file/io/file_io.h"
-#include "file/io/file_type.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
@@ -18,7 +10,6 @@
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
-#include "qvcleancore/window/ifile_dialog_svc.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/frame/command_ids.h"
 
@@ -29,34 +20,9 @@ namespace frame_window {
 constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kButtonsOkCancel = 1;
-constexpr int kButtonsYesNoCancel = 3;
 constexpr int kIconNone = 0;
-constexpr int kIconError = 3;
 constexpr int kAnswerOk = 0;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
-// The revision that the native writer stamps on files it saves.
-constexpr std::int32_t kNativeRevision = 78;
-constexpr int kSongNameString = 298;
-constexpr int kSaveQuestionString = 310;
 constexpr int kUndoLabelString = 379;
-
-const std::vector<FileFilter>& OpenFilters() {
-  static const std::vector<FileFilter> filters{
-      {"Quillotone Files (*.duz;*.qv)", "*.duz;*.qv"},
-      {"MIDI Files (*.mid;*.midi)", "*.mid;*.midi"},
-      {"All Files (*.*)", "*.*"},
-  };
-  return filters;
-}
-
-const std::vector<FileFilter>& SaveFilters() {
-  static const std::vector<FileFilter> filters{
-      {"Quillotone Files (*.duz)", "*.duz"},
-      {"MIDI Files (*.mid)", "*.mid"},
-  };
-  return filters;
-}
 
 }  // namespace frame_window
 
@@ -114,31 +80,33 @@ void QVFrameWindow::Setup() {
   if (peer != nullptr) {
     peer->LoadAccelerators(kNormalAccelerators);
   }
+  m_fileHandler = std::make_unique<FileHandler>(
+      m_context, m_context->GetNotifier(), this, this, [this] { m_loadingDocument.exchange(true); },
+      [this] { m_loadingDocument.exchange(false); });
+  m_fileHandler->SetFolderManager(m_folders);
+  m_fileHandler->SetPlatform(m_fileHandlerPlatform);
+  m_fileHandler->RegisterCommands(m_registry, [this] { return m_autoLayoutRunning; });
   RegisterFileCommands();
   RegisterEditCommands();
   RegisterViewCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
-  m_poster->Attach(peer);
-  if (!m_inputFile.empty()) {
-    OpenDocument(m_inputFile);
+  m_fileHandler->AddFilesToMenu();
+  if (INotifier* notifier = m_context->GetNotifier()) {
+    for (const PropertyId id :
+         {PropertyId::FileLoad, PropertyId::FileNew, PropertyId::FileSave, PropertyId::StartNewOperation}) {
+      m_subscriptions.emplace_back(notifier->SubscribeProperty(id, false, [this](const std::string&) { UpdateTitle(); }));
+    }
   }
+  if (peer != nullptr) {
+    peer->AcceptDroppedFiles(true);
+  }
+  m_poster->Attach(peer);
+  m_fileHandler->OpenOrNew(m_inputFile, FilterKind::FileIn, true, true);
   UpdateTitle();
 }
 
 void QVFrameWindow::RegisterFileCommands() {
-  m_registry.Register(cmd::kOpen, [this] {
-    if (m_fileDialogSvc == nullptr) {
-      return;
-    }
-    const auto path = m_fileDialogSvc->ChooseOpenFile("Open", m_context->GetSongFileName(),
-                                                      frame_window::OpenFilters());
-    if (path && QuerySaveChanges() != 2) {
-      OpenDocument(*path);
-    }
-  });
-  m_registry.Register(cmd::kSave, [this] { Save(); });
-  m_registry.Register(cmd::kSaveAs, [this] { SaveAs(); });
   m_registry.Register(cmd::kExit, [this] {
     if (GetPeer() != nullptr) {
       GetPeer()->Close();
@@ -230,12 +198,34 @@ void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, 
 
 bool QVFrameWindow::OnClose() {
   // The user's work comes first: a cancelled question keeps the window.
-  if (QuerySaveChanges() == 2) {
+  const IUndoManager* manager = m_context->GetUndoManager();
+  if (manager != nullptr && manager->IsModified() && m_fileHandler != nullptr &&
+      m_fileHandler->QuerySaveChanges() == kQuestionCancel) {
     return false;
   }
   m_poster->Detach();
   return true;
 }
+
+void QVFrameWindow::OnDropFiles(void* dropHandle) {
+  if (m_fileHandler != nullptr) {
+    m_fileHandler->OnDropFiles(dropHandle);
+  }
+}
+
+bool QVFrameWindow::IsPlayingOrRecording() const { return m_context->GetPlayerStatus() == PlayerStatus::Playing; }
+
+void QVFrameWindow::RefreshPlayer(Tick /*highestNoteTick*/) {}
+
+void QVFrameWindow::ResetForNewSong(bool /*flush*/) {}
+
+void QVFrameWindow::SetRelayout() {}
+
+void QVFrameWindow::ScrollHome() {}
+
+void QVFrameWindow::RepaintPage() { Refresh(); }
+
+void QVFrameWindow::GotoPage(int /*page*/) {}
 
 void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));
@@ -260,102 +250,6 @@ int QVFrameWindow::Ask(const std::string& text, int buttons, int icon) {
     return m_resources->ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
   }
   return ResourceInterface().ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
-}
-
-bool QVFrameWindow::OpenDocument(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    QV_LOG_ERROR("cannot open {}: no such file", path.string());
-    Ask(fmt::format("Cannot open {}: no such file.", path.string()), frame_window::kButtonsOk,
-        frame_window::kIconError);
-    return false;
-  }
-  const FileType type = GetFileType(path);
-  auto reader = CreateFileReader(type, m_context, m_title);
-  auto [song, counts, whole] = reader->LoadFile(path, 0, 0, false, nullptr);
-  reader.reset();
-  if (!song) {
-    QV_LOG_ERROR("cannot read {}", path.string());
-    Ask(fmt::format("Cannot read {}.", path.string()), frame_window::kButtonsOk, frame_window::kIconError);
-    return false;
-  }
-  if (!whole) {
-    QV_LOG_WARN("{} was read only in part", path.string());
-  }
-  m_context->SetSong(std::move(song));
-  m_context->SetSongFileName(path);
-  QV_LOG_INFO("opened {}", path.string());
-  if (INotifier* notifier = m_context->GetNotifier()) {
-    notifier->Notify(PropertyId::FileLoad, path.string());
-  }
-  UpdateTitle();
-  Refresh();
-  return true;
-}
-
-int QVFrameWindow::Save() {
-  const std::filesystem::path path = m_context->GetSongFileName();
-  // A MIDI file is not saved over: its notation would be lost.
-  if (path.empty() || GetFileType(path) == FileType::StandardMidi) {
-    return SaveAs();
-  }
-  auto song = m_context->GetSong();
-  if (!song) {
-    return 2;
-  }
-  auto writer = CreateFileWriter(GetFileType(path), m_context, m_title);
-  if (!writer->SaveFile(*song, path, 0, frame_window::kNativeRevision, true, nullptr)) {
-    Ask(fmt::format("Cannot save {}.", path.string()), frame_window::kButtonsOk, frame_window::kIconError);
-    return 2;
-  }
-  if (IUndoManager* manager = m_context->GetUndoManager()) {
-    manager->MarkSaved();
-  }
-  if (INotifier* notifier = m_context->GetNotifier()) {
-    notifier->Notify(PropertyId::FileSave, path.string());
-  }
-  UpdateTitle();
-  return 0;
-}
-
-int QVFrameWindow::SaveAs() {
-  if (m_fileDialogSvc == nullptr) {
-    return 2;
-  }
-  std::filesystem::path initial = m_context->GetSongFileName();
-  if (!initial.empty()) {
-    initial.replace_extension(".duz");
-  }
-  const auto path = m_fileDialogSvc->ChooseSaveFile("Save As", initial, frame_window::SaveFilters());
-  if (!path) {
-    return 2;
-  }
-  m_context->SetSongFileName(*path);
-  return Save();
-}
-
-int QVFrameWindow::QuerySaveChanges() {
-  const IUndoManager* manager = m_context != nullptr ? m_context->GetUndoManager() : nullptr;
-  if (manager == nullptr || !manager->IsModified()) {
-    return 1;
-  }
-  ResourceInterface resources;
-  std::string name = m_context->GetSongFileName().string();
-  if (name.empty()) {
-    name = resources.GetString(frame_window::kSongNameString);
-  }
-  std::string question = resources.GetString(frame_window::kSaveQuestionString);
-  if (const auto at = question.find("{}"); at != std::string::npos) {
-    question.replace(at, 2, name);
-  }
-  switch (Ask(question, frame_window::kButtonsYesNoCancel, frame_window::kIconNone)) {
-    case frame_window::kAnswerYes:
-      return Save() == 0 ? 0 : 2;
-    case frame_window::kAnswerNo:
-      return 1;
-    default:
-      return 2;
-  }
 }
 
 void QVFrameWindow::UpdateTitle() {

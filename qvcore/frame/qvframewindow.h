@@ -9,14 +9,19 @@
 // while its native window is created, after that. Once the native window
 // exists its peer owns the object and deletes it with the window.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/commands/message_parser.h"
+#include "qvcore/files/filehandler.h"
 #include "qvcore/frame/iqvbasewindow.h"
 
 namespace qv {
@@ -30,8 +35,8 @@ class ResourceInterface;
 namespace iface::core {
 class IOService;
 }
-namespace iface::ui {
-class IFileDialogSvc;
+namespace io {
+class FolderManager;
 }
 
 // The private message that carries a play tick from a text command.
@@ -49,14 +54,17 @@ inline constexpr int kFrameIconId = 3006;
 // (0, 0, (width / 4) * 3, (height / 3) * 2) of the desktop's size.
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
-class QVFrameWindow final : public IWindow, public IQVBaseWindow {
+class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);
   ~QVFrameWindow() override;
 
   // Set by start-up before the native window exists; not owned.
   void SetOSService(const iface::core::IOService* osService) { m_osService = osService; }
-  void SetFileDialogService(iface::ui::IFileDialogSvc* fileDialogSvc) { m_fileDialogSvc = fileDialogSvc; }
+  // The folders and, through them, the file dialogs of the file commands.
+  void SetFolderManager(io::FolderManager* folders) { m_folders = folders; }
+  // The wait cursor and dropped files for the file handler.
+  void SetFileHandlerPlatform(FileHandlerPlatform platform) { m_fileHandlerPlatform = std::move(platform); }
   // How the desktop's rectangle is found (the platform's); without one the
   // default size is made for a 1024 x 768 desktop.
   void SetDesktopRectSource(std::function<geom::Rect<int>()> source) { m_desktopRect = std::move(source); }
@@ -73,6 +81,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow {
   void OnCommand(int commandId) override;
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
   bool OnClose() override;
+  void OnDropFiles(void* dropHandle) override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
   // IQVBaseWindow
@@ -92,19 +101,26 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow {
   Palette* GetCurrentPalette() const { return m_currentPalette; }
   void SetCurrentPalette(Palette* palette) { m_currentPalette = palette; }
 
-  // Reads the file into a new song with the reader of its kind and makes it
-  // the current one; false (with the reason shown) when it could not be
-  // read, the open song staying as it was.
-  bool OpenDocument(const std::filesystem::path& path);
-  // Writes the song to its file (asking for a name when it has none); 0
-  // saved, 2 cancelled or failed.
-  int Save();
-  int SaveAs();
-  // When the song was changed: asks whether to save it. 0 saved, 1 not
-  // saved, 2 cancel.
-  int QuerySaveChanges();
+  // Made by Setup; every document is opened, merged and saved through it.
+  FileHandler* GetFileHandler() const { return m_fileHandler.get(); }
+  // While set, the automatic layout runs: the document commands are greyed.
+  void SetAutoLayoutRunning(bool running) { m_autoLayoutRunning = running; }
+  // Set while a reader builds a song that replaces the open one: object
+  // notifications of that song are not for the display.
+  bool IsLoadingDocument() const { return m_loadingDocument.load(); }
   // The title bar's text for the current song.
   void UpdateTitle();
+
+  // IDocumentViews: the page window, display list and player bar are not
+  // built yet; the frame's client area stands for the page.
+  bool IsPlayingOrRecording() const override;
+  void RefreshPlayer(Tick highestNoteTick) override;
+  void ResetForNewSong(bool flush) override;
+  void SetRelayout() override;
+  void ScrollHome() override;
+  void RepaintPage() override;
+  void GotoPage(int page) override;
+  IWindow* GetPageWindow() override { return this; }
 
  private:
   void RegisterFileCommands();
@@ -115,11 +131,17 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow {
   void UndoOrRedo(bool undo);
   void Refresh();
 
+
   IQVCoreContext* m_context;
   std::filesystem::path m_inputFile;
   IWindowFactory* m_factory;
   const iface::core::IOService* m_osService = nullptr;
-  iface::ui::IFileDialogSvc* m_fileDialogSvc = nullptr;
+  io::FolderManager* m_folders = nullptr;
+  FileHandlerPlatform m_fileHandlerPlatform;
+  std::unique_ptr<FileHandler> m_fileHandler;
+  std::atomic<bool> m_loadingDocument{false};
+  bool m_autoLayoutRunning = false;
+  std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ResourceInterface* m_resources = nullptr;
   std::function<geom::Rect<int>()> m_desktopRect;
   std::string m_title;

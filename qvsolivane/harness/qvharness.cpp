@@ -97,7 +97,15 @@ void DismissBoxes(DWORD processId) {
     ::EnumChildWindows(box, &AppendText, reinterpret_cast<LPARAM>(&text));
     std::printf("box%s\n", Narrow(text).c_str());
     std::fflush(stdout);
-    ::PostMessageW(box, WM_CLOSE, 0, 0);
+    // A box that can be cancelled is closed (a question then counts as
+    // cancelled); a report with only OK does not end on being closed, so
+    // its OK is pressed.
+    HWND cancel = ::GetDlgItem(box, IDCANCEL);
+    if (cancel != nullptr && ::IsWindowVisible(cancel)) {
+      ::PostMessageW(box, WM_CLOSE, 0, 0);
+    } else {
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
   }
 }
 

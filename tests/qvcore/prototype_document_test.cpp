@@ -16,6 +16,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/song/isong.h"
 #include "tests/qvcore/context_fixture.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using PrototypeDocument = ContextFixture;
 
-fs::path ShippedPrototype() { return fs::path(QV_SOURCE_DIR) / "templates" / std::string(kPrototypeFileName); }
+fs::path ShippedPrototype() { return fs::path(test::SourceDir()) / "templates" / std::string(kPrototypeFileName); }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +45,8 @@ std::wstring WinePath(const std::string& unixPath) {
 std::wstring Program() { return WinePath(qv::test::RunPath("QV_PROGRAM_EXE")); }
 std::wstring Harness() { return WinePath(qv::test::RunPath("QV_HARNESS_EXE")); }
 std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }
+// A native document of the tree (every kind of record the reader knows).
+std::string NativeDocument() { return qv::test::SourceDir() + "/fuzz/corpus/native_reader_fuzz/every_record_kind.duz"; }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
@@ -321,6 +324,92 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_EQ(echoed, "refresh");
   EXPECT_THAT(ReadAll(log), HasSubstr("listener received refresh"));
+}
+
+// The settings file the program wrote on the way out, found beside its
+// default log ("defaultLogFileName" is logged at start).
+std::string WrittenSettings(const std::string& log) {
+  const std::size_t named = log.find("defaultLogFileName ");
+  if (named == std::string::npos) {
+    return {};
+  }
+  std::string defaultLog = log.substr(named + 19, log.find('\n', named) - named - 19);
+  if (!defaultLog.empty() && defaultLog.back() == '\r') {
+    defaultLog.pop_back();
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(defaultLog).parent_path())) {
+    if (entry.path().extension() == ".toml") {
+      return ReadAll(entry.path());
+    }
+  }
+  return {};
+}
+
+// Runs the program through the harness with the document and the harness's
+// extra options, closing it at the end.
+Finished RunWithDocument(const fs::path& log, const std::wstring& document, const std::wstring& harnessOptions) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --close " + harnessOptions + L" -- " +
+                            Quoted(Program()) + L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " +
+                            Quoted(document);
+  return RunToEnd(line, 120000);
+}
+
+TEST(ProgramDocuments, StartingWithANativeDocumentOpensItAndListsItFirst) {
+  const fs::path folder = FreshFolder("native");
+  const fs::path document = folder / L"every kind \u00e9.duz";
+  fs::copy_file(NativeDocument(), document);
+  const fs::path log = folder / "run.log";
+  const Finished run = RunWithDocument(log, document.wstring(), L"--title-has every");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
+  const std::string text = ReadAll(log);
+  EXPECT_THAT(text, HasSubstr("opened "));
+  // The recent list names the document, its accented letter intact. (The
+  // menu itself is looked at by the file handler's tests: Wine keeps menus
+  // inside their process, out of the harness's sight.)
+  EXPECT_THAT(WrittenSettings(text), HasSubstr("every kind \u00e9.duz"));
+}
+
+TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {
+  const fs::path folder = FreshFolder("refused");
+  const fs::path json = folder / "export.qvjson";
+  std::ofstream(json) << "{}";
+  const fs::path damaged = folder / "damaged.duz";
+  std::ofstream(damaged) << "not a document";
+  struct Case {
+    fs::path document;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {json, "there is no reader for this file type (it can be written, not read)."},
+      {damaged, "the file could not be read. It may be truncated or damaged."},
+      {folder / "missing.duz", ". File no longer exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document.string());
+    const Finished run = RunWithDocument(folder / "run.log", c.document.wstring(), L"");
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.reason));
+  }
+}
+
+TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
+  const fs::path folder = FreshFolder("backup");
+  const fs::path document = folder / "song.duz";
+  fs::copy_file(NativeDocument(), document);
+  const Finished run =
+      RunWithDocument(folder / "run.log", document.wstring(), L"--title-has song --command 24333 --command 24333 --linger 3000");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"run.log", "song.duz", "song.~duz"}));
+  EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("saved "));
 }
 
 TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {

@@ -169,7 +169,7 @@ TEST_F(FrameWindowTest, TextCommandsGoToThePeerUntilTheWindowIsGone) {
 
 TEST_F(FrameWindowTest, AFileThatCannotBeOpenedLeavesTheSongAndSaysSo) {
   test::ScriptedMessageBox box{kAnswerOk};
-  EXPECT_FALSE(m_frame->OpenDocument("/no/such/file.mid"));
+  EXPECT_FALSE(m_frame->GetFileHandler()->Open("/no/such/file.mid", FilterKind::Default, true, true));
   EXPECT_TRUE(m_context.songFileName.empty());
   EXPECT_EQ(box.Calls().size(), 1u);
 }

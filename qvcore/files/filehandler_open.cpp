@@ -1,0 +1,281 @@
+// Opening and merging documents.
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "common/os.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/song_merge.h"
+#include "qvcleancore/song/tracklistutils.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/undo/iundomanager.h"
+#include "qvcore/files/filehandler.h"
+#include "qvcore/folder_manager.h"
+#include "qvcore/settings_path_text.h"
+#include "qvcore/util/file_utils.h"
+
+namespace qv {
+
+namespace file_open {
+
+using namespace file_messages;
+
+
+// The reader of a document to open (merge: to add to the open song); none
+// for the kinds that are only ever written.
+std::shared_ptr<io::IFileReader> ReaderFor(FileType type, bool merging, IQVContext* context) {
+  switch (type) {
+    case FileType::StandardMidi:
+    case FileType::Qv:
+    case FileType::Duz:
+      return CreateFileReader(type, context, kProgramTitle);
+    case FileType::Qvo:
+      return merging ? nullptr : CreateFileReader(type, context, kProgramTitle);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace file_open
+
+std::string LoadReportText(const LoadCounts& counts) {
+  std::string text;
+  for (const auto& [key, count] : counts) {
+    if (!text.empty()) {
+      text += '\n';
+    }
+    text += fmt::format("{} {}", key, count);
+  }
+  return text;
+}
+
+std::optional<std::filesystem::path> FileHandler::ChooseOpen() {
+  if (m_folders == nullptr) {
+    return std::nullopt;
+  }
+  auto path = m_folders->ChooseFileToOpen("Open Music File", m_folders->GetSongFolder(), OpenFilters());
+  if (!path || !PathExists(*path)) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+void FileHandler::ChooseOpenFile() {
+  if (auto path = ChooseOpen()) {
+    Open(*path, FilterKind::Default, true, true);
+  }
+}
+
+void FileHandler::ChooseOpenFileSpecial() {
+  if (auto path = ChooseOpen()) {
+    Open(*path, FilterKind::FileIn, true, true);
+  }
+}
+
+void FileHandler::OpenRecentFile(int index) {
+  const std::string text = m_context->GetConfig()->GetString(fmt::format("Files.Recent.File_{}", index), "");
+  if (!text.empty()) {
+    Open(SettingTextToPath(text), FilterKind::Default, true, true);
+  }
+}
+
+void FileHandler::ReportOpenUnreadable(IWindow* owner, const std::filesystem::path& path) {
+  Message(owner,
+          fmt::format("Cannot open {}: the file could not be read. It may be truncated or damaged.",
+                      PathToSettingText(path)),
+          file_open::kButtonsOk, file_open::kIconError);
+}
+
+void FileHandler::ReportNoReader(IWindow* owner, const std::filesystem::path& path) {
+  Message(owner,
+          fmt::format("Cannot open {}: there is no reader for this file type (it can be written, not read).",
+                      PathToSettingText(path)),
+          file_open::kButtonsOk, file_open::kIconError);
+}
+
+void FileHandler::ShowLoadReport(const LoadCounts& counts) {
+  IWindow* owner = m_views != nullptr && m_views->GetPageWindow() != nullptr ? m_views->GetPageWindow() : m_frame;
+  const std::string text = LoadReportText(counts);
+  ResourceInterface* resources = m_context->GetResourceInterface();
+  if (resources != nullptr) {
+    resources->ShowMessage(owner, text, file_open::kProgramTitle, file_open::kButtonsOk, file_open::kIconNone);
+  } else {
+    ResourceInterface().ShowMessage(owner, text, file_open::kProgramTitle, file_open::kButtonsOk,
+                                    file_open::kIconNone);
+  }
+}
+
+bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, bool showReport, bool addToRecent) {
+  if (IsModified() && QuerySaveChanges() == kQuestionCancel) {
+    return false;
+  }
+  if (!PathExists(path)) {
+    Message(m_frame, fmt::format("Unable to open file {}. File no longer exists", PathToSettingText(path)),
+            file_open::kButtonsOk, file_open::kIconError);
+    return false;
+  }
+  if (m_context->GetPlayerStatus() == PlayerStatus::Playing) {
+    return false;
+  }
+  const auto config = m_context->GetConfig();
+  // The history of the open song is reset only once the new one has been
+  // read: a file that cannot be read leaves the open song exactly as it was,
+  // its changes and their undo steps included.
+  const bool resetHistory = config->GetInt("Debug.StartNewOpOnOpen", 1) != 0;
+  EnableUndo(false);
+  bool read = false;
+  // Without the reset a song the user chose not to save still counts as
+  // changed: the question comes once more.
+  if (!resetHistory && IsModified() && QuerySaveChanges() == kQuestionCancel) {
+    OpenTail(false);
+    return false;
+  }
+  m_beginLoad();
+  auto reader = file_open::ReaderFor(GetFileType(path), false, m_context);
+  if (!reader) {
+    m_endLoad();
+    ReportNoReader(m_frame, path);
+    EnableUndo(true);
+    return false;
+  }
+  {
+    const auto wait = ShowWaitCursor();
+    reader->SetApplyDocumentSettings(true);
+    LoadResult result;
+    try {
+      result = reader->LoadFile(path, 0, 0, false, FilterOf(filter));
+    } catch (...) {
+      m_endLoad();
+      EnableUndo(true);
+      throw;
+    }
+    m_endLoad();
+    reader.reset();
+    auto& [song, counts, whole] = result;
+    if (song) {
+      read = true;
+      if (!whole) {
+        QV_LOG_WARN("{} was read only in part", PathToSettingText(path));
+      }
+      if (resetHistory) {
+        if (auto old = m_context->GetSong()) {
+          old->StartNewOperation(Text(file_messages::kCantUndoString), 2);
+        } else if (IUndoManager* manager = m_context->GetUndoManager()) {
+          if (IUndo* undo = manager->GetUndo()) {
+            undo->ClearUndoList(true);
+          }
+          manager->MarkSaved();
+        }
+      }
+      if (auto first = bl::TrackListUtils::GetFirstTrack(song->GetTracks())) {
+        song->SetCurrentTrack(first);
+      }
+      if (m_views != nullptr) {
+        m_views->ResetForNewSong((config->GetInt("Debug.FileNewTest", 0xFFFF) & 0x10) != 0);
+      }
+      m_context->SetSong(song);
+      m_context->SetSongFileName(path);
+      if (m_folders != nullptr) {
+        m_folders->SetSongFolder(path.parent_path());
+      }
+      RememberDiskState(path);
+      QV_LOG_INFO("opened {}", PathToSettingText(path));
+      Publish(PropertyId::FileLoad, PathToSettingText(path));
+      RefreshNotifier(song.get(), m_notifier);
+      if (addToRecent) {
+        UpdateFileListAndAddToMenu(PathToSettingText(path));
+      }
+      if (showReport && !m_context->GetDisableWarning()) {
+        ShowLoadReport(counts);
+      }
+      RefreshPlayer();
+    } else {
+      QV_LOG_ERROR("cannot read {}", PathToSettingText(path));
+      ReportOpenUnreadable(m_frame, path);
+    }
+    Publish(PropertyId::FileNew, PathToSettingText(path));
+  }
+  OpenTail(read);
+  return read;
+}
+
+void FileHandler::OpenTail(bool read) {
+  const auto config = m_context->GetConfig();
+  if (read && config->GetInt("Files.MakeBackup", 1) == 2) {
+    if (auto error = MakeBackup(m_context->GetSongFileName())) {
+      QV_LOG_WARN("{}", *error);
+    }
+  }
+  // The view moves only for a song that was read: a failed open leaves the
+  // open song where the user was looking at it.
+  if (read) {
+    if (config->GetBool("Preferences.OpenFilesAtLastLocation", true)) {
+      const int page = m_context->GetCurrentPage();
+      m_context->SetCurrentPage(1);
+      if (m_views != nullptr) {
+        m_views->GotoPage(page);
+      }
+    } else {
+      m_context->SetCurrentPage(1);
+    }
+    if (m_views != nullptr) {
+      m_views->SetRelayout();
+    }
+    m_context->SetHeadWidth(static_cast<int>(m_context->GetLineGap() * 1.3));
+    if (m_views != nullptr) {
+      m_views->ScrollHome();
+      m_views->RepaintPage();
+    }
+  }
+  EnableUndo(true);
+}
+
+void FileHandler::OpenOrMerge() {
+  if (m_context->GetPlayerStatus() == PlayerStatus::Playing) {
+    return;
+  }
+  const auto path = ChooseOpen();
+  if (!path) {
+    return;
+  }
+  auto reader = file_open::ReaderFor(GetFileType(*path), true, m_context);
+  if (!reader) {
+    ReportNoReader(m_frame, *path);
+    return;
+  }
+  const int stave = m_context->GetCurrentStaveNumber();
+  const Tick position = stave < 0 ? 0 : stave;
+  const auto wait = ShowWaitCursor();
+  EnableUndo(false);
+  LoadResult result;
+  try {
+    result = reader->LoadFile(*path, 0, position, false, FilterOf(FilterKind::Merge));
+  } catch (...) {
+    EnableUndo(true);
+    throw;
+  }
+  EnableUndo(true);
+  reader.reset();
+  auto& [loaded, counts, whole] = result;
+  auto song = m_context->GetSong();
+  if (loaded && song) {
+    song->StartNewOperation("Merge Song", 1);
+    MergeObjects(song, loaded.get(), position, m_context->GetCurrentPage(), m_notifier, m_context->GetUndoManager());
+    RefreshNotifier(loaded.get(), m_notifier);
+    if (!m_context->GetDisableWarning()) {
+      ShowLoadReport(counts);
+    }
+    RefreshPlayer();
+  } else if (!loaded) {
+    QV_LOG_ERROR("cannot merge {}: it could not be read", PathToSettingText(*path));
+  }
+  if (m_views != nullptr) {
+    m_views->SetRelayout();
+    m_views->RepaintPage();
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,249 @@
+// Saving documents and their backup copies.
+
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcore/files/filehandler.h"
+#include "qvcore/folder_manager.h"
+#include "qvcore/settings_path_text.h"
+#include "qvcore/util/file_utils.h"
+
+namespace qv {
+
+namespace file_save {
+
+using namespace file_messages;
+
+// The writer for Save as and Export: MIDI, the JSON export, else native.
+std::shared_ptr<io::IFileWriter> SaveAsWriter(FileType type, IQVContext* context) {
+  switch (type) {
+    case FileType::StandardMidi:
+    case FileType::QvJson:
+      return CreateFileWriter(type, context, kProgramTitle);
+    default:
+      return CreateFileWriter(FileType::Duz, context, kProgramTitle);
+  }
+}
+
+}  // namespace file_save
+
+std::filesystem::path FileHandler::BackupPath(const std::filesystem::path& path) {
+  std::filesystem::path backup = path;
+  const std::filesystem::path extension = path.extension();
+  const std::string old = extension.empty() ? std::string() : PathToSettingText(extension).substr(1);
+  backup.replace_extension(SettingTextToPath(".~" + old));
+  return backup;
+}
+
+std::optional<std::string> FileHandler::MakeBackup(const std::filesystem::path& path) {
+  const std::filesystem::path backup = BackupPath(path);
+  std::error_code error;
+  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
+  if (error && PathExists(backup)) {
+    // Some C++ libraries on Windows refuse to copy over an existing file;
+    // the old backup makes way for the new one.
+    std::error_code removal;
+    if (std::filesystem::remove(backup, removal)) {
+      error.clear();
+      std::filesystem::copy_file(path, backup, error);
+    }
+  }
+  if (error) {
+    return fmt::format("{} could not be copied to {}: {}", PathToSettingText(path), PathToSettingText(backup),
+                       error.message());
+  }
+  return std::nullopt;
+}
+
+void FileHandler::ReportSaveFailure() {
+  std::string name = DocumentName();
+  if (name.empty()) {
+    name = "Your score";
+  }
+  Message(m_frame,
+          fmt::format("{} could not be saved.\n\nThe file has been left as it was and your changes are still open. "
+                      "The log records why.",
+                      name),
+          file_save::kButtonsOk, file_save::kIconError);
+}
+
+void FileHandler::RememberDiskState(const std::filesystem::path& path) {
+  std::error_code error;
+  DiskStamp stamp;
+  stamp.path = path;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  if (!error) {
+    stamp.size = std::filesystem::file_size(path, error);
+  }
+  if (error) {
+    m_diskStamp.reset();
+    return;
+  }
+  m_diskStamp = stamp;
+}
+
+bool FileHandler::ConfirmOverwriteChangedFile(const std::filesystem::path& path, bool& saveAs) {
+  saveAs = false;
+  if (!m_diskStamp || m_diskStamp->path != path) {
+    return true;
+  }
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(path, error);
+  const auto size = error ? 0 : std::filesystem::file_size(path, error);
+  if (error || (time == m_diskStamp->time && size == m_diskStamp->size)) {
+    return true;
+  }
+  // Somebody else (another copy of the program, most often) wrote the file
+  // after it was opened or saved here: writing now would throw their work
+  // away without a word.
+  const int answer =
+      Message(m_frame,
+              fmt::format("{} was changed on disk after you opened it, perhaps by another copy of the program.\n\n"
+                          "Yes saves over it; No saves your version under another name.",
+                          DocumentName()),
+              file_save::kButtonsYesNoCancel, file_save::kIconWarning);
+  if (answer == file_save::kAnswerYes) {
+    return true;
+  }
+  saveAs = answer == file_save::kAnswerNo;
+  return false;
+}
+
+SaveResult FileHandler::Save() {
+  const std::filesystem::path path = m_context->GetSongFileName();
+  if (path.empty()) {
+    return SaveAs(FilterKind::Default, kRevision);
+  }
+  const FileType type = GetFileType(path);
+  // Only a ".duz" document is written in place; the others are saved again
+  // under a name the user gives. The type is looked at before the backup is
+  // made, so no copy is made of a file that is not going to be written.
+  if (type == FileType::StandardMidi || type == FileType::Qv || type == FileType::QvJson) {
+    return SaveAs(FilterKind::Default, kRevision);
+  }
+  std::string cannot;
+  if (type == FileType::Qvo) {
+    cannot = fmt::format("{} is in an older format that cannot be saved in place.", DocumentName());
+  } else if (PathExists(path) && !IsFileWritable(path)) {
+    cannot = fmt::format("{} is read-only, so it cannot be saved in place.", DocumentName());
+  }
+  if (!cannot.empty()) {
+    QV_LOG_WARN("{}", cannot);
+    if (Message(m_frame, cannot + "\n\nSave it under another name?", file_save::kButtonsYesNo,
+                file_save::kIconWarning) == file_save::kAnswerYes) {
+      return SaveAs(FilterKind::Default, kRevision);
+    }
+    return kSaveCancelled;
+  }
+  bool saveAs = false;
+  if (!ConfirmOverwriteChangedFile(path, saveAs)) {
+    return saveAs ? SaveAs(FilterKind::Default, kRevision) : kSaveCancelled;
+  }
+  if (m_context->GetConfig()->GetBool("Files.MakeBackup", true) && PathExists(path)) {
+    if (auto error = MakeBackup(path)) {
+      QV_LOG_WARN("{}", *error);
+      const int answer = Message(
+          m_frame,
+          fmt::format("The backup copy of {} could not be made:\n\n{}\n\nSave anyway? The previous version will be "
+                      "overwritten.",
+                      DocumentName(), *error),
+          file_save::kButtonsYesNo, file_save::kIconWarning);
+      if (answer != file_save::kAnswerYes) {
+        return kSaveCancelled;
+      }
+    }
+  }
+  const auto wait = ShowWaitCursor();
+  auto song = m_context->GetSong();
+  if (!song) {
+    return kSaveFailed;
+  }
+  auto writer = CreateFileWriter(FileType::Duz, m_context, file_save::kProgramTitle);
+  if (!writer->SaveFile(*song, path, 0, kRevision, true, FilterOf(FilterKind::Default))) {
+    QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
+    return kSaveFailed;
+  }
+  MarkSaved();
+  RememberDiskState(path);
+  QV_LOG_INFO("saved {}", PathToSettingText(path));
+  return kSaveDone;
+}
+
+std::optional<std::filesystem::path> FileHandler::ChooseSave(const std::vector<FileFilter>& filters) {
+  if (m_folders == nullptr) {
+    return std::nullopt;
+  }
+  return m_folders->ChooseFileToSave("Save Music File", m_folders->GetSongFolder(), filters);
+}
+
+SaveResult FileHandler::SaveAs(FilterKind filter, std::int32_t revision) {
+  const auto path = ChooseSave(SaveAsFilters());
+  if (!path) {
+    return kSaveCancelled;
+  }
+  const SaveResult result = SaveToFile(*path, filter, revision);
+  if (result == kSaveDone && m_folders != nullptr) {
+    m_folders->SetSongFolder(path->parent_path());
+  }
+  return result;
+}
+
+SaveResult FileHandler::SaveToFile(const std::filesystem::path& path, FilterKind filter, std::int32_t revision) {
+  const auto wait = ShowWaitCursor();
+  auto song = m_context->GetSong();
+  if (!song) {
+    return kSaveFailed;
+  }
+  auto writer = file_save::SaveAsWriter(GetFileType(path), m_context);
+  if (!writer->SaveFile(*song, path, 0, revision, true, FilterOf(filter))) {
+    QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
+    return kSaveFailed;
+  }
+  TakeSavedName(path);
+  return kSaveDone;
+}
+
+void FileHandler::TakeSavedName(const std::filesystem::path& path) {
+  m_context->SetSongFileName(path);
+  UpdateFileListAndAddToMenu(PathToSettingText(m_context->GetSongFileName()));
+  Publish(PropertyId::FileLoad, PathToSettingText(path));
+  MarkSaved();
+  RememberDiskState(path);
+  QV_LOG_INFO("saved {}", PathToSettingText(path));
+}
+
+SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
+  const auto path = ChooseSave(TemplateFilters());
+  if (!path) {
+    return kSaveCancelled;
+  }
+  const FileType type = GetFileType(*path);
+  if (type != FileType::StandardMidi && type != FileType::Duz) {
+    QV_LOG_ERROR("a template cannot be written as {}", PathToSettingText(*path));
+    return kSaveFailed;
+  }
+  const auto wait = ShowWaitCursor();
+  auto song = m_context->GetSong();
+  if (!song) {
+    return kSaveFailed;
+  }
+  auto writer = CreateFileWriter(type, m_context, file_save::kProgramTitle);
+  if (!writer->SaveFile(*song, *path, 0, kRevision, true, FilterOf(filter))) {
+    QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
+    return kSaveFailed;
+  }
+  TakeSavedName(*path);
+  return kSaveDone;
+}
+
+void FileHandler::SaveAsSpecial() {
+  if (m_filterDialog) {
+    m_filterDialog();
+  }
+}
+
+}  // namespace qv

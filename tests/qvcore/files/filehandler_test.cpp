@@ -1,0 +1,549 @@
+#include "qvcore/files/filehandler.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/song.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/undo/undo.h"
+#include "qvcleancore/undo/undomanager.h"
+#include "qvcleancore/window/icommand_enabler.h"
+#include "qvcore/commands/command_registry.h"
+#include "qvcore/folder_manager.h"
+#include "qvcore/frame/command_ids.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/support/fake_context.h"
+#include "tests/support/fake_menu.h"
+#include "tests/support/fake_platform_paths.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/recording_subscriber.h"
+#include "tests/support/scripted_message_box.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/run_paths.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAnswerOk = 0;
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 2;
+
+fs::path MidiFile(const std::string& name) {
+  return fs::path(test::SourceDir()) / "tests" / "file" / "corpus" / "midi" / name;
+}
+
+// Empty when the dumps are equal; else the first line that differs in each.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string left = i < a.size() ? a[i] : "<none>";
+    const std::string right = i < b.size() ? b[i] : "<none>";
+    if (left != right) {
+      return "line " + std::to_string(i) + ":\n  " + left + "\n  " + right;
+    }
+  }
+  return {};
+}
+
+struct RecordingViews final : IDocumentViews {
+  bool IsPlayingOrRecording() const override { return playing; }
+  void RefreshPlayer(Tick /*highestNoteTick*/) override { calls.push_back("player"); }
+  void ResetForNewSong(bool /*flush*/) override { calls.push_back("reset"); }
+  void SetRelayout() override { calls.push_back("relayout"); }
+  void ScrollHome() override { calls.push_back("home"); }
+  void RepaintPage() override { calls.push_back("repaint"); }
+  void GotoPage(int page) override { calls.push_back("goto " + std::to_string(page)); }
+  IWindow* GetPageWindow() override { return nullptr; }
+  bool playing = false;
+  std::vector<std::string> calls;
+};
+
+struct Item : ICommandEnabler {
+  void Enable(bool value) override { enabled = value; }
+  void Check(bool) override {}
+  void SetText(const std::string&) override {}
+  int GetCommandId() const override { return 0; }
+  bool enabled = false;
+};
+
+class FileHandlerTest : public ::testing::Test {
+ protected:
+  FileHandlerTest()
+      : m_undo([](IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }),
+        m_previousLoader(SetResourceStringLoader([](int id) {
+          static const std::map<int, std::string> texts{
+              {298, "Song"},
+              {299, "Untitled Composition"},
+              {300, "Can't undo"},
+              {310, "{} has been changed. Save file now ?"},
+              {311, "Unable to find file {}"},
+              {437, "Error {} {} {}"},
+              {453, "Quillotone Solivane 5"}};
+          const auto found = texts.find(id);
+          return found == texts.end() ? std::string() : found->second;
+        })) {
+    m_context.notifier = &m_notifier;
+    m_context.undoManager = &m_undo;
+    m_context.crotchetDuration = 240;
+    m_context.ticksPerDivision = 60;
+    m_context.numFilesToDisplay = 4;
+    m_context.disableWarning = true;
+    m_context.lineGap = 10;
+    m_paths.PlaceUnder(m_temp.Path() / "system");
+    m_folders = std::make_unique<io::FolderManager>(m_paths, &m_dialogs, m_paths.executable);
+    auto* frame = new test::PlainWindow;  // owned by its peer
+    m_factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+    m_frame = frame;
+    m_bar.subMenus[0] = &m_fileMenu;
+    m_factory.PeerOf(*frame)->menu = &m_bar;
+    m_handler = std::make_unique<FileHandler>(&m_context, &m_notifier, m_frame, &m_views, [this] { ++m_begins; },
+                                              [this] { ++m_ends; });
+    m_handler->SetFolderManager(m_folders.get());
+    m_handler->RegisterCommands(m_registry, [this] { return m_busy; });
+    m_context.song = Song::Create(&m_context, &m_notifier, &m_undo, *m_context.config, 240);
+  }
+
+  ~FileHandlerTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
+
+  // Opens the MIDI file as the document; it must succeed.
+  void OpenMidi(const std::string& name = "satie-gymnopedie-no1.mid") {
+    ASSERT_TRUE(m_handler->Open(MidiFile(name), FilterKind::Default, false, false));
+  }
+  // Saves the open song under the name, as Save As does.
+  void SaveAsName(const fs::path& path) {
+    m_dialogs.answers.push_back(path);
+    ASSERT_EQ(m_handler->SaveAs(FilterKind::Default, FileHandler::kRevision), kSaveDone);
+  }
+  // One undoable change: the song counts as modified.
+  void ChangeTheSong() {
+    m_context.song->StartNewOperation("Change", 1);
+    ASSERT_TRUE(m_undo.IsModified());
+  }
+  std::string Recent(int position) const {
+    return m_context.config->GetString("Files.Recent.File_" + std::to_string(position), "");
+  }
+
+  test::TempFolder m_temp;
+  test::LogCapture m_log;
+  Notifier m_notifier;
+  UndoManager m_undo;
+  ResourceStringLoader m_previousLoader;
+  test::FakeContext m_context;
+  test::FakePathProvider m_paths;
+  test::FakeFileDialogSvc m_dialogs;
+  std::unique_ptr<io::FolderManager> m_folders;
+  test::FakeWindowFactory m_factory;
+  IWindow* m_frame = nullptr;
+  test::FakeMenu m_bar;
+  test::FakeMenu m_fileMenu;
+  RecordingViews m_views;
+  CommandRegistry m_registry;
+  bool m_busy = false;
+  int m_begins = 0;
+  int m_ends = 0;
+  std::unique_ptr<FileHandler> m_handler;
+};
+
+TEST(FileHandlerFilters, TheDialogsOfferTheDocumentKindsInOrder) {
+  EXPECT_EQ(FileHandler::OpenFilters(), (std::vector<FileFilter>{{"DUZ Files (*.DUZ)", "*.duz"},
+                                                                 {"MIDI Files (*.MID)", "*.mid"},
+                                                                 {"Json Files (*.QVJSON)", "*.qvjson"},
+                                                                 {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::SaveAsFilters(), (std::vector<FileFilter>{{"DUZ (*.DUZ)", "*.duz"},
+                                                                   {"MIDI Files (*.MID)", "*.mid"},
+                                                                   {"Json Files (*.QVJSON)", "*.qvjson"},
+                                                                   {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::TemplateFilters(),
+            (std::vector<FileFilter>{{"DUZ (*.DUZ)", "*.duz"}, {"MIDI Files (*.MID)", "*.mid"}, {"All Files (*.*)", "*.*"}}));
+  EXPECT_EQ(FileHandler::RecentIds().size(), 30u);
+  EXPECT_EQ(FileHandler::RecentIds()[7], 127);
+  EXPECT_EQ(FileHandler::RecentIds()[8], 32809);
+  EXPECT_EQ(FileHandler::RecentIds()[29], 32830);
+}
+
+TEST_F(FileHandlerTest, OpeningPublishesLoadThenNewAndWritesTheRecentEntry) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  test::RecordingSubscriber subscriber(m_notifier);
+  subscriber.WatchProperty(PropertyId::FileLoad);
+  subscriber.WatchProperty(PropertyId::FileNew);
+  m_begins = m_ends = 0;
+  const auto before = m_context.song;
+
+  ASSERT_TRUE(m_handler->Open(document, FilterKind::FileIn, true, true));
+  EXPECT_NE(m_context.song, before);
+  EXPECT_EQ(m_context.songFileName, document);
+  EXPECT_EQ(m_begins, 1);
+  EXPECT_EQ(m_ends, 1);
+  using Property = test::RecordingSubscriber::Property;
+  EXPECT_EQ(subscriber.Properties(), (std::vector<Property>{{PropertyId::FileLoad, document.string()},
+                                                            {PropertyId::FileNew, document.string()}}));
+  EXPECT_EQ(Recent(1), document.string());
+  EXPECT_FALSE(m_undo.IsModified());
+  EXPECT_EQ(m_fileMenu.Ids(), (std::vector<int>{0, 120}));
+  EXPECT_EQ(m_fileMenu.items[1].text, document.string());
+}
+
+TEST_F(FileHandlerTest, AFailedOpenLeavesTheOpenSongItsChangesAndItsHistory) {
+  OpenMidi();
+  const fs::path damaged = m_temp.WriteFile("damaged.duz", "not a document at all");
+  const fs::path json = m_temp.WriteFile("export.qvjson", "{}");
+  struct Case {
+    fs::path path;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {json, "Cannot open " + json.string() +
+                 ": there is no reader for this file type (it can be written, not read)."},
+      {damaged, "Cannot open " + damaged.string() + ": the file could not be read. It may be truncated or damaged."},
+      {m_temp / "missing.duz", "Unable to open file " + (m_temp / "missing.duz").string() + ". File no longer exists"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    ChangeTheSong();
+    const auto song = m_context.song;
+    const auto dump = test::DumpSong(*song);
+    const std::uint64_t undoSteps = m_undo.GetUndo()->GetUndoCount();
+    // The save question answered No, then the refusal.
+    test::ScriptedMessageBox box{kAnswerNo, kAnswerOk};
+    EXPECT_FALSE(m_handler->Open(c.path, FilterKind::Default, true, true));
+    ASSERT_EQ(box.Calls().size(), 2u);
+    EXPECT_EQ(box.Calls()[1].text, c.text);
+    EXPECT_EQ(box.Calls()[1].icon, 3);
+    EXPECT_EQ(box.Calls()[1].caption, "Quillotone Solivane 5");
+    EXPECT_EQ(m_context.song, song);
+    EXPECT_EQ(test::DumpSong(*song), dump);
+    EXPECT_TRUE(m_undo.IsModified());
+    EXPECT_EQ(m_undo.GetUndo()->GetUndoCount(), undoSteps);
+    EXPECT_TRUE(m_undo.IsUndoEnabled());
+    EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));
+  }
+}
+
+TEST_F(FileHandlerTest, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  const std::string first = test::TempFolder::ReadFile(document);
+  ChangeTheSong();
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  ChangeTheSong();
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_FALSE(m_undo.IsModified());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_temp.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"song.duz", "song.~duz", "system"}));
+  EXPECT_EQ(FileHandler::BackupPath(m_temp / "plain"), m_temp / "plain.~");
+  // Both saves wrote the same song, so the backup equals the first version.
+  EXPECT_EQ(test::TempFolder::ReadFile(m_temp / "song.~duz"), first);
+
+  m_context.config->SetBool("Files.MakeBackup", false);
+  fs::remove(m_temp / "song.~duz");
+  ChangeTheSong();
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_FALSE(fs::exists(m_temp / "song.~duz"));
+}
+
+TEST_F(FileHandlerTest, AWriterFailureIsReportedAndLosesNothing) {
+  OpenMidi();
+  // A folder under the document's name: no writer can put a file there.
+  const fs::path blocked = m_temp / "blocked.duz";
+  fs::create_directories(blocked);
+  m_temp.WriteFile("blocked.duz/keep.txt", "kept");
+  ChangeTheSong();
+  m_dialogs.answers.push_back(blocked);
+  test::ScriptedMessageBox box{kAnswerOk};
+  EXPECT_TRUE(m_registry.Run(cmd::kSaveAs));
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text,
+            "satie-gymnopedie-no1.mid could not be saved.\n\nThe file has been left as it was and your changes are "
+            "still open. The log records why.");
+  EXPECT_EQ(box.Calls()[0].icon, 3);
+  EXPECT_TRUE(m_undo.IsModified());
+  EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));
+  EXPECT_EQ(test::TempFolder::ReadFile(blocked / "keep.txt"), "kept");
+}
+
+TEST_F(FileHandlerTest, SaveAsJsonWritesTheExportAndTheNextSaveAsksForANameAgain) {
+  OpenMidi();
+  const fs::path json = m_temp / "score.qvjson";
+  SaveAsName(json);
+  EXPECT_EQ(test::TempFolder::ReadFile(json).substr(0, 1), "{");
+  EXPECT_EQ(m_context.songFileName, json);
+  const std::size_t asked = m_dialogs.questions.size();
+  EXPECT_EQ(m_handler->Save(), kSaveCancelled);  // the dialog was cancelled
+  ASSERT_EQ(m_dialogs.questions.size(), asked + 1);
+  const auto& question = m_dialogs.questions.back();
+  EXPECT_TRUE(question.save);
+  EXPECT_EQ(question.title, "Save Music File");
+  EXPECT_EQ(question.filters, FileHandler::SaveAsFilters());
+  EXPECT_EQ(question.initialPath, m_temp.Path());  // the song folder followed the save
+}
+
+TEST_F(FileHandlerTest, ADocumentThatCannotBeSavedInPlaceSaysWhyAndOffersSaveAs) {
+  OpenMidi();
+  const fs::path old = m_temp / "old.qvo";
+  SaveAsName(m_temp / "song.duz");
+  fs::copy_file(m_temp / "song.duz", old);
+  m_context.songFileName = old;
+  const std::string before = test::TempFolder::ReadFile(old);
+  ChangeTheSong();
+  {
+    test::ScriptedMessageBox box{kAnswerNo};
+    EXPECT_EQ(m_handler->Save(), kSaveCancelled);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text,
+              "old.qvo is in an older format that cannot be saved in place.\n\nSave it under another name?");
+    EXPECT_FALSE(fs::exists(m_temp / "old.~qvo"));
+  }
+  {
+    test::ScriptedMessageBox box{kAnswerYes};
+    m_dialogs.answers.push_back(m_temp / "new.duz");
+    EXPECT_EQ(m_handler->Save(), kSaveDone);
+    EXPECT_EQ(m_context.songFileName, m_temp / "new.duz");
+  }
+  EXPECT_EQ(test::TempFolder::ReadFile(old), before);
+}
+
+TEST_F(FileHandlerTest, SavingOverAFileAnotherCopyChangedAsksFirst) {
+  OpenMidi();
+  const fs::path document = m_temp / "shared.duz";
+  SaveAsName(document);
+  // Another copy of the program saves its own version of the file.
+  m_temp.WriteFile("shared.duz", "their version, longer than before so the change shows");
+  ChangeTheSong();
+  {
+    test::ScriptedMessageBox box{3};  // Cancel
+    EXPECT_EQ(m_handler->Save(), kSaveCancelled);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_NE(box.Calls()[0].text.find("shared.duz was changed on disk"), std::string::npos);
+  }
+  EXPECT_EQ(test::TempFolder::ReadFile(document), "their version, longer than before so the change shows");
+  {
+    test::ScriptedMessageBox box{kAnswerNo};  // save mine under another name
+    m_dialogs.answers.push_back(m_temp / "mine.duz");
+    EXPECT_EQ(m_handler->Save(), kSaveDone);
+  }
+  EXPECT_EQ(test::TempFolder::ReadFile(document), "their version, longer than before so the change shows");
+  EXPECT_TRUE(fs::exists(m_temp / "mine.duz"));
+}
+
+TEST_F(FileHandlerTest, OpeningTheOpenDocumentAgainAsksAboutTheChangesFirst) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  ChangeTheSong();
+  const auto song = m_context.song;
+  {
+    test::ScriptedMessageBox box{3};  // Cancel: nothing happens
+    EXPECT_FALSE(m_handler->Open(document, FilterKind::Default, true, true));
+    EXPECT_EQ(m_context.song, song);
+    EXPECT_TRUE(m_undo.IsModified());
+  }
+  {
+    test::ScriptedMessageBox box{kAnswerYes};  // Yes: the changes are saved, then read back
+    EXPECT_TRUE(m_handler->Open(document, FilterKind::Default, true, true));
+    EXPECT_NE(m_context.song, song);
+    EXPECT_TRUE(fs::exists(m_temp / "song.~duz"));
+    EXPECT_FALSE(m_undo.IsModified());
+  }
+}
+
+TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly) {
+  OpenMidi();
+  const auto song = m_context.song;
+  const auto original = test::DumpSong(*song);
+  m_context.currentStaveNumber = 960;  // the merge position
+  m_dialogs.answers.push_back(MidiFile("midifile-ts-song.mid"));
+  EXPECT_TRUE(m_registry.Run(cmd::kMerge));
+  EXPECT_EQ(m_context.song, song);
+  const auto merged = test::DumpSong(*song);
+  ASSERT_NE(merged, original);
+  EXPECT_TRUE(m_undo.IsModified());
+  EXPECT_EQ(m_undo.GetUndo()->UndoName(), "Merge Song");
+  EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));  // the name stays
+  song->Undo();
+  EXPECT_EQ(FirstDifference(test::DumpSong(*song), original), "");
+  song->Redo();
+  // Redo brings every merged note back. (Redoing the replacement of a clef
+  // or key signature that lands on one of the song's own is the undo
+  // lists' business and is followed up there.)
+  const auto notesOf = [](const std::vector<std::string>& dump) {
+    std::vector<std::string> notes;
+    std::copy_if(dump.begin(), dump.end(), std::back_inserter(notes),
+                 [](const std::string& line) { return line.rfind("notes ", 0) == 0; });
+    return notes;
+  };
+  EXPECT_EQ(FirstDifference(notesOf(test::DumpSong(*song)), notesOf(merged)), "");
+}
+
+TEST_F(FileHandlerTest, MergeRefusesKindsItCannotRead) {
+  OpenMidi();
+  const fs::path old = m_temp.WriteFile("old.qvo", "x");
+  m_dialogs.answers.push_back(old);
+  test::ScriptedMessageBox box{kAnswerOk};
+  m_handler->OpenOrMerge();
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, "Cannot open " + old.string() +
+                                     ": there is no reader for this file type (it can be written, not read).");
+}
+
+TEST_F(FileHandlerTest, DocumentCommandsAreGreyedWhileBusyAndSavesStayEnabled) {
+  const std::vector<int> documentCommands{cmd::kNew, cmd::kOpenSpecial, cmd::kOpen, cmd::kMerge, 120, 127, 32809, 32830};
+  const std::vector<int> saveCommands{cmd::kSave, cmd::kSaveAsSpecial, cmd::kSaveAsTemplate, cmd::kSaveAs,
+                                      cmd::kExportQv23};
+  struct Case {
+    bool layout;
+    bool playing;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    m_busy = c.layout;
+    m_views.playing = c.playing;
+    for (const int id : documentCommands) {
+      Item item;
+      EXPECT_TRUE(m_registry.Update(id, item));
+      EXPECT_EQ(item.enabled, !c.layout && !c.playing) << id;
+    }
+    for (const int id : saveCommands) {
+      Item item;
+      EXPECT_TRUE(m_registry.Update(id, item));
+      EXPECT_TRUE(item.enabled) << id;
+    }
+  }
+}
+
+TEST_F(FileHandlerTest, TheRecentMenuFollowsTheSettings) {
+  // Positions 1 and 3 filled, 2 empty: two entries, compacted.
+  m_context.config->SetString("Files.Recent.File_1", "one.duz");
+  m_context.config->SetString("Files.Recent.File_3", "three.duz");
+  m_handler->AddFilesToMenu();
+  EXPECT_EQ(m_fileMenu.Ids(), (std::vector<int>{0, 120, 121}));
+  EXPECT_EQ(m_fileMenu.items[2].text, "three.duz");
+
+  // A path with letters outside ASCII survives; one differing only in ASCII
+  // case replaces its entry.
+  const std::string accented = (m_temp / "\xC3\xA9t\xC3\xA9.duz").string();
+  m_handler->UpdateFileListAndAddToMenu(accented);
+  m_handler->UpdateFileListAndAddToMenu("ONE.duz");
+  EXPECT_EQ(Recent(1), "ONE.duz");
+  EXPECT_EQ(Recent(2), accented);
+  EXPECT_EQ(Recent(3), "three.duz");
+  EXPECT_EQ(Recent(4), "");
+  EXPECT_EQ(m_fileMenu.Ids(), (std::vector<int>{0, 120, 121, 122}));
+
+  // The ninth entry opens from 32809; a missing file is reported, the list kept.
+  for (int i = 1; i <= 30; ++i) {
+    m_handler->UpdateFileListAndAddToMenu("file" + std::to_string(31 - i) + ".duz");
+  }
+  EXPECT_EQ(Recent(1), "file1.duz");
+  EXPECT_EQ(Recent(30), "file30.duz");  // the older entries were pushed out
+  EXPECT_EQ(Recent(9), "file9.duz");
+  {
+    test::ScriptedMessageBox box{kAnswerOk};
+    EXPECT_TRUE(m_registry.Run(32809));
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, "Unable to open file file9.duz. File no longer exists");
+  }
+
+  // With nothing to show the menu keeps a separator, which the next clear removes.
+  m_context.numFilesToDisplay = 0;
+  m_handler->AddFilesToMenu();
+  EXPECT_EQ(m_fileMenu.Ids(), std::vector<int>{0});
+  m_handler->ClearFileMenu();
+  EXPECT_TRUE(m_fileMenu.items.empty());
+}
+
+TEST_F(FileHandlerTest, TheSaveQuestionNamesTheSongAndACancelledSaveCancelsTheCaller) {
+  test::ScriptedMessageBox box{kAnswerYes};
+  EXPECT_EQ(m_handler->QuerySaveChanges(), kQuestionCancel);  // Save As dialog cancelled
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, "Song has been changed. Save file now ?");
+  EXPECT_EQ(box.Calls()[0].buttons, 3);
+}
+
+TEST_F(FileHandlerTest, NewWithTheTemplateDialogCancelledChangesNothing) {
+  ChangeTheSong();
+  const auto song = m_context.song;
+  test::ScriptedMessageBox box{kAnswerNo};
+  m_handler->New();
+  EXPECT_EQ(m_context.song, song);
+  EXPECT_TRUE(m_undo.IsModified());
+  EXPECT_EQ(m_context.newSongCalls, 0);
+  ASSERT_EQ(m_dialogs.questions.size(), 1u);
+  EXPECT_EQ(m_dialogs.questions[0].title, "Choose Template File");
+  EXPECT_EQ(m_dialogs.questions[0].filters, FileHandler::OpenFilters());
+}
+
+TEST_F(FileHandlerTest, NewStartsFromTheChosenTemplateOrSaysWhyNot) {
+  OpenMidi();
+  const fs::path templateFile = m_temp / "template.duz";
+  SaveAsName(templateFile);
+  const fs::path json = m_temp.WriteFile("template.qvjson", "{}");
+  struct Case {
+    fs::path chosen;
+    std::string message;  // empty: none
+    bool read;
+  };
+  const std::vector<Case> cases{
+      {templateFile, "", true},
+      {json, "Cannot open " + json.string() + ": there is no reader for this file type (it can be written, not read).",
+       false},
+      {m_temp / "gone.duz", "Unable to find file " + (m_temp / "gone.duz").string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.string());
+    m_context.song = Song::Create(&m_context, &m_notifier, &m_undo, *m_context.config, 240);
+    const auto before = m_context.song;
+    test::RecordingSubscriber subscriber(m_notifier);
+    subscriber.WatchProperty(PropertyId::FileNew);
+    m_dialogs.answers.push_back(c.chosen);
+    test::ScriptedMessageBox box{kAnswerOk};
+    m_handler->New();
+    EXPECT_EQ(m_context.newSongCalls, static_cast<int>(&c - cases.data()) + 1);
+    EXPECT_EQ(m_context.song != before, c.read);
+    EXPECT_TRUE(m_context.songFileName.empty());  // a song from a template is untitled
+    EXPECT_EQ(subscriber.PropertyValues(PropertyId::FileNew), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(box.Calls().size(), c.message.empty() ? 0u : 1u);
+    if (!c.message.empty() && !box.Calls().empty()) {
+      EXPECT_EQ(box.Calls()[0].text, c.message);
+    }
+    EXPECT_FALSE(m_undo.IsModified());
+    EXPECT_TRUE(m_undo.IsUndoEnabled());
+  }
+}
+
+TEST_F(FileHandlerTest, ADropOpensItsFirstFile) {
+  OpenMidi();
+  const fs::path document = m_temp / "dropped.duz";
+  SaveAsName(document);
+  m_context.songFileName.clear();
+  int drops = 0;
+  FileHandlerPlatform platform;
+  platform.takeFirstDroppedFile = [&drops, &document](void*) -> std::optional<std::string> {
+    ++drops;
+    return document.string();
+  };
+  m_handler->SetPlatform(platform);
+  m_handler->OnDropFiles(nullptr);
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(m_context.songFileName, document);
+}
+
+}  // namespace
+}  // namespace qv
