@@ -23,6 +23,8 @@ namespace bl::ListUtils {
 
 // Merge mode: an equivalent object already in the list takes the new data.
 inline constexpr int kMergeMode = 2;
+// Insert mode: the object itself goes in, beside any equivalent one.
+inline constexpr int kInsertMode = 0;
 
 // Refuses (empty result) an object without the score-object face. In merge
 // mode, when an equivalent object is there, that one takes its undo copy,

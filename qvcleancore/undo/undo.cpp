@@ -12,6 +12,7 @@
 #include "qvcleancore/objects/iundoable.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/window/iwindow.h"
@@ -255,7 +256,12 @@ void Undo::Apply(UndoObject& record, RecordList& to, const std::shared_ptr<qv::I
       if (const auto persistable =
               std::const_pointer_cast<qv::IPersistable>(std::dynamic_pointer_cast<const qv::IPersistable>(object));
           persistable && song) {
-        song->AddToList(persistable);
+        // The very object that was taken out goes back in. Filing it in
+        // merge mode would fold a key signature, clef or global into an
+        // equivalent one that the same operation also brings back (two
+        // merged clefs landing on one stave and tick), and that one would
+        // be lost.
+        song->AddToList(persistable, qv::bl::ListUtils::kInsertMode);
       }
       to.PushBack(UndoObject::MakeAdded(object));
       break;

@@ -478,6 +478,21 @@ std::vector<Operation> Operations() {
          MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier, f.Context().undoManager);
          return std::nullopt;
        }},
+      {"MergeClefsOntoAStaveThatHasOne",
+       [](SongInvariants& f) {
+         // Two clefs of another song land on the lower stave at the tick of
+         // its own bass clef: all three stay, and redo must put back the
+         // two merged ones themselves, not fold them into the one there.
+         test::TestSongEnvironment other;
+         for (const char* name : {"Lower", "lower"}) {
+           const auto stave = other.AddStave(name);
+           other.song->AddToList(std::make_shared<Clef>(nullptr, other.song, &other.notifier, &other.undoManager,
+                                                        stave, 0, ClefType::Treble, 100));
+         }
+         f.StartOperation("Merge Song");
+         MergeObjects(f.Context().song, other.song.get(), 0, 0, f.Context().notifier, f.Context().undoManager);
+         return std::nullopt;
+       }},
       // Connector operations.
       {"BeamSelected",
        [ignoreBeam](SongInvariants& f) {

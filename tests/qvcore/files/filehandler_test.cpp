@@ -381,16 +381,7 @@ TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly
   song->Undo();
   EXPECT_EQ(FirstDifference(test::DumpSong(*song), original), "");
   song->Redo();
-  // Redo brings every merged note back. (Redoing the replacement of a clef
-  // or key signature that lands on one of the song's own is the undo
-  // lists' business and is followed up there.)
-  const auto notesOf = [](const std::vector<std::string>& dump) {
-    std::vector<std::string> notes;
-    std::copy_if(dump.begin(), dump.end(), std::back_inserter(notes),
-                 [](const std::string& line) { return line.rfind("notes ", 0) == 0; });
-    return notes;
-  };
-  EXPECT_EQ(FirstDifference(notesOf(test::DumpSong(*song)), notesOf(merged)), "");
+  EXPECT_EQ(FirstDifference(test::DumpSong(*song), merged), "");
 }
 
 TEST_F(FileHandlerTest, MergeRefusesKindsItCannotRead) {
