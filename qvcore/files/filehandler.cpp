@@ -23,6 +23,8 @@
 #include "qvcore/files/recent_files.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
 #include "qvcore/settings_path_text.h"
 #include "qvcore/util/file_utils.h"
 
@@ -301,14 +303,25 @@ void FileHandler::NewSong() {
     return;
   }
   if (auto song = ReadTemplate(path, nullptr)) {
-    const int flags = m_context->GetConfig()->GetInt("Debug.FileNewTest", 0xFFFF);
-    if (m_views != nullptr) {
-      m_views->ResetForNewSong((flags & file_handler::kFileNewTestFlush) != 0);
-    }
+    ResetDisplayForNewSong();
     m_context->SetSong(song);
     RefreshNotifier(song.get(), m_notifier);
   }
   Publish(PropertyId::FileLoad, PathToSettingText(path));
+}
+
+void FileHandler::ResetDisplayForNewSong() {
+  const bool flush =
+      (m_context->GetConfig()->GetInt("Debug.FileNewTest", 0xFFFF) & file_handler::kFileNewTestFlush) != 0;
+  if (m_views != nullptr) {
+    m_views->ResetForNewSong(flush);
+  }
+  if (Layout* layout = m_context->GetLayout(); flush && layout != nullptr) {
+    layout->ClearRulers();
+  }
+  if (PageDetails* pages = m_context->GetPageDetails(); pages != nullptr) {
+    pages->ResetPagesAfter(0);
+  }
 }
 
 std::filesystem::path FileHandler::ChooseTemplate() {

@@ -74,15 +74,14 @@ class IDocumentViews {
   virtual bool IsPlayingOrRecording() const = 0;
   // The player bar takes up a new or changed song (its last note tick).
   virtual void RefreshPlayer(Tick highestNoteTick) = 0;
-  // Before a new song is installed; flush: the display list and the rulers
-  // are emptied too (Debug.FileNewTest bit 0x10).
+  // Before a new song is installed; flush: the display list is emptied
+  // (Debug.FileNewTest bit 0x10). The rulers and the page table are the
+  // handler's business.
   virtual void ResetForNewSong(bool flush) = 0;
   // The display list lays the song out again at its next drawing.
   virtual void SetRelayout() = 0;
   virtual void ScrollHome() = 0;
   virtual void RepaintPage() = 0;
-  // Lays the song out up to the page, for the screen.
-  virtual void GotoPage(int page) = 0;
   // Owner of the load report; null: the frame window.
   virtual IWindow* GetPageWindow() = 0;
 };
@@ -180,6 +179,10 @@ class FileHandler {
   void RefreshPlayer();
   void ShowLoadReport(const LoadCounts& counts);
   void OpenTail(bool read);
+  // Before a new song is installed: the display forgets the old song's
+  // layout (with Debug.FileNewTest bit 0x10 its display list and rulers
+  // too) and every page after the first is laid out afresh.
+  void ResetDisplayForNewSong();
   void EnableUndo(bool enable);
   bool IsModified() const;
   void MarkSaved();

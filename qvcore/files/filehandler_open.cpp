@@ -14,6 +14,7 @@
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcore/files/filehandler.h"
 #include "qvcore/folder_manager.h"
+#include "qvcore/layout/pagedetails.h"
 #include "qvcore/settings_path_text.h"
 #include "qvcore/util/file_utils.h"
 
@@ -173,9 +174,7 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
       if (auto first = bl::TrackListUtils::GetFirstTrack(song->GetTracks())) {
         song->SetCurrentTrack(first);
       }
-      if (m_views != nullptr) {
-        m_views->ResetForNewSong((config->GetInt("Debug.FileNewTest", 0xFFFF) & 0x10) != 0);
-      }
+      ResetDisplayForNewSong();
       m_context->SetSong(song);
       m_context->SetSongFileName(path);
       if (m_folders != nullptr) {
@@ -213,10 +212,12 @@ void FileHandler::OpenTail(bool read) {
   // open song where the user was looking at it.
   if (read) {
     if (config->GetBool("Preferences.OpenFilesAtLastLocation", true)) {
+      // The song opens where the user last was: laid out up to that page,
+      // which the walk leaves current.
       const int page = m_context->GetCurrentPage();
       m_context->SetCurrentPage(1);
-      if (m_views != nullptr) {
-        m_views->GotoPage(page);
+      if (PageDetails* pages = m_context->GetPageDetails(); pages != nullptr) {
+        pages->GotoPage(graphics::OutputDeviceType::Screen, page);
       }
     } else {
       m_context->SetCurrentPage(1);

@@ -217,6 +217,8 @@ bool QVFrameWindow::IsPlayingOrRecording() const { return m_context->GetPlayerSt
 
 void QVFrameWindow::RefreshPlayer(Tick /*highestNoteTick*/) {}
 
+// The display list is not built yet: there is nothing of the old song to
+// flush here. The rulers and the page table are reset by the file handler.
 void QVFrameWindow::ResetForNewSong(bool /*flush*/) {}
 
 void QVFrameWindow::SetRelayout() {}
@@ -224,8 +226,6 @@ void QVFrameWindow::SetRelayout() {}
 void QVFrameWindow::ScrollHome() {}
 
 void QVFrameWindow::RepaintPage() { Refresh(); }
-
-void QVFrameWindow::GotoPage(int /*page*/) {}
 
 void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));

@@ -119,7 +119,6 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void SetRelayout() override;
   void ScrollHome() override;
   void RepaintPage() override;
-  void GotoPage(int page) override;
   IWindow* GetPageWindow() override { return this; }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +20,10 @@
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/pagesize.h"
+#include "qvcore/layout/ruler.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_menu.h"
@@ -64,7 +67,6 @@ struct RecordingViews final : IDocumentViews {
   void SetRelayout() override { calls.push_back("relayout"); }
   void ScrollHome() override { calls.push_back("home"); }
   void RepaintPage() override { calls.push_back("repaint"); }
-  void GotoPage(int page) override { calls.push_back("goto " + std::to_string(page)); }
   IWindow* GetPageWindow() override { return nullptr; }
   bool playing = false;
   std::vector<std::string> calls;
@@ -131,6 +133,17 @@ class FileHandlerTest : public ::testing::Test {
     m_context.song->StartNewOperation("Change", 1);
     ASSERT_TRUE(m_undo.IsModified());
   }
+  // The context gets a layout and a page table on an A4 page, as the
+  // program's has.
+  void WireLayout() {
+    m_pageSize.SetSize(kA4PageSize);
+    m_pageSize.SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
+    m_context.pageSize = &m_pageSize;
+    m_layout = std::make_unique<Layout>(&m_context, &m_notifier);
+    m_context.layout = m_layout.get();
+    m_pages = std::make_unique<PageDetails>(&m_context, &m_notifier);
+    m_context.pageDetails = m_pages.get();
+  }
   std::string Recent(int position) const {
     return m_context.config->GetString("Files.Recent.File_" + std::to_string(position), "");
   }
@@ -153,6 +166,9 @@ class FileHandlerTest : public ::testing::Test {
   bool m_busy = false;
   int m_begins = 0;
   int m_ends = 0;
+  PageSize m_pageSize;
+  std::unique_ptr<Layout> m_layout;
+  std::unique_ptr<PageDetails> m_pages;
   std::unique_ptr<FileHandler> m_handler;
 };
 
@@ -195,6 +211,55 @@ TEST_F(FileHandlerTest, OpeningPublishesLoadThenNewAndWritesTheRecentEntry) {
   EXPECT_FALSE(m_undo.IsModified());
   EXPECT_EQ(m_fileMenu.Ids(), (std::vector<int>{0, 120}));
   EXPECT_EQ(m_fileMenu.items[1].text, document.string());
+}
+
+TEST_F(FileHandlerTest, OpeningForgetsTheOldLayoutAndOpensAtTheRememberedPage) {
+  WireLayout();
+  OpenMidi();
+  const auto stale = std::make_shared<Ruler>(&m_context, &m_notifier, 0, 100, nullptr, nullptr);
+  const auto hasStale = [&] {
+    const auto& rulers = m_layout->GetRulers();
+    return std::find(rulers.begin(), rulers.end(), stale) != rulers.end();
+  };
+  const auto prepare = [&] {
+    m_layout->ClearRulers();
+    m_layout->AddRuler(stale);
+    m_pages->SetPageTicks(5, 100, 200);
+    m_context.currentPage = 2;
+  };
+
+  // A document that cannot be read leaves the layout of the open one.
+  prepare();
+  const fs::path damaged = m_temp.WriteFile("damaged.duz", "not a document at all");
+  test::ScriptedMessageBox box{kAnswerOk};
+  EXPECT_FALSE(m_handler->Open(damaged, FilterKind::Default, false, false));
+  EXPECT_TRUE(hasStale());
+  EXPECT_EQ(m_pages->GetPageTicks(5), (std::pair<Tick, Tick>{100, 200}));
+  EXPECT_EQ(m_context.currentPage, 2);
+
+  struct Case {
+    int fileNewTest;
+    bool atLastLocation;
+    bool staleKept;
+    int page;
+  };
+  for (const Case c : {Case{0xFFFF, false, false, 1}, Case{0xFFEF, false, true, 1}, Case{0x10, true, false, 2}}) {
+    SCOPED_TRACE(c.fileNewTest);
+    m_context.config->SetInt("Debug.FileNewTest", c.fileNewTest);
+    m_context.config->SetBool("Preferences.OpenFilesAtLastLocation", c.atLastLocation);
+    prepare();
+    OpenMidi("midifile-ts-song.mid");
+    EXPECT_EQ(hasStale(), c.staleKept);
+    EXPECT_EQ(m_pages->GetPageTicks(5), (std::pair<Tick, Tick>{0, 0}));
+    EXPECT_EQ(m_context.currentPage, c.page);
+    if (c.atLastLocation) {
+      // Laid out up to the remembered page: its rulers are the new song's.
+      EXPECT_TRUE(m_layout->HasRulers());
+      EXPECT_GT(m_pages->GetPageTicks(1).second, 0);
+    } else if (!c.staleKept) {
+      EXPECT_FALSE(m_layout->HasRulers());
+    }
+  }
 }
 
 TEST_F(FileHandlerTest, AFailedOpenLeavesTheOpenSongItsChangesAndItsHistory) {
