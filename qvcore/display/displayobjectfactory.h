@@ -5,7 +5,9 @@
 // DisplayObject. Stateless; used on the user-interface thread.
 
 #include <memory>
+#include <vector>
 
+#include "qvcleancore/graphics/output_device_type.h"
 #include "qvcore/display/displayable.h"
 
 namespace qv {
@@ -25,6 +27,19 @@ class DisplayObjectFactory {
   static DisplayablePtr CreateDisplayObject(IQVCoreContext* context,
                                             const std::shared_ptr<IMusicObjectBase>& musicObject,
                                             DisplayObjectType type);
+
+  // The display objects of one score object, as the display list and the
+  // stave computation ask for them. Building them never edits the song: a
+  // beam that spans a system break is drawn in pieces, not cut. Empty when
+  // the note's song has gone ("attempting to lock song").
+  static std::vector<DisplayablePtr> CreateDisplaysFor(IQVCoreContext* context,
+                                                       const std::shared_ptr<IMusicObjectBase>& object,
+                                                       graphics::OutputDeviceType device);
+  // By the kind of score object; empty for a kind that is not shown by
+  // itself (staves, tracks, the song) or whose position cannot be found.
+  static std::vector<DisplayablePtr> CreateDisplayObjects(IQVCoreContext* context,
+                                                          const std::shared_ptr<IMusicObjectBase>& object,
+                                                          graphics::OutputDeviceType device);
 };
 
 }  // namespace qv

@@ -1,0 +1,326 @@
+// The display objects of each kind of score object: the dispatch by kind,
+// the placement rules the kinds share and the kinds that stand at one tick
+// with one or two display objects.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/debug.h"
+#include "common/log.h"
+#include "common/text_forms.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/customspace.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/midieventimpl.h"
+#include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/objects/pad.h"
+#include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/objects/symbol.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/text.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/display/notedisplayobjects.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
+
+namespace qv {
+namespace scoreobject_displays_detail {
+
+using Displays = std::vector<DisplayablePtr>;
+using graphics::OutputDeviceType;
+
+struct Placing {
+  IQVCoreContext* context;
+  const std::shared_ptr<IMusicObjectBase>& object;
+  OutputDeviceType device;
+
+  const Layout& GetLayout() const { return *context->GetLayout(); }
+  int Gap() const { return context->GetLineGap(); }
+  Tick GetTick() const { return object->GetTick(); }
+  std::shared_ptr<const Stave> GetStave() const { return std::dynamic_pointer_cast<const Stave>(object->GetStave()); }
+  std::shared_ptr<Ruler> RulerOfTick() const { return GetLayout().GetRulerOfTick(GetTick()); }
+  RuleMarkType MarkType() const {
+    const auto* base = dynamic_cast<const MusicObjectBase*>(object.get());
+    return static_cast<RuleMarkType>(base ? base->GetSpace() : 1);
+  }
+  int XAdjust() const {
+    const auto* base = dynamic_cast<const MusicObjectBase*>(object.get());
+    return base ? base->GetXAdjust() : 0;
+  }
+
+  Expected<int> ObjectTickX() const { return GetLayout().GetXOfTick(GetTick(), MarkType(), Snap::On); }
+  Expected<int> AdjustedTickX() const {
+    Expected<int> x = ObjectTickX();
+    if (!x) return x;
+    return *x + XAdjust();
+  }
+  Expected<int> MiddleLineY(bool useClefAtTick) const {
+    Expected<geom::Point<int>> point =
+        GetLayout().CalcPosition(device, GetTick(), -1, GetStave(), RuleMarkType::AnyRight, useClefAtTick);
+    if (!point) return Fail(std::move(point).error());
+    return point->y;
+  }
+  Expected<int> StaveMiddleY() const { return MiddleLineY(true); }
+  Expected<int> DisplayPitchY() const {
+    Expected<int> y = MiddleLineY(false);
+    if (!y) return y;
+    return *y - static_cast<int>(std::lround(Gap() * (object->GetPitch() - 35) * 0.5));
+  }
+  int RulerTopGapY() const { return GetLayout().GetRulerTopOfTick(GetTick()) + Gap(); }
+  // The ruler's x of the tick for the first mark type, else for the second.
+  Expected<int> RulerX(const Ruler& ruler, RuleMarkType first, RuleMarkType second) const {
+    Expected<int> x = ruler.GetXOfTick(GetTick(), first, Snap::On);
+    if (x) return x;
+    return ruler.GetXOfTick(GetTick(), second, Snap::On);
+  }
+  geom::Rect<int> ExtentsRect(geom::Point<int> at, const geom::Rect<int>& e) const {
+    return {at.x + e.left, at.y + e.top, at.x + e.right, at.y + e.bottom};
+  }
+  geom::Rect<int> ExtentsRect(geom::Point<int> at) const { return ExtentsRect(at, object->GetExtents()); }
+  void Make(Displays& out, geom::Point<int> at, const geom::Rect<int>& rect, DisplayObjectType type,
+            const std::shared_ptr<Ruler>& ruler) const {
+    out.push_back(DisplayObjectFactory::CreateDisplayObject(context, at, rect, object, type, ruler, -1));
+  }
+};
+
+// One warning from an x part and a y part: "x is not valid " and
+// "y is not valid" run together when both are missing.
+bool PositionValid(const Expected<int>& x, const Expected<int>& y) {
+  if (x && y) return true;
+  std::string message;
+  if (!x) message += "x is not valid ";
+  if (!y) message += "y is not valid";
+  debug::Warn(__FILE__, __LINE__, "DisplayObjectFactory::CreateDisplayObjects", message);
+  return false;
+}
+
+void LogError(const Error& error) { QV_LOG_ERROR("{}", ErrorText(error)); }
+
+Displays KeySigDisplays(const Placing& p) {
+  Displays out;
+  const Expected<int> x = p.AdjustedTickX();
+  const Expected<int> y = p.StaveMiddleY();
+  if (!PositionValid(x, y)) return out;
+  const auto keySig = std::dynamic_pointer_cast<KeySig>(p.object);
+  const geom::Point<int> at{*x, *y};
+  const geom::Rect<int> extents = keySig ? bl::KeySigUtils::GetDisplayExtents(*keySig) : p.object->GetExtents();
+  p.Make(out, at, p.ExtentsRect(at, extents), DisplayObjectType::KeySig, p.RulerOfTick());
+  return out;
+}
+
+Displays ClefDisplays(const Placing& p) {
+  Displays out;
+  const Expected<int> x = p.ObjectTickX();
+  const Expected<int> y = p.StaveMiddleY();
+  if (!PositionValid(x, y)) return out;
+  p.Make(out, {*x, *y}, p.ExtentsRect({*x, *y}), DisplayObjectType::Clef, p.RulerOfTick());
+  return out;
+}
+
+Displays TimeSigDisplays(const Placing& p) {
+  Displays out;
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  if (!ruler) return out;
+  if (!p.object->GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return out;
+  }
+  const Expected<int> x = p.RulerX(*ruler, RuleMarkType::TimeSig, RuleMarkType::AnyLeft);
+  if (!x) {
+    LogError(x.error());
+    return out;
+  }
+  bool first = true;
+  for (std::shared_ptr<Stave> stave = p.GetLayout().GetNextStaveInRuler(p.device, nullptr); stave;
+       stave = p.GetLayout().GetNextStaveInRuler(p.device, stave)) {
+    const int y = ruler->GetTop() + stave->GetScreenOffset() + p.Gap() * (stave->GetSpaceAbove() + 2);
+    p.Make(out, {*x, y}, p.ExtentsRect({*x, y}), first ? DisplayObjectType::TimeSig : DisplayObjectType::TimeSigExtra,
+           ruler);
+    first = false;
+  }
+  return out;
+}
+
+Displays TempoDisplays(const Placing& p) {
+  Displays out;
+  if (p.device != OutputDeviceType::Screen) return out;
+  const Expected<int> x = p.ObjectTickX();
+  if (!x) {
+    debug::Warn(__FILE__, __LINE__, "DisplayObjectFactory::CreateDisplayObjects", "x is not valid ");
+    return out;
+  }
+  const geom::Point<int> at{*x, p.RulerTopGapY()};
+  p.Make(out, at, p.ExtentsRect(at), DisplayObjectType::Tempo, p.RulerOfTick());
+  return out;
+}
+
+// Events with data are shown on the screen only, and only those the
+// Display.MidiEvents setting admits: above 127 all of them, 0 to 127 the
+// plain events whose first byte it names.
+bool EventAdmitted(const Placing& p, const EventImpl& event) {
+  const EventImpl::Data& data = event.GetData();
+  if (data.empty()) return true;
+  if (p.device != OutputDeviceType::Screen) return false;
+  const int setting = p.context->GetDisplayIni().midiEvents;
+  if (p.object->GetObjectType() == ObjectType::Event) {
+    return setting >= 0 && (setting > 127 || setting == static_cast<int>(data.front()));
+  }
+  return setting > 127;
+}
+
+Displays EventDisplays(const Placing& p) {
+  Displays out;
+  const auto event = std::dynamic_pointer_cast<EventImpl>(p.object);
+  if (!event || !EventAdmitted(p, *event)) return out;
+  const Expected<int> x = p.ObjectTickX();
+  if (!x) {
+    LogError(x.error());
+    return out;
+  }
+  const geom::Point<int> at{*x, p.RulerTopGapY()};
+  p.Make(out, at, p.ExtentsRect(at), event->GetDisplayType(), p.RulerOfTick());
+  return out;
+}
+
+// Play markers and custom spaces stand at the bar line of their tick, else
+// at its rightmost mark.
+Displays AtBarDisplays(const Placing& p, DisplayObjectType type) {
+  Displays out;
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  if (!ruler) return out;
+  const Expected<int> x = p.RulerX(*ruler, RuleMarkType::Bar, RuleMarkType::AnyRight);
+  if (!x) {
+    LogError(x.error());
+    return out;
+  }
+  const geom::Point<int> at{*x, p.RulerTopGapY()};
+  p.Make(out, at, p.ExtentsRect(at), type, ruler);
+  return out;
+}
+
+bool LayoutMarksShown(const Placing& p) {
+  return p.device == OutputDeviceType::Screen && p.context->GetDisplayIni().layoutMarks != 0;
+}
+
+Displays PadDisplays(const Placing& p) {
+  Displays out;
+  if (!LayoutMarksShown(p)) return out;
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  if (!ruler) return out;
+  const Expected<int> x1 = ruler->GetXOfTick(p.GetTick(), RuleMarkType::AnyLeft, Snap::On);
+  const Expected<int> x2 = ruler->GetXOfTick(p.GetTick(), RuleMarkType::AnyRight, Snap::On);
+  if (!x1 || !x2) {
+    LogError(!x1 ? x1.error() : x2.error());
+    return out;
+  }
+  const int y = p.RulerTopGapY();
+  p.Make(out, {*x1, y}, p.ExtentsRect({*x1, y}), DisplayObjectType::Pad, ruler);
+  p.Make(out, {*x2, y}, p.ExtentsRect({*x2, y}), DisplayObjectType::PadEnd, ruler);
+  return out;
+}
+
+Displays OrnamentDisplays(const Placing& p) {
+  Displays out;
+  Expected<int> x = p.ObjectTickX();
+  if (x) x = *x + p.XAdjust();
+  const Expected<int> y = p.DisplayPitchY();
+  if (!PositionValid(x, y)) return out;
+  QV_LOG_INFO("y {}", *y);
+  p.Make(out, {*x, *y}, p.ExtentsRect({*x, *y}), DisplayObjectType::Ornament, p.RulerOfTick());
+  return out;
+}
+
+Displays SymbolDisplays(const Placing& p) {
+  Displays out;
+  const Expected<int> x = p.ObjectTickX();
+  const Expected<int> y = p.DisplayPitchY();
+  if (!y || !x) {
+    LogError(!y ? y.error() : x.error());
+    return out;
+  }
+  const geom::Rect<int> extents = p.object->GetExtents();
+  if (extents.left == extents.right && extents.top == extents.bottom) return out;
+  p.Make(out, {*x, *y}, p.ExtentsRect({*x, *y}, extents), DisplayObjectType::Symbol, p.RulerOfTick());
+  return out;
+}
+
+// 0 every page, -1 odd pages, -2 even pages, -3 all but the first, n page n.
+bool TextOnPage(int rule, int page) {
+  switch (rule) {
+    case 0: return true;
+    case -1: return page % 2 == 1;
+    case -2: return page % 2 == 0;
+    case -3: return page > 1;
+    default: return rule > 0 && rule == page;
+  }
+}
+
+Displays TextDisplays(const Placing& p) {
+  Displays out;
+  const auto text = std::dynamic_pointer_cast<Text>(p.object);
+  if (!text) return out;
+  const IQVContext* textContext = text->GetContext();
+  const int page = (textContext ? textContext : p.context)->GetCurrentPage();
+  if (!TextOnPage(text->GetOnPages(), page)) return out;
+  const std::optional<std::int32_t> x = text->GetWhereX();
+  const std::optional<std::int32_t> y = text->GetWhereY();
+  if (!x || !y) {
+    QV_LOG_ERROR("{}", !x ? "text has no page x" : "text has no page y");
+    return out;
+  }
+  if (*x < 0 || *y < 0) return out;
+  p.Make(out, {*x, *y}, p.ExtentsRect({*x, *y}), DisplayObjectType::Text, nullptr);
+  return out;
+}
+
+}  // namespace scoreobject_displays_detail
+
+using namespace scoreobject_displays_detail;
+
+std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplaysFor(IQVCoreContext* context,
+                                                                    const std::shared_ptr<IMusicObjectBase>& object,
+                                                                    graphics::OutputDeviceType device) {
+  if (object && std::dynamic_pointer_cast<Note>(object) && !object->GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return {};
+  }
+  return CreateDisplayObjects(context, object, device);
+}
+
+std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
+    IQVCoreContext* context, const std::shared_ptr<IMusicObjectBase>& object, graphics::OutputDeviceType device) {
+  if (context == nullptr || !object || context->GetLayout() == nullptr) return {};
+  const Placing p{context, object, device};
+  switch (object->GetObjectType()) {
+    case ObjectType::KeySig: return KeySigDisplays(p);
+    case ObjectType::TimeSig: return TimeSigDisplays(p);
+    case ObjectType::Tempo: return TempoDisplays(p);
+    case ObjectType::Event:
+    case ObjectType::ChannelPressure:
+    case ObjectType::PitchWheel:
+    case ObjectType::SysEx: return EventDisplays(p);
+    case ObjectType::Text: return TextDisplays(p);
+    case ObjectType::Ornament: return OrnamentDisplays(p);
+    case ObjectType::Note: {
+      const auto note = std::dynamic_pointer_cast<Note>(object);
+      return note ? NoteCreateDisplayObjects(*context, note, device) : Displays{};
+    }
+    case ObjectType::PlayMarker: return AtBarDisplays(p, DisplayObjectType::PlayMarker);
+    case ObjectType::Pad: return PadDisplays(p);
+    case ObjectType::CustomSpace:
+      return LayoutMarksShown(p) ? AtBarDisplays(p, DisplayObjectType::CustomSpace) : Displays{};
+    case ObjectType::Symbol: return SymbolDisplays(p);
+    case ObjectType::Clef: return ClefDisplays(p);
+    default: return {};
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/display/displaysignatures.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/log_capture.h"
+
+namespace qv::test {
+namespace {
+
+using Kind = DisplayObjectType;
+constexpr auto kOnScreen = graphics::OutputDeviceType::Screen;
+constexpr auto kOnPrinter = graphics::OutputDeviceType::Printer;
+
+// Three staves 1200 apart in one system from 1000 to 4600: the first
+// stave's middle line at 1600. At tick 0 the marks of a bar line (1000), a
+// clef (1050), a key signature (1150) and a time signature (1250).
+class ScoreObjectDisplaysTest : public LayoutFixture {
+ protected:
+  ScoreObjectDisplaysTest() {
+    for (int i = 0; i < 3; ++i) {
+      staves.push_back(AddStave("Stave " + std::to_string(i)));
+      staves.back()->SetScreenOffset(1200 * i);
+    }
+    track = env.AddTrack("Piano");
+    ruler = MakeRuler(1000, 4600, staves.front(), staves.back(),
+                      {RuleMark(1000, 0, RuleMarkType::Bar), RuleMark(1050, 0, RuleMarkType::Clef),
+                       RuleMark(1150, 0, RuleMarkType::KeySig), RuleMark(1250, 0, RuleMarkType::TimeSig),
+                       RuleMark(1900, 3840, RuleMarkType::Bar)},
+                      0, 3840);
+    layout.AddRuler(ruler);
+    layout.SetCurrentRuler(ruler);
+  }
+
+  std::vector<DisplayablePtr> Displays(const std::shared_ptr<IMusicObjectBase>& object,
+                                       graphics::OutputDeviceType device = kOnScreen) {
+    return DisplayObjectFactory::CreateDisplaysFor(&context, object, device);
+  }
+  static std::vector<Kind> Kinds(const std::vector<DisplayablePtr>& objects) {
+    std::vector<Kind> kinds;
+    for (const auto& object : objects) kinds.push_back(object->GetType());
+    return kinds;
+  }
+  std::shared_ptr<Event> AddEvent(Tick tick, std::uint8_t status, const EventImpl::Data& data) {
+    auto event = std::make_shared<Event>(&context, env.song, &env.notifier, &env.undoManager, track, staves.front(),
+                                         tick, 0, status, data);
+    env.song->AddToList(event);
+    return event;
+  }
+
+  std::vector<std::shared_ptr<Stave>> staves;
+  std::shared_ptr<Track> track;
+  std::shared_ptr<Ruler> ruler;
+};
+
+TEST_F(ScoreObjectDisplaysTest, SignaturesStandAtTheirMarksOnTheirStaves) {
+  const auto key = Displays(AddKeySig(staves[1], 0, KeySigType::EFlatMajor));
+  ASSERT_EQ(Kinds(key), std::vector<Kind>{Kind::KeySig});
+  EXPECT_EQ(key[0]->GetPosition(), (geom::Point<int>{1150, 2800}));
+  EXPECT_EQ(key[0]->GetRuler(), ruler);
+  EXPECT_EQ(key[0]->GetIndex(), -1);
+
+  const auto clef = Displays(AddClef(staves[2], 0, ClefType::Bass));
+  ASSERT_EQ(Kinds(clef), std::vector<Kind>{Kind::Clef});
+  EXPECT_EQ(clef[0]->GetPosition(), (geom::Point<int>{1050, 4000}));
+  EXPECT_NE(std::dynamic_pointer_cast<DisplayClef>(clef[0]), nullptr);
+
+  // One time signature per shown stave, all at the time signature's mark.
+  const auto time = Displays(AddTimeSig(0, 3, 4));
+  ASSERT_EQ(Kinds(time), (std::vector<Kind>{Kind::TimeSig, Kind::TimeSigExtra, Kind::TimeSigExtra}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(time[i]->GetPosition(), (geom::Point<int>{1250, 1600 + 1200 * i}));
+    EXPECT_EQ(time[i]->GetRuler(), ruler);
+  }
+}
+
+TEST_F(ScoreObjectDisplaysTest, OutsideTheRulersAKeySignatureWarnsAndATimeSignatureIsSilent) {
+  LogCapture log;
+  EXPECT_TRUE(Displays(AddKeySig(staves[0], 7680, KeySigType::DFlatMajor)).empty());
+  ASSERT_EQ(log.Find(spdlog::level::warn, "valid").size(), 1u);
+  EXPECT_EQ(log.Find(spdlog::level::warn, "valid")[0].message, "x is not valid y is not valid");
+  const std::size_t before = log.Count();
+  EXPECT_TRUE(Displays(AddTimeSig(7680, 2, 4)).empty());
+  EXPECT_EQ(log.Count(), before);
+}
+
+TEST_F(ScoreObjectDisplaysTest, ScreenOnlyKindsAndTheLayoutMarksSetting) {
+  auto pad = AddPad(0, 200);
+  const auto pads = Displays(pad);
+  ASSERT_EQ(Kinds(pads), (std::vector<Kind>{Kind::Pad, Kind::PadEnd}));
+  // From the leftmost mark of the tick to its rightmost, a gap below the
+  // ruler's top.
+  EXPECT_EQ(pads[0]->GetPosition(), (geom::Point<int>{1000, 1100}));
+  EXPECT_EQ(pads[1]->GetPosition(), (geom::Point<int>{1250, 1100}));
+  EXPECT_TRUE(Displays(pad, kOnPrinter).empty());
+
+  auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 0, 120);
+  env.song->AddToList(tempo);
+  ASSERT_EQ(Kinds(Displays(tempo)), std::vector<Kind>{Kind::Tempo});
+  EXPECT_EQ(Displays(tempo)[0]->GetPosition().y, 1100);
+  EXPECT_TRUE(Displays(tempo, graphics::OutputDeviceType::Metafile).empty());
+
+  context.displayIni.layoutMarks = 0;
+  EXPECT_TRUE(Displays(pad).empty());
+}
+
+TEST_F(ScoreObjectDisplaysTest, MidiEventsByTheirSettingAndDevice) {
+  struct Case {
+    int setting;
+    bool noteOnShown;
+    bool sixtyFourShown;
+  };
+  const Case cases[] = {{-1, false, false}, {128, true, true}, {64, false, true}, {0, false, false}};
+  auto noteOn = AddEvent(0, 0x90, {0x3C, 0x40});
+  auto sixtyFour = AddEvent(0, 0xB0, {64, 127});
+  auto bare = AddEvent(0, 0xF0, {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    context.displayIni.midiEvents = c.setting;
+    EXPECT_EQ(Displays(noteOn).size(), c.noteOnShown ? 1u : 0u);
+    EXPECT_EQ(Displays(sixtyFour).size(), c.sixtyFourShown ? 1u : 0u);
+    // An event without data is shown whatever the setting and device.
+    EXPECT_EQ(Kinds(Displays(bare, kOnPrinter)), std::vector<Kind>{Kind::MidiEvent});
+  }
+  context.displayIni.midiEvents = 128;
+  EXPECT_TRUE(Displays(noteOn, kOnPrinter).empty());
+}
+
+TEST_F(ScoreObjectDisplaysTest, KindsWithoutDisplaysOfTheirOwnAndTheSongIsNeverEdited) {
+  EXPECT_TRUE(Displays(staves[0]).empty());
+  EXPECT_TRUE(Displays(env.MakeObject({0, 35, ObjectType::Track, ListType::NoteList, nullptr, nullptr})).empty());
+
+  std::vector<std::shared_ptr<IMusicObjectBase>> objects = {AddKeySig(staves[0], 0, KeySigType::AFlatMajor),
+                                                             AddTimeSig(0, 6, 8), AddPad(0, 100)};
+  const auto before = DumpSong(*env.song);
+  for (const auto& object : objects) {
+    for (auto device : {kOnScreen, kOnPrinter}) Displays(object, device);
+  }
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+}  // namespace
+}  // namespace qv::test
