@@ -13,6 +13,8 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/customspace.h"
+#include "qvcleancore/objects/endofsong.h"
+#include "qvcleancore/objects/jumpimpl.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/objects/object_type.h"
@@ -281,6 +283,83 @@ Displays TextDisplays(const Placing& p) {
   return out;
 }
 
+// One object per shown stave of the system at x, each around its stave's
+// middle line: the first with the mark's own code, the others with its
+// extra code; a stave joined to the one above reaches up to that stave's
+// bottom line, so that the bar line is drawn and hit across the gap.
+void PlaceOnEveryStave(const Placing& p, Displays& out, const Ruler& ruler, int x, DisplayObjectType first,
+                       DisplayObjectType extra, int halfWidth, Tick tick) {
+  const Layout& layout = p.GetLayout();
+  const IQVContext* markContext = p.object->GetContext();
+  const int gap = markContext ? markContext->GetLineGap() : p.Gap();
+  const std::shared_ptr<Ruler> tickRuler = layout.GetRulerOfTick(tick);
+  bool isFirst = true;
+  for (std::shared_ptr<Stave> stave = layout.GetNextStaveInRuler(p.device, nullptr); stave;
+       stave = layout.GetNextStaveInRuler(p.device, stave)) {
+    const int y = ruler.GetTop() + stave->GetScreenOffset() + gap * (stave->GetSpaceAbove() + 2);
+    int top = y - 2 * gap;
+    if (!isFirst && stave->IsJoinedToLast() && layout.HasPreviousStaveInRuler(p.device, stave)) {
+      const int d = layout.GetGapToPreviousStave(p.device, stave);
+      if (d != 0) top = y - d + 2 * gap;
+    }
+    p.Make(out, {x, y}, {x - halfWidth, top, x + halfWidth, y + 2 * gap}, isFirst ? first : extra, tickRuler);
+    isFirst = false;
+  }
+}
+
+Displays JumpDisplays(const Placing& p) {
+  Displays out;
+  const auto jump = std::dynamic_pointer_cast<JumpImpl>(p.object);
+  if (!jump) return out;
+  if (!p.object->GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return out;
+  }
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  if (!ruler) return out;
+  const Tick tick = p.GetTick();
+  const int gap = p.Gap();
+  Expected<int> x = Fail(Error("no x"));
+  if (tick == ruler->GetStartTick()) {
+    // At the very start of a system: two and a half gaps before its
+    // rightmost mark.
+    x = ruler->GetXOfTick(tick, RuleMarkType::AnyRight, Snap::On);
+    if (!x) return out;
+    x = *x + (-5 * gap) / 2;
+  } else {
+    // A mark one tick before a bar line stands on that bar line.
+    x = ruler->GetXOfTick(tick + 1, RuleMarkType::Bar, Snap::On);
+    if (!x) x = ruler->GetXOfTick(tick, RuleMarkType::Bar, Snap::On);
+    if (!x) x = ruler->GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::On);
+    if (!x) return out;
+  }
+  PlaceOnEveryStave(p, out, *ruler, *x, jump->GetDisplayType(), jump->GetExtraDisplayType(), (3 * gap) / 2, tick);
+  return out;
+}
+
+// An end mark one tick before its system's end is shown at the end. The
+// mark itself stays where the user put it: building the page never edits
+// the song.
+Displays EndOfSongDisplays(const Placing& p) {
+  Displays out;
+  const std::shared_ptr<Ruler> ruler = p.GetLayout().GetRulerOfTick(p.GetTick() - 1);
+  if (!ruler) {
+    QV_LOG_ERROR("failed GetRulerFromTick(GetTick() - 1)");
+    return out;
+  }
+  Tick tick = p.GetTick();
+  if (tick == ruler->GetEndTick() - 1) tick = ruler->GetEndTick();
+  Expected<int> x = ruler->GetXOfTick(tick, RuleMarkType::Bar, Snap::On);
+  if (!x) x = ruler->GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::On);
+  if (!x) {
+    LogError(x.error());
+    return out;
+  }
+  PlaceOnEveryStave(p, out, *ruler, *x, DisplayObjectType::EndOfSong, DisplayObjectType::EndOfSongExtra, p.Gap(),
+                    tick);
+  return out;
+}
+
 }  // namespace scoreobject_displays_detail
 
 using namespace scoreobject_displays_detail;
@@ -319,6 +398,11 @@ std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
       return LayoutMarksShown(p) ? AtBarDisplays(p, DisplayObjectType::CustomSpace) : Displays{};
     case ObjectType::Symbol: return SymbolDisplays(p);
     case ObjectType::Clef: return ClefDisplays(p);
+    case ObjectType::Jump:
+    case ObjectType::RepStart:
+    case ObjectType::RepEnd:
+    case ObjectType::DoubleLine: return JumpDisplays(p);
+    case ObjectType::EndMark: return EndOfSongDisplays(p);
     default: return {};
   }
 }

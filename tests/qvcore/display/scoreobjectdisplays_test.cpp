@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcore/display/displayobjectfactory.h"
@@ -143,6 +144,53 @@ TEST_F(ScoreObjectDisplaysTest, KindsWithoutDisplaysOfTheirOwnAndTheSongIsNeverE
     for (auto device : {kOnScreen, kOnPrinter}) Displays(object, device);
   }
   EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(ScoreObjectDisplaysTest, BarMarksOnEveryStaveJoinedStavesReachUp) {
+  auto doubleBar = std::make_shared<DoubleBar>(&context, env.song, &env.notifier, &env.undoManager, 3839);
+  env.song->AddToList(doubleBar);
+  for (const auto& stave : staves) stave->SetJoinToLast(false);
+  // One tick before the bar line it stands on the bar line.
+  auto marks = Displays(doubleBar);
+  ASSERT_EQ(Kinds(marks), (std::vector<Kind>{Kind::DoubleBar, Kind::DoubleBarExtra, Kind::DoubleBarExtra}));
+  for (int i = 0; i < 3; ++i) {
+    const int y = 1600 + 1200 * i;
+    EXPECT_EQ(marks[i]->GetPosition(), (geom::Point<int>{1900, y}));
+    EXPECT_EQ(marks[i]->GetRect(), (geom::Rect<int>{1750, y - 200, 2050, y + 200}));
+  }
+  staves[1]->SetJoinToLast(true);
+  marks = Displays(doubleBar);
+  ASSERT_EQ(marks.size(), 3u);
+  // From the first stave's bottom line (1800) down to its own.
+  EXPECT_EQ(marks[1]->GetRect(), (geom::Rect<int>{1750, 1800, 2050, 3000}));
+  EXPECT_EQ(marks[2]->GetRect(), (geom::Rect<int>{1750, 3800, 2050, 4200}));
+
+  // At the start of a system: two and a half gaps before the rightmost mark.
+  auto repeat = std::make_shared<RepeatStart>(&context, env.song, &env.notifier, &env.undoManager, 0);
+  env.song->AddToList(repeat);
+  const auto starts = Displays(repeat);
+  ASSERT_EQ(Kinds(starts), (std::vector<Kind>{Kind::RepeatStart, Kind::RepeatStartExtra, Kind::RepeatStartExtra}));
+  EXPECT_EQ(starts[0]->GetPosition().x, 1000);
+  EXPECT_EQ(starts[0]->GetRect().right - starts[0]->GetRect().left, 300);
+
+  // Printing leaves out the staves that are not printed.
+  staves[2]->SetPrintable(false);
+  EXPECT_EQ(Displays(doubleBar, kOnPrinter).size(), 2u);
+}
+
+TEST_F(ScoreObjectDisplaysTest, AnEndMarkBeforeTheSystemEndIsShownAtTheEndAndNotMoved) {
+  auto end = AddEnd(3839, true);
+  const auto before = DumpSong(*env.song);
+  const auto marks = Displays(end);
+  ASSERT_EQ(Kinds(marks), (std::vector<Kind>{Kind::EndOfSong, Kind::EndOfSongExtra, Kind::EndOfSongExtra}));
+  EXPECT_EQ(marks[0]->GetPosition(), (geom::Point<int>{1900, 1600}));
+  EXPECT_EQ(marks[0]->GetRect(), (geom::Rect<int>{1800, 1400, 2000, 1800}));
+  EXPECT_EQ(end->GetTick(), 3839);
+  EXPECT_EQ(DumpSong(*env.song), before);
+
+  LogCapture log;
+  EXPECT_TRUE(Displays(AddEnd(0, true)).empty());
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "failed GetRulerFromTick(GetTick() - 1)"));
 }
 
 }  // namespace
