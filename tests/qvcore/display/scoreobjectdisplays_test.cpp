@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "qvcleancore/objects/jumps.h"
+#include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaysignatures.h"
+#include "qvcore/display/displaytexts.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/log_capture.h"
@@ -191,6 +193,55 @@ TEST_F(ScoreObjectDisplaysTest, AnEndMarkBeforeTheSystemEndIsShownAtTheEndAndNot
   LogCapture log;
   EXPECT_TRUE(Displays(AddEnd(0, true)).empty());
   EXPECT_TRUE(log.Contains(spdlog::level::err, "failed GetRulerFromTick(GetTick() - 1)"));
+}
+
+TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
+  const auto next = MakeRuler(5000, 8600, staves.front(), staves.back(),
+                              {RuleMark(1000, 3840, RuleMarkType::Bar), RuleMark(1900, 7680, RuleMarkType::Bar)},
+                              3840, 7680);
+  layout.AddRuler(next);
+  auto addLyric = [&](const std::shared_ptr<Stave>& stave, Tick tick, const std::string& text, Syllabic syllabic,
+                      bool extend) {
+    auto lyric = std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, tick, 20,
+                                         0, text, SharedFont(FontDescription{}), TextAlignment::Left, syllabic, extend,
+                                         LyricKind::Lyric, 0);
+    env.song->AddToList(lyric);
+    return lyric;
+  };
+  auto hel = addLyric(staves[0], 0, "hel", Syllabic::Begin, false);
+  auto lo = addLyric(staves[0], 3840, "lo", Syllabic::End, false);
+  const auto before = DumpSong(*env.song);
+
+  const auto first = Displays(hel);
+  ASSERT_EQ(Kinds(first), std::vector<Kind>{Kind::Lyric});
+  const auto firstLyric = std::dynamic_pointer_cast<DisplayLyric>(first[0]);
+  ASSERT_TRUE(firstLyric);
+  EXPECT_TRUE(firstLyric->m_noTrailingHyphen);
+  EXPECT_FALSE(firstLyric->m_leadingHyphen);
+  const geom::Point<int> at = first[0]->GetPosition();
+  const geom::Rect<int> text = hel->GetTextRect();
+  EXPECT_EQ(first[0]->GetHitRect(),
+            (geom::Rect<int>{at.x + text.left, at.y + text.top, at.x + text.right, at.y + text.bottom}));
+
+  const auto second = Displays(lo);
+  ASSERT_EQ(second.size(), 1u);
+  const auto secondLyric = std::dynamic_pointer_cast<DisplayLyric>(second[0]);
+  EXPECT_TRUE(secondLyric->m_leadingHyphen);
+  EXPECT_FALSE(secondLyric->m_noTrailingHyphen);
+  EXPECT_EQ(second[0]->GetRuler(), next);
+  EXPECT_EQ(second[0]->GetRect().left,
+            second[0]->GetPosition().x + lo->GetExtents().left - 50 - lo->GetHyphenWidth());
+  EXPECT_EQ(DumpSong(*env.song), before);
+
+  // No later syllable on its system: the extender runs to half a gap before
+  // the system's right end.
+  auto held = addLyric(staves[1], 0, "oh", Syllabic::Single, true);
+  addLyric(staves[1], 3840, "yes", Syllabic::Single, false);
+  const auto extended = std::dynamic_pointer_cast<DisplayLyric>(Displays(held).at(0));
+  ASSERT_TRUE(extended);
+  EXPECT_EQ(extended->m_extenderEnd, ruler->GetRightXPos() - 50);
+  EXPECT_EQ(extended->GetRect().right, ruler->GetRightXPos() - 50);
+  EXPECT_FALSE(extended->m_noTrailingHyphen);
 }
 
 }  // namespace
