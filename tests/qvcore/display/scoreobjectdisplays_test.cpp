@@ -6,6 +6,7 @@
 #include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/regions.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaysignatures.h"
@@ -242,6 +243,50 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   EXPECT_EQ(extended->m_extenderEnd, ruler->GetRightXPos() - 50);
   EXPECT_EQ(extended->GetRect().right, ruler->GetRightXPos() - 50);
   EXPECT_FALSE(extended->m_noTrailingHyphen);
+}
+
+TEST_F(ScoreObjectDisplaysTest, RegionsWithinOneSystemAndAcrossSeveral) {
+  layout.AddRuler(MakeRuler(5000, 8600, staves.front(), staves.back(),
+                            {RuleMark(1000, 3840, RuleMarkType::Bar), RuleMark(1900, 7680, RuleMarkType::Bar)},
+                            3840, 7680));
+  layout.AddRuler(MakeRuler(9000, 12600, staves.front(), staves.back(),
+                            {RuleMark(1000, 7680, RuleMarkType::Bar), RuleMark(1900, 11520, RuleMarkType::Bar)},
+                            7680, 11520));
+  auto addCrescendo = [&](Tick tick, Tick end) {
+    auto region = std::make_shared<CrescendoRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
+                                                    staves[0], tick, end, 41);
+    env.song->AddToList(region);
+    return region;
+  };
+  const auto within = Displays(addCrescendo(960, 1920));
+  ASSERT_EQ(Kinds(within), (std::vector<Kind>{Kind::CrescendoRegion, Kind::CrescendoRegionTo}));
+  const geom::Point<int> start = within[0]->GetPosition();
+  const geom::Point<int> end = within[1]->GetPosition();
+  EXPECT_EQ(start.y, 1600);
+  EXPECT_LT(start.x, end.x);
+  EXPECT_EQ(within[0]->GetRect(), (geom::Rect<int>{start.x - 100, 1400, end.x + 100, 1800}));
+  EXPECT_EQ(within[1]->GetRect(), (geom::Rect<int>{end.x, 1600, end.x, 1600}));
+  EXPECT_EQ(within[0]->GetRuler(), ruler);
+
+  // Into the next system: to the printable area's right edge (A4 less the
+  // margin) and from the next system's start; a third system in between
+  // changes nothing.
+  for (Tick endTick : {5760, 9600}) {
+    SCOPED_TRACE(endTick);
+    const auto broken = Displays(addCrescendo(960, endTick));
+    ASSERT_EQ(Kinds(broken), (std::vector<Kind>{Kind::CrescendoRegionStart, Kind::CrescendoRegionEnd}));
+    EXPECT_EQ(broken[0]->GetRect().right, 10500 - 1250 + 100);
+    EXPECT_EQ(broken[0]->GetPosition().y, 1600);
+    EXPECT_EQ(broken[1]->GetRect().left, 900);
+    const int endY = endTick == 5760 ? 5600 : 9600;
+    EXPECT_EQ(broken[1]->GetPosition().y, endY);
+    EXPECT_EQ(broken[1]->GetRect().top, endY - 200);
+  }
+  // Ending one tick before its system's end: the printable area's right
+  // edge.
+  const auto toEnd = Displays(addCrescendo(960, 3839));
+  ASSERT_EQ(toEnd.size(), 2u);
+  EXPECT_EQ(toEnd[1]->GetPosition().x, 10500 - 1250 - 25);
 }
 
 }  // namespace
