@@ -10,11 +10,16 @@
 #include "common/log.h"
 #include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/fonts/font_utils.h"
+#include "qvcleancore/graphics/font_conversion.h"
 #include "qvcleancore/graphics/ipagesize.h"
+#include "qvcleancore/graphics/itextmeasurer.h"
+#include "qvcleancore/symbols/guitar_tab_definition.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/endofsong.h"
+#include "qvcleancore/objects/guitartab.h"
 #include "qvcleancore/objects/jumpimpl.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/lyric.h"
@@ -531,6 +536,36 @@ Displays RegionDisplays(const Placing& p) {
   return out;
 }
 
+// The diagram at the tick and the tab's name above it, centred on the tab's
+// horizontal adjustment and one gap wider than the name on each side.
+Displays GuitarTabDisplays(const Placing& p) {
+  Displays out;
+  const auto tab = std::dynamic_pointer_cast<GuitarTab>(p.object);
+  if (!tab) return out;
+  const Expected<int> x = p.ObjectTickX();
+  Expected<int> y = p.MiddleLineY(true);
+  if (y) y = *y - (p.Gap() / 2) * (p.object->GetPitch() - 35);
+  if (!PositionValid(x, y)) return out;
+  const geom::Point<int> at{*x, *y};
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  p.Make(out, at, p.ExtentsRect(at), DisplayObjectType::GuitarTab, ruler);
+
+  const auto definition = FindGuitarTabDefinition(p.context->GetGuitarTabs(), tab->GetTabName());
+  const std::string name = definition ? definition->GetDisplayTitle() : std::string("abc");
+  FontDescription font = p.context->GetTabFont();
+  font.height = FontUtils::GetHeightConverter()(font.height);
+  geom::Size<int> size;
+  if (const graphics::ITextMeasurer* measurer = p.context->GetTextMeasurer()) {
+    size = measurer->MeasureText(name, graphics::ToFontSpec(font));
+  }
+  const int gap = p.Gap();
+  const int width = size.width + 2 * gap;
+  const int left = p.XAdjust() - width / 2;
+  p.Make(out, at, p.ExtentsRect(at, {left, -(size.height + gap), left + width, gap}),
+         DisplayObjectType::GuitarTabName, ruler);
+  return out;
+}
+
 }  // namespace scoreobject_displays_detail
 
 using namespace scoreobject_displays_detail;
@@ -559,6 +594,7 @@ std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
     case ObjectType::SysEx: return EventDisplays(p);
     case ObjectType::Text: return TextDisplays(p);
     case ObjectType::Lyric: return LyricDisplays(p);
+    case ObjectType::GuitarTab: return GuitarTabDisplays(p);
     case ObjectType::Ornament: return OrnamentDisplays(p);
     case ObjectType::Note: {
       const auto note = std::dynamic_pointer_cast<Note>(object);

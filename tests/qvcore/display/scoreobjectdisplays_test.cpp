@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "qvcleancore/objects/guitartab.h"
 #include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
@@ -13,6 +14,7 @@
 #include "qvcore/display/displaytexts.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/fake_text_measurer.h"
 #include "tests/support/log_capture.h"
 
 namespace qv::test {
@@ -287,6 +289,24 @@ TEST_F(ScoreObjectDisplaysTest, RegionsWithinOneSystemAndAcrossSeveral) {
   const auto toEnd = Displays(addCrescendo(960, 3839));
   ASSERT_EQ(toEnd.size(), 2u);
   EXPECT_EQ(toEnd[1]->GetPosition().x, 10500 - 1250 - 25);
+}
+
+TEST_F(ScoreObjectDisplaysTest, AGuitarTabsNameIsMeasuredOnItsTitleOrOnAbc) {
+  FakeTextMeasurer measurer;
+  measurer.SetTextSize("abc", {300, 120});
+  context.textMeasurer = &measurer;
+  auto tab = std::make_shared<GuitarTab>(&context, env.song, &env.notifier, &env.undoManager, track, staves[0], 0, 41,
+                                         "No such chord", true, true, ObjectType::GuitarTab);
+  env.song->AddToList(tab);
+  tab->SetXAdjust(40);
+  const auto objects = Displays(tab);
+  ASSERT_EQ(Kinds(objects), (std::vector<Kind>{Kind::GuitarTab, Kind::GuitarTabName}));
+  // At the rightmost mark of its tick; the middle line at 1600, pitch 41
+  // six half gaps above it.
+  const geom::Point<int> at = objects[1]->GetPosition();
+  EXPECT_EQ(at, (geom::Point<int>{1250, 1300}));
+  // 300 + 2 gaps wide, centred on the adjustment; a gap above the text.
+  EXPECT_EQ(objects[1]->GetRect(), (geom::Rect<int>{1250 + 40 - 250, 1300 - 220, 1250 + 40 + 250, 1400}));
 }
 
 }  // namespace
