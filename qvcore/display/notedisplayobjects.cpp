@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "common/log.h"
 #include "common/text_forms.h"
@@ -21,34 +23,17 @@ namespace notedisplay_detail {
 
 int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
 
-// Gives the context its line gap and head width back when the note's
-// objects are made, whatever way that ends.
-class LineGapGuard {
+// Runs its action when it goes out of scope, however the scope ends: the
+// note's objects give the context back its line gap and head width.
+class RestoreOnExit {
  public:
-  LineGapGuard(IQVCoreContext& context, int lineGap) : m_context(context), m_old(context.GetLineGap()) {
-    context.SetLineGap(lineGap);
-  }
-  ~LineGapGuard() { m_context.SetLineGap(m_old); }
-  LineGapGuard(const LineGapGuard&) = delete;
-  LineGapGuard& operator=(const LineGapGuard&) = delete;
+  explicit RestoreOnExit(std::function<void()> restore) : m_restore(std::move(restore)) {}
+  ~RestoreOnExit() { m_restore(); }
+  RestoreOnExit(const RestoreOnExit&) = delete;
+  RestoreOnExit& operator=(const RestoreOnExit&) = delete;
 
  private:
-  IQVCoreContext& m_context;
-  int m_old;
-};
-
-class HeadWidthGuard {
- public:
-  HeadWidthGuard(IQVCoreContext& context, int headWidth) : m_context(context), m_old(context.GetHeadWidth()) {
-    context.SetHeadWidth(headWidth);
-  }
-  ~HeadWidthGuard() { m_context.SetHeadWidth(m_old); }
-  HeadWidthGuard(const HeadWidthGuard&) = delete;
-  HeadWidthGuard& operator=(const HeadWidthGuard&) = delete;
-
- private:
-  IQVCoreContext& m_context;
-  int m_old;
+  std::function<void()> m_restore;
 };
 
 }  // namespace notedisplay_detail
@@ -79,8 +64,11 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
   const int fullGap = context.GetLineGap();
   const bool grace = note->GetGraceType() == 1;
   // Released in reverse order: head width first, then the line gap.
-  LineGapGuard lineGapGuard(context, grace ? fullGap / 2 : fullGap);
-  HeadWidthGuard headWidthGuard(context, grace ? context.GetHeadWidth() / 2 : context.GetHeadWidth());
+  context.SetLineGap(grace ? fullGap / 2 : fullGap);
+  const RestoreOnExit lineGapBack([&context, fullGap] { context.SetLineGap(fullGap); });
+  const int fullHeadWidth = context.GetHeadWidth();
+  context.SetHeadWidth(grace ? fullHeadWidth / 2 : fullHeadWidth);
+  const RestoreOnExit headWidthBack([&context, fullHeadWidth] { context.SetHeadWidth(fullHeadWidth); });
   const int g = context.GetLineGap();
   const int hw = context.GetHeadWidth();
 

@@ -15,6 +15,7 @@
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/ruler.h"
 #include "tests/file/midifilereader_fixture.h"
+#include "tests/qvcore/layout/corpus_song_layout.h"
 #include "tests/qvcleancore/song/song_dump.h"
 
 namespace qv::test {
@@ -25,9 +26,6 @@ class DisplayCorpusTest : public MidiReaderTest {};
 TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) {
   const std::vector<std::filesystem::path> files = MidiCorpusFiles();
   ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
-  PageSize pageSize;
-  pageSize.SetSize(kA4PageSize);
-  pageSize.SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
   int songsShown = 0;
   for (const std::filesystem::path& file : files) {
     SCOPED_TRACE(file.string());
@@ -36,16 +34,9 @@ TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) 
     if (song == nullptr || song->GetStaves().empty()) {
       continue;
     }
-    m_context.song = song;
-    m_context.crotchetDuration = song->GetCrotchetDuration();
-    m_context.ticksPerDivision = song->GetCrotchetDuration();
-    m_context.lineGap = 100;
-    m_context.headWidth = 130;
-    m_context.pageSize = &pageSize;
-    Layout layout(&m_context, &m_notifier);
-    PageDetails pages(&m_context, &m_notifier);
-    m_context.layout = &layout;
-    m_context.pageDetails = &pages;
+    CorpusSongLayout laidOut(m_context, &m_notifier, song);
+    Layout& layout = laidOut.layout;
+    PageDetails& pages = laidOut.pages;
     const std::vector<std::string> before = DumpSong(*song);
     m_log.Clear();
 
@@ -78,9 +69,6 @@ TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) 
     EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty()) << "an error was logged";
     EXPECT_EQ(DumpSong(*song), before);
     ++songsShown;
-    m_context.layout = nullptr;
-    m_context.pageDetails = nullptr;
-    m_context.song = nullptr;
   }
   EXPECT_GE(songsShown, 20);
 }
