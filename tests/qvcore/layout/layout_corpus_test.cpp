@@ -12,6 +12,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
 #include "tests/file/midifilereader_fixture.h"
+#include "tests/qvcore/layout/corpus_song_layout.h"
 
 namespace qv::test {
 namespace {
@@ -21,9 +22,6 @@ class LayoutCorpusTest : public MidiReaderTest {};
 TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
   const std::vector<std::filesystem::path> files = MidiCorpusFiles();
   ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
-  PageSize pageSize;
-  pageSize.SetSize(kA4PageSize);
-  pageSize.SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
   const int left = kDefaultPageMargin;
   const int right = kA4PageSize.width - kDefaultPageMargin;
   int songsLaidOut = 0;
@@ -34,16 +32,9 @@ TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
     if (song == nullptr || song->GetStaves().empty()) {
       continue;
     }
-    m_context.song = song;
-    m_context.crotchetDuration = song->GetCrotchetDuration();
-    m_context.ticksPerDivision = song->GetCrotchetDuration();
-    m_context.lineGap = 100;
-    m_context.headWidth = 130;
-    m_context.pageSize = &pageSize;
-    Layout layout(&m_context, &m_notifier);
-    PageDetails pages(&m_context, &m_notifier);
-    m_context.layout = &layout;
-    m_context.pageDetails = &pages;
+    CorpusSongLayout laidOut(m_context, &m_notifier, song);
+    Layout& layout = laidOut.layout;
+    PageDetails& pages = laidOut.pages;
     m_log.Clear();
 
     const int lastPage = pages.GetPageOfTick(graphics::OutputDeviceType::Screen, song->GetEndTick());
@@ -63,9 +54,6 @@ TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
       EXPECT_GT(ruler->GetEndTick(), ruler->GetStartTick());
     }
     ++songsLaidOut;
-    m_context.layout = nullptr;
-    m_context.pageDetails = nullptr;
-    m_context.song = nullptr;
   }
   EXPECT_GE(songsLaidOut, 20);
 }

@@ -1,0 +1,71 @@
+#pragma once
+
+// The one implementation of IDisplayable and the base of every display
+// class. A plain DisplayObject draws nothing but can be hit and selected;
+// the factory makes one for every type code without a class of its own.
+
+#include <memory>
+
+#include "qvcore/display/displayable.h"
+
+namespace qv {
+
+class IQVCoreContext;
+
+class DisplayObject : public IDisplayable, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  DisplayObject(IQVCoreContext* context, const geom::Point<int>& position, const geom::Rect<int>& rect,
+                std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type, std::shared_ptr<Ruler> ruler,
+                int index);
+  ~DisplayObject() override;
+
+  std::shared_ptr<IMusicObjectBase> GetMusicObject() const override { return m_musicObject; }
+  DisplayObjectType GetType() const override { return m_type; }
+  geom::Point<int> GetPosition() const override { return m_position; }
+  geom::Rect<int> GetRect() const override { return m_rect; }
+  geom::Rect<int> GetHitRect() const override;
+  void SetHitRect(const geom::Rect<int>& rect) override;
+  int GetIndex() const override { return m_index; }
+  std::shared_ptr<Ruler> GetRuler() override { return m_ruler; }
+  std::shared_ptr<Ruler> GetRuler() const override { return m_ruler; }
+
+  // The base draws nothing; display classes show through ShowUnlessHidden.
+  void Show(graphics::IRenderer& renderer) override;
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  // Forwards to Drag.
+  void DragSelected(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  void DrawDebugInfo(graphics::IRenderer& renderer, int categoryMask, bool applyFilter) override;
+  // Selectable, and the anchor lies in the rectangle, edges included.
+  bool IsInRect(const geom::Rect<int>& rect) override;
+  void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  void LButtonDblClk(geom::Point<int> point, DisplayObjectType type) override;
+  void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;
+  void FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
+                  const std::shared_ptr<IDisplayable>& self) override;
+
+  // Not an extra, and on an editable track.
+  bool IsSelectable() const;
+  // For collecting the objects in a rectangle to edit: not the stave lines
+  // or a stave object, not an extra except a note's parts (tail to ledger
+  // lines), and on an editable track.
+  bool IsSelectableForEdit() const;
+  // False without a score object; true when it has no track; else whether
+  // the track may be edited.
+  bool IsOnEditableTrack() const;
+
+ protected:
+  // What every drawing display class does in Show: nothing when the score
+  // object is hidden, else Draw at the anchor with no tick (-1).
+  void ShowUnlessHidden(graphics::IRenderer& renderer);
+
+  IQVCoreContext* m_context;
+  geom::Point<int> m_position;
+  geom::Rect<int> m_rect;
+  std::shared_ptr<geom::Rect<int>> m_hitRect;
+  std::shared_ptr<IMusicObjectBase> m_musicObject;
+  DisplayObjectType m_type;
+  std::shared_ptr<Ruler> m_ruler;
+  int m_index;
+};
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+// Every page of every song of the MIDI corpus gets display objects for the
+// score objects in its systems without an error, and building them leaves
+// the song as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/pagesize.h"
+#include "qvcore/layout/ruler.h"
+#include "tests/file/midifilereader_fixture.h"
+#include "tests/qvcore/layout/corpus_song_layout.h"
+#include "tests/qvcleancore/song/song_dump.h"
+
+namespace qv::test {
+namespace {
+
+class DisplayCorpusTest : public MidiReaderTest {};
+
+TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) {
+  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
+  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
+  int songsShown = 0;
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.string());
+    MidiFileReader reader(&m_context, "Quillotone Solivane 5");
+    const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
+    if (song == nullptr || song->GetStaves().empty()) {
+      continue;
+    }
+    CorpusSongLayout laidOut(m_context, &m_notifier, song);
+    Layout& layout = laidOut.layout;
+    PageDetails& pages = laidOut.pages;
+    const std::vector<std::string> before = DumpSong(*song);
+    m_log.Clear();
+
+    std::vector<std::shared_ptr<IMusicObjectBase>> objects;
+    for (const ObjectList* list : {&song->GetNoteList(), &song->GetExtrasList(), &song->GetKeySigList(),
+                                   &song->GetGlobalsList()}) {
+      for (const auto& entry : *list) {
+        if (auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry.second)) objects.push_back(object);
+      }
+    }
+    for (int page = 1; page <= 199; ++page) {
+      SCOPED_TRACE(page);
+      pages.GotoPage(graphics::OutputDeviceType::Screen, page);
+      ASSERT_TRUE(layout.HasRulers());
+      const Tick start = layout.GetRulers().front()->GetStartTick();
+      const Tick end = layout.GetRulers().back()->GetEndTick();
+      std::size_t shown = 0;
+      for (const auto& object : objects) {
+        if (object->GetTick() < start || object->GetTick() >= end) continue;
+        for (const auto& display : DisplayObjectFactory::CreateDisplaysFor(&m_context, object,
+                                                                           graphics::OutputDeviceType::Screen)) {
+          ASSERT_TRUE(display);
+          EXPECT_EQ(display->GetMusicObject(), object);
+          ++shown;
+        }
+      }
+      EXPECT_GT(shown, 0u);
+      if (end >= song->GetEndTick()) break;
+    }
+    EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty()) << "an error was logged";
+    EXPECT_EQ(DumpSong(*song), before);
+    ++songsShown;
+  }
+  EXPECT_GE(songsShown, 20);
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,296 @@
+#include "qvcore/display/notedisplayobjects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcore/display/displaynote.h"
+#include "qvcore/display/notegeometry.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/layout/layout_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using Part = DisplayObjectType;
+constexpr auto kNoteScreen = graphics::OutputDeviceType::Screen;
+
+// A treble stave whose top line lies at 1400 and bottom line at 1800 (the
+// middle line, pitch 41, at 1600), and a ruler with the note's tick 0 at x
+// 1000. The music font is the program's own, so a head is one line gap
+// (100) to each side and the head glyph width Q is the head width (130).
+class NoteDisplayObjectsTest : public LayoutFixture {
+ protected:
+  NoteDisplayObjectsTest() {
+    stave = AddStave("Piano");
+    track = env.AddTrack("Piano");
+    ruler = MakeRuler(1000, 2200, stave, stave,
+                      {RuleMark(1000, 0, RuleMarkType::Bar), RuleMark(1900, 3840, RuleMarkType::Bar)}, 0, 3840);
+    layout.AddRuler(ruler);
+    layout.SetCurrentRuler(ruler);
+  }
+
+  std::shared_ptr<Note> MakeNote(NotePitch pitch, Tick duration, Accidental accidental = Accidental::None,
+                                 Accent accent = Accent::None) {
+    ObjectAttributes attributes;
+    attributes.accidental = accidental;
+    auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, pitch, duration,
+                             100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, accent, true,
+                             attributes, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+    env.song->AddToList(note);
+    return note;
+  }
+
+  static std::vector<Part> Types(const std::vector<DisplayablePtr>& objects) {
+    std::vector<Part> types;
+    for (const auto& object : objects) types.push_back(object->GetType());
+    return types;
+  }
+  static DisplayablePtr First(const std::vector<DisplayablePtr>& objects, Part type) {
+    for (const auto& object : objects) {
+      if (object->GetType() == type) return object;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<Stave> stave;
+  std::shared_ptr<Track> track;
+  std::shared_ptr<Ruler> ruler;
+};
+
+TEST_F(NoteDisplayObjectsTest, ThePartsMadeForEachKindOfNote) {
+  struct Case {
+    const char* what;
+    NotePitch pitch;
+    Tick duration;
+    bool tailHidden;
+    std::vector<Part> types;
+  };
+  const Case cases[] = {
+      {"crotchet on the middle line", 41, 960, false, {Part::Note, Part::NoteStem}},
+      {"quaver", 41, 480, false, {Part::Note, Part::NoteStem, Part::NoteTail}},
+      {"quaver with its tail hidden", 41, 480, true, {Part::Note, Part::NoteStem}},
+      {"semiquaver", 41, 240, false, {Part::Note, Part::NoteStem, Part::NoteTail}},
+      {"minim", 41, 1920, false, {Part::Note, Part::NoteStem}},
+      {"semibreve", 41, 3840, false, {Part::Note}},
+      {"dotted crotchet", 41, 1440, false, {Part::Note, Part::NoteDot, Part::NoteStem}},
+      {"double-dotted crotchet", 41, 1680, false, {Part::Note, Part::NoteDot, Part::NoteDot, Part::NoteStem}},
+      {"on the top line", 45, 960, false, {Part::Note, Part::NoteStem}},
+      {"half a gap above the top line", 46, 960, false, {Part::NoteLedgerLines, Part::Note, Part::NoteStem}},
+      {"middle C below the stave", 35, 960, false, {Part::NoteLedgerLines, Part::Note, Part::NoteStem}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto note = MakeNote(c.pitch, c.duration);
+    note->SetTailHidden(c.tailHidden);
+    const auto objects = NoteCreateDisplayObjects(context, note, kNoteScreen);
+    EXPECT_EQ(Types(objects), c.types);
+    for (const auto& object : objects) {
+      EXPECT_NE(std::dynamic_pointer_cast<DisplayNote>(object), nullptr);
+      EXPECT_EQ(object->GetMusicObject(), note);
+      EXPECT_EQ(object->GetRuler(), ruler);
+      EXPECT_EQ(object->GetIndex(), -1);
+    }
+  }
+}
+
+TEST_F(NoteDisplayObjectsTest, HeadStemAndLedgerLinePlaces) {
+  auto crotchet = MakeNote(41, 960);
+  const auto objects = NoteCreateDisplayObjects(context, crotchet, kNoteScreen);
+  const auto head = First(objects, Part::Note);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->GetPosition(), (geom::Point<int>{1000, 1600}));
+  EXPECT_EQ(head->GetRect(), (geom::Rect<int>{900, 1549, 1100, 1651}));
+  // An up stem at the head's right edge: (Q - stem width 5) / 2 right and a
+  // tenth of a gap down.
+  const auto stem = First(objects, Part::NoteStem);
+  ASSERT_TRUE(stem);
+  EXPECT_EQ(stem->GetPosition(), (geom::Point<int>{1062, 1610}));
+  const int stemEnd = 1600 - crotchet->GetStemLength(true);
+  EXPECT_EQ(stem->GetRect(), (geom::Rect<int>{1012, std::min(stemEnd, 1610), 1112, std::max(stemEnd, 1610)}));
+
+  // A normal semibreve head is three gaps wide.
+  const auto whole = First(NoteCreateDisplayObjects(context, MakeNote(41, 3840), kNoteScreen), Part::Note);
+  EXPECT_EQ(whole->GetRect(), (geom::Rect<int>{850, 1549, 1150, 1651}));
+
+  const auto below = First(NoteCreateDisplayObjects(context, MakeNote(35, 960), kNoteScreen), Part::NoteLedgerLines);
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->GetPosition(), (geom::Point<int>{1000, 1800}));
+  EXPECT_EQ(below->GetRect(), (geom::Rect<int>{895, 1800, 1105, 1925}));
+  const auto above = First(NoteCreateDisplayObjects(context, MakeNote(46, 960), kNoteScreen), Part::NoteLedgerLines);
+  ASSERT_TRUE(above);
+  EXPECT_EQ(above->GetPosition(), (geom::Point<int>{1000, 1400}));
+  EXPECT_EQ(above->GetRect(), (geom::Rect<int>{895, 1325, 1105, 1400}));
+}
+
+TEST_F(NoteDisplayObjectsTest, AccidentalsAsOneOrTwoObjects) {
+  struct Case {
+    Accidental accidental;
+    bool doubleSharpSymbol;
+    int count;
+  };
+  const Case cases[] = {
+      {Accidental::None, false, 0},       {Accidental::Flat, false, 1},       {Accidental::Sharp, false, 1},
+      {Accidental::Natural, false, 1},    {Accidental::DoubleFlat, false, 2}, {Accidental::DoubleFlat, true, 2},
+      {Accidental::DoubleSharp, false, 2}, {Accidental::DoubleSharp, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.accidental));
+    context.controlFlags->useDoubleSharpSymbol = c.doubleSharpSymbol;
+    const auto objects = NoteCreateDisplayObjects(context, MakeNote(41, 960, c.accidental), kNoteScreen);
+    int count = 0;
+    for (const auto& object : objects) count += object->GetType() == Part::NoteAccident ? 1 : 0;
+    EXPECT_EQ(count, c.count);
+    if (c.count == 0) continue;
+    // The last accidental ends half a gap and a head's half width before
+    // the head's centre; a second glyph stands a gap further left.
+    const auto last = *std::find_if(objects.rbegin(), objects.rend(),
+                                    [](const DisplayablePtr& o) { return o->GetType() == Part::NoteAccident; });
+    EXPECT_EQ(last->GetRect(), (geom::Rect<int>{850, 1400, 950, 1800}));
+    EXPECT_EQ(last->GetPosition(), (geom::Point<int>{900, 1600}));
+    if (c.count == 2) {
+      const auto first = First(objects, Part::NoteAccident);
+      EXPECT_EQ(first->GetRect(), (geom::Rect<int>{750, 1400, 850, 1800}));
+      EXPECT_EQ(first->GetPosition(), (geom::Point<int>{800, 1600}));
+    }
+  }
+}
+
+TEST_F(NoteDisplayObjectsTest, ADotOnALineStandsInTheSpaceAbove) {
+  const auto onLine = First(NoteCreateDisplayObjects(context, MakeNote(41, 1440), kNoteScreen), Part::NoteDot);
+  ASSERT_TRUE(onLine);
+  EXPECT_EQ(onLine->GetRect(), (geom::Rect<int>{1065, 1500, 1165, 1600}));
+  EXPECT_EQ(onLine->GetPosition(), (geom::Point<int>{935, 1600}));
+  const auto inSpace = First(NoteCreateDisplayObjects(context, MakeNote(42, 1440), kNoteScreen), Part::NoteDot);
+  ASSERT_TRUE(inSpace);
+  EXPECT_EQ(inSpace->GetRect(), (geom::Rect<int>{1065, 1500, 1165, 1600}));
+  EXPECT_EQ(inSpace->GetPosition(), (geom::Point<int>{935, 1600}));
+  // Pitch 42 lies at 1550, in the space: its dot is centred on the head,
+  // while the middle line's dot is half a gap above its head at 1600.
+}
+
+TEST_F(NoteDisplayObjectsTest, AccentsOnTheHeadSideAwayFromTheStem) {
+  struct Case {
+    Accent accent;
+    NotePitch pitch;
+    geom::Rect<int> rect;
+  };
+  // Up stems: on a line the accent first moves half a gap down.
+  const Case cases[] = {
+      {Accent::Staccato, 41, {900, 1650, 1100, 1850}},
+      {Accent::Tenuto, 42, {900, 1550, 1100, 1750}},
+      {Accent::Marcato, 41, {900, 1650, 1100, 1850}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.accent));
+    const auto accent = First(NoteCreateDisplayObjects(context, MakeNote(c.pitch, 960, Accidental::None, c.accent),
+                                                       kNoteScreen),
+                              Part::NoteAccent);
+    ASSERT_TRUE(accent);
+    EXPECT_EQ(accent->GetRect(), c.rect);
+  }
+  // Staccatissimo beyond the end of the up stem.
+  auto note = MakeNote(42, 960, Accidental::None, Accent::Staccatissimo);
+  const auto accent = First(NoteCreateDisplayObjects(context, note, kNoteScreen), Part::NoteAccent);
+  ASSERT_TRUE(accent);
+  const int ay = 1550 - note->GetStemLength(true) - 50;
+  EXPECT_EQ(accent->GetRect(), (geom::Rect<int>{1065 - 100, ay - 100, 1065 + 100, ay + 100}));
+  EXPECT_EQ(accent->GetPosition(), (geom::Point<int>{1000, ay + 50}));
+}
+
+TEST_F(NoteDisplayObjectsTest, GraceNotesAreHalfSizeAndTheContextIsRestored) {
+  auto grace = MakeNote(35, 960);
+  grace->SetGraceType(1);
+  const auto objects = NoteCreateDisplayObjects(context, grace, kNoteScreen);
+  EXPECT_EQ(context.lineGap, kGap);
+  EXPECT_EQ(context.headWidth, kHeadWidth);
+  // Half gap 50: the head is 50 to each side and 25 up and down.
+  EXPECT_EQ(First(objects, Part::Note)->GetRect(), (geom::Rect<int>{950, 1874, 1050, 1926}));
+  // The ledger lines keep the full gap.
+  EXPECT_EQ(First(objects, Part::NoteLedgerLines)->GetRect(), (geom::Rect<int>{895, 1800, 1105, 1925}));
+  // The stem rectangle is a full gap wide; the stem half the head width in.
+  const auto stem = First(objects, Part::NoteStem);
+  EXPECT_EQ(stem->GetPosition().x, 1000 + (65 - 2) / 2);
+  EXPECT_EQ(stem->GetRect().right - stem->GetRect().left, kGap);
+}
+
+// A context whose display settings cannot be read, so that the note's
+// objects are abandoned after the grace-note sizes are in force.
+class ThrowingContext : public FakeContext {
+ public:
+  const DisplayIni& GetDisplayIni() const override { throw std::runtime_error("display settings"); }
+};
+
+TEST_F(NoteDisplayObjectsTest, TheContextIsRestoredWhenAnExceptionPasses) {
+  ThrowingContext thrower;
+  thrower.layout = &layout;
+  thrower.lineGap = kGap;
+  thrower.headWidth = kHeadWidth;
+  auto grace = MakeNote(41, 960);
+  grace->SetGraceType(1);
+  EXPECT_THROW(NoteCreateDisplayObjects(thrower, grace, kNoteScreen), std::runtime_error);
+  EXPECT_EQ(thrower.lineGap, kGap);
+  EXPECT_EQ(thrower.headWidth, kHeadWidth);
+}
+
+TEST_F(NoteDisplayObjectsTest, NothingWithoutARulerAndTheSongIsNeverEdited) {
+  auto beamed = MakeNote(41, 480, Accidental::Sharp, Accent::Staccato);
+  auto beam = Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 40, 40, 1);
+  env.song->AddToList(beam);
+  beamed->SetBeam(beam);
+  auto grace = MakeNote(35, 1440, Accidental::DoubleFlat, Accent::Martelato);
+  grace->SetGraceType(1);
+  const auto before = DumpSong(*env.song);
+
+  // A beamed quaver's stem and tail belong to its beam.
+  EXPECT_EQ(Types(NoteCreateDisplayObjects(context, beamed, kNoteScreen)),
+            (std::vector<Part>{Part::Note, Part::NoteAccident, Part::NoteAccent}));
+  NoteCreateDisplayObjects(context, grace, kNoteScreen);
+  EXPECT_EQ(DumpSong(*env.song), before);
+
+  layout.ClearRulers();
+  EXPECT_TRUE(NoteCreateDisplayObjects(context, beamed, kNoteScreen).empty());
+}
+
+TEST(NoteGeometryTest, HeadAndFlagGlyphsAndWidths) {
+  FakeContext flagsContext;
+  ControlFlags& flags = *flagsContext.controlFlags;
+  flags.drumHead = 100;
+  flags.breveHead = 96;
+  flags.semiBreveHead = 97;
+  flags.minimHead = 98;
+  flags.crotchetHead = 99;
+  EXPECT_EQ(GetNoteheadGlyph(4, 6, flags, 300), 300);
+  EXPECT_EQ(GetNoteheadGlyph(4, 0, flags, 0), 100);
+  EXPECT_EQ(GetNoteheadGlyph(4, 2, flags, 0), 100);
+  EXPECT_EQ(GetNoteheadGlyph(5, 1, flags, 0), 98);
+  EXPECT_EQ(GetNoteheadGlyph(7, 1, flags, 0), 96);
+  EXPECT_EQ(GetNoteheadGlyph(0, 1, flags, 0), 99);
+  for (int type = 0; type <= 7; ++type) EXPECT_EQ(GetNoteheadGlyph(type, 6, flags, 0), 233);
+  EXPECT_EQ(GetNoteheadGlyph(5, 8, flags, 0), 248);
+  EXPECT_EQ(GetNoteheadGlyph(6, 8, flags, 0), 248);
+  EXPECT_EQ(GetNoteheadGlyph(7, 10, flags, 0), 255);
+  EXPECT_EQ(GetNoteheadGlyph(2, 11, flags, 0), 256);
+
+  EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 230, 10, 7), 10);
+  EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 233, 10, 7), 16);
+  EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 245, 10, 7), 10);
+  EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 98, 10, 7), 12);
+  EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 100, 10, 7), 12);
+  EXPECT_EQ(GetNoteheadGlyphWidth("bravura", 98, 10, 7), 7);
+  EXPECT_EQ(GetNoteheadGlyphWidth("Quillotone Symbols", 100, 10, 7), 7);
+
+  EXPECT_EQ(GetFlagGlyph(3, 1), 103);
+  EXPECT_EQ(GetFlagGlyph(3, 0), 76);
+  EXPECT_EQ(GetFlagGlyph(0, 1), 106);
+  EXPECT_EQ(GetFlagGlyph(0, 0), 79);
+  EXPECT_DOUBLE_EQ(BravuraAccidentalFactor("Bravura", 111), 0.672);
+  EXPECT_DOUBLE_EQ(BravuraAccidentalFactor("Quillotone Symbols", 111), 0.0);
+}
+
+}  // namespace
+}  // namespace qv::test
