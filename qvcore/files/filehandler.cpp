@@ -19,6 +19,7 @@
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcleancore/window/imenu.h"
 #include "qvcleancore/window/iwindow.h"
+#include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/files/recent_files.h"
 #include "qvcore/folder_manager.h"

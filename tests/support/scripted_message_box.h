@@ -17,6 +17,12 @@
 
 namespace qv::test {
 
+// The message service's answers.
+constexpr int kAnswerOk = 0;
+constexpr int kAnswerYes = 1;
+constexpr int kAnswerNo = 2;
+constexpr int kAnswerCancel = 3;
+
 class ScriptedMessageBox {
  public:
   struct Call {

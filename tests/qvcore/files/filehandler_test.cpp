@@ -40,9 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kAnswerOk = 0;
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
+using test::kAnswerNo;
+using test::kAnswerOk;
+using test::kAnswerYes;
 
 fs::path MidiFile(const std::string& name) {
   return fs::path(test::SourceDir()) / "tests" / "file" / "corpus" / "midi" / name;

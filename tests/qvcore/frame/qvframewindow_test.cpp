@@ -19,10 +19,10 @@
 namespace qv {
 namespace {
 
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 2;
-constexpr int kAnswerCancel = 3;
-constexpr int kAnswerOk = 0;
+using test::kAnswerCancel;
+using test::kAnswerNo;
+using test::kAnswerOk;
+using test::kAnswerYes;
 
 struct MenuItemEnabler : ICommandEnabler {
   void Enable(bool value) override { enabled.push_back(value); }
