@@ -29,6 +29,7 @@ done
 
 key="$(
   {
+    command -v zstd >/dev/null 2>&1 && echo zstd
     printf '%s\0' "$@"
     dpkg-query -W -f '${Package} ${Version}\n' 2>/dev/null
     env | grep -E '^(LIBRARY_PATH|GCC_EXEC_PREFIX|COMPILER_PATH)=' || true
@@ -43,9 +44,20 @@ key="$(
 )"
 entry="$cache/${key:0:2}/$key"
 
+# Programs are stored compressed when zstd is there (a test program with its
+# line tables shrinks to about a quarter), so the cache holds more trees.
+if command -v zstd >/dev/null 2>&1; then
+  store() { zstd -q -1 -f -o "$2" -- "$1"; }
+  fetch() { zstd -q -d -f -o "$2" -- "$1"; }
+else
+  store() { cp -f -- "$1" "$2"; }
+  fetch() { cp -f -- "$1" "$2"; }
+fi
+
 if [ -f "$entry/program" ]; then
-  if cp -f "$entry/program" "$out" &&
-     { [ -z "$implib" ] || [ ! -f "$entry/implib" ] || cp -f "$entry/implib" "$implib"; }; then
+  if fetch "$entry/program" "$out" &&
+     { [ -z "$implib" ] || [ ! -f "$entry/implib" ] || fetch "$entry/implib" "$implib"; }; then
+    chmod +x "$out" 2>/dev/null
     touch "$entry" 2>/dev/null
     exit 0
   fi
@@ -58,8 +70,8 @@ status=$?
 # Store under a temporary name first: parallel links must never see half an entry.
 mkdir -p "$cache/${key:0:2}" 2>/dev/null || exit 0
 tmp="$(mktemp -d "$cache/${key:0:2}/.tmp.XXXXXX" 2>/dev/null)" || exit 0
-if cp -f "$out" "$tmp/program" 2>/dev/null &&
-   { [ -z "$implib" ] || [ ! -f "$implib" ] || cp -f "$implib" "$tmp/implib"; } &&
+if store "$out" "$tmp/program" 2>/dev/null &&
+   { [ -z "$implib" ] || [ ! -f "$implib" ] || store "$implib" "$tmp/implib"; } &&
    mv -T "$tmp" "$entry" 2>/dev/null; then
   :
 else

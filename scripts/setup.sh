@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ make cmake ninja-build ccache lld llvm
+  g++ make cmake ninja-build ccache lld llvm zstd
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 xvfb xauth fonts-liberation
   python3-fonttools
