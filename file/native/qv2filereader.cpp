@@ -125,7 +125,7 @@ LoadResult QV2FileReader::LoadFile(const std::filesystem::path& path, Bar bar, T
       return {nullptr, LoadCounts{}, false};
     }
   }
-  // A file that opens can still fail to read (a network drop, a placeholder
+  // A file that opens can still fail to read (a network drop, a cloud file
   // whose contents cannot be fetched): that is a refused load, never an
   // exception out of the reader nor a shorter document.
   std::string bytes;
