@@ -24,17 +24,8 @@ namespace {
 class DisplayCorpusTest : public MidiReaderTest {};
 
 TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) {
-  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
-  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
-  int songsShown = 0;
-  for (const std::filesystem::path& file : files) {
-    SCOPED_TRACE(file.string());
-    MidiFileReader reader(&m_context, "Quillotone Solivane 5");
-    const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
-    if (song == nullptr || song->GetStaves().empty()) {
-      continue;
-    }
-    CorpusSongLayout laidOut(m_context, &m_notifier, song);
+  const int songsShown = ForEachLaidOutCorpusSong(m_context, &m_notifier, [&](ISong& theSong, CorpusSongLayout& laidOut) {
+    ISong* song = &theSong;
     Layout& layout = laidOut.layout;
     PageDetails& pages = laidOut.pages;
     const std::vector<std::string> before = DumpSong(*song);
@@ -68,8 +59,7 @@ TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) 
     }
     EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty()) << "an error was logged";
     EXPECT_EQ(DumpSong(*song), before);
-    ++songsShown;
-  }
+  });
   EXPECT_GE(songsShown, 20);
 }
 

@@ -20,19 +20,10 @@ namespace {
 class LayoutCorpusTest : public MidiReaderTest {};
 
 TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
-  const std::vector<std::filesystem::path> files = MidiCorpusFiles();
-  ASSERT_GE(files.size(), 30u) << MidiCorpusFolder();
   const int left = kDefaultPageMargin;
   const int right = kA4PageSize.width - kDefaultPageMargin;
-  int songsLaidOut = 0;
-  for (const std::filesystem::path& file : files) {
-    SCOPED_TRACE(file.string());
-    MidiFileReader reader(&m_context, "Quillotone Solivane 5");
-    const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
-    if (song == nullptr || song->GetStaves().empty()) {
-      continue;
-    }
-    CorpusSongLayout laidOut(m_context, &m_notifier, song);
+  const int songsLaidOut = ForEachLaidOutCorpusSong(m_context, &m_notifier, [&](ISong& theSong, CorpusSongLayout& laidOut) {
+    ISong* song = &theSong;
     Layout& layout = laidOut.layout;
     PageDetails& pages = laidOut.pages;
     m_log.Clear();
@@ -53,8 +44,7 @@ TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
       }
       EXPECT_GT(ruler->GetEndTick(), ruler->GetStartTick());
     }
-    ++songsLaidOut;
-  }
+  });
   EXPECT_GE(songsLaidOut, 20);
 }
 
