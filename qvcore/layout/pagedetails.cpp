@@ -30,29 +30,33 @@ int PageDetails::PagesPerSystem(graphics::OutputDeviceType device) const {
   return StaveList::GetPageStaveHeight(song->GetStaves(), *pageSize, m_context->GetLineGap(), device).second;
 }
 
+// One step of the walk through the pages: page i becomes current and is laid
+// out again when its start is not where the page before ends (or, for the
+// second and later page of a system too tall for one page, where it starts).
+void PageDetails::WalkToPage(graphics::OutputDeviceType device, PageWalk& walk, int i) {
+  m_context->SetCurrentPage(i);
+  const bool newTicks = walk.perSystem == 1 || i % walk.perSystem == 1;
+  const Tick shouldStart = newTicks ? walk.prevEnd : walk.prevStart;
+  const PageEntry* entry = &m_entries[static_cast<std::size_t>(i)];
+  if (entry->startTick != shouldStart || entry->endTick <= entry->startTick) {
+    RulerConstructor::ConstructRulers(*m_context, m_notifier, device, i, shouldStart, walk.measure);
+    entry = &m_entries[static_cast<std::size_t>(i)];
+  }
+  walk.prevStart = entry->startTick;
+  walk.prevEnd = entry->endTick;
+}
+
 int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
   const int target = std::clamp(page, 0, m_maxNumPages);
-  const int perSystem = PagesPerSystem(device);
-  if (perSystem <= 0) {
+  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure()};
+  if (walk.perSystem <= 0) {
     return 0;
   }
-  const TitleMeasure measure = MakeTitleMeasure();
-  Tick prevStart = 0;
-  Tick prevEnd = 0;
   for (int i = 1; i <= m_maxNumPages; ++i) {
-    m_context->SetCurrentPage(i);
-    const bool newTicks = perSystem == 1 || i % perSystem == 1;
-    const Tick shouldStart = newTicks ? prevEnd : prevStart;
-    const PageEntry* entry = &m_entries[static_cast<std::size_t>(i)];
-    if (entry->startTick != shouldStart || entry->endTick <= entry->startTick) {
-      RulerConstructor::ConstructRulers(*m_context, m_notifier, device, i, shouldStart, measure);
-      entry = &m_entries[static_cast<std::size_t>(i)];
-    }
+    WalkToPage(device, walk, i);
     if (i >= target) {
       return i + 1;
     }
-    prevStart = entry->startTick;
-    prevEnd = entry->endTick;
   }
   return m_maxNumPages + 1;
 }
@@ -60,30 +64,34 @@ int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
 int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
   // Staves that cannot be placed give no page at all (walking would only
   // find the empty first page).
-  if (PagesPerSystem(device) <= 0) {
+  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure()};
+  if (walk.perSystem <= 0) {
     return -1;
   }
+  // One walk from the first page on: each page is laid out at most once, so
+  // finding the page of a tick near the end of a long song stays linear in
+  // its pages.
   const int remembered = m_context->GetCurrentPage();
   Tick prevEnd = -1;
   int result = -1;
   for (int i = 1; i <= m_maxNumPages; ++i) {
-    GotoPage(device, i);
+    WalkToPage(device, walk, i);
     const Tick end = GetPageTicks(i).second;
     bool found = tick < end;
+    int page = i;
     if (end == prevEnd) {
-      const int perSystem = PagesPerSystem(device);
-      if (!(perSystem > 1 && i % perSystem != 1)) {
+      if (!(walk.perSystem > 1 && i % walk.perSystem != 1)) {
         // The page brought no new ticks: the song ended on the page before.
         found = true;
-        i = std::max(1, i - 1);
+        page = std::max(1, i - 1);
       }
     } else if (end < prevEnd) {
       found = true;
-      i = std::max(1, i - 1);
+      page = std::max(1, i - 1);
     }
-    prevEnd = GetPageTicks(i).second;
+    prevEnd = end;
     if (found) {
-      result = i;
+      result = page;
       break;
     }
   }

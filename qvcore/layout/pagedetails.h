@@ -64,7 +64,14 @@ class PageDetails {
   TitleMeasure MakeTitleMeasure() const;
 
  private:
+  struct PageWalk {
+    int perSystem = 0;
+    TitleMeasure measure;
+    Tick prevStart = 0;
+    Tick prevEnd = 0;
+  };
   int PagesPerSystem(graphics::OutputDeviceType device) const;
+  void WalkToPage(graphics::OutputDeviceType device, PageWalk& walk, int i);
 
   std::vector<PageEntry> m_entries;
   IQVCoreContext* m_context;
