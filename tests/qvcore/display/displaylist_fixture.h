@@ -5,16 +5,45 @@
 // 0 the marks of a bar line (x 1000), a clef (1050), a key signature (1150)
 // and a time signature (1250); the next bar line at tick 3840 (x 1900).
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/graphics/pen.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/display/displayobject.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 
 namespace qv::test {
+
+// A display object that draws its rectangle as a box (so a recording
+// renderer shows which objects were drawn, and in which colour override) and
+// counts its debug outlines and double clicks.
+class BoxDisplay : public DisplayObject {
+ public:
+  using DisplayObject::DisplayObject;
+  void Show(graphics::IRenderer& renderer) override {
+    renderer.Box(m_rect, graphics::Pen{});
+    if (onShow) onShow();
+  }
+  void DrawDebugInfo(graphics::IRenderer&, int, bool applyFilter) override {
+    ++outlines;
+    lastOutlineFilter = applyFilter;
+  }
+  void LButtonDblClk(geom::Point<int> point, DisplayObjectType type) override {
+    doubleClicks.push_back({point, type});
+  }
+
+  std::function<void()> onShow;
+  int outlines = 0;
+  bool lastOutlineFilter = false;
+  std::vector<std::pair<geom::Point<int>, DisplayObjectType>> doubleClicks;
+};
 
 class DisplayListFixture : public LayoutFixture {
  protected:
@@ -52,6 +81,17 @@ class DisplayListFixture : public LayoutFixture {
     env.song->AddToList(beam);
     for (const auto& note : notes) Beam::AttachNote(note, beam);
     return beam;
+  }
+
+  // A box display object at `position` with the rectangle `rect`, appended
+  // to the list.
+  std::shared_ptr<BoxDisplay> Place(const std::shared_ptr<IMusicObjectBase>& object, DisplayObjectType type,
+                                    const geom::Rect<int>& rect, geom::Point<int> position = {-1, -1},
+                                    std::shared_ptr<Ruler> on = nullptr) {
+    if (position == geom::Point<int>{-1, -1}) position = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    auto box = std::make_shared<BoxDisplay>(&context, position, rect, object, type, on ? on : ruler, -1);
+    list.AddObjects({box});
+    return box;
   }
 
   // The score objects of the list's entries, in list order (null for none).
