@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "qvcleancore/objects/ornament.h"
 #include "qvcore/display/notegeometry.h"
 #include "tests/qvcore/display/beam_fixture.h"
 #include "tests/support/log_capture.h"
@@ -153,6 +154,30 @@ TEST_F(BeamGeometryTest, HugeAdjustmentsAndZeroLengthBeamsStayFinite) {
   EXPECT_EQ(BeamGeometry::GetBeamZoneAtTick(context, *beam, kScreen, 100), 1);
   context.lineGap = 0;
   EXPECT_TRUE(BeamGeometry::GetBeamYAtTick(context, *beam, kScreen, 100));
+}
+
+TEST_F(BeamGeometryTest, TieablesOtherThanNotesStandAtTheirPitchInHalfGaps) {
+  auto mark = std::make_shared<Ornament>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 960, 35,
+                                         SymbolIndex{}, 40, Links{}, ObjectType::Ornament);
+  const Expected<geom::Point<int>> middle =
+      layout.CalcPosition(kScreen, 960, -1, stave, RuleMarkType::AnyRight, false);
+  ASSERT_TRUE(middle);
+  EXPECT_EQ(*GetTieableY(context, *mark, kScreen), middle->y);
+  mark->SetPitch(38);
+  EXPECT_EQ(*GetTieableY(context, *mark, kScreen), middle->y - 150);
+  EXPECT_EQ(*GetTieableStemY(context, *mark, kScreen, true), middle->y - 150);
+  EXPECT_EQ(*GetTieableX(context, *mark), 1000 + 960 / 4 + 40);
+
+  auto note = MakeNote(960, 41, kQuaver);
+  EXPECT_EQ(*GetTieableY(context, *note, kScreen), PitchY(41));
+  EXPECT_EQ(*GetTieableStemY(context, *note, kScreen, true), PitchY(41) - note->GetStemLength(true));
+  EXPECT_EQ(GetContextNoteHeadWidth(context, *note, true), kHeadWidth);
+  context.controlFlags->musicFontName = "Bravura";
+  EXPECT_EQ(GetContextNoteHeadWidth(context, *note, true), 118);
+
+  EXPECT_TRUE(IsSameRuler(context, 0, 3839));
+  EXPECT_FALSE(IsSameRuler(context, 0, 3840));
+  EXPECT_TRUE(IsSameRuler(context, 90000, 99999));
 }
 
 }  // namespace

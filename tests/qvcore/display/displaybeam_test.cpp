@@ -265,10 +265,31 @@ TEST_F(DisplayBeamTest, ABeamAcrossASystemBreakIsDrawnInPiecesAndTheSongIsNeverE
   EXPECT_EQ(renderer.PointsOf(RenderOp::Polygon).back()[0], (Point{1065, PitchY(53) + 2000}));
 }
 
-TEST_F(DisplayBeamTest, ABeamOffThePageHasNoObjects) {
+TEST_F(DisplayBeamTest, ABeamOffThePageHasNoObjectsAndOneOverAPageBreakShowsItsPartOnEachPage) {
   pageDetails->SetPageTicks(1, 0, 1920);
-  auto beam = MakeBeam({MakeNote(2880, 41, kQuaver), MakeNote(2880 + kQuaver, 41, kQuaver)}, 48, 48);
-  EXPECT_TRUE(Objects(beam).empty());
+  auto off = MakeBeam({MakeNote(2880, 41, kQuaver), MakeNote(2880 + kQuaver, 41, kQuaver)}, 48, 48);
+  EXPECT_TRUE(Objects(off).empty());
+
+  // Page 1 ends with system 1 (its end tick included), page 2 is system 2.
+  context.controlFlags->selectBeamEnds = true;
+  std::vector<std::shared_ptr<Note>> notes;
+  for (int i = 0; i < 5; ++i) notes.push_back(MakeNote(2400 + i * kQuaver, 41, kQuaver));
+  auto beam = MakeBeam(notes, 48, 48);
+  layout.ClearRulers();
+  layout.AddRuler(system1);
+  pageDetails->SetPageTicks(1, 0, 3840);
+  std::vector<Part> types;
+  for (const auto& object : Objects(beam)) types.push_back(object->GetType());
+  EXPECT_EQ(types, (std::vector<Part>{Part::Beam, Part::BeamLeft}));
+
+  layout.ClearRulers();
+  layout.AddRuler(system2);
+  layout.SetCurrentRuler(system2);
+  context.currentPage = 2;
+  pageDetails->SetPageTicks(2, 3840, 7680);
+  types.clear();
+  for (const auto& object : Objects(beam)) types.push_back(object->GetType());
+  EXPECT_EQ(types, (std::vector<Part>{Part::Beam, Part::BeamRight}));
 }
 
 TEST_F(DisplayBeamTest, DragsNameTheirUndoStepsAndUndoRestoresTheSong) {
