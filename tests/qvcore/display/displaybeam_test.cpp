@@ -265,6 +265,21 @@ TEST_F(DisplayBeamTest, ABeamAcrossASystemBreakIsDrawnInPiecesAndTheSongIsNeverE
   EXPECT_EQ(renderer.PointsOf(RenderOp::Polygon).back()[0], (Point{1065, PitchY(53) + 2000}));
 }
 
+TEST_F(DisplayBeamTest, ANoteAloneInItsSystemGetsItsOwnStemAndFlag) {
+  context.controlFlags->selectBeamEnds = false;
+  auto beam = MakeBeam({MakeNote(2880, 41, kQuaver), MakeNote(3360, 41, kQuaver), MakeNote(3840, 41, kQuaver)}, 48,
+                       48);
+  const auto objects = Objects(beam);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]->GetRuler(), system2);
+  objects[1]->Show(renderer);
+  EXPECT_TRUE(renderer.CallsOf(RenderOp::Polygon).empty());
+  ASSERT_EQ(renderer.CallsOf(RenderOp::DrawGlyph).size(), 1u);
+  EXPECT_EQ(renderer.CallsOf(RenderOp::DrawGlyph)[0].glyph, 103);
+  // The stem, 3.5 gaps up from the head in system 2.
+  EXPECT_EQ(renderer.PointsOf(RenderOp::Line).at(0)[1].y, PitchY(41) + 2000 - 350);
+}
+
 TEST_F(DisplayBeamTest, ABeamOffThePageHasNoObjectsAndOneOverAPageBreakShowsItsPartOnEachPage) {
   pageDetails->SetPageTicks(1, 0, 1920);
   auto off = MakeBeam({MakeNote(2880, 41, kQuaver), MakeNote(2880 + kQuaver, 41, kQuaver)}, 48, 48);
