@@ -217,7 +217,9 @@ void DisplayBeam::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
     return;
   }
 
-  const BeamLine line = m_dragging ? m_dragLine : BeamGeometry::CalcPieceLine(context, *beam, device, piece);
+  BeamLine line = m_dragging ? m_dragLine : BeamGeometry::CalcPieceLine(context, *beam, device, piece);
+  line = {DrawableCoordinate(line.x1), DrawableCoordinate(line.y1), DrawableCoordinate(line.x2),
+          DrawableCoordinate(line.y2)};
   int beamable = 0;
   for (const std::shared_ptr<ITieable>& note : piece.notes) beamable += note->CanBeam() ? 1 : 0;
   if (beamable < 2) return;
@@ -240,15 +242,16 @@ void DisplayBeam::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
       continue;
     }
     const int tails = TailCountOf(*note, allowDoubleDots);
-    if (!stems.empty() && stems.back().x == *x) {
+    if (!stems.empty() && stems.back().x == DrawableCoordinate(*x)) {
       StemPosition& chord = stems.back();
       chord.tails = std::max(chord.tails, tails);
-      chord.headY = up ? std::max(chord.headY, *y) : std::min(chord.headY, *y);
+      const int headY = DrawableCoordinate(*y);
+      chord.headY = up ? std::max(chord.headY, headY) : std::min(chord.headY, headY);
       continue;
     }
     StemPosition stem;
-    stem.x = *x;
-    stem.headY = *y;
+    stem.x = DrawableCoordinate(*x);
+    stem.headY = DrawableCoordinate(*y);
     stem.tails = tails;
     stem.tailHidden = note->IsTailHidden();
     if (!stems.empty()) {

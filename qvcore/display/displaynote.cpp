@@ -161,6 +161,15 @@ Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITr
   return renderer.GetInkColour();
 }
 
+int DrawableCoordinate(std::int64_t value) {
+  constexpr std::int64_t kFarthest = std::int64_t{1} << 28;
+  return static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
+}
+
+geom::Point<int> DrawablePoint(geom::Point<int> point) {
+  return {DrawableCoordinate(point.x), DrawableCoordinate(point.y)};
+}
+
 MusicFonts GetMusicFonts(const IQVContext& context) {
   const ControlFlags& flags = context.GetControlFlags();
   MusicFonts fonts;
@@ -246,7 +255,7 @@ void DisplayNote::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& 
   const MusicFonts fonts = GetMusicFonts(*m_context);
   const graphics::Pen pen = GlyphPen(colour, 1.0f);
   const int e = m_context->GetLineGap();
-  const Point d = cursor.pt;
+  const Point d = DrawablePoint(cursor.pt);
   const int noteType = NoteTypeOf(*m_context, *note);
   const int dots = DotsOf(*m_context, *note);
   const int glyph = HeadGlyphOf(*m_context, *note);
@@ -327,6 +336,7 @@ void DisplayNote::FinishDrag(graphics::OutputDeviceType device, const CursorPos&
 void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
                          geom::Point<int> head, bool useTieableOrientation) {
   if (!note) return;
+  head = DrawablePoint(head);
   // The pointer tool's drag preview would draw in the ink colour; tools do
   // not draw through here yet, so the track colour serves.
   const Colour colour = TrackColourOrInk(renderer, note->GetTrack());

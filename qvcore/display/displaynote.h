@@ -5,6 +5,7 @@
 // whichever part its type names, previews the whole note at the pointer
 // while it is placed or dragged, and commits a drag to the note.
 
+#include <cstdint>
 #include <memory>
 
 #include "common/geom.h"
@@ -51,6 +52,12 @@ void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer
 // The track's colour for the renderer's device, or the renderer's ink colour
 // when the object has no track.
 Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track);
+
+// A page coordinate held within +-2^28 page units (over 5 km), far beyond
+// any page yet clear of the int range, so that offsets from a document
+// cannot overflow the arithmetic of drawing.
+int DrawableCoordinate(std::int64_t value);
+geom::Point<int> DrawablePoint(geom::Point<int> point);
 
 // The music font at 4 line gaps, and the program's own symbol font at the
 // same size for the symbols the music font lacks.

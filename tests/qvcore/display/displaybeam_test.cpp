@@ -280,6 +280,23 @@ TEST_F(DisplayBeamTest, ANoteAloneInItsSystemGetsItsOwnStemAndFlag) {
   EXPECT_EQ(renderer.PointsOf(RenderOp::Line).at(0)[1].y, PitchY(41) + 2000 - 350);
 }
 
+TEST_F(DisplayBeamTest, HugeOffsetsFromADocumentAreDrawnWithoutOverflow) {
+  context.controlFlags->selectBeamEnds = true;
+  auto a = MakeNote(0, 41, kQuaver);
+  auto b = MakeNote(kSemiquaver, 41, kSemiquaver);
+  auto c = MakeNote(kQuaver, 41, kSemiquaver);
+  a->SetXAdjust(-3.0e9);
+  c->SetXAdjust(3.0e9);
+  auto beam = MakeBeam({a, b, c}, 0, 127);
+  const auto objects = Objects(beam);
+  ASSERT_FALSE(objects.empty());
+  for (const auto& object : objects) {
+    object->Show(renderer);
+    object->DragWithPitch(renderer, DragBy(-1000000000), static_cast<int>(object->GetType()));
+  }
+  EXPECT_FALSE(renderer.CallsOf(RenderOp::Polygon).empty());
+}
+
 TEST_F(DisplayBeamTest, ABeamOffThePageHasNoObjectsAndOneOverAPageBreakShowsItsPartOnEachPage) {
   pageDetails->SetPageTicks(1, 0, 1920);
   auto off = MakeBeam({MakeNote(2880, 41, kQuaver), MakeNote(2880 + kQuaver, 41, kQuaver)}, 48, 48);

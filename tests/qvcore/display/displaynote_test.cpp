@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <stdexcept>
 #include <vector>
 
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcore/display/notedisplayobjects.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcore/display/beam_fixture.h"
 #include "tests/support/log_capture.h"
@@ -294,6 +296,20 @@ TEST_F(DisplayNoteTest, ThePreviewDrawsTheWholeNoteAtThePointer) {
       EXPECT_EQ(glyphs[glyphs.size() - 2].points[0], (Point{headX - kGap, 1650}));
       EXPECT_EQ(glyphs[glyphs.size() - 1].points[0], (Point{headX - 2 * kGap, 1650}));
     }
+  }
+}
+
+TEST_F(DisplayNoteTest, HugeOffsetsFromADocumentAreLaidOutAndDrawnWithoutOverflow) {
+  for (double adjust : {3.0e9, -3.0e9}) {
+    auto note = MakeNote(0, 33, 720, Accidental::DoubleSharp, Accent::Staccatissimo);
+    note->SetXAdjust(adjust);
+    note->SetHeadFlipped(true);
+    const auto objects = NoteCreateDisplayObjects(context, note, kScreen);
+    EXPECT_FALSE(objects.empty());
+    for (const auto& object : objects) object->Show(renderer);
+    DisplayNote display(&context, {}, {}, note, Part::Note, system1, -1);
+    display.DragWithPitch(renderer, CursorPos({0, 0}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}, ScorePos()), 10);
+    DrawNoteStemAndFlag(context, renderer, note, {INT_MIN, INT_MAX}, false);
   }
 }
 
