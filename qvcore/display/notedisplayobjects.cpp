@@ -13,6 +13,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/displaynote.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/notegeometry.h"
 #include "qvcore/layout/layout.h"
@@ -57,8 +58,9 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
     QV_LOG_ERROR("{}", ErrorText(noteY.error()));
     return objects;
   }
-  const int x0 = *noteX;
-  const int y0 = *noteY;
+  // Held far inside the int range: the parts add offsets to both.
+  const int x0 = DrawableCoordinate(*noteX);
+  const int y0 = DrawableCoordinate(*noteY);
 
   const int stemDir = note->GetStemOrientation();
   const int fullGap = context.GetLineGap();
