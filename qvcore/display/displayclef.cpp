@@ -13,6 +13,7 @@
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
 
@@ -101,6 +102,9 @@ void DisplayClef::FinishDrag(graphics::OutputDeviceType /*device*/, const Cursor
   clef->BuildUndoObject();
   clef->SetTick(cursor.scorePos.GetTick());
   clef->SetStave(stave);
+  if (m_context != nullptr) {
+    if (DisplayList* list = m_context->GetDisplayList()) list->RefreshObject(clef->GetId());
+  }
 }
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
 
@@ -90,6 +91,9 @@ void DisplayKeySig::FinishDrag(graphics::OutputDeviceType /*device*/, const Curs
   m_object->BuildUndoObject();
   m_object->SetTick(cursor.scorePos.GetTick());
   m_object->SetStave(stave);
+  if (m_context != nullptr) {
+    if (DisplayList* list = m_context->GetDisplayList()) list->RefreshObject(m_object->GetId());
+  }
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/song/keysigutils.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaysignatures.h"
 #include "qvcore/layout/scorepos.h"
@@ -226,11 +227,22 @@ TEST_F(DisplaySignaturesTest, DropsMoveTheMarksAndUndoRestoresTheSong) {
       {time, Kind::TimeSig, "Move Time Signature", 1920, false},
       {tempo, Kind::Tempo, "Move Tempo", 1920, true},
   };
+  DisplayList list(&context, nullptr);
+  context.displayList = &list;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.undoName);
     const std::vector<std::string> before = DumpSong(*env.song);
     const auto staveBefore = c.object->GetStave();
-    Drop(Make(c.object, c.type), c.tick, 40);
+    const auto shown = Make(c.object, c.type);
+    list.AddObjects({shown});
+    list.SetRelayout(false);
+    Drop(shown, c.tick, 40);
+    // A moved clef or key signature takes space elsewhere: the page is laid
+    // out again (time signatures and tempo marks come back through their
+    // change notices).
+    if (c.type == Kind::Clef || c.type == Kind::KeySig) {
+      EXPECT_TRUE(list.GetRelayout());
+    }
     EXPECT_EQ(UndoName(), c.undoName);
     EXPECT_EQ(c.object->GetTick(), c.tick);
     EXPECT_EQ(c.object->GetStave(), c.staveChanges ? lower : staveBefore);
@@ -241,6 +253,7 @@ TEST_F(DisplaySignaturesTest, DropsMoveTheMarksAndUndoRestoresTheSong) {
     EXPECT_EQ(DumpSong(*env.song), moved);
     env.song->Undo();
   }
+  context.displayList = nullptr;
 }
 
 TEST_F(DisplaySignaturesTest, DropsThatChangeNothing) {
