@@ -13,7 +13,6 @@
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
-#include "qvcore/display/displaylist.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
 
@@ -76,11 +75,12 @@ void DisplayClef::DrawClef(graphics::IRenderer& renderer) {
   renderer.DrawGlyph(glyph, at, fonts.music, fonts.fallback, GlyphPen(ScoreObjectColour(*clef, renderer)));
 }
 
-void DisplayClef::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
-  (void)unused;
-  (void)cursor;
-  (void)dragType;
+void DisplayClef::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {
+  if (!m_musicObject || m_context == nullptr || !cursor.scorePos.IsValid()) return;
+  const geom::Rect<int> e = m_musicObject->GetExtents();
+  const geom::Point<int> at = cursor.pt;
+  DrawFeedbackRect(renderer, {at.x + e.left, at.y + e.top, at.x + e.right, at.y + e.bottom},
+                   Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayClef::StartDrag(geom::Point<int> /*mouseDown*/, DisplayObjectType /*dragType*/) {
@@ -102,9 +102,7 @@ void DisplayClef::FinishDrag(graphics::OutputDeviceType /*device*/, const Cursor
   clef->BuildUndoObject();
   clef->SetTick(cursor.scorePos.GetTick());
   clef->SetStave(stave);
-  if (m_context != nullptr) {
-    if (DisplayList* list = m_context->GetDisplayList()) list->RefreshObject(clef->GetId());
-  }
+  RefreshOnPage(m_context, clef->GetId());
 }
 
 }  // namespace qv

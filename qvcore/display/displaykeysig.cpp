@@ -10,9 +10,9 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
-#include "qvcore/display/displaylist.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/layout/layout.h"
 
 namespace qv {
 namespace display_keysig_detail {
@@ -71,11 +71,18 @@ void DisplayKeySig::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   drawRow(type == Accidental::Sharp ? kSharp : kFlat, KeySig::GetAccidentalSteps(type, count, clef));
 }
 
-void DisplayKeySig::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
-  (void)unused;
-  (void)cursor;
-  (void)dragType;
+void DisplayKeySig::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {
+  if (!m_object || m_context == nullptr || m_context->GetLayout() == nullptr || !cursor.scorePos.IsValid()) return;
+  const std::shared_ptr<Stave> stave = cursor.scorePos.GetStave();
+  if (stave == nullptr) return;
+  // Snapped to the stave under the pointer, whatever its height there.
+  const int gap = m_context->GetLineGap();
+  const int midY = m_context->GetLayout()->GetRulerTopOfTick(cursor.scorePos.GetTick()) + stave->GetScreenOffset() +
+                   (stave->GetSpaceAbove() + 2) * gap;
+  const geom::Rect<int> e = bl::KeySigUtils::GetDisplayExtents(*m_object);
+  const int x = cursor.pt.x;
+  DrawFeedbackRect(renderer, {x + e.left, midY + e.top, x + e.right, midY + e.bottom},
+                   Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayKeySig::StartDrag(geom::Point<int> /*mouseDown*/, DisplayObjectType /*dragType*/) {
@@ -91,9 +98,7 @@ void DisplayKeySig::FinishDrag(graphics::OutputDeviceType /*device*/, const Curs
   m_object->BuildUndoObject();
   m_object->SetTick(cursor.scorePos.GetTick());
   m_object->SetStave(stave);
-  if (m_context != nullptr) {
-    if (DisplayList* list = m_context->GetDisplayList()) list->RefreshObject(m_object->GetId());
-  }
+  RefreshOnPage(m_context, m_object->GetId());
 }
 
 }  // namespace qv

@@ -18,6 +18,8 @@ class DisplayKeySig : public TypedDisplayObject<KeySig> {
   // The accidentals with their top at the position, for the clef in force
   // at the tick (-1: the key signature's own tick).
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // Where the pointer is on a stave: a box of the key's extents at the
+  // pointer's x on that stave's middle line.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Opens "Move Key Signature".
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

@@ -147,11 +147,13 @@ void DisplayStave::DrawBarNumber(graphics::IRenderer& renderer) const {
                     graphics::TextAlign::BaselineCentre);
 }
 
-void DisplayStave::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
-  (void)unused;
-  (void)cursor;
-  (void)dragType;
+void DisplayStave::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int dragType) {
+  if (dragType != static_cast<int>(DisplayObjectType::Stave) || m_object == nullptr || m_context == nullptr) return;
+  const IPageSize* page = m_context->GetPageSize();
+  if (page == nullptr) return;
+  const int y = cursor.pt.y;
+  DrawFeedbackLine(renderer, {page->GetMargins().left, y}, {page->GetSize().width - page->GetMargins().right, y},
+                   Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayStave::StartDrag(geom::Point<int> /*mouseDown*/, DisplayObjectType /*dragType*/) {

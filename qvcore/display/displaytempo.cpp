@@ -7,6 +7,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/layout/layout.h"
 
 namespace qv {
 namespace display_tempo_detail {
@@ -27,11 +28,17 @@ void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position
                      GlyphPen(ScoreObjectColour(*m_object, renderer)));
 }
 
-void DisplayTempo::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
-  (void)unused;
-  (void)cursor;
-  (void)dragType;
+void DisplayTempo::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {
+  if (!m_object || m_context == nullptr || m_context->GetLayout() == nullptr || !cursor.scorePos.IsValid()) return;
+  const Layout& layout = *m_context->GetLayout();
+  const Tick tick = cursor.scorePos.GetTick();
+  if (layout.GetRulerOfTick(tick) == nullptr) return;
+  const int gap = m_context->GetLineGap();
+  const int top = layout.GetRulerTopOfTick(tick);
+  const geom::Rect<int> e = m_object->GetExtents();
+  const int x = cursor.pt.x;
+  DrawFeedbackRect(renderer, {x + e.left + gap, top + e.top + 2 * gap, x + e.right - gap, top + e.bottom},
+                   Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayTempo::StartDrag(geom::Point<int> /*mouseDown*/, DisplayObjectType /*dragType*/) {

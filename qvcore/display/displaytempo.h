@@ -14,6 +14,8 @@ class DisplayTempo : public TypedDisplayObject<Tempo> {
   using TypedDisplayObject::TypedDisplayObject;
 
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // Where a system holds the pointer's tick: the mark's extents, a gap
+  // narrower each side, hanging from the system's top at the pointer's x.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Opens "Move Tempo".
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

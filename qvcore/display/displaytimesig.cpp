@@ -9,6 +9,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/layout/layout.h"
 
 namespace qv {
 namespace display_timesig_detail {
@@ -50,11 +51,17 @@ void DisplayTimeSig::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
   DrawTimeSigDigits(renderer, std::to_string(denominator), {position.x, position.y + 2 * gap}, advance, fonts, pen);
 }
 
-void DisplayTimeSig::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
-  (void)unused;
-  (void)cursor;
-  (void)dragType;
+void DisplayTimeSig::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {
+  if (!m_object || m_context == nullptr || m_context->GetLayout() == nullptr || !cursor.scorePos.IsValid()) return;
+  // A place with no stave has no lines to box.
+  const std::shared_ptr<Stave> stave = cursor.scorePos.GetStave();
+  if (stave == nullptr) return;
+  const int gap = m_context->GetLineGap();
+  const int y = m_context->GetLayout()->GetRulerTopOfTick(cursor.scorePos.GetTick()) + stave->GetScreenOffset() +
+                gap * (stave->GetSpaceAbove() + 2);
+  const int x = cursor.pt.x;
+  DrawFeedbackRect(renderer, {x, y - 2 * gap, x + 2 * gap, y + 2 * gap},
+                   Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayTimeSig::StartDrag(geom::Point<int> /*mouseDown*/, DisplayObjectType /*dragType*/) {

@@ -22,6 +22,8 @@ class DisplayTimeSig : public TypedDisplayObject<TimeSig> {
   // The numerator's baseline at the point, the denominator's two line gaps
   // lower; the tick is not used.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // Where the pointer is on a stave: a box two gaps wide over that stave's
+  // five lines, from the pointer's x.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Opens "Move Time Signature".
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

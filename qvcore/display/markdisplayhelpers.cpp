@@ -5,11 +5,15 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/display/displaylist.h"
+#include "qvcore/page/pagewindow.h"
 
 namespace qv {
 
@@ -34,6 +38,14 @@ graphics::Pen GlyphPen(const Colour& colour) {
   pen.colour = colour;
   pen.width = 1.0f;
   return pen;
+}
+
+void RefreshOnPage(IQVCoreContext* context, std::uint64_t id) {
+  if (context == nullptr) return;
+  if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(id);
+  if (PageWindow* page = context->GetPageWindow()) {
+    if (IWindowPeer* peer = page->GetPeer()) peer->Update();
+  }
 }
 
 void StartMoveOperation(const MusicObjectBase& object) {

@@ -4,6 +4,8 @@
 // share: the two fonts of music-font symbols, the colour of a score object,
 // the glyph pen, and the undo step a drag of a mark opens.
 
+#include <cstdint>
+
 #include "qvcleancore/graphics/colour.h"
 #include "qvcleancore/graphics/pen.h"
 #include "qvcleancore/graphics/text_font.h"
@@ -14,6 +16,7 @@ namespace graphics {
 class IRenderer;
 }
 class IMusicObjectBase;
+class IQVCoreContext;
 class MusicObjectBase;
 class ControlFlags;
 
@@ -31,6 +34,11 @@ Colour ScoreObjectColour(const IMusicObjectBase& object, graphics::IRenderer& re
 
 // A solid pen of width 1 in the colour, as glyphs are drawn with.
 graphics::Pen GlyphPen(const Colour& colour);
+
+// After a drop: the display list rebuilds the display objects of the score
+// object with that id, and the page window repaints at once. Nothing for a
+// null context; what the context lacks is skipped.
+void RefreshOnPage(IQVCoreContext* context, std::uint64_t id);
 
 // Opens the undo step "Move " and the object's display name on its song;
 // logs "attempting to lock song" when the song has gone.

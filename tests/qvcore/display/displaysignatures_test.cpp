@@ -14,6 +14,7 @@
 #include "qvcore/display/displaysignatures.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/fake_peer_page_window.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
@@ -254,6 +255,52 @@ TEST_F(DisplaySignaturesTest, DropsMoveTheMarksAndUndoRestoresTheSong) {
     env.song->Undo();
   }
   context.displayList = nullptr;
+}
+
+TEST_F(DisplaySignaturesTest, DragFeedbackBoxesSitOnTheStaveUnderThePointer) {
+  FakePeerPageWindow window(context);
+  context.highlightColour = 0x000000FF;  // red as a COLORREF
+  auto clef = AddClef(upper, 3840, ClefType::Bass);
+  auto key = AddKeySig(upper, 3840, KeySigType::DMajor);
+  auto time = AddTimeSig(3840, 3, 4);
+  auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 3840, 120);
+  env.song->AddToList(tempo);
+  // The pointer on the lower stave (middle line 2800), a little below it.
+  CursorPos cursor({0, 0}, {2000, 2950}, {2000, 2900}, ScorePos(3840, ruler, lower, 33));
+  const geom::Rect<int> keyBox = bl::KeySigUtils::GetDisplayExtents(*key);
+  struct Case {
+    const char* name;
+    DisplayablePtr display;
+    geom::Rect<int> box;
+  };
+  const Case cases[] = {
+      // The clef's extents at the pointer.
+      {"clef", Make(clef, Kind::Clef), {2000, 2500, 2400, 3300}},
+      // Key and time signatures snapped to the stave's middle line.
+      {"key", Make(key, Kind::KeySig),
+       {2000 + keyBox.left, 2800 + keyBox.top, 2000 + keyBox.right, 2800 + keyBox.bottom}},
+      {"time", Make(time, Kind::TimeSig), {2000, 2600, 2200, 3000}},
+      // Two gaps wide, hanging from the system's top.
+      {"tempo", Make(tempo, Kind::Tempo), {1900, 1000, 2100, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.peer->overlays.clear();
+    c.display->Drag(renderer, 0, cursor, static_cast<int>(c.display->GetType()));
+    ASSERT_EQ(window.peer->overlays.size(), 1u);
+    EXPECT_EQ(window.peer->overlays[0].kind, 0);
+    EXPECT_EQ(window.peer->overlays[0].box, c.box);
+    EXPECT_EQ(window.peer->overlays[0].colour, Colour(0xFFFF0000u));
+    // Off the staves: no box.
+    window.peer->overlays.clear();
+    CursorPos off({0, 0}, {2000, 9000}, {2000, 9000}, ScorePos());
+    c.display->Drag(renderer, 0, off, static_cast<int>(c.display->GetType()));
+    EXPECT_TRUE(window.peer->overlays.empty());
+  }
+  // A dropped clef repaints the page at once.
+  const int updates = window.peer->updates;
+  Drop(Make(clef, Kind::Clef), 1920);
+  EXPECT_GT(window.peer->updates, updates);
 }
 
 TEST_F(DisplaySignaturesTest, DropsThatChangeNothing) {

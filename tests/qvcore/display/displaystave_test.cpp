@@ -13,6 +13,7 @@
 #include "qvcore/display/displaystave.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/fake_peer_page_window.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
@@ -45,13 +46,14 @@ class DisplayStaveTest : public LayoutFixture {
     return DisplayObjectFactory::CreateDisplayObject(&context, at, rect, object, type, ruler, index);
   }
   std::vector<RenderCall> Show(const DisplayablePtr& object) {
-    RecordingRenderer renderer;
+    renderer.Clear();
     object->Show(renderer);
     return renderer.Drawn();
   }
 
   std::vector<std::shared_ptr<Stave>> staves;
   std::shared_ptr<Ruler> ruler;
+  RecordingRenderer renderer;
   ResourceInterface resources;
   ResourceStringLoader m_previousLoader =
       SetResourceStringLoader([](int id) { return id == 305 ? std::string("Move Stave") : std::string(); });
@@ -193,6 +195,25 @@ TEST_F(DisplayStaveTest, BracesAndBrackets) {
   const auto continued = Show(Make(staves[1], Kind::StaveBrace, {1000, 3000}, {1000, 1200, 1300, 3200}));
   ASSERT_EQ(continued.size(), 2u);
   EXPECT_EQ(continued[0].glyph, 182);
+}
+
+TEST_F(DisplayStaveTest, DraggingTheLinesShowsALineAcrossThePage) {
+  FakePeerPageWindow window(context);
+  context.highlightColour = 0x0000FF00;  // green as a COLORREF
+  CursorPos cursor({1200, 1600}, {1200, 3010}, {1200, 3000}, ScorePos());
+  Make(staves[0], Kind::Stave)->Drag(renderer, 0, cursor, static_cast<int>(Kind::Stave));
+  ASSERT_EQ(window.peer->overlays.size(), 1u);
+  const WindowOverlay& line = window.peer->overlays[0];
+  EXPECT_EQ(line.kind, 1);
+  EXPECT_TRUE(line.dotted);
+  // From margin to margin of the A4 page.
+  EXPECT_EQ(line.from, (Point{1250, 3000}));
+  EXPECT_EQ(line.to, (Point{9250, 3000}));
+  EXPECT_EQ(line.colour, Colour(0xFF00FF00u));
+  // A title dragged shows nothing.
+  window.peer->overlays.clear();
+  Make(staves[0], Kind::StaveTitle)->Drag(renderer, 0, cursor, static_cast<int>(Kind::StaveTitle));
+  EXPECT_TRUE(window.peer->overlays.empty());
 }
 
 TEST_F(DisplayStaveTest, DraggingTheLinesReordersTheStavesAndUndoRestoresThem) {
