@@ -30,7 +30,7 @@ double HalfGaps(double distance, int gap) { return gap == 0 ? 0.0 : 2.0 * distan
 
 using layout_detail::HalfGaps;
 
-Layout::Layout(const IQVCoreContext* context, INotifier* notifier) : m_context(context), m_notifier(notifier) {}
+Layout::Layout(IQVCoreContext* context, INotifier* notifier) : m_context(context), m_notifier(notifier) {}
 
 Layout::~Layout() = default;
 

@@ -16,11 +16,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common/error.h"
 #include "common/geom.h"
+#include "qvcore/display/displayable.h"
 #include "qvcleancore/context/context_views.h"
 #include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/model_values.h"
@@ -33,6 +35,9 @@ class INotifier;
 class IQVCoreContext;
 class Stave;
 
+// The size in page units that a stave title takes on the page.
+using TitleMeasurer = std::function<geom::Size<int>(const std::string& title)>;
+
 struct StavePitch {
   std::weak_ptr<Stave> stave;
   int pitch = 0;
@@ -40,7 +45,9 @@ struct StavePitch {
 
 class Layout {
  public:
-  Layout(const IQVCoreContext* context, INotifier* notifier);
+  // The context makes the display objects of the staves, so it is not
+  // const; everything else only reads it.
+  Layout(IQVCoreContext* context, INotifier* notifier);
   ~Layout();
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
@@ -113,6 +120,18 @@ class Layout {
   // without a previous stave.
   int GetGapToPreviousStave(graphics::OutputDeviceType device, const std::shared_ptr<const Stave>& stave) const;
 
+  // The display objects that belong to the staves of every ruler, in ruler
+  // order (ComputeStavesInRuler), each ruler's followed by those of the
+  // clefs and key signatures that lie in it. The measurer must be set.
+  std::vector<DisplayablePtr> ComputeStaves(graphics::OutputDeviceType device, const TitleMeasurer& measureTitle);
+  // For each stave of the ruler shown on the device: its brace, lines,
+  // carried clef and key signature, title, then each bar line followed by
+  // its bar number. Sets the screen offset of every stave laid out. Empty
+  // when a stave has no clef at the ruler's start (the error is logged).
+  std::vector<DisplayablePtr> ComputeStavesInRuler(graphics::OutputDeviceType device,
+                                                   const std::shared_ptr<Ruler>& ruler, bool isFirstRuler,
+                                                   const TitleMeasurer& measureTitle);
+
  private:
   int LineGap() const;
   std::pair<int, int> CurrentStaveRange() const;
@@ -121,7 +140,7 @@ class Layout {
   StavePitch PitchAtY(const std::shared_ptr<Stave>& hint, int y,
                       const std::function<int(const Stave&)>& clefOffsetOf) const;
 
-  const IQVCoreContext* m_context;
+  IQVCoreContext* m_context;
   INotifier* m_notifier;
   std::vector<std::shared_ptr<Ruler>> m_rulers;
   int m_rulerCount = 0;

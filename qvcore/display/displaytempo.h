@@ -1,0 +1,28 @@
+#pragma once
+
+// A tempo mark on the page: the tempo symbol one line gap left of its
+// anchor; a box hanging from the ruler's top while it is dragged, and the
+// move to the drop's tick, pitch and stave.
+
+#include "qvcleancore/objects/tempo.h"
+#include "qvcore/display/typeddisplayobject.h"
+
+namespace qv {
+
+class DisplayTempo : public TypedDisplayObject<Tempo> {
+ public:
+  using TypedDisplayObject::TypedDisplayObject;
+
+  void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // Where a system holds the pointer's tick: the mark's extents, a gap
+  // narrower each side, hanging from the system's top at the pointer's x.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  // Opens "Move Tempo".
+  void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;
+  // Moves the mark to the drop's tick, the pitch given and the drop's stave;
+  // nothing while playing.
+  void FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
+                  const std::shared_ptr<IDisplayable>& self) override;
+};
+
+}  // namespace qv

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the display classes of clefs, signatures, tempo marks and staves
+// share: the two fonts of music-font symbols, the colour of a score object,
+// the glyph pen, and the undo step a drag of a mark opens.
+
+#include <cstdint>
+
+#include "qvcleancore/graphics/colour.h"
+#include "qvcleancore/graphics/pen.h"
+#include "qvcleancore/graphics/text_font.h"
+
+namespace qv {
+
+namespace graphics {
+class IRenderer;
+}
+class IMusicObjectBase;
+class IQVCoreContext;
+class MusicObjectBase;
+class ControlFlags;
+
+// The music font of the settings and, for the symbols it lacks, the
+// program's own symbol font, both at the size (the em height).
+struct MusicSymbolFonts {
+  graphics::FontSpec music;
+  graphics::FontSpec fallback;
+};
+MusicSymbolFonts MusicSymbolFontsAt(const ControlFlags& flags, float size);
+
+// The object's track colour for the renderer's device; the renderer's ink
+// colour for an object without a track.
+Colour ScoreObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer);
+
+// A solid pen of width 1 in the colour, as glyphs are drawn with.
+graphics::Pen GlyphPen(const Colour& colour);
+
+// After a drop: the display list rebuilds the display objects of the score
+// object with that id, and the page window repaints at once. Nothing for a
+// null context; what the context lacks is skipped.
+void RefreshOnPage(IQVCoreContext* context, std::uint64_t id);
+
+// Opens the undo step "Move " and the object's display name on its song;
+// logs "attempting to lock song" when the song has gone.
+void StartMoveOperation(const MusicObjectBase& object);
+
+}  // namespace qv
