@@ -7,6 +7,7 @@
 
 #include "qvcleancore/connectors/slur.h"
 #include "qvcore/display/displayobject.h"
+#include "qvcore/display/displaytie.h"
 #include "qvcore/display/typeddisplayobject.h"
 
 namespace qv {
@@ -19,26 +20,6 @@ class DisplayBeam : public DisplayObject {
  protected:
   // Set while an end of the beam is being dragged.
   bool m_dragging = false;
-};
-
-class DisplayTie : public DisplayObject {
- public:
-  using DisplayObject::DisplayObject;
-  void Show(graphics::IRenderer& renderer) override { ShowUnlessHidden(renderer); }
-
- protected:
-  // Set while the curve or an end of it is being dragged.
-  bool m_dragging = false;
-};
-
-class DisplayTriplet : public DisplayTie {
- public:
-  using DisplayTie::DisplayTie;
-};
-
-class DisplaySlur : public TypedDisplayObject<Slur> {
- public:
-  using TypedDisplayObject::TypedDisplayObject;
 };
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "qvcleancore/graphics/ipagesize.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/symbols/guitar_tab_definition.h"
+#include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/customspace.h"
@@ -37,6 +38,7 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/connectordisplayobjects.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaytexts.h"
 #include "qvcore/display/notedisplayobjects.h"
@@ -599,6 +601,12 @@ std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
     case ObjectType::Note: {
       const auto note = std::dynamic_pointer_cast<Note>(object);
       return note ? NoteCreateDisplayObjects(*context, note, device) : Displays{};
+    }
+    case ObjectType::Tie:
+    case ObjectType::Slur:
+    case ObjectType::Triplet: {
+      const auto* connector = dynamic_cast<const TieImpl*>(object.get());
+      return connector ? TieCreateDisplayObjects(*context, *connector, object, device) : Displays{};
     }
     case ObjectType::PlayMarker: return AtBarDisplays(p, DisplayObjectType::PlayMarker);
     case ObjectType::Pad: return PadDisplays(p);
