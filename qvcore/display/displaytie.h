@@ -8,9 +8,11 @@
 // dragging the curve changes its height; a double click flips a tie or slur
 // to the other side of its notes.
 
+#include <optional>
 #include <string>
 
 #include "qvcleancore/connectors/slur.h"
+#include "qvcleancore/graphics/colour.h"
 #include "qvcore/display/displayobject.h"
 #include "qvcore/display/typeddisplayobject.h"
 

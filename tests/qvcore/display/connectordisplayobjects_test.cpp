@@ -17,12 +17,12 @@ namespace {
 using Kind = DisplayObjectType;
 using Point = geom::Point<int>;
 using Rect = geom::Rect<int>;
-constexpr auto kScreen = graphics::OutputDeviceType::Screen;
+constexpr auto kConnectorScreen = graphics::OutputDeviceType::Screen;
 
 class ConnectorDisplayObjectsTest : public TieDisplayFixture {
  protected:
   std::vector<DisplayablePtr> Displays(const std::shared_ptr<IMusicObjectBase>& object,
-                                       graphics::OutputDeviceType device = kScreen) {
+                                       graphics::OutputDeviceType device = kConnectorScreen) {
     return DisplayObjectFactory::CreateDisplaysFor(&context, object, device);
   }
   static std::vector<Kind> Kinds(const std::vector<DisplayablePtr>& objects) {

@@ -14,7 +14,7 @@ namespace qv::test {
 namespace {
 
 using Point = geom::Point<int>;
-constexpr auto kScreen = graphics::OutputDeviceType::Screen;
+constexpr auto kGeometryScreen = graphics::OutputDeviceType::Screen;
 
 class TieGeometryTest : public TieDisplayFixture {
  protected:
@@ -62,17 +62,17 @@ TEST_F(TieGeometryTest, BasePointsFollowTheKindTheSideTheStemAndTheFlippedHead) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto connector = Add(c.kind, AddNote(0, 41, c.stem, c.flipped), AddNote(960, 41), c.orientation);
-    const auto base = TieGeometry::BaseStartPos(&context, *connector, kScreen, true);
+    const auto base = TieGeometry::BaseStartPos(&context, *connector, kGeometryScreen, true);
     ASSERT_TRUE(base);
     EXPECT_EQ(*base, c.start);
     // With every gap and offset at zero the end points are the base points.
-    EXPECT_EQ(*TieGeometry::StartPos(&context, *connector, kScreen), c.start);
+    EXPECT_EQ(*TieGeometry::StartPos(&context, *connector, kGeometryScreen), c.start);
   }
   // The end's flip rule: right of a stem up, left of a stem down.
   const auto from = AddNote(0, 41);
-  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Up, true), 1), kScreen, true),
+  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Up, true), 1), kGeometryScreen, true),
             (Point{1370, 1550}));
-  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Down, true), 1), kScreen, true),
+  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Down, true), 1), kGeometryScreen, true),
             (Point{1110, 1550}));
 }
 
@@ -80,17 +80,17 @@ TEST_F(TieGeometryTest, GapsMoveTheEndsAwayFromTheNotesAndOffsetsSideways) {
   auto up = AddTie(AddNote(0, 41), AddNote(960, 41), 1, 15, 5);
   up->SetStartHorizOffset(7);
   up->SetEndHorizOffset(-3);
-  EXPECT_EQ(*TieGeometry::StartPos(&context, *up, kScreen), (Point{1070, 1400}));
-  EXPECT_EQ(*TieGeometry::EndPos(&context, *up, kScreen), (Point{1210, 1500}));
-  EXPECT_EQ(*TieGeometry::MidPos(&context, *up, kScreen), (Point{1140, 1450}));
+  EXPECT_EQ(*TieGeometry::StartPos(&context, *up, kGeometryScreen), (Point{1070, 1400}));
+  EXPECT_EQ(*TieGeometry::EndPos(&context, *up, kGeometryScreen), (Point{1210, 1500}));
+  EXPECT_EQ(*TieGeometry::MidPos(&context, *up, kGeometryScreen), (Point{1140, 1450}));
   // Height 20 tenths of 100 above: the apex 200 over the middle.
   EXPECT_EQ(TieGeometry::CurveHeight(*up), -200);
-  EXPECT_EQ(*TieGeometry::ApexPos(&context, *up, kScreen), (Point{1140, 1250}));
+  EXPECT_EQ(*TieGeometry::ApexPos(&context, *up, kGeometryScreen), (Point{1140, 1250}));
 
   auto down = AddTie(AddNote(0, 41), AddNote(960, 41), 0, 15, 5);
-  EXPECT_EQ(*TieGeometry::StartPos(&context, *down, kScreen), (Point{1000, 1800}));
-  EXPECT_EQ(*TieGeometry::EndPos(&context, *down, kScreen), (Point{1240, 1700}));
-  EXPECT_EQ(*TieGeometry::ApexPos(&context, *down, kScreen), (Point{1120, 1950}));
+  EXPECT_EQ(*TieGeometry::StartPos(&context, *down, kGeometryScreen), (Point{1000, 1800}));
+  EXPECT_EQ(*TieGeometry::EndPos(&context, *down, kGeometryScreen), (Point{1240, 1700}));
+  EXPECT_EQ(*TieGeometry::ApexPos(&context, *down, kGeometryScreen), (Point{1120, 1950}));
 }
 
 TEST_F(TieGeometryTest, CurveHeightAndThicknessFromTheLineGap) {
@@ -161,12 +161,12 @@ TEST_F(TieGeometryTest, NaturalCurvatureAndTheGapThatKeepsAnEndInItsBand) {
 
 TEST_F(TieGeometryTest, FailuresPassTheErrorOnAndEachSiteIsReportedOnce) {
   auto tie = AddTie(AddNote(0, 41), AddNote(960, 41), 1);
-  const auto noContext = TieGeometry::StartPos(nullptr, *tie, kScreen);
+  const auto noContext = TieGeometry::StartPos(nullptr, *tie, kGeometryScreen);
   ASSERT_FALSE(noContext);
   EXPECT_EQ(noContext.error().Message(), "context cannot be null in TieGeometry::StartPos");
-  EXPECT_EQ(TieGeometry::ApexPos(nullptr, *tie, kScreen).error().Message(),
+  EXPECT_EQ(TieGeometry::ApexPos(nullptr, *tie, kGeometryScreen).error().Message(),
             "context cannot be null in TieGeometry::StartPos");
-  EXPECT_EQ(TieGeometry::EndPos(nullptr, *tie, kScreen).error().Message(),
+  EXPECT_EQ(TieGeometry::EndPos(nullptr, *tie, kGeometryScreen).error().Message(),
             "context cannot be null in TieGeometry::EndPos");
 
   // An end beyond the rulers: the layout's error, logged at most once for
@@ -174,12 +174,12 @@ TEST_F(TieGeometryTest, FailuresPassTheErrorOnAndEachSiteIsReportedOnce) {
   LogCapture log;
   auto lost = AddTie(AddNote(9000, 41), AddNote(9960, 41), 1);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_FALSE(TieGeometry::StartPos(&context, *lost, kScreen));
-    EXPECT_FALSE(TieGeometry::MidPos(&context, *lost, kScreen));
+    EXPECT_FALSE(TieGeometry::StartPos(&context, *lost, kGeometryScreen));
+    EXPECT_FALSE(TieGeometry::MidPos(&context, *lost, kGeometryScreen));
   }
   EXPECT_LE(log.Find(spdlog::level::err, "TieBaseStartPos could not place its endpoint").size(), 1u);
   // Brackets never report.
-  EXPECT_FALSE(TieGeometry::StartPos(&context, *AddTriplet(AddNote(9000, 41), AddNote(9960, 41), 1), kScreen));
+  EXPECT_FALSE(TieGeometry::StartPos(&context, *AddTriplet(AddNote(9000, 41), AddNote(9960, 41), 1), kGeometryScreen));
   EXPECT_TRUE(log.Find(spdlog::level::err, "Triplet").empty());
 
   const Error error("no ruler holds tick 9000");
@@ -213,22 +213,22 @@ TEST_F(TieGeometryTest, ValuesFromADocumentNeverOverflowAndATieToItselfIsAPoint)
                           AddNote(960, 41), 1, kMax, kMax, kMax);
   EXPECT_EQ(huge->GetStartGap(), kMax);
   EXPECT_EQ(TieGeometry::CurveHeight(*huge), kMin);
-  EXPECT_EQ(TieGeometry::StartPos(&context, *huge, kScreen)->y, 1550 - kMax);
-  const auto apex = TieGeometry::ApexPos(&context, *huge, kScreen);
+  EXPECT_EQ(TieGeometry::StartPos(&context, *huge, kGeometryScreen)->y, 1550 - kMax);
+  const auto apex = TieGeometry::ApexPos(&context, *huge, kGeometryScreen);
   ASSERT_TRUE(apex);
   EXPECT_EQ(apex->y, kMin);
 
   auto below = Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, AddNote(0, 41),
                            AddNote(960, 41), 0, kMax, kMax, kMin);
-  EXPECT_EQ(TieGeometry::StartPos(&context, *below, kScreen)->y, kMax);
+  EXPECT_EQ(TieGeometry::StartPos(&context, *below, kGeometryScreen)->y, kMax);
   EXPECT_EQ(TieGeometry::CurveHeight(*below), kMin);
 
   auto note = AddNote(0, 41);
   auto self = AddTie(note, note, 1);
-  const auto s = TieGeometry::StartPos(&context, *self, kScreen);
+  const auto s = TieGeometry::StartPos(&context, *self, kGeometryScreen);
   ASSERT_TRUE(s);
-  EXPECT_EQ(*TieGeometry::EndPos(&context, *self, kScreen), *s);
-  EXPECT_EQ(*TieGeometry::MidPos(&context, *self, kScreen), *s);
+  EXPECT_EQ(*TieGeometry::EndPos(&context, *self, kGeometryScreen), *s);
+  EXPECT_EQ(*TieGeometry::MidPos(&context, *self, kGeometryScreen), *s);
   EXPECT_EQ(TieGeometry::NaturalCurvature(*s, *s, 100), 20);
 }
 
