@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,36 @@ TEST_F(DisplayTieTest, OnlyTheWholeConnectorDrawsAndOnlyWhenItCan) {
   DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, orphan, Kind::Tie, first, -1)->Show(renderer);
   EXPECT_TRUE(renderer.CallsOf(RenderOp::Polygon).empty());
   EXPECT_TRUE(log.Contains(spdlog::level::err, "attempting to lock song"));
+}
+
+TEST_F(DisplayTieTest, ExtremeStoredShapesAndATieToItselfDrawInFiniteTime) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  // Stored as a document gives them: gaps and offsets far off the page.
+  for (int value : {kMax, kMin}) {
+    SCOPED_TRACE(value);
+    renderer.Clear();
+    auto tie = Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, AddNote(0, 41),
+                           AddNote(960, 41), 1, value, value, value);
+    DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, tie, Kind::Tie, first, -1)->Show(renderer);
+    for (const auto& call : renderer.CallsOf(RenderOp::Polygon)) EXPECT_LE(call.points.size(), 130u);
+  }
+
+  renderer.Clear();
+  auto note = AddNote(0, 41);
+  const auto curves = ShowAll(AddTie(note, note, 0));
+  ASSERT_EQ(curves.size(), 1u);
+  // A zero-length segment: the crescent collapses onto the note's x.
+  ASSERT_EQ(curves[0].points.size(), 130u);
+  for (const Point& p : curves[0].points) EXPECT_EQ(p.x, 1000);
+
+  // The slur class of the slur codes draws nothing at all.
+  renderer.Clear();
+  auto slur = AddSlur(AddNote(0, 41), AddNote(960, 41), 1);
+  const auto slurObject = DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, slur, Kind::Slur, first, -1);
+  ASSERT_NE(std::dynamic_pointer_cast<DisplaySlur>(slurObject), nullptr);
+  slurObject->Show(renderer);
+  EXPECT_TRUE(renderer.CallsOf(RenderOp::Polygon).empty());
 }
 
 // The tie from x 1900 (system 1) down to x 1060 (system 2): the first half
