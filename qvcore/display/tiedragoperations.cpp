@@ -138,16 +138,25 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
     a.y = DragAway(m.y, O, RoundToInt(tie.GetMidOffset() * I));
   };
 
+  // The dragged end's new point: sideways by the pointer within the offset
+  // limit, away from its note by the pointer within its stave's band. The
+  // offset and then the gap are written when committing.
+  using Setter = void (TieImpl::*)(int);
+  auto moveEnd = [&](Point base, const ITieable& object, Setter setOffset, Setter setGap) {
+    const double u =
+        DragBound((point.x - static_cast<double>(base.x)) / I, -settings.maxCurveOffset, settings.maxCurveOffset);
+    const double dist = O != 0 ? static_cast<double>(base.y) - point.y : static_cast<double>(point.y) - base.y;
+    const double g = DragBound(dist / I, 0, MaxEndGap(context, tie, object, base, device, L));
+    if (!preview) {
+      (tie.*setOffset)(RoundToInt(u));
+      (tie.*setGap)(RoundToInt(g));
+    }
+    return Point{DragHold(std::int64_t{base.x} + RoundToInt(u * I)), DragAway(base.y, O, RoundToInt(g * I))};
+  };
+
   if (IsTieStartPart(partType)) {
-    const double u = DragBound((point.x - static_cast<double>(bs->x)) / I, -settings.maxCurveOffset,
-                           settings.maxCurveOffset);
-    s.x = DragHold(std::int64_t{bs->x} + RoundToInt(u * I));
+    s = moveEnd(*bs, *from, &TieImpl::SetStartHorizOffset, &TieImpl::SetStartGap);
     a.x = DragHalfway(s.x, e.x);
-    if (!preview) tie.SetStartHorizOffset(RoundToInt(u));
-    const double dist = O != 0 ? static_cast<double>(bs->y) - point.y : static_cast<double>(point.y) - bs->y;
-    const double g = DragBound(dist / I, 0, MaxEndGap(context, tie, *from, *bs, device, L));
-    if (!preview) tie.SetStartGap(RoundToInt(g));
-    s.y = DragAway(bs->y, O, RoundToInt(g * I));
     if (!sameRuler) e.y = s.y;
     apexAtStoredHeight();
     if (!sameRuler) {
@@ -155,15 +164,8 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
       a.x = DragHalfway(s.x, e.x);
     }
   } else if (IsTieEndPart(partType)) {
-    const double u = DragBound((point.x - static_cast<double>(be->x)) / I, -settings.maxCurveOffset,
-                           settings.maxCurveOffset);
-    e.x = DragHold(std::int64_t{be->x} + RoundToInt(u * I));
+    e = moveEnd(*be, *to, &TieImpl::SetEndHorizOffset, &TieImpl::SetEndGap);
     a.x = DragHalfway(s.x, e.x);
-    if (!preview) tie.SetEndHorizOffset(RoundToInt(u));
-    const double dist = O != 0 ? static_cast<double>(be->y) - point.y : static_cast<double>(point.y) - be->y;
-    const double g = DragBound(dist / I, 0, MaxEndGap(context, tie, *to, *be, device, L));
-    if (!preview) tie.SetEndGap(RoundToInt(g));
-    e.y = DragAway(be->y, O, RoundToInt(g * I));
     if (!sameRuler) s.y = e.y;
     apexAtStoredHeight();
     if (!sameRuler) {
