@@ -4,7 +4,7 @@
 
 #include "qvcore/display/displaybarmarks.h"
 #include "qvcore/display/displaybeam.h"
-#include "qvcore/display/displayconnectors.h"
+#include "qvcore/display/displaytie.h"
 #include "qvcore/display/displayevents.h"
 #include "qvcore/display/displaynote.h"
 #include "qvcore/display/displayregions.h"

@@ -16,6 +16,7 @@
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/symbols/guitar_tab_definition.h"
 #include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/customspace.h"
@@ -39,6 +40,7 @@
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaybeam.h"
+#include "qvcore/display/connectordisplayobjects.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaytexts.h"
 #include "qvcore/display/notedisplayobjects.h"
@@ -605,6 +607,12 @@ std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
     case ObjectType::Beam: {
       const auto beam = std::dynamic_pointer_cast<Beam>(object);
       return beam ? BeamCreateDisplayObjects(*context, beam, device) : Displays{};
+    }
+    case ObjectType::Tie:
+    case ObjectType::Slur:
+    case ObjectType::Triplet: {
+      const auto* connector = dynamic_cast<const TieImpl*>(object.get());
+      return connector ? TieCreateDisplayObjects(*context, *connector, object, device) : Displays{};
     }
     case ObjectType::PlayMarker: return AtBarDisplays(p, DisplayObjectType::PlayMarker);
     case ObjectType::Pad: return PadDisplays(p);
