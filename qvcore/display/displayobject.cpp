@@ -8,6 +8,7 @@
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/itrack.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/display/objecttypefilter.h"
 #include "qvcore/layout/ruler.h"
@@ -40,6 +41,12 @@ void DisplayObject::Show(graphics::IRenderer& renderer) { (void)renderer; }
 void DisplayObject::ShowUnlessHidden(graphics::IRenderer& renderer) {
   if (m_musicObject && m_musicObject->IsHidden()) return;
   Draw(renderer, GetPosition(), -1);
+}
+
+Colour DisplayObject::TrackColourOrInk(graphics::IRenderer& renderer) const {
+  const std::shared_ptr<ITrack> track = m_musicObject ? m_musicObject->GetTrack() : nullptr;
+  if (const auto* own = dynamic_cast<const Track*>(track.get())) return own->GetColour(renderer.GetOutputDeviceType());
+  return renderer.GetInkColour();
 }
 
 void DisplayObject::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "qvcleancore/graphics/colour.h"
 #include "qvcore/display/displayable.h"
 
 namespace qv {
@@ -57,6 +58,10 @@ class DisplayObject : public IDisplayable, public std::enable_shared_from_this<D
   // What every drawing display class does in Show: nothing when the score
   // object is hidden, else Draw at the anchor with no tick (-1).
   void ShowUnlessHidden(graphics::IRenderer& renderer);
+  // The colour of the score object's track for the renderer's device; the
+  // renderer's ink colour when there is no score object or it has no track
+  // (an object whose track has gone still draws).
+  Colour TrackColourOrInk(graphics::IRenderer& renderer) const;
 
   IQVCoreContext* m_context;
   geom::Point<int> m_position;

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "qvcore/display/displaybarmarks.h"
+#include "qvcore/display/displayjump.h"
 #include "qvcore/display/displayconnectors.h"
-#include "qvcore/display/displayevents.h"
+#include "qvcore/display/displayevent.h"
 #include "qvcore/display/displaynote.h"
-#include "qvcore/display/displayregions.h"
+#include "qvcore/display/displayregion.h"
 #include "qvcore/display/displaysignatures.h"
 #include "qvcore/display/displayspaces.h"
 #include "qvcore/display/displaystave.h"

@@ -1,0 +1,82 @@
+#include "qvcore/display/displayjump.h"
+
+#include <fmt/format.h>
+
+#include "common/log.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/graphics/notationdrawing.h"
+#include "qvcleancore/objects/jumpimpl.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
+#include "qvcore/layout/scorepos.h"
+
+namespace qv {
+
+void DisplayJump::Show(graphics::IRenderer& renderer) { ShowUnlessHidden(renderer); }
+
+void DisplayJump::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
+  (void)position;
+  (void)tick;
+  if (m_musicObject && m_musicObject->IsHidden()) return;
+  if (m_context == nullptr) return;
+  const int gap = m_context->GetLineGap();
+  const Colour ink = renderer.GetInkColour();
+  const bool centreLine = m_context->GetControlFlags().verticalLineFix;
+  const int top = m_rect.top;
+  const int height = m_rect.bottom - m_rect.top;
+  const Shape shape = GetShape(m_position.x, gap);
+  DrawBarLines(renderer, {shape.thick.x, top}, height, shape.thick.width, ink, centreLine);
+  DrawBarLines(renderer, {shape.thin.x, top}, height, shape.thin.width, ink, centreLine);
+  if (!shape.dots) return;
+  const int half = gap / 4;
+  for (const int cy : {m_position.y - gap / 2, m_position.y + gap / 2}) {
+    renderer.FillRect({shape.dotsX - half, cy - half, shape.dotsX + half, cy + half}, ink);
+  }
+}
+
+DisplayJump::Shape DisplayDoubleBar::GetShape(int x, int gap) const {
+  return {{x, gap / 8}, {x - gap / 3, gap / 8}, false, 0};
+}
+
+DisplayJump::Shape DisplayEndOfSong::GetShape(int x, int gap) const {
+  return {{x, gap / 2}, {x - gap / 2, gap / 8}, false, 0};
+}
+
+DisplayJump::Shape DisplayRepeatStart::GetShape(int x, int gap) const {
+  return {{x, gap / 2}, {x + gap / 2, gap / 8}, true, x + 2 * (gap / 2)};
+}
+
+DisplayJump::Shape DisplayRepeatEnd::GetShape(int x, int gap) const {
+  return {{x, gap / 2}, {x - gap / 2, gap / 8}, true, x - 2 * (gap / 2)};
+}
+
+void DisplayJump::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
+  (void)mouseDown;
+  (void)dragType;
+  const auto* jump = dynamic_cast<const JumpImpl*>(m_musicObject.get());
+  if (jump == nullptr) return;
+  const std::shared_ptr<ISong> song = jump->GetSong().lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  song->StartNewOperation(fmt::format("Move {}", jump->GetDisplayName()), 1);
+}
+
+void DisplayJump::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
+                             const std::shared_ptr<IDisplayable>& self) {
+  (void)device;
+  (void)pitch;
+  (void)self;
+  auto* jump = dynamic_cast<JumpImpl*>(m_musicObject.get());
+  if (jump == nullptr) return;
+  const IQVContext* context = jump->GetContext();
+  if (context != nullptr && context->GetPlayerStatus() == PlayerStatus::Playing) return;
+  jump->BuildUndoObject();
+  jump->SetTick(cursor.scorePos.GetTick());
+}
+
+}  // namespace qv
