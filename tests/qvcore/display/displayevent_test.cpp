@@ -8,9 +8,13 @@
 
 #include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/undo/undo.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/layout/scorepos.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/drawn_shapes.h"
 #include "tests/support/fake_context.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/test_score_object.h"
 
@@ -51,6 +55,11 @@ class EventDisplayTest : public ::testing::Test {
     return std::dynamic_pointer_cast<DisplayEvent>(DisplayObjectFactory::CreateDisplayObject(
         &context, {500, 300}, {420, 220, 580, 380}, event, event->GetDisplayType(), nullptr, -1));
   }
+
+  static CursorPos DropAt(Tick tick, const std::shared_ptr<Stave>& on) {
+    return CursorPos({0, 0}, {0, 0}, {0, 0}, ScorePos(tick, nullptr, on, 35));
+  }
+  std::string UndoName() { return static_cast<::Undo&>(*env.undoManager.GetUndo()).UndoName(); }
 
   TestSongEnvironment env;
   FakeContext context;
@@ -135,6 +144,46 @@ TEST_F(EventDisplayTest, ColourOfTheTrackOrTheInkAndNothingWhenHidden) {
   RecordingRenderer none;
   Display(hidden)->Show(none);
   EXPECT_TRUE(none.Drawn().empty());
+}
+
+TEST_F(EventDisplayTest, DroppingMovesTheEventToTheDropTickAndStaveUnderItsUndoStep) {
+  auto event = Add<PitchWheel>({0, 64});
+  const auto display = Display(event);
+  env.song->StartNewOperation("Setup", 1);
+  const auto before = DumpSong(*env.song);
+
+  context.playerStatus = PlayerStatus::Playing;
+  display->StartDrag({0, 0}, display->GetType());
+  display->FinishDrag(graphics::OutputDeviceType::Screen, DropAt(960, other), 50, display);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  context.playerStatus = PlayerStatus::Stopped;
+
+  display->StartDrag({0, 0}, display->GetType());
+  EXPECT_EQ(UndoName(), "Move Pitch Wheel");
+  display->FinishDrag(graphics::OutputDeviceType::Screen, DropAt(960, other), 50, display);
+  EXPECT_EQ(event->GetTick(), 960);
+  EXPECT_EQ(event->GetStave(), other);
+  EXPECT_EQ(event->GetPitch(), -1);
+  const auto after = DumpSong(*env.song);
+  env.song->Undo();
+  EXPECT_EQ(DumpSong(*env.song), before);
+  env.song->Redo();
+  EXPECT_EQ(DumpSong(*env.song), after);
+}
+
+TEST_F(EventDisplayTest, WithoutItsSongADragLogsAndChangesNothing) {
+  auto event = Add<ChannelPressure>({5});
+  const auto display = Display(event);
+  const std::string open = UndoName();
+  env.song->DetachFromList(event, ShouldDelete::Delete);
+  env.song.reset();
+  context.song.reset();
+  LogCapture log;
+  display->StartDrag({0, 0}, display->GetType());
+  display->FinishDrag(graphics::OutputDeviceType::Screen, DropAt(960, other), 50, display);
+  EXPECT_EQ(log.Find(spdlog::level::err, "attempting to lock song").size(), 2u);
+  EXPECT_EQ(event->GetTick(), 480);
+  EXPECT_EQ(UndoName(), open);
 }
 
 }  // namespace event_display_test

@@ -10,9 +10,13 @@
 #include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/undo/undo.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/layout/scorepos.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/drawn_shapes.h"
 #include "tests/support/fake_context.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/test_score_object.h"
 
@@ -96,6 +100,45 @@ TEST_F(JumpDisplayTest, TheVerticalLineFixAddsACentreStrokeToEachBarAndHiddenMar
   Display(hidden)->Show(none);
   Display(hidden)->Draw(none, {0, 0}, -1);
   EXPECT_TRUE(none.Drawn().empty());
+}
+
+TEST_F(JumpDisplayTest, DroppingMovesTheMarkInTimeOnlyUnderItsUndoStep) {
+  auto mark = Add<RepeatStart>(1920);
+  const auto display = Display(mark, true);
+  env.song->StartNewOperation("Setup", 1);
+  const auto before = DumpSong(*env.song);
+  const CursorPos drop({0, 0}, {0, 0}, {0, 0}, ScorePos(3840, nullptr, nullptr, 30));
+
+  context.playerStatus = PlayerStatus::Playing;
+  display->StartDrag({0, 0}, display->GetType());
+  display->FinishDrag(graphics::OutputDeviceType::Screen, drop, 30, display);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  context.playerStatus = PlayerStatus::Stopped;
+
+  display->StartDrag({0, 0}, display->GetType());
+  EXPECT_EQ(static_cast<::Undo&>(*env.undoManager.GetUndo()).UndoName(), "Move Repeat Start");
+  display->FinishDrag(graphics::OutputDeviceType::Screen, drop, 30, display);
+  EXPECT_EQ(mark->GetTick(), 3840);
+  EXPECT_EQ(mark->GetPitch(), -1);
+  EXPECT_EQ(mark->GetStave(), nullptr);
+  const auto after = DumpSong(*env.song);
+  env.song->Undo();
+  EXPECT_EQ(DumpSong(*env.song), before);
+  env.song->Redo();
+  EXPECT_EQ(DumpSong(*env.song), after);
+}
+
+TEST_F(JumpDisplayTest, StartingADragWithoutTheSongLogsAndOpensNoStep) {
+  auto mark = Add<DoubleBar>();
+  const auto display = Display(mark);
+  const std::string open = static_cast<::Undo&>(*env.undoManager.GetUndo()).UndoName();
+  env.song->DetachFromList(mark, ShouldDelete::Delete);
+  env.song.reset();
+  context.song.reset();
+  LogCapture log;
+  display->StartDrag({0, 0}, display->GetType());
+  EXPECT_EQ(log.Find(spdlog::level::err, "attempting to lock song").size(), 1u);
+  EXPECT_EQ(static_cast<::Undo&>(*env.undoManager.GetUndo()).UndoName(), open);
 }
 
 }  // namespace jump_display_test

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/undo/undo.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/layout/scorepos.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/drawn_shapes.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/log_capture.h"
@@ -24,9 +27,9 @@ constexpr Colour kInkBlue{0xFF0000C0u};
 
 // Line gap 40; a piece over the rectangle from x 1000 to 3000 drawn at
 // y 500, so it spans 1040 to 2960.
-class RegionDrawingTest : public ::testing::Test {
+class RegionDisplayTest : public ::testing::Test {
  protected:
-  RegionDrawingTest() {
+  RegionDisplayTest() {
     context.song = env.song;
     context.notifier = &env.notifier;
     context.undoManager = &env.undoManager;
@@ -65,13 +68,25 @@ class RegionDrawingTest : public ::testing::Test {
     return DrawnShapes(renderer);
   }
 
+  // A drop at the tick on the stave, as the pointer tool reports it.
+  static CursorPos DropAt(Tick tick, const std::shared_ptr<Stave>& on) {
+    return CursorPos({0, 0}, {0, 0}, {0, 0}, ScorePos(tick, nullptr, on, 35));
+  }
+  // The tool's order at a release: StartDrag for the grabbed piece, then
+  // FinishDrag.
+  static void DragAndDrop(const DisplayablePtr& piece, const CursorPos& drop, NotePitch pitch) {
+    piece->StartDrag({0, 0}, piece->GetType());
+    piece->FinishDrag(graphics::OutputDeviceType::Screen, drop, pitch, piece);
+  }
+  std::string UndoName() { return static_cast<::Undo&>(*env.undoManager.GetUndo()).UndoName(); }
+
   TestSongEnvironment env;
   FakeContext context;
   std::shared_ptr<Track> track;
   std::shared_ptr<Stave> stave;
 };
 
-TEST_F(RegionDrawingTest, HairpinsOctaveAndPedalLinesByPiece) {
+TEST_F(RegionDisplayTest, HairpinsOctaveAndPedalLinesByPiece) {
   struct Case {
     const char* name;
     std::function<std::shared_ptr<RegionImpl>()> make;
@@ -125,7 +140,7 @@ TEST_F(RegionDrawingTest, HairpinsOctaveAndPedalLinesByPiece) {
   }
 }
 
-TEST_F(RegionDrawingTest, ShortSpansEndHandlesHiddenAndMismatchedRegions) {
+TEST_F(RegionDisplayTest, ShortSpansEndHandlesHiddenAndMismatchedRegions) {
   // xl + 3L reaches xr: only the sign.
   const geom::Rect<int> shortRect{1000, 420, 1200, 580};
   EXPECT_EQ(Drawn(Piece(Make<HighOctaveRegion>(), 0, shortRect)), Shapes{"glyph 150 at (1040,540)"});
@@ -155,7 +170,7 @@ TEST_F(RegionDrawingTest, ShortSpansEndHandlesHiddenAndMismatchedRegions) {
   EXPECT_FALSE(Drawn(asOctave).empty());
 }
 
-TEST_F(RegionDrawingTest, RepeatBracketsByPieceNumberAndLeftDropSetting) {
+TEST_F(RegionDisplayTest, RepeatBracketsByPieceNumberAndLeftDropSetting) {
   struct Case {
     const char* name;
     bool repeatContinue;
@@ -189,7 +204,7 @@ TEST_F(RegionDrawingTest, RepeatBracketsByPieceNumberAndLeftDropSetting) {
   }
 }
 
-TEST_F(RegionDrawingTest, MultiBarRestNumberBarAndEndStops) {
+TEST_F(RegionDisplayTest, MultiBarRestNumberBarAndEndStops) {
   struct Case {
     int number;
     int piece;
@@ -221,7 +236,7 @@ TEST_F(RegionDrawingTest, MultiBarRestNumberBarAndEndStops) {
   EXPECT_EQ(text.colour, kTrackRed);
 }
 
-TEST_F(RegionDrawingTest, AMultiBarRestPrintsOnlyWhenItsStaveIsTheOnePrintedStave) {
+TEST_F(RegionDisplayTest, AMultiBarRestPrintsOnlyWhenItsStaveIsTheOnePrintedStave) {
   auto lower = env.AddStave("Lower");
   auto upperRest = MakeNumbered<MultiBarRestRegion>(8);
   auto lowerRest = MakeNumbered<MultiBarRestRegion>(8, lower);
@@ -239,7 +254,7 @@ TEST_F(RegionDrawingTest, AMultiBarRestPrintsOnlyWhenItsStaveIsTheOnePrintedStav
   EXPECT_TRUE(Drawn(Piece(lowerRest, 0), kPrinter).empty());
 }
 
-TEST_F(RegionDrawingTest, EveryClassDrawsInItsTrackColourOrInInkWithoutATrack) {
+TEST_F(RegionDisplayTest, EveryClassDrawsInItsTrackColourOrInInkWithoutATrack) {
   using Maker = std::function<std::shared_ptr<RegionImpl>(const std::shared_ptr<ITrack>&)>;
   const std::vector<Maker> makers = {
       [&](auto t) { return Make<CrescendoRegion>(t); },
@@ -277,7 +292,7 @@ TEST_F(RegionDrawingTest, EveryClassDrawsInItsTrackColourOrInInkWithoutATrack) {
   }
 }
 
-TEST_F(RegionDrawingTest, AMultiBarRestWhoseSongHasGoneLogsAndDrawsNothing) {
+TEST_F(RegionDisplayTest, AMultiBarRestWhoseSongHasGoneLogsAndDrawsNothing) {
   auto rest = MakeNumbered<MultiBarRestRegion>(3);
   const DisplayablePtr piece = Piece(rest, 0);
   env.song->DetachFromList(rest, ShouldDelete::Delete);
@@ -286,6 +301,85 @@ TEST_F(RegionDrawingTest, AMultiBarRestWhoseSongHasGoneLogsAndDrawsNothing) {
   LogCapture log;
   EXPECT_TRUE(Drawn(piece).empty());
   EXPECT_EQ(log.Find(spdlog::level::err, "attempting to lock song").size(), 1u);
+}
+
+TEST_F(RegionDisplayTest, TheGrabbedPieceNamesTheUndoStep) {
+  struct Case {
+    int piece;
+    const char* name;
+  };
+  const Case cases[] = {{0, "Move Descrescendo"},
+                        {1, "Stretch Descrescendo"},
+                        {2, "Stretch Descrescendo"},
+                        {3, "Stretch Descrescendo"}};
+  const auto region = Make<DecrescendoRegion>();
+  for (const Case& c : cases) {
+    Piece(region, c.piece)->StartDrag({0, 0}, static_cast<DisplayObjectType>(2133 + c.piece));
+    EXPECT_EQ(UndoName(), c.name);
+  }
+  Piece(MakeNumbered<MultiBarRestRegion>(2), 0)->StartDrag({0, 0}, static_cast<DisplayObjectType>(2145));
+  EXPECT_EQ(UndoName(), "Move Multibar Rest");
+}
+
+TEST_F(RegionDisplayTest, DroppingAStartMovesAndDroppingAnEndStretchesAndUndoRestoresTheSong) {
+  auto lower = env.AddStave("Lower");
+  struct Case {
+    const char* name;
+    int piece;
+    Tick dropTick;
+    Tick tick;
+    Tick endTick;
+    NotePitch pitch;
+    std::shared_ptr<Stave> stave;
+  };
+  // The crescendo starts at 0 and was stored 48 ticks long, under the
+  // minimum span of 96.
+  const Case cases[] = {
+      {"whole piece", 0, 960, 960, 1056, 40, lower},
+      {"start piece", 1, 480, 480, 576, 40, lower},
+      {"end piece", 2, 1440, 0, 1440, 35, stave},
+      {"end handle", 3, 1920, 0, 1920, 35, stave},
+      {"end before the start", 3, 0, 0, 96, 35, stave},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto region = std::make_shared<CrescendoRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
+                                                    stave, 0, 48, 35);
+    env.song->AddToList(region);
+    const auto before = DumpSong(*env.song);
+    DragAndDrop(Piece(region, c.piece), DropAt(c.dropTick, lower), 40);
+    EXPECT_EQ(region->GetTick(), c.tick);
+    EXPECT_EQ(region->GetRegionEndTick(), c.endTick);
+    EXPECT_EQ(region->GetPitch(), c.pitch);
+    EXPECT_EQ(region->GetStave(), c.stave);
+    const auto after = DumpSong(*env.song);
+    EXPECT_NE(after, before);
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before);
+    env.song->Redo();
+    EXPECT_EQ(DumpSong(*env.song), after);
+    env.song->StartNewOperation("Next", 1);
+  }
+}
+
+TEST_F(RegionDisplayTest, DropsWhilePlayingOrWithoutASongChangeNothing) {
+  auto region = MakeNumbered<RepeatRegion>(1);
+  const auto piece = Piece(region, 0);
+  const auto before = DumpSong(*env.song);
+  context.playerStatus = PlayerStatus::Playing;
+  DragAndDrop(piece, DropAt(960, stave), 30);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  context.playerStatus = PlayerStatus::Stopped;
+
+  const std::string open = UndoName();
+  env.song->DetachFromList(region, ShouldDelete::Delete);
+  env.song.reset();
+  context.song.reset();
+  LogCapture log;
+  DragAndDrop(piece, DropAt(960, stave), 30);
+  EXPECT_EQ(log.Find(spdlog::level::err, "attempting to lock song").size(), 2u);
+  EXPECT_EQ(region->GetTick(), 0);
+  EXPECT_EQ(UndoName(), open);
 }
 
 }  // namespace region_drawing_test
