@@ -9,6 +9,7 @@
 #include "qvcleancore/objects/jumpimpl.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -51,6 +52,30 @@ DisplayJump::Shape DisplayRepeatStart::GetShape(int x, int gap) const {
 
 DisplayJump::Shape DisplayRepeatEnd::GetShape(int x, int gap) const {
   return {{x, gap / 2}, {x - gap / 2, gap / 8}, true, x - 2 * (gap / 2)};
+}
+
+std::optional<std::pair<geom::Point<int>, geom::Point<int>>> DisplayJump::GetDragLine(const CursorPos& cursor) const {
+  if (!m_musicObject || !cursor.scorePos.IsValid() || m_context == nullptr) return std::nullopt;
+  const Layout* layout = m_context->GetLayout();
+  if (layout == nullptr) return std::nullopt;
+  const Tick tick = cursor.scorePos.GetTick();
+  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return std::nullopt;
+  const Snap snap = m_context->GetSnap();
+  Expected<int> x = ruler->GetXOfTick(tick, RuleMarkType::Bar, snap);
+  if (!x) x = ruler->GetXOfTick(tick, RuleMarkType::AnyRight, snap);
+  const int lineX = x ? *x : cursor.rawPt.x;
+  const int gap = m_context->GetLineGap();
+  const int rulerTop = layout->GetRulerTopOfTick(tick);
+  int top = rulerTop;
+  if (const std::shared_ptr<Stave> first = ruler->GetFirstStave()) {
+    top += first->GetScreenOffset() + first->GetSpaceAbove() * gap;
+  }
+  int bottom = rulerTop;
+  if (const std::shared_ptr<Stave> last = ruler->GetLastStave()) {
+    bottom += last->GetScreenOffset() + (last->GetSpaceAbove() + 4) * gap;
+  }
+  return std::make_pair(geom::Point<int>{lineX, top}, geom::Point<int>{lineX, bottom});
 }
 
 void DisplayJump::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

@@ -7,6 +7,9 @@
 // mark is dragged in time only: the feedback is a line across the system at
 // the bar where it would land, and the drop moves the mark to that tick.
 
+#include <optional>
+#include <utility>
+
 #include "qvcore/display/displayobject.h"
 
 namespace qv {
@@ -25,6 +28,12 @@ class DisplayJump : public DisplayObject {
   // Moves the mark to the drop's tick; nothing while the player plays.
   void FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
                   const std::shared_ptr<IDisplayable>& self) override;
+
+  // The line at which the mark would land at the cursor's tick: at the bar
+  // line there (else the mark there, else the pointer's x), from the top
+  // line of the system's first stave to the bottom line of its last. Empty
+  // when the cursor is off the score or outside every system.
+  std::optional<std::pair<geom::Point<int>, geom::Point<int>>> GetDragLine(const CursorPos& cursor) const;
 
  protected:
   // One bar of a mark: its centre x and width.

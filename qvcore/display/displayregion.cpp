@@ -12,6 +12,10 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
+#include "common/text_forms.h"
+#include "qvcore/display/pitchutils.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -62,6 +66,55 @@ void DisplayRegion::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   // span (a start piece's drop moves it, but the user grabbed one end).
   const char* verb = region->IsDisplayType(static_cast<int>(dragType)) ? "Move" : "Stretch";
   song->StartNewOperation(fmt::format("{} {}", verb, region->GetDisplayName()), 1);
+}
+
+std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor, int part) const {
+  const RegionImpl* region = AsRegion(m_musicObject);
+  if (region == nullptr || !cursor.scorePos.IsValid() || m_context == nullptr) return std::nullopt;
+  const Tick tick = cursor.scorePos.GetTick();
+  const std::shared_ptr<Stave> stave = cursor.scorePos.GetStave();
+  const NotePitch pitch = cursor.scorePos.GetPitch();
+  if (!region->GetSong().lock()) {
+    QV_LOG_ERROR("attempting to lock song");
+    return std::nullopt;
+  }
+  const IQVContext* context = region->GetContext();
+  if (context == nullptr) context = m_context;
+  const Tick minimumSpan = context->GetDisplayIni().minimumRegionSpan;
+  const Layout* layout = m_context->GetLayout();
+  if (layout == nullptr) return std::nullopt;
+  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return std::nullopt;
+  const int gap = context->GetLineGap();
+  const int y = GetAnchorY(*layout, ruler, region->GetCategory(), StavePitch{stave, pitch}, gap);
+  const Snap snap = m_context->GetSnap();
+  // The bar line at the tick, else any mark there.
+  const auto xOf = [&](Tick at, bool anyMarkOnly) {
+    if (!anyMarkOnly) {
+      if (Expected<int> x = ruler->GetXOfTick(at, RuleMarkType::Bar, snap)) return x;
+    }
+    return ruler->GetXOfTick(at, RuleMarkType::AnyRight, snap);
+  };
+  Expected<int> left = Fail(Error("no x"));
+  Expected<int> right = Fail(Error("no x"));
+  const int type = static_cast<int>(region->GetDisplayType());
+  if (part == type + 2 || part == type + 3) {
+    left = region->GetTick() > ruler->GetStartTick() ? xOf(region->GetTick(), false)
+                                                     : xOf(ruler->GetStartTick(), true);
+    if (left) right = xOf(tick, false);
+  } else {
+    Tick length = region->GetRegionEndTick() - region->GetTick();
+    if (length < minimumSpan) length = minimumSpan;
+    left = xOf(tick, false);
+    if (left) right = tick + length >= ruler->GetEndTick() ? xOf(ruler->GetEndTick(), true) : xOf(tick + length, false);
+  }
+  for (const Expected<int>* x : {&left, &right}) {
+    if (!*x) {
+      QV_LOG_ERROR("{}", ErrorText(x->error()));
+      return std::nullopt;
+    }
+  }
+  return geom::Rect<int>{*left, y - gap, *right, y + gap};
 }
 
 void DisplayRegion::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -13,6 +13,7 @@
 // region has no track).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,16 @@ class DisplayRegion : public DisplayObject {
   // while the player plays or when the song has gone.
   void FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
                   const std::shared_ptr<IDisplayable>& self) override;
+
+  // Where the region would lie if dropped at the cursor with the piece of
+  // type `part` grabbed, a line gap above and below the cursor's pitch: a
+  // move keeps the region's length (at least the minimum span) from the
+  // cursor's tick, up to the end of the cursor's system; a stretch runs
+  // from the region's start (or the system's start when it began earlier)
+  // to the cursor's tick. Empty when the cursor is off the score or outside
+  // every system, when the song has gone ("attempting to lock song") and
+  // when the system cannot place a tick (the error is logged).
+  std::optional<geom::Rect<int>> GetDragBox(const CursorPos& cursor, int part) const;
 
  protected:
   // The values every piece draws from.
