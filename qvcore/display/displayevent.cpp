@@ -81,14 +81,8 @@ void DisplayEvent::DrawLabel(graphics::IRenderer& renderer, geom::Point<int> poi
 void DisplayEvent::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   (void)dragType;
-  const EventImpl* event = AsEvent(m_musicObject);
-  if (event == nullptr) return;
-  const std::shared_ptr<ISong> song = event->GetSong().lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  song->StartNewOperation(fmt::format("Move {}", event->GetDisplayName()), 1);
+  if (AsEvent(m_musicObject) == nullptr) return;
+  OpenUndoStep("Move");
 }
 
 void DisplayEvent::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

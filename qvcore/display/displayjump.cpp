@@ -81,14 +81,8 @@ std::optional<std::pair<geom::Point<int>, geom::Point<int>>> DisplayJump::GetDra
 void DisplayJump::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   (void)dragType;
-  const auto* jump = dynamic_cast<const JumpImpl*>(m_musicObject.get());
-  if (jump == nullptr) return;
-  const std::shared_ptr<ISong> song = jump->GetSong().lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  song->StartNewOperation(fmt::format("Move {}", jump->GetDisplayName()), 1);
+  if (dynamic_cast<const JumpImpl*>(m_musicObject.get()) == nullptr) return;
+  OpenUndoStep("Move");
 }
 
 void DisplayJump::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -5,6 +5,7 @@
 // the factory makes one for every type code without a class of its own.
 
 #include <memory>
+#include <string>
 
 #include "qvcleancore/graphics/colour.h"
 #include "qvcore/display/displayable.h"
@@ -62,6 +63,10 @@ class DisplayObject : public IDisplayable, public std::enable_shared_from_this<D
   // renderer's ink colour when there is no score object or it has no track
   // (an object whose track has gone still draws).
   Colour TrackColourOrInk(graphics::IRenderer& renderer) const;
+  // Opens the undo step of a drag, named "<verb> <display name>", on the
+  // score object's song. When the song has gone: the log line "attempting to
+  // lock song" and no step.
+  void OpenUndoStep(const std::string& verb) const;
 
   IQVCoreContext* m_context;
   geom::Point<int> m_position;

@@ -57,15 +57,10 @@ void DisplayRegion::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   (void)mouseDown;
   const RegionImpl* region = AsRegion(m_musicObject);
   if (region == nullptr) return;
-  const std::shared_ptr<ISong> song = region->GetSong().lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
   // Only the whole piece moves the region as it is; the others change its
   // span (a start piece's drop moves it, but the user grabbed one end).
   const char* verb = region->IsDisplayType(static_cast<int>(dragType)) ? "Move" : "Stretch";
-  song->StartNewOperation(fmt::format("{} {}", verb, region->GetDisplayName()), 1);
+  OpenUndoStep(verb);
 }
 
 std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor, int part) const {
