@@ -33,10 +33,7 @@ const EventImpl* AsEvent(const std::shared_ptr<IMusicObjectBase>& object) {
 
 using namespace display_event_detail;
 
-void DisplayEvent::Show(graphics::IRenderer& renderer) {
-  if (m_musicObject && m_musicObject->IsHidden()) return;
-  Draw(renderer, GetPosition(), -1);
-}
+void DisplayEvent::Show(graphics::IRenderer& renderer) { ShowUnlessHidden(renderer); }
 
 void DisplayEvent::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
