@@ -2,12 +2,19 @@
 
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "common/log.h"
+
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/ipersistable.h"
+#include "qvcleancore/song/isong.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/itrack.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/display/dragfeedback.h"
 #include "qvcore/display/objecttypefilter.h"
@@ -42,6 +49,22 @@ void DisplayObject::Show(graphics::IRenderer& renderer) { (void)renderer; }
 void DisplayObject::ShowUnlessHidden(graphics::IRenderer& renderer) {
   if (m_musicObject && m_musicObject->IsHidden()) return;
   Draw(renderer, GetPosition(), -1);
+}
+
+Colour DisplayObject::TrackColourOrInk(graphics::IRenderer& renderer) const {
+  const std::shared_ptr<ITrack> track = m_musicObject ? m_musicObject->GetTrack() : nullptr;
+  if (const auto* own = dynamic_cast<const Track*>(track.get())) return own->GetColour(renderer.GetOutputDeviceType());
+  return renderer.GetInkColour();
+}
+
+void DisplayObject::OpenUndoStep(const std::string& verb) const {
+  const std::shared_ptr<ISong> song = m_musicObject ? m_musicObject->GetSong().lock() : nullptr;
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  const auto* persistable = dynamic_cast<const IPersistable*>(m_musicObject.get());
+  song->StartNewOperation(fmt::format("{} {}", verb, persistable ? persistable->GetDisplayName() : ""), 1);
 }
 
 void DisplayObject::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -5,6 +5,7 @@
 // the factory makes one for every type code without a class of its own.
 
 #include <memory>
+#include <string>
 
 #include "qvcleancore/graphics/colour.h"
 #include "qvcore/display/displayable.h"
@@ -60,6 +61,14 @@ class DisplayObject : public IDisplayable, public std::enable_shared_from_this<D
   // What every drawing display class does in Show: nothing when the score
   // object is hidden, else Draw at the anchor with no tick (-1).
   void ShowUnlessHidden(graphics::IRenderer& renderer);
+  // The colour of the score object's track for the renderer's device; the
+  // renderer's ink colour when there is no score object or it has no track
+  // (an object whose track has gone still draws).
+  Colour TrackColourOrInk(graphics::IRenderer& renderer) const;
+  // Opens the undo step of a drag, named "<verb> <display name>", on the
+  // score object's song. When the song has gone: the log line "attempting to
+  // lock song" and no step.
+  void OpenUndoStep(const std::string& verb) const;
   // Drag feedback over the page window (page units): a dotted line or box on
   // its peer, the renderer given the page's mapping first. Nothing without a
   // context or a page window.

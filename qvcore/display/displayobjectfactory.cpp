@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "qvcore/display/displaybarmarks.h"
+#include "qvcore/display/displayjump.h"
 #include "qvcore/display/displaybeam.h"
 #include "qvcore/display/displaytie.h"
-#include "qvcore/display/displayevents.h"
+#include "qvcore/display/displayevent.h"
 #include "qvcore/display/displaynote.h"
-#include "qvcore/display/displayregions.h"
+#include "qvcore/display/displayregion.h"
 #include "qvcore/display/displaysignatures.h"
 #include "qvcore/display/displayspaces.h"
 #include "qvcore/display/displaystave.h"
