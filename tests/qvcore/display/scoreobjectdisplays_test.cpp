@@ -11,7 +11,7 @@
 #include "qvcleancore/objects/tempo.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaysignatures.h"
-#include "qvcore/display/displaytexts.h"
+#include "qvcore/display/displaylyric.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
@@ -219,7 +219,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_EQ(Kinds(first), std::vector<Kind>{Kind::Lyric});
   const auto firstLyric = std::dynamic_pointer_cast<DisplayLyric>(first[0]);
   ASSERT_TRUE(firstLyric);
-  EXPECT_TRUE(firstLyric->m_noTrailingHyphen);
+  EXPECT_TRUE(firstLyric->m_suppressHyphen);
   EXPECT_FALSE(firstLyric->m_leadingHyphen);
   const geom::Point<int> at = first[0]->GetPosition();
   const geom::Rect<int> text = hel->GetTextRect();
@@ -230,7 +230,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_EQ(second.size(), 1u);
   const auto secondLyric = std::dynamic_pointer_cast<DisplayLyric>(second[0]);
   EXPECT_TRUE(secondLyric->m_leadingHyphen);
-  EXPECT_FALSE(secondLyric->m_noTrailingHyphen);
+  EXPECT_FALSE(secondLyric->m_suppressHyphen);
   EXPECT_EQ(second[0]->GetRuler(), next);
   EXPECT_EQ(second[0]->GetRect().left,
             second[0]->GetPosition().x + lo->GetExtents().left - 50 - lo->GetHyphenWidth());
@@ -244,7 +244,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_TRUE(extended);
   EXPECT_EQ(extended->m_extenderEnd, ruler->GetRightXPos() - 50);
   EXPECT_EQ(extended->GetRect().right, ruler->GetRightXPos() - 50);
-  EXPECT_FALSE(extended->m_noTrailingHyphen);
+  EXPECT_FALSE(extended->m_suppressHyphen);
 }
 
 TEST_F(ScoreObjectDisplaysTest, RegionsWithinOneSystemAndAcrossSeveral) {
