@@ -11,7 +11,7 @@ namespace qv {
 void DisplayCustomSpace::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object || renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   display_style::DrawMusicGlyph(renderer, *context, 40, {position.x, position.y + context->GetLineGap()},
                                 display_style::ObjectColour(*m_object, renderer));
@@ -31,7 +31,7 @@ void DisplayCustomSpace::FinishDrag(graphics::OutputDeviceType device, const Cur
   (void)device;
   (void)pitch;
   (void)self;
-  if (!m_object || display_style::IsPlaying(m_object->GetContext())) return;
+  if (!m_object || display_style::IsPlaying(display_style::ContextOf(*m_object, m_context))) return;
   m_object->SetTick(cursor.scorePos.GetTick());
 }
 

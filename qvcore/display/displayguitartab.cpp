@@ -177,11 +177,6 @@ graphics::FontSpec GuitarTabNameFont(const FontDescription& tabFont) {
 
 namespace display_guitar_tab_detail {
 
-const IQVContext* ContextOf(const IMusicObjectBase* object, const IQVCoreContext* fallback) {
-  const IQVContext* context = object != nullptr ? object->GetContext() : nullptr;
-  return context != nullptr ? context : fallback;
-}
-
 void DrawMatrix(graphics::IRenderer& renderer, const GuitarTabDefinition& definition, geom::Point<int> point,
                 int gap, const Colour& colour) {
   const int rowPitch = gap / 3;
@@ -214,7 +209,7 @@ void DisplayGuitarTab::Draw(graphics::IRenderer& renderer, geom::Point<int> posi
   (void)tick;
   if (!m_musicObject || !display_style::LockSong(*m_musicObject)) return;
   const auto* tab = dynamic_cast<const GuitarTab*>(m_musicObject.get());
-  const IQVContext* context = ContextOf(m_musicObject.get(), m_context);
+  const IQVContext* context = display_style::ContextOf(*m_musicObject, m_context);
   if (tab == nullptr || context == nullptr) return;
   const std::shared_ptr<IConfig> config = context->GetConfig();
   if (config && !config->GetBool("Tabs.ShowTabs", true)) return;
@@ -245,7 +240,7 @@ void DisplayGuitarTab::StartDrag(geom::Point<int> mouseDown, DisplayObjectType d
   if (!tab) return;
   const std::shared_ptr<ISong> song = display_style::LockSong(*tab);
   if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(tab->GetContext(), 366), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*tab, m_context), 366), 1);
 }
 
 void DisplayGuitarTab::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -256,7 +251,7 @@ void DisplayGuitarTab::FinishDrag(graphics::OutputDeviceType device, const Curso
   if (!tab) return;
   const Tick tick = cursor.scorePos.GetTick();
   const std::shared_ptr<Stave> stave = cursor.scorePos.GetStave();
-  if (display_style::IsPlaying(tab->GetContext())) return;
+  if (display_style::IsPlaying(display_style::ContextOf(*tab, m_context))) return;
   if (!display_style::LockSong(*tab)) return;
   tab->SetTick(tick);
   tab->SetPitch(pitch);

@@ -27,7 +27,7 @@ void DisplayLyric::Draw(graphics::IRenderer& renderer, geom::Point<int> position
   if (!m_object) return;
   const SharedFont stored = m_object->GetFont();
   if (stored.Get() == nullptr) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   const graphics::FontSpec font = display_style::TextFont(*stored.Get());
   const TextAlignment alignment = m_object->GetAlignment();
   const Colour ink = renderer.GetInkColour();
@@ -106,7 +106,7 @@ void DisplayLyric::FinishDrag(graphics::OutputDeviceType device, const CursorPos
       m_object->GetPitch() == newPitch) {
     return;
   }
-  song->StartNewOperation(display_style::ResourceText(m_object->GetContext(), 371), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 371), 1);
   m_object->BuildUndoObject();
   m_object->SetTick(tick);
   m_object->SetPitch(newPitch);

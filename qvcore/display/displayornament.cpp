@@ -42,7 +42,7 @@ void DisplayOrnament::Drag(graphics::IRenderer& renderer, int unused, CursorPos&
 void DisplayOrnament::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   const auto [font, fallback] = display_style::MusicFonts(*context);
   const geom::Size<int> size = renderer.MeasureGlyph(m_charCode, font, fallback);
@@ -61,7 +61,7 @@ void DisplayOrnament::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dr
   if (!m_object) return;
   const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
   if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(m_object->GetContext(), 368), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 368), 1);
 }
 
 void DisplayOrnament::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -71,7 +71,7 @@ void DisplayOrnament::FinishDrag(graphics::OutputDeviceType device, const Cursor
   if (!m_object) return;
   const Tick tick = cursor.scorePos.GetTick();
   const std::shared_ptr<Stave> stave = cursor.scorePos.GetStave();
-  if (display_style::IsPlaying(m_object->GetContext())) return;
+  if (display_style::IsPlaying(display_style::ContextOf(*m_object, m_context))) return;
   if (!display_style::LockSong(*m_object)) return;
   m_object->SetTick(tick);
   m_object->SetPitch(pitch);

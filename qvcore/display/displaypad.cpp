@@ -13,7 +13,7 @@ namespace qv {
 void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object || renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
   const Colour colour = display_style::ObjectColour(*m_object, renderer);
@@ -39,7 +39,7 @@ void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& 
   (void)pitch;
   (void)self;
   if (!m_object) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (display_style::IsPlaying(context)) return;
   if (m_type == DisplayObjectType::Pad) {
     m_object->BuildUndoObject();

@@ -20,7 +20,7 @@ DisplayPlayMarker::DisplayPlayMarker(IQVCoreContext* context, const geom::Point<
 void DisplayPlayMarker::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object || renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
   display_style::DrawMusicGlyph(renderer, *context, m_charCode, {position.x - gap, position.y + gap},
@@ -33,7 +33,7 @@ void DisplayPlayMarker::StartDrag(geom::Point<int> mouseDown, DisplayObjectType 
   if (!m_object) return;
   const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
   if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(m_object->GetContext(), 307), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 307), 1);
 }
 
 void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -44,14 +44,15 @@ void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const Curs
   if (!m_object) return;
   // Markers may move while the song plays: the next run uses them.
   const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (layout == nullptr || context == nullptr) return;
   const Tick dropTick = cursor.scorePos.GetTick();
   const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(dropTick);
   if (!ruler) return;
   const int x = cursor.rawPt.x;
   const Tick tick = (x < ruler->GetLeftXPos() || x > ruler->GetRightXPos()) ? -1 : dropTick;
-  const std::shared_ptr<ISong> song = context->GetSong();
+  std::shared_ptr<ISong> song = m_object->GetSong().lock();
+  if (!song) song = context->GetSong();
   PlayMarkerSet* markers = song ? song->GetPlayMarkers() : nullptr;
   if (markers == nullptr) return;
   switch (m_charCode) {

@@ -71,6 +71,11 @@ std::string DrawableText(std::u16string_view stored) {
   return text;
 }
 
+const IQVContext* ContextOf(const IMusicObjectBase& object, const IQVContext* fallback) {
+  const IQVContext* context = object.GetContext();
+  return context != nullptr ? context : fallback;
+}
+
 std::shared_ptr<ISong> LockSong(const IMusicObjectBase& object) {
   std::shared_ptr<ISong> song = object.GetSong().lock();
   if (!song) QV_LOG_ERROR("attempting to lock song");

@@ -59,6 +59,9 @@ std::string DrawableText(std::string_view stored);
 // A UTF-16 text as UTF-8, an unpaired surrogate drawn as U+FFFD.
 std::string DrawableText(std::u16string_view stored);
 
+// The object's own context; the display object's when the object has none.
+const IQVContext* ContextOf(const IMusicObjectBase& object, const IQVContext* fallback);
+
 // The object's song, or null after logging "attempting to lock song".
 std::shared_ptr<ISong> LockSong(const IMusicObjectBase& object);
 

@@ -31,7 +31,7 @@ void DisplaySymbol::Drag(graphics::IRenderer& renderer, int unused, CursorPos& c
 void DisplaySymbol::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   const std::optional<SymbolDefinition> definition = context->FindSymbol(m_object->GetSymbolName());
   if (!definition) return;
@@ -52,7 +52,7 @@ void DisplaySymbol::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   if (!m_object) return;
   const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
   if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(m_object->GetContext(), 366), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 366), 1);
 }
 
 void DisplaySymbol::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

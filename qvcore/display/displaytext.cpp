@@ -36,7 +36,7 @@ void DisplayText::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragTy
   if (!m_object) return;
   const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
   if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(m_object->GetContext(), 373), 1);
+  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 373), 1);
 }
 
 void DisplayText::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -45,7 +45,7 @@ void DisplayText::FinishDrag(graphics::OutputDeviceType device, const CursorPos&
   (void)pitch;
   (void)self;
   if (!m_object) return;
-  const IQVContext* context = m_object->GetContext();
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (display_style::IsPlaying(context)) return;
   geom::Point<int> where = m_object->GetWhere();
   where.x += cursor.rawPt.x - cursor.mouseDownPt.x;
