@@ -29,6 +29,7 @@
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcleancore/window/ifile_dialog_svc.h"
 #include "qvcleancore/window/iwindow_factory.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/firsttimerun.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/pagedetails.h"
@@ -151,6 +152,7 @@ class QVContext final : public IQVCoreContext {
   IPageSize* GetPageSize() const override { return m_pageSize.get(); }
   Layout* GetLayout() const override { return m_layout.get(); }
   PageDetails* GetPageDetails() const override { return m_pageDetails.get(); }
+  DisplayList* GetDisplayList() const override { return m_displayList.get(); }
   int GetLineGap() const override { return m_lineGap; }
   void SetLineGap(int lineGap) override { m_lineGap = lineGap; }
   int GetWidthFactor() const override { return m_widthFactor; }
@@ -338,6 +340,8 @@ class QVContext final : public IQVCoreContext {
   // Made by the initialisation, from the context and its notifier.
   std::unique_ptr<Layout> m_layout;
   std::unique_ptr<PageDetails> m_pageDetails;
+  // Made by the initialisation, from the context and its notifier.
+  std::unique_ptr<DisplayList> m_displayList;
   int m_currentPage = 1;
   // Ticks per crotchet of new songs and divisions.
   Tick m_crotchetDuration = 120;

@@ -99,6 +99,7 @@ void QVContext::Init(const ContextInitArgs& args) {
   // The layout and the page table (whose size is the settings' page limit).
   m_layout = std::make_unique<Layout>(this, m_notifier);
   m_pageDetails = std::make_unique<PageDetails>(this, m_notifier);
+  m_displayList = std::make_unique<DisplayList>(this, m_notifier);
 
   // 8. Debug flags: QV_DEBUG_FLAGS over Debug.Flags.
   debug::InstallFlags(m_config->GetString("Debug.Flags", ""));
@@ -436,6 +437,10 @@ void QVContext::NewSong() {
   }
   if (m_pageDetails != nullptr) {
     m_pageDetails->ResetPagesAfter(0);
+  }
+  // The old song's display objects go; the next paint rebuilds the page.
+  if (m_displayList != nullptr) {
+    m_displayList->flush();
   }
   if ((tests & 0x20) != 0) {
     ObjectList& globals = m_song->GetGlobalsList();

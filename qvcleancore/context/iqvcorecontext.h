@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class DisplayList;
 class IWindow;
 class PageDetails;
 class IWindowFactory;
@@ -68,6 +69,9 @@ class IQVCoreContext : public IDisplayContext,
   // The table of laid-out pages; null only in a test context that was
   // given none.
   virtual PageDetails* GetPageDetails() const = 0;
+  // The display objects of the page; null only in a test context that was
+  // given none.
+  virtual DisplayList* GetDisplayList() const = 0;
   virtual bool GetRepeatStaveTitlesEachPage() const = 0;
   // Writes Layout.RepeatStaveTitlesEachPage when it changes.
   virtual void SetRepeatStaveTitlesEachPage(bool value) = 0;

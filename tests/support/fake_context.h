@@ -142,6 +142,7 @@ class FakeContext : public IQVCoreContext {
   void SetAddStaveArgs(const data::AddStaveArgs& args) override { addStaveArgs = args; }
 
   PageDetails* GetPageDetails() const override { return pageDetails; }
+  DisplayList* GetDisplayList() const override { return displayList; }
   bool GetRepeatStaveTitlesEachPage() const override { return repeatStaveTitlesEachPage; }
   void SetRepeatStaveTitlesEachPage(bool value) override { repeatStaveTitlesEachPage = value; }
   std::optional<int> GetShortStaveTitleLength() const override { return shortStaveTitleLength; }
@@ -198,6 +199,7 @@ class FakeContext : public IQVCoreContext {
   IPageSize* pageSize = nullptr;
   Layout* layout = nullptr;
   PageDetails* pageDetails = nullptr;
+  DisplayList* displayList = nullptr;
   int lineGap = 0;
   int widthFactor = 100;
   std::shared_ptr<Config> config = std::make_shared<Config>();

@@ -1,0 +1,181 @@
+#include "qvcore/display/displaylistrebuild.h"
+
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "common/log.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
+#include "qvcore/display/displaylist.h"
+#include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/ruler.h"
+
+namespace qv {
+
+namespace displaylist_rebuild_detail {
+
+using Displays = std::vector<DisplayablePtr>;
+
+void Append(Displays& to, Displays&& from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+
+bool IsScreenLike(graphics::OutputDeviceType device) {
+  return device == graphics::OutputDeviceType::Screen || device == graphics::OutputDeviceType::Metafile;
+}
+
+std::pair<Tick, Tick> CurrentPageTicks(IQVCoreContext* context) {
+  const PageDetails* pages = context->GetPageDetails();
+  if (pages == nullptr) return {0, 0};
+  return pages->GetPageTicks(context->GetCurrentPage());
+}
+
+// A stave that is shown on the device and lies in the current ruler.
+bool StaveShown(const IMusicObjectBase& object, graphics::OutputDeviceType device, const Layout& layout) {
+  const std::shared_ptr<IStave> istave = object.GetStave();
+  if (!istave) return true;
+  const auto stave = std::dynamic_pointer_cast<Stave>(istave);
+  if (!stave) return false;
+  if (IsScreenLike(device)) {
+    if (stave->IsHidden()) return false;
+  } else if (device == graphics::OutputDeviceType::Printer) {
+    if (!stave->IsPrintable()) return false;
+  } else {
+    return false;
+  }
+  const std::shared_ptr<Ruler> ruler = layout.GetCurrentRuler();
+  return ruler && ruler->ContainsStave(stave);
+}
+
+Displays GetDataToCompute(IQVCoreContext* context, const std::shared_ptr<ISong>& song,
+                          graphics::OutputDeviceType device, const TextMeasure& measure) {
+  Displays out;
+  (void)measure;
+  Append(out, CreateDisplaysForRange(context, song->GetGlobalsList(), device,
+                                     [context] { return CurrentPageTicks(context); }));
+  for (const std::shared_ptr<Track>& track : song->GetTracks()) {
+    Append(out, ComputeDisplayNotes(context, song->GetNoteList(), song->GetExtrasList(), device, track));
+    Append(out, CreateTextListDisplays(context, *song, device, track));
+  }
+  if (const PlayMarkerSet* markers = song->GetPlayMarkers()) {
+    for (const std::shared_ptr<PlayMarker>& marker : markers->GetMarkers()) {
+      if (marker) Append(out, DisplayObjectFactory::CreateDisplayObjects(context, marker, device));
+    }
+  }
+  return out;
+}
+
+}  // namespace displaylist_rebuild_detail
+
+using namespace displaylist_rebuild_detail;
+
+void RebuildDisplayList(IQVCoreContext* context, const std::shared_ptr<ISong>& song, graphics::OutputDeviceType device,
+                        const TextMeasure& measure) {
+  if (context == nullptr || !song) return;
+  DisplayList* list = context->GetDisplayList();
+  if (list == nullptr) return;
+  list->AddObjects(GetDataToCompute(context, song, device, measure));
+}
+
+Displays CreateDisplaysForRange(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device,
+                                const TickRangeSource& range) {
+  const auto [start, end] = range();
+  return CreateDisplaysInRange(context, list, device, start, end);
+}
+
+Displays CreateDisplaysInRange(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device,
+                               Tick start, Tick end) {
+  Displays out;
+  // Making display objects may change the list (a beam split at a system
+  // break, say): walk a copy.
+  const ObjectList copy = list;
+  for (const auto& [key, entry] : copy) {
+    (void)key;
+    const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry);
+    if (!object) continue;
+    const Tick tick = object->GetTick();
+    if (start <= tick && tick < end) Append(out, DisplayObjectFactory::CreateDisplaysFor(context, object, device));
+  }
+  return out;
+}
+
+Displays CreateTextListDisplays(IQVCoreContext* context, const ISong& song, graphics::OutputDeviceType device,
+                                const std::shared_ptr<ITrack>& track) {
+  Displays out;
+  for (const std::shared_ptr<IPersistable>& entry : song.GetTextList()) {
+    const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry);
+    if (!object) continue;
+    if (track && object->GetTrack() != track) continue;
+    Append(out, DisplayObjectFactory::CreateDisplayObjects(context, object, device));
+  }
+  return out;
+}
+
+Displays ComputeDisplayNotes(IQVCoreContext* context, const ObjectList& notes, const ObjectList& extras,
+                             graphics::OutputDeviceType device, const std::shared_ptr<ITrack>& track) {
+  if (const auto concrete = std::dynamic_pointer_cast<Track>(track)) {
+    if (IsScreenLike(device) && !concrete->IsVisible()) return {};
+    if (device == graphics::OutputDeviceType::Printer && !concrete->IsPrintable()) return {};
+  }
+  Displays out = ComputeNotesOfPage(context, notes, device, track);
+  Append(out, ComputeNotesOfPage(context, extras, device, track));
+  return out;
+}
+
+Displays ComputeNotesOfPage(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device,
+                            const std::shared_ptr<ITrack>& track) {
+  const auto [start, end] = CurrentPageTicks(context);
+  return DisplayNoteComputer::ComputeNotesInRange(context, list, device, start, end, track);
+}
+
+Displays DisplayNoteComputer::ComputeNotesInRange(IQVCoreContext* context, const ObjectList& list,
+                                                  graphics::OutputDeviceType device, Tick start, Tick end,
+                                                  const std::shared_ptr<ITrack>& track) {
+  (void)start;
+  Displays out;
+  const Layout* layout = context != nullptr ? context->GetLayout() : nullptr;
+  if (layout == nullptr || !layout->HasRulers()) return out;
+  for (const auto& [key, entry] : list) {
+    const void* address = entry.get();
+    if (const char* reason = GetUnwalkableReason(address)) {
+      QV_LOG_ERROR("display: a note list holds an object that cannot be walked - key {}, at {}: {}; skipping", key,
+                   address, reason);
+      continue;
+    }
+    if (entry.use_count() == 0) {
+      QV_LOG_ERROR(
+          "display: a note list holds a reference that does not own its object - key {}, at {}; skipping it, "
+          "because copying it would destroy the object again (thread {})",
+          key, address, std::hash<std::thread::id>{}(std::this_thread::get_id()));
+      continue;
+    }
+    const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry);
+    if (!object) continue;
+    // The list is in tick order: nothing after this can be on the page.
+    if (object->GetTick() >= end) break;
+    if (track && object->GetTrack() != track) continue;
+    if (!StaveShown(*object, device, *layout)) continue;
+    Append(out, DisplayObjectFactory::CreateDisplaysFor(context, object, device));
+  }
+  return out;
+}
+
+const char* GetUnwalkableReason(const void* object) {
+  const auto address = reinterpret_cast<std::uintptr_t>(object);
+  // Every score object is at least pointer-aligned; the user address space
+  // ends at 48 bits.
+  if (address == 0 || address > 0xFFFFFFFFFFFFu || address % alignof(void*) != 0) {
+    return "the object address itself is not an address";
+  }
+  return nullptr;
+}
+
+}  // namespace qv

@@ -1,0 +1,78 @@
+#pragma once
+
+// The display objects of the whole current page, for one output device, in
+// drawing order: staves, globals, each track's notes, extras and texts, the
+// play markers. The page window flushes the list and constructs the rulers
+// first, and rebuilds only a page that has at least one line.
+//
+// The note walk guards itself against damaged entries of the song's lists:
+// an entry whose pointer is not even a plausible address, or whose reference
+// does not own its object, is logged as a fault of the song and skipped; the
+// walk never reads through such a pointer.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/geom.h"
+#include "qvcleancore/graphics/output_device_type.h"
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/song/object_list.h"
+#include "qvcore/display/displayable.h"
+
+namespace qv {
+
+class IQVCoreContext;
+class ISong;
+class ITrack;
+
+// The size of a text in page units (stave titles).
+using TextMeasure = std::function<geom::Size<int>(const std::string& text)>;
+// The [start, end) ticks of the range to show.
+using TickRangeSource = std::function<std::pair<Tick, Tick>()>;
+
+// Appends the page's display objects to the context's display list; does
+// not empty it.
+void RebuildDisplayList(IQVCoreContext* context, const std::shared_ptr<ISong>& song, graphics::OutputDeviceType device,
+                        const TextMeasure& measure);
+
+// The display objects of the list's score objects with start <= tick < end,
+// in list order; walks a copy of the list.
+std::vector<DisplayablePtr> CreateDisplaysForRange(IQVCoreContext* context, const ObjectList& list,
+                                                   graphics::OutputDeviceType device, const TickRangeSource& range);
+std::vector<DisplayablePtr> CreateDisplaysInRange(IQVCoreContext* context, const ObjectList& list,
+                                                  graphics::OutputDeviceType device, Tick start, Tick end);
+// The display objects of the text list's objects of the track (all of them
+// when the track is empty); no tick filter.
+std::vector<DisplayablePtr> CreateTextListDisplays(IQVCoreContext* context, const ISong& song,
+                                                   graphics::OutputDeviceType device,
+                                                   const std::shared_ptr<ITrack>& track);
+// One track's notes, then its extras; nothing for a track hidden on the
+// screen or a metafile, or not printable on a printer.
+std::vector<DisplayablePtr> ComputeDisplayNotes(IQVCoreContext* context, const ObjectList& notes,
+                                                const ObjectList& extras, graphics::OutputDeviceType device,
+                                                const std::shared_ptr<ITrack>& track);
+// The guarded walk over the current page's tick range.
+std::vector<DisplayablePtr> ComputeNotesOfPage(IQVCoreContext* context, const ObjectList& list,
+                                               graphics::OutputDeviceType device,
+                                               const std::shared_ptr<ITrack>& track);
+
+struct DisplayNoteComputer {
+  // Walks the list from its first entry and ends at the first object at or
+  // after `end` (the list is in tick order). Takes the objects of the track
+  // (any, when empty) whose stave is shown on the device and lies in the
+  // layout's current ruler. Empty when the layout has no rulers.
+  static std::vector<DisplayablePtr> ComputeNotesInRange(IQVCoreContext* context, const ObjectList& list,
+                                                         graphics::OutputDeviceType device, Tick start, Tick end,
+                                                         const std::shared_ptr<ITrack>& track);
+};
+
+// Why a list entry's stored object pointer cannot be walked, or null when it
+// can. Only looks at the pointer's value: null, misaligned, or outside the
+// 48-bit user address space; it never reads through the pointer, since a
+// pointer that is suspect may point anywhere.
+const char* GetUnwalkableReason(const void* object);
+
+}  // namespace qv
