@@ -33,6 +33,7 @@ void DisplayCustomSpace::FinishDrag(graphics::OutputDeviceType device, const Cur
   (void)self;
   if (!m_object || display_style::IsPlaying(display_style::ContextOf(*m_object, m_context))) return;
   m_object->SetTick(cursor.scorePos.GetTick());
+  display_style::RefreshAtOnce(m_context, *m_object);
 }
 
 }  // namespace qv

@@ -44,6 +44,7 @@ void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& 
   if (m_type == DisplayObjectType::Pad) {
     m_object->BuildUndoObject();
     m_object->SetTick(cursor.scorePos.GetTick());
+    display_style::RefreshAtOnce(m_context, *m_object);
     return;
   }
   const int half = (context != nullptr ? context->GetLineGap() : 0) / 2;

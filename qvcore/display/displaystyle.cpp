@@ -4,7 +4,7 @@
 
 #include "common/log.h"
 #include "common/utf8.h"
-#include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
@@ -13,6 +13,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/unicode_text.h"
+#include "qvcore/display/displaylist.h"
 
 namespace qv::display_style {
 
@@ -93,6 +94,11 @@ void Guarded(std::string_view what, const std::function<void()>& paint) {
   } catch (const std::exception& e) {
     QV_LOG_ERROR("unable to draw {}: {}", what, e.what());
   }
+}
+
+void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object) {
+  if (context == nullptr) return;
+  if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
 }
 
 bool IsPlaying(const IQVContext* context) {

@@ -25,6 +25,7 @@ class IRenderer;
 }
 class IMusicObjectBase;
 class IQVContext;
+class IQVCoreContext;
 class ISong;
 
 namespace display_style {
@@ -73,6 +74,10 @@ std::string ResourceText(const IQVContext* context, int id);
 // "unable to draw <what>: <reason>" and goes no further, so one bad object
 // never stops the rest of the page from being drawn.
 void Guarded(std::string_view what, const std::function<void()>& paint);
+
+// After a layout mark moved: its display objects rebuilt at once and the
+// page repainted, rather than at the next change notice.
+void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object);
 
 // Whether the player of the context (null: none) is playing, when drops of
 // most objects change nothing.
