@@ -1,6 +1,6 @@
 #pragma once
 
-// Beams, ties, slurs and triplet brackets: the whole connector, its two end
+// Ties, slurs and triplet brackets: the whole connector, its two end
 // parts and its extra part.
 
 #include <memory>
@@ -10,16 +10,6 @@
 #include "qvcore/display/typeddisplayobject.h"
 
 namespace qv {
-
-class DisplayBeam : public DisplayObject {
- public:
-  using DisplayObject::DisplayObject;
-  void Show(graphics::IRenderer& renderer) override { ShowUnlessHidden(renderer); }
-
- protected:
-  // Set while an end of the beam is being dragged.
-  bool m_dragging = false;
-};
 
 class DisplayTie : public DisplayObject {
  public:

@@ -1,16 +1,80 @@
 #pragma once
 
 // A note and each of its parts drawn or hit by itself: the head, the
-// accidental, tail, stem, dots, accent and ledger lines.
+// accidental, tail, stem, dots, accent and ledger lines. One class draws
+// whichever part its type names, previews the whole note at the pointer
+// while it is placed or dragged, and commits a drag to the note.
 
+#include <memory>
+
+#include "common/geom.h"
+#include "qvcleancore/graphics/colour.h"
+#include "qvcleancore/graphics/text_font.h"
 #include "qvcore/display/displayobject.h"
 
 namespace qv {
 
+class IDisplayContext;
+class IQVContext;
+class ITrack;
+class Note;
+
 class DisplayNote : public DisplayObject {
  public:
   using DisplayObject::DisplayObject;
+
   void Show(graphics::IRenderer& renderer) override { ShowUnlessHidden(renderer); }
+  // Notes are moved by the display list and previewed by DragWithPitch.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  // The whole note (head, stem and flag, dots, accidental, accent) at the
+  // cursor's adjusted point.
+  void DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) override;
+  // The part of this object's type, from its position and rectangle. A
+  // grace note (grace type 1) is drawn at half the line gap and head width;
+  // the context gets both back however drawing ends.
+  void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // Moves the note to the pitch, the stave and the tick of the drop (undo
+  // copies of its connectors and itself first). Nothing while playing or
+  // when the drop stave has gone; the undo step is the caller's.
+  void FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
+                  const std::shared_ptr<IDisplayable>& self) override;
+};
+
+// Draws the stem and flag of the note for a head at `head`: from the head's
+// stem side to the end its note type gives (a quaver's up stem 3.5 line
+// gaps, its down stem 4); semibreves and breves get neither.
+// useTieableOrientation: the stem direction of the note's beam rather than
+// the note's own.
+void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
+                         geom::Point<int> head, bool useTieableOrientation);
+
+// The track's colour for the renderer's device, or the renderer's ink colour
+// when the object has no track.
+Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track);
+
+// The music font at 4 line gaps, and the program's own symbol font at the
+// same size for the symbols the music font lacks.
+struct MusicFonts {
+  graphics::FontSpec music;
+  graphics::FontSpec fallback;
+};
+MusicFonts GetMusicFonts(const IQVContext& context);
+
+// While it lives, the context's line gap and head width are halved
+// (integer halves) when `grace` is set; both are given back when it goes,
+// also when an exception passes.
+class GraceSizeScope {
+ public:
+  GraceSizeScope(IDisplayContext& context, bool grace);
+  ~GraceSizeScope();
+  GraceSizeScope(const GraceSizeScope&) = delete;
+  GraceSizeScope& operator=(const GraceSizeScope&) = delete;
+
+ private:
+  IDisplayContext& m_context;
+  bool m_grace;
+  int m_lineGap;
+  int m_headWidth;
 };
 
 }  // namespace qv

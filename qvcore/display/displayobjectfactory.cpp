@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "qvcore/display/displaybarmarks.h"
+#include "qvcore/display/displaybeam.h"
 #include "qvcore/display/displayconnectors.h"
 #include "qvcore/display/displayevents.h"
 #include "qvcore/display/displaynote.h"

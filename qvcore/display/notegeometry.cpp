@@ -2,13 +2,19 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/context/context_views.h"
 #include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/symbols/glyph_table.h"
+#include "qvcore/display/beamgeometry.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/layout_math.h"
 #include "qvcore/layout/ruler.h"
 
 namespace qv {
@@ -23,16 +29,30 @@ constexpr double kShapedHeadWidths[30] = {0.98,  1.172, 1.18,  1.54,  0.996, 1.2
                                           1.276, 1.932, 1.168, 1.672, 2.384, 1.0,   0.996, 1.688, 1.252, 2.004,
                                           1.168, 1.14,  1.276, 1.932, 1.26,  1.26,  1.26,  0.996, 1.044, 1.14};
 
+// The adjustment comes from the document: held at the int range.
+int AddAdjust(int x, int adjust) {
+  const std::int64_t sum = std::int64_t{x} + adjust;
+  return static_cast<int>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+Expected<int> TickX(const IDisplayContext& context, Tick tick, int space, int xAdjust, const char* operation) {
+  const Layout* layout = context.GetLayout();
+  if (layout == nullptr) return Fail(NoLayoutError(operation));
+  Expected<int> x = layout->GetXOfTick(tick, static_cast<RuleMarkType>(space), Snap::On);
+  if (!x) return x;
+  return AddAdjust(*x, xAdjust);
+}
+
 }  // namespace notegeometry_detail
 
 using namespace notegeometry_detail;
 
 Expected<int> GetNoteX(const IDisplayContext& context, const Note& note) {
-  const Layout* layout = context.GetLayout();
-  if (layout == nullptr) return Fail(NoLayoutError("GetNoteX"));
-  Expected<int> x = layout->GetXOfTick(note.GetTick(), static_cast<RuleMarkType>(note.GetSpace()), Snap::On);
-  if (!x) return x;
-  return *x + note.GetXAdjust();
+  return TickX(context, note.GetTick(), note.GetSpace(), note.GetXAdjust(), "GetNoteX");
+}
+
+Expected<int> GetTieableX(const IDisplayContext& context, const ITieable& tieable) {
+  return TickX(context, tieable.GetTick(), tieable.GetSpace(), tieable.GetXAdjust(), "GetTieableX");
 }
 
 Expected<int> GetNoteY(const IDisplayContext& context, const Note& note, graphics::OutputDeviceType device) {
@@ -45,12 +65,41 @@ Expected<int> GetNoteY(const IDisplayContext& context, const Note& note, graphic
   return point->y;
 }
 
+Expected<int> GetTieableY(const IDisplayContext& context, const ITieable& tieable, graphics::OutputDeviceType device) {
+  if (const auto* note = dynamic_cast<const Note*>(&tieable)) return GetNoteY(context, *note, device);
+  const Layout* layout = context.GetLayout();
+  if (layout == nullptr) return Fail(NoLayoutError("GetTieableY"));
+  const std::shared_ptr<const Stave> stave = std::dynamic_pointer_cast<const Stave>(tieable.GetStave());
+  Expected<geom::Point<int>> point =
+      layout->CalcPosition(device, tieable.GetTick(), -1, stave, RuleMarkType::AnyRight, false);
+  if (!point) return Fail(std::move(point).error());
+  const int offset = layout_math::RoundToInt(context.GetLineGap() * (static_cast<double>(tieable.GetPitch()) - 35.0) * 0.5);
+  return AddAdjust(point->y, offset == INT32_MIN ? INT32_MAX : -offset);
+}
+
 Expected<int> GetNoteStemY(const IDisplayContext& context, const Note& note, graphics::OutputDeviceType device,
                            bool allowDoubleDots) {
-  if (note.GetBeam()) return Fail(Error("the stem end of a beamed note lies on its beam in GetNoteStemY"));
+  if (const auto beam = std::dynamic_pointer_cast<Beam>(note.GetBeam())) {
+    return BeamGeometry::GetBeamYAtTick(context, *beam, device, note.GetTick());
+  }
   Expected<int> y = GetNoteY(context, note, device);
   if (!y) return y;
-  return *y - note.GetStemLength(allowDoubleDots);
+  return AddAdjust(*y, -note.GetStemLength(allowDoubleDots));
+}
+
+Expected<int> GetTieableStemY(const IDisplayContext& context, const ITieable& tieable,
+                              graphics::OutputDeviceType device, bool allowDoubleDots) {
+  if (const auto* note = dynamic_cast<const Note*>(&tieable)) {
+    return GetNoteStemY(context, *note, device, allowDoubleDots);
+  }
+  return GetTieableY(context, tieable, device);
+}
+
+bool IsSameRuler(const IDisplayContext& context, Tick a, Tick b) {
+  const Layout* layout = context.GetLayout();
+  if (layout == nullptr) return true;
+  const std::shared_ptr<Ruler> rulerB = layout->GetRulerOfTick(b);
+  return layout->GetRulerOfTick(a) == rulerB;
 }
 
 int GetNoteheadGlyph(int noteType, int headType, const ControlFlags& flags, int headSymbol) {
@@ -86,6 +135,24 @@ int GetNoteheadGlyphWidth(const std::string& musicFontName, int glyph, int baseW
     if (glyph == 100) return static_cast<int>(std::ceil(baseWidth * 1.16));
   }
   return defaultWidth;
+}
+
+int GetNoteHeadWidth(const IDisplayContext& context, const Note& note, int baseWidth, int defaultWidth) {
+  const bool allowDoubleDots = context.GetDisplayIni().allowDoubleDottedNotes == 1;
+  return GetContextNoteHeadWidth(context, note, allowDoubleDots, baseWidth, defaultWidth);
+}
+
+int GetContextNoteHeadWidth(const IDisplayContext& context, const Note& note, bool allowDoubleDots) {
+  return GetContextNoteHeadWidth(context, note, allowDoubleDots, context.GetLineGap(), context.GetHeadWidth());
+}
+
+int GetContextNoteHeadWidth(const IDisplayContext& context, const Note& note, bool allowDoubleDots, int baseWidth,
+                            int defaultWidth) {
+  const ControlFlags& flags = context.GetControlFlags();
+  const int noteType = static_cast<int>(note.GetNoteTypeFromDuration(note.GetDuration(), allowDoubleDots).type);
+  const int glyph =
+      GetNoteheadGlyph(noteType, static_cast<int>(note.GetHeadType()), flags, note.GetHeadSymbol());
+  return GetNoteheadGlyphWidth(flags.musicFontName, glyph, baseWidth, defaultWidth);
 }
 
 int GetFlagGlyph(int noteType, int orientation) {

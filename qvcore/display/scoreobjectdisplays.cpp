@@ -15,6 +15,7 @@
 #include "qvcleancore/graphics/ipagesize.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/symbols/guitar_tab_definition.h"
+#include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/customspace.h"
@@ -37,6 +38,7 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/displaybeam.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displayguitartab.h"
 #include "qvcore/display/displaylyric.h"
@@ -598,6 +600,10 @@ std::vector<DisplayablePtr> DisplayObjectFactory::CreateDisplayObjects(
     case ObjectType::Note: {
       const auto note = std::dynamic_pointer_cast<Note>(object);
       return note ? NoteCreateDisplayObjects(*context, note, device) : Displays{};
+    }
+    case ObjectType::Beam: {
+      const auto beam = std::dynamic_pointer_cast<Beam>(object);
+      return beam ? BeamCreateDisplayObjects(*context, beam, device) : Displays{};
     }
     case ObjectType::PlayMarker: return AtBarDisplays(p, DisplayObjectType::PlayMarker);
     case ObjectType::Pad: return PadDisplays(p);

@@ -9,6 +9,7 @@
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/display/displaybarmarks.h"
+#include "qvcore/display/displaybeam.h"
 #include "qvcore/display/displayconnectors.h"
 #include "qvcore/display/displayevents.h"
 #include "qvcore/display/displaynote.h"
