@@ -9,6 +9,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/display/dragger.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -37,6 +38,12 @@ void DisplayOrnament::Drag(graphics::IRenderer& renderer, int unused, CursorPos&
   (void)unused;
   (void)cursor;
   (void)dragType;
+}
+
+void DisplayOrnament::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) {
+  (void)dragType;
+  if (!m_object || m_context == nullptr) return;
+  Dragger().DragWithPitch(renderer, *m_context, m_object->GetSong(), cursor, m_object->GetCategory(), m_object);
 }
 
 void DisplayOrnament::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {

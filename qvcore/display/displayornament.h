@@ -22,6 +22,8 @@ class DisplayOrnament : public TypedDisplayObject<Ornament> {
   void Show(graphics::IRenderer& renderer) override;
   // Nothing: the drag's feedback is DragWithPitch.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  // The ornament where it would land, drawn by the dragger.
+  void DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) override;
   // The glyph at the point moved by the map's offset of the symbol, in
   // percent of the glyph's size.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;

@@ -11,6 +11,7 @@
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/display/dragger.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/scorepos.h"
@@ -26,6 +27,12 @@ void DisplaySymbol::Drag(graphics::IRenderer& renderer, int unused, CursorPos& c
   (void)unused;
   (void)cursor;
   (void)dragType;
+}
+
+void DisplaySymbol::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) {
+  (void)dragType;
+  if (!m_object || m_context == nullptr) return;
+  Dragger().DragWithPitch(renderer, *m_context, m_object->GetSong(), cursor, m_object->GetCategory(), m_object);
 }
 
 void DisplaySymbol::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {

@@ -19,6 +19,8 @@ class DisplaySymbol : public TypedDisplayObject<Symbol> {
   void Show(graphics::IRenderer& renderer) override;
   // Nothing: the drag's feedback is DragWithPitch.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
+  // The symbol where it would land, drawn by the dragger.
+  void DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) override;
   // Nothing when the name has no definition (the extents report that); text
   // that is not well-formed is drawn with U+FFFD in place of the bad part.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;

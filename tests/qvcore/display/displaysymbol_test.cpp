@@ -139,5 +139,27 @@ TEST_F(DisplaySymbolTest, DroppingAnOrnamentTakesThePitchGivenAndNothingMovesWhi
   EXPECT_EQ(DumpSong(*env.song), playing);
 }
 
+TEST_F(DisplaySymbolTest, DraggingShowsTheObjectWhereItWouldLand) {
+  auto ornament = Display<DisplayOrnament>(AddOrnament(999), DisplayObjectType::Ornament);
+  auto symbol = Display<DisplaySymbol>(AddSymbol("Segno"), DisplayObjectType::Symbol);
+  // Over the second stave, two half gaps above its middle line (2400).
+  const CursorPos over(geom::Point<int>{2000, 1600}, {3000, 2290}, {3000, 2290}, ScorePos(960, ruler, other, 37));
+  ornament->DragWithPitch(renderer, over, static_cast<int>(DisplayObjectType::Ornament));
+  symbol->DragWithPitch(renderer, over, static_cast<int>(DisplayObjectType::Symbol));
+  const auto glyphs = renderer.CallsOf(RenderOp::DrawGlyph);
+  ASSERT_EQ(glyphs.size(), 1u);
+  EXPECT_EQ(glyphs[0].points.at(0), (geom::Point<int>{3000, 2300}));
+  const auto texts = renderer.CallsOf(RenderOp::DrawText);
+  ASSERT_EQ(texts.size(), 1u);
+  // xAdjust 10, xOffset 3 and a line gap; yOffset -5 and a line gap.
+  EXPECT_EQ(texts[0].points.at(0), (geom::Point<int>{3113, 2395}));
+
+  // Off every stave: no preview.
+  renderer.Clear();
+  ornament->DragWithPitch(renderer, DropOffStaves({2000, 1600}, {3000, 500}, 960),
+                          static_cast<int>(DisplayObjectType::Ornament));
+  EXPECT_TRUE(renderer.Drawn().empty());
+}
+
 }  // namespace
 }  // namespace qv::test
