@@ -34,6 +34,7 @@ class GuitarTabDefinition;
 class IConfig;
 class INotifier;
 class IPageSize;
+class IPageWindow;
 class ISong;
 class IStave;
 class IUndoManager;
@@ -157,6 +158,8 @@ class IQVContext : public IDivisionContext {
   // The description of the main font (the one documents store).
   virtual FontDescription GetFont() const = 0;
   virtual void SetFont(const FontDescription& font) = 0;
+  // The page window's narrow face; null without a page window.
+  virtual IPageWindow* GetPageWindowInterface() const = 0;
 };
 
 }  // namespace qv
