@@ -9,9 +9,15 @@
 #include "qvcore/display/displaynote.h"
 #include "qvcore/display/displayregion.h"
 #include "qvcore/display/displaysignatures.h"
-#include "qvcore/display/displayspaces.h"
+#include "qvcore/display/displaycustomspace.h"
 #include "qvcore/display/displaystave.h"
-#include "qvcore/display/displaytexts.h"
+#include "qvcore/display/displayguitartab.h"
+#include "qvcore/display/displaylyric.h"
+#include "qvcore/display/displayornament.h"
+#include "qvcore/display/displaypad.h"
+#include "qvcore/display/displayplaymarker.h"
+#include "qvcore/display/displaysymbol.h"
+#include "qvcore/display/displaytext.h"
 
 namespace qv {
 namespace display_factory_detail {

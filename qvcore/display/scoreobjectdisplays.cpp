@@ -42,7 +42,8 @@
 #include "qvcore/display/displaybeam.h"
 #include "qvcore/display/connectordisplayobjects.h"
 #include "qvcore/display/displayobjectfactory.h"
-#include "qvcore/display/displaytexts.h"
+#include "qvcore/display/displayguitartab.h"
+#include "qvcore/display/displaylyric.h"
 #include "qvcore/display/notedisplayobjects.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -457,7 +458,7 @@ Displays LyricDisplays(const Placing& p) {
   if (auto display = std::dynamic_pointer_cast<DisplayLyric>(out.back())) {
     if (verseNumber) display->m_verseNumber = number;
     if (extenderEnd > 0) display->m_extenderEnd = extenderEnd;
-    display->m_noTrailingHyphen = noTrailingHyphen;
+    display->m_suppressHyphen = noTrailingHyphen;
     display->m_leadingHyphen = leadingHyphen;
   }
   // Only the syllable's text is hit, not its number, hyphens or extender.
@@ -556,11 +557,9 @@ Displays GuitarTabDisplays(const Placing& p) {
 
   const auto definition = FindGuitarTabDefinition(p.context->GetGuitarTabs(), tab->GetTabName());
   const std::string name = definition ? definition->GetDisplayTitle() : std::string("abc");
-  FontDescription font = p.context->GetTabFont();
-  font.height = FontUtils::GetHeightConverter()(font.height);
   geom::Size<int> size;
   if (const graphics::ITextMeasurer* measurer = p.context->GetTextMeasurer()) {
-    size = measurer->MeasureText(name, graphics::ToFontSpec(font));
+    size = measurer->MeasureText(name, GuitarTabNameFont(p.context->GetTabFont()));
   }
   const int gap = p.Gap();
   const int width = size.width + 2 * gap;

@@ -15,9 +15,15 @@
 #include "qvcore/display/displaynote.h"
 #include "qvcore/display/displayregion.h"
 #include "qvcore/display/displaysignatures.h"
-#include "qvcore/display/displayspaces.h"
+#include "qvcore/display/displaycustomspace.h"
 #include "qvcore/display/displaystave.h"
-#include "qvcore/display/displaytexts.h"
+#include "qvcore/display/displayguitartab.h"
+#include "qvcore/display/displaylyric.h"
+#include "qvcore/display/displayornament.h"
+#include "qvcore/display/displaypad.h"
+#include "qvcore/display/displayplaymarker.h"
+#include "qvcore/display/displaysymbol.h"
+#include "qvcore/display/displaytext.h"
 #include "qvcore/layout/ruler.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/test_score_object.h"
@@ -129,7 +135,7 @@ TEST(DisplayObjectFactoryTest, ClassesKeepTheirScoreObjectOnlyWhenItIsOfTheirKin
   ASSERT_TRUE(lyric);
   EXPECT_EQ(lyric->m_verseNumber, 0);
   EXPECT_EQ(lyric->m_extenderEnd, 0);
-  EXPECT_FALSE(lyric->m_noTrailingHyphen);
+  EXPECT_FALSE(lyric->m_suppressHyphen);
   EXPECT_FALSE(lyric->m_leadingHyphen);
 }
 

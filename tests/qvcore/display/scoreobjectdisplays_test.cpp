@@ -3,15 +3,21 @@
 #include <memory>
 #include <vector>
 
+#include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/guitartab.h"
+#include "qvcleancore/objects/links.h"
 #include "qvcleancore/objects/jumps.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/objects/playmarker.h"
 #include "qvcleancore/objects/regions.h"
+#include "qvcleancore/objects/symbol.h"
 #include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/text.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displaysignatures.h"
-#include "qvcore/display/displaytexts.h"
+#include "qvcore/display/displaylyric.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
@@ -219,7 +225,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_EQ(Kinds(first), std::vector<Kind>{Kind::Lyric});
   const auto firstLyric = std::dynamic_pointer_cast<DisplayLyric>(first[0]);
   ASSERT_TRUE(firstLyric);
-  EXPECT_TRUE(firstLyric->m_noTrailingHyphen);
+  EXPECT_TRUE(firstLyric->m_suppressHyphen);
   EXPECT_FALSE(firstLyric->m_leadingHyphen);
   const geom::Point<int> at = first[0]->GetPosition();
   const geom::Rect<int> text = hel->GetTextRect();
@@ -230,7 +236,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_EQ(second.size(), 1u);
   const auto secondLyric = std::dynamic_pointer_cast<DisplayLyric>(second[0]);
   EXPECT_TRUE(secondLyric->m_leadingHyphen);
-  EXPECT_FALSE(secondLyric->m_noTrailingHyphen);
+  EXPECT_FALSE(secondLyric->m_suppressHyphen);
   EXPECT_EQ(second[0]->GetRuler(), next);
   EXPECT_EQ(second[0]->GetRect().left,
             second[0]->GetPosition().x + lo->GetExtents().left - 50 - lo->GetHyphenWidth());
@@ -244,7 +250,7 @@ TEST_F(ScoreObjectDisplaysTest, LyricHyphensAcrossASystemBreakAndExtenders) {
   ASSERT_TRUE(extended);
   EXPECT_EQ(extended->m_extenderEnd, ruler->GetRightXPos() - 50);
   EXPECT_EQ(extended->GetRect().right, ruler->GetRightXPos() - 50);
-  EXPECT_FALSE(extended->m_noTrailingHyphen);
+  EXPECT_FALSE(extended->m_suppressHyphen);
 }
 
 TEST_F(ScoreObjectDisplaysTest, RegionsWithinOneSystemAndAcrossSeveral) {
@@ -307,6 +313,108 @@ TEST_F(ScoreObjectDisplaysTest, AGuitarTabsNameIsMeasuredOnItsTitleOrOnAbc) {
   EXPECT_EQ(at, (geom::Point<int>{1250, 1300}));
   // 300 + 2 gaps wide, centred on the adjustment; a gap above the text.
   EXPECT_EQ(objects[1]->GetRect(), (geom::Rect<int>{1250 + 40 - 250, 1300 - 220, 1250 + 40 + 250, 1400}));
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST_F(ScoreObjectDisplaysTest, PlayMarkersAndCustomSpacesStandAtTheBarLineOfTheirTick) {
+  auto marker = std::make_shared<PlayMarker>(&context, env.song, &env.notifier, &env.undoManager, 3840, 36,
+                                             ObjectType::PlayMarker);
+  auto space = std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, staves[0], 3840, 120,
+                                             false, 0, ObjectType::CustomSpace);
+  env.song->AddToList(space);
+  for (const auto& object : std::vector<std::shared_ptr<IMusicObjectBase>>{marker, space}) {
+    const auto objects = Displays(object);
+    ASSERT_EQ(objects.size(), 1u);
+    // The bar line at 3840, a gap below the ruler's top.
+    EXPECT_EQ(objects[0]->GetPosition(), (geom::Point<int>{1900, 1100}));
+    EXPECT_EQ(objects[0]->GetRuler(), ruler);
+  }
+  EXPECT_EQ(Kinds(Displays(marker)), std::vector<Kind>{Kind::PlayMarker});
+  EXPECT_EQ(Kinds(Displays(space)), std::vector<Kind>{Kind::CustomSpace});
+  // The marker is made for every device (it draws itself on the screen
+  // only); the custom space only for the screen with layout marks shown.
+  EXPECT_EQ(Displays(marker, kOnPrinter).size(), 1u);
+  EXPECT_TRUE(Displays(space, kOnPrinter).empty());
+  context.displayIni.layoutMarks = 0;
+  EXPECT_TRUE(Displays(space).empty());
+
+  marker->SetTick(7680);
+  LogCapture log;
+  EXPECT_TRUE(Displays(marker).empty());
+  EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST_F(ScoreObjectDisplaysTest, OrnamentsAndSymbolsStandAtTheirDisplayPitch) {
+  FakeTextMeasurer measurer;
+  context.textMeasurer = &measurer;
+  context.symbols.push_back(
+      std::make_shared<SymbolDefinition>("Segno", "Liberation Serif", 20, u"S", SymbolDefinition::Offset{}));
+  auto ornament = std::make_shared<Ornament>(&context, env.song, &env.notifier, &env.undoManager, track, staves[0], 0,
+                                             37, 148, 40, Links(), ObjectType::Ornament);
+  auto symbol = std::make_shared<Symbol>(&context, env.song, &env.notifier, &env.undoManager, track, staves[0], 0, 37,
+                                         "Segno", ObjectType::Symbol, 40);
+  auto unknown = std::make_shared<Symbol>(&context, env.song, &env.notifier, &env.undoManager, track, staves[0], 0,
+                                          37, "Coda", ObjectType::Symbol, 40);
+  env.song->AddToList(ornament);
+  env.song->AddToList(symbol);
+  env.song->AddToList(unknown);
+  LogCapture log;
+  // At the rightmost mark of tick 0 (1250); two half gaps above the middle
+  // line (1600). Only the ornament adds its adjustment.
+  const auto ornaments = Displays(ornament);
+  ASSERT_EQ(Kinds(ornaments), std::vector<Kind>{Kind::Ornament});
+  EXPECT_EQ(ornaments[0]->GetPosition(), (geom::Point<int>{1290, 1500}));
+  EXPECT_TRUE(log.Contains(spdlog::level::info, "y 1500"));
+  const auto symbols = Displays(symbol);
+  ASSERT_EQ(Kinds(symbols), std::vector<Kind>{Kind::Symbol});
+  EXPECT_EQ(symbols[0]->GetPosition(), (geom::Point<int>{1250, 1500}));
+  const geom::Rect<int> e = symbol->GetExtents();
+  EXPECT_EQ(symbols[0]->GetRect(), (geom::Rect<int>{1250 + e.left, 1500 + e.top, 1250 + e.right, 1500 + e.bottom}));
+  // No definition: empty extents, nothing made.
+  EXPECT_TRUE(Displays(unknown).empty());
+
+  // Outside every ruler: both parts of the warning for the ornament.
+  ornament->SetTick(7680);
+  EXPECT_TRUE(Displays(ornament).empty());
+  EXPECT_TRUE(log.Contains(spdlog::level::warn, "x is not valid y is not valid"));
+}
+
+TEST_F(ScoreObjectDisplaysTest, ATextFollowsItsPageRuleAndStandsAtItsPagePositionInNoRuler) {
+  FontDescription font;
+  font.faceName = "Liberation Sans";
+  auto text = std::make_shared<Text>(&context, env.song, &env.notifier, &env.undoManager, nullptr,
+                                     geom::Point<int>{3000, 500}, 0, "Title", SharedFont(font), TextAlignment::Left);
+  env.song->AddToList(text);
+  struct Case {
+    int rule;
+    std::vector<int> pages;
+  };
+  const Case cases[] = {{0, {1, 2, 3, 4, 5}}, {-1, {1, 3, 5}}, {-2, {2, 4}}, {-3, {2, 3, 4, 5}}, {4, {4}}, {-4, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    text->SetOnPages(c.rule);
+    std::vector<int> shown;
+    for (int page = 1; page <= 5; ++page) {
+      context.currentPage = page;
+      const auto objects = Displays(text, kOnPrinter);
+      if (objects.empty()) continue;
+      shown.push_back(page);
+      ASSERT_EQ(Kinds(objects), std::vector<Kind>{Kind::Text});
+      EXPECT_EQ(objects[0]->GetPosition(), (geom::Point<int>{3000, 500}));
+      EXPECT_EQ(objects[0]->GetRuler(), nullptr);
+    }
+    EXPECT_EQ(shown, c.pages);
+  }
+  LogCapture log;
+  text->SetOnPages(0);
+  text->SetWhere({-1, 500});
+  EXPECT_TRUE(Displays(text).empty());
+  EXPECT_EQ(log.Count(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "qvcore/display/displaypad.h"
+
+#include <fmt/format.h>
+
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcore/display/displaystyle.h"
+#include "qvcore/layout/scorepos.h"
+
+namespace qv {
+
+void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
+  (void)tick;
+  if (!m_object || renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  if (context == nullptr) return;
+  const int gap = context->GetLineGap();
+  const Colour colour = display_style::ObjectColour(*m_object, renderer);
+  if (m_type == DisplayObjectType::PadEnd) {
+    display_style::DrawMusicGlyph(renderer, *context, 39, {position.x, position.y + gap}, colour);
+  } else {
+    display_style::DrawMusicGlyph(renderer, *context, 38, {position.x - 2 * gap, position.y + gap}, colour);
+  }
+}
+
+void DisplayPad::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
+  (void)mouseDown;
+  if (!m_object) return;
+  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
+  if (!song) return;
+  song->StartNewOperation(
+      fmt::format("{} {}", dragType == DisplayObjectType::Pad ? "Move" : "Stretch", m_object->GetDisplayName()), 1);
+}
+
+void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
+                            const std::shared_ptr<IDisplayable>& self) {
+  (void)device;
+  (void)pitch;
+  (void)self;
+  if (!m_object) return;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  if (display_style::IsPlaying(context)) return;
+  if (m_type == DisplayObjectType::Pad) {
+    m_object->BuildUndoObject();
+    m_object->SetTick(cursor.scorePos.GetTick());
+    display_style::RefreshAtOnce(m_context, *m_object);
+    return;
+  }
+  const int half = (context != nullptr ? context->GetLineGap() : 0) / 2;
+  if (half == 0) return;
+  m_object->SetPadSpace(m_object->GetPadSpace() + (cursor.rawPt.x - cursor.mouseDownPt.x) / half);
+}
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+#include "qvcore/display/displaystyle.h"
+
+#include <exception>
+
+#include "common/log.h"
+#include "common/utf8.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/fonts/font_utils.h"
+#include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/unicode_text.h"
+#include "qvcore/display/displaylist.h"
+
+namespace qv::display_style {
+
+Colour ObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer) {
+  if (const auto track = std::dynamic_pointer_cast<const Track>(object.GetTrack())) {
+    return track->GetColour(renderer.GetOutputDeviceType());
+  }
+  return renderer.GetInkColour();
+}
+
+graphics::FontSpec TextFont(const FontDescription& font) {
+  graphics::FontSpec spec;
+  spec.face = font.faceName;
+  spec.size = -static_cast<float>(FontUtils::GetHeightConverter()(font.height));
+  spec.bold = font.weight >= 700;
+  spec.italic = font.italic != 0;
+  spec.symbol = false;
+  spec.sizeUnit = 0;
+  return spec;
+}
+
+graphics::TextAlign TextAlignFor(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Centred: return graphics::TextAlign::BaselineCentre;
+    case TextAlignment::Right: return graphics::TextAlign::BaselineRight;
+    default: return graphics::TextAlign::BaselineLeft;
+  }
+}
+
+std::pair<graphics::FontSpec, graphics::FontSpec> MusicFonts(const IQVContext& context) {
+  const ControlFlags& flags = context.GetControlFlags();
+  const float size = static_cast<float>(4 * context.GetLineGap());
+  graphics::FontSpec music;
+  music.face = flags.musicFontName;
+  music.size = size;
+  graphics::FontSpec fallback;
+  fallback.face = flags.symbolFontName;
+  fallback.size = size;
+  return {music, fallback};
+}
+
+void DrawMusicGlyph(graphics::IRenderer& renderer, const IQVContext& context, int glyph, geom::Point<int> at,
+                    const Colour& colour) {
+  const auto [font, fallback] = MusicFonts(context);
+  graphics::Pen pen;
+  pen.colour = colour;
+  pen.width = 1.0f;
+  renderer.DrawGlyph(glyph, at, font, fallback, pen);
+}
+
+std::string DrawableText(std::string_view stored) { return utf8::Repair(stored); }
+
+std::string DrawableText(std::u16string_view stored) {
+  std::string text;
+  Utf16ToUtf8(stored, text);
+  return text;
+}
+
+const IQVContext* ContextOf(const IMusicObjectBase& object, const IQVContext* fallback) {
+  const IQVContext* context = object.GetContext();
+  return context != nullptr ? context : fallback;
+}
+
+std::shared_ptr<ISong> LockSong(const IMusicObjectBase& object) {
+  std::shared_ptr<ISong> song = object.GetSong().lock();
+  if (!song) QV_LOG_ERROR("attempting to lock song");
+  return song;
+}
+
+std::string ResourceText(const IQVContext* context, int id) {
+  const ResourceInterface* resources = context != nullptr ? context->GetResourceInterface() : nullptr;
+  return resources != nullptr ? resources->GetString(id) : ResourceInterface().GetString(id);
+}
+
+void Guarded(std::string_view what, const std::function<void()>& paint) {
+  try {
+    paint();
+  } catch (const std::exception& e) {
+    QV_LOG_ERROR("unable to draw {}: {}", what, e.what());
+  }
+}
+
+void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object) {
+  if (context == nullptr) return;
+  if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
+}
+
+bool IsPlaying(const IQVContext* context) {
+  return context != nullptr && context->GetPlayerStatus() == PlayerStatus::Playing;
+}
+
+}  // namespace qv::display_style
