@@ -264,63 +264,34 @@ void PlayWindow::ShowTick(Tick tick) {
 }
 
 void PlayWindow::PlayAll(Tick start, Tick end) {
-  if (m_model != nullptr) {
-    m_model->PlayAll(start, end);
-  }
+  WithModel([=](IPlayWindowModel& model) { model.PlayAll(start, end); });
 }
-
 void PlayWindow::PlaySelection(Tick start, Tick end) {
-  if (m_model != nullptr) {
-    m_model->PlaySelection(start, end);
-  }
+  WithModel([=](IPlayWindowModel& model) { model.PlaySelection(start, end); });
 }
-
 void PlayWindow::PlayStave(Tick start, Tick end) {
-  if (m_model != nullptr) {
-    m_model->PlayStave(start, end);
-  }
+  WithModel([=](IPlayWindowModel& model) { model.PlayStave(start, end); });
 }
-
 void PlayWindow::PlayTrack(int track, Tick start, Tick end) {
-  if (m_model != nullptr) {
-    m_model->PlayTrack(track, start, end);
-  }
+  WithModel([=](IPlayWindowModel& model) { model.PlayTrack(track, start, end); });
 }
-
 void PlayWindow::Record() {
-  if (m_model != nullptr) {
-    m_model->Record();
-  }
+  WithModel([](IPlayWindowModel& model) { model.Record(); });
 }
-
 void PlayWindow::CreatePlayer() {
-  if (m_model != nullptr) {
-    m_model->CreatePlayer();
-  }
+  WithModel([](IPlayWindowModel& model) { model.CreatePlayer(); });
 }
-
 void PlayWindow::CloseDevices() {
-  if (m_model != nullptr) {
-    m_model->CloseDevices();
-  }
+  WithModel([](IPlayWindowModel& model) { model.CloseDevices(); });
 }
-
 void PlayWindow::Stop() {
-  if (m_model != nullptr) {
-    m_model->Stop();
-  }
+  WithModel([](IPlayWindowModel& model) { model.Stop(); });
 }
-
 void PlayWindow::RequestRefresh() {
-  if (m_model != nullptr) {
-    m_model->RequestRefresh();
-  }
+  WithModel([](IPlayWindowModel& model) { model.RequestRefresh(); });
 }
-
 void PlayWindow::PlayFrom(Tick tick) {
-  if (m_model != nullptr) {
-    m_model->PlayFrom(tick);
-  }
+  WithModel([=](IPlayWindowModel& model) { model.PlayFrom(tick); });
 }
 
 }  // namespace qv

@@ -77,6 +77,12 @@ class PlayWindow final : public IWindow {
  private:
   void RefreshPanes();
   void FollowPlayer();
+  template <typename Call>
+  void WithModel(Call call) {
+    if (m_model != nullptr) {
+      call(*m_model);
+    }
+  }
 
   IQVCoreContext* m_context;
   INotifier* m_notifier = nullptr;
