@@ -17,6 +17,8 @@
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcore/filter_settings.h"
 #include "qvcore/folder_manager.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/tools/imusictool.h"
 #include "qvcore/settings_path_text.h"
 #include "qvcore/util/file_utils.h"
 
@@ -271,6 +273,23 @@ void QVContext::SaveSettingsFile() {
   // whole, and the store keeps the values for the next try.
   if (auto saved = qv::SaveSettingsFile(*m_config, m_configFileName); !saved) {
     QV_LOG_WARN("the settings could not be written to {}: {}", PathToSettingText(m_configFileName), saved.error());
+  }
+}
+
+}  // namespace qv
+
+namespace qv {
+
+IPageWindow* QVContext::GetPageWindowInterface() const { return m_pageWindow; }
+
+void QVContext::SetCurrentMusicTool(MusicToolType type) {
+  if (type == m_currentMusicToolType && m_currentMusicTool) return;
+  std::shared_ptr<IMusicTool> tool = m_musicToolSource ? m_musicToolSource(type) : nullptr;
+  const bool changed = type != m_currentMusicToolType;
+  m_currentMusicToolType = type;
+  m_currentMusicTool = std::move(tool);
+  if (changed) {
+    Publish(PropertyId::ContextMusicTool, MusicToolTypeName(type));
   }
 }
 

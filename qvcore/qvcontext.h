@@ -33,6 +33,7 @@
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
+#include "qvcore/page/positionstate.h"
 
 namespace qv {
 
@@ -287,8 +288,18 @@ class QVContext final : public IQVCoreContext {
   RecordBufferSettings& GetRecordBuffer() override { return m_recordBuffer; }
   const RecordBufferSettings& GetRecordBuffer() const override { return m_recordBuffer; }
   void SetMusicFontName(const std::string& name) override;
+  PageWindow* GetPageWindow() const override { return m_pageWindow; }
+  void SetPageWindow(PageWindow* pageWindow) override { m_pageWindow = pageWindow; }
+  IPageWindow* GetPageWindowInterface() const override;
+  IStateFactory* GetStateFactory() const override { return m_stateFactory.get(); }
+  std::shared_ptr<IMusicTool> GetCurrentMusicTool() const override { return m_currentMusicTool; }
+  void SetCurrentMusicTool(MusicToolType type) override;
 
   // Not in the interfaces.
+  // Where SetCurrentMusicTool finds the tool of a type (the tool manager's);
+  // without one the type is still made current, with no tool object.
+  using MusicToolSource = std::function<std::shared_ptr<IMusicTool>(MusicToolType)>;
+  void SetMusicToolSource(MusicToolSource source) { m_musicToolSource = std::move(source); }
   io::FolderManager* GetFolderManager() const { return m_folderManager; }
   data::PreferencesArgs& GetPreferences() { return m_preferences; }
   const data::PreferencesArgs& GetPreferences() const { return m_preferences; }
@@ -366,6 +377,11 @@ class QVContext final : public IQVCoreContext {
   std::vector<boost::signals2::scoped_connection> m_connections;
   std::unique_ptr<CurrentToolProperties> m_currentToolProperties;
   IWindow* m_frameWindow = nullptr;
+  PageWindow* m_pageWindow = nullptr;
+  std::unique_ptr<StateFactory> m_stateFactory = std::make_unique<StateFactory>();
+  MusicToolSource m_musicToolSource;
+  MusicToolType m_currentMusicToolType = MusicToolType::Invalid;
+  std::shared_ptr<IMusicTool> m_currentMusicTool;
   bool m_disableWarning = false;
   std::uint64_t m_numFilesToDisplay = 0;
   std::unique_ptr<IWindowFactory> m_windowFactory;

@@ -35,6 +35,7 @@ class GuitarTabDefinition;
 class IConfig;
 class INotifier;
 class IPageSize;
+class IPageWindow;
 class ISong;
 class IStave;
 class IUndoManager;
@@ -161,6 +162,8 @@ class IQVContext : public IDivisionContext {
   // The colours the panes paint with: the chosen theme's, or the built-in
   // light set.
   virtual ThemePalette GetThemeColours() const = 0;
+  // The page window's narrow face; null without a page window.
+  virtual IPageWindow* GetPageWindowInterface() const = 0;
 };
 
 }  // namespace qv

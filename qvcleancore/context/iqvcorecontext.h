@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "qvcleancore/context/context_views.h"
+#include "qvcleancore/context/music_tool_type.h"
 #include "qvcleancore/symbols/filter.h"
 
 namespace qv {
 
+class IMusicTool;
+class IStateFactory;
 class IWindow;
 class PageDetails;
+class PageWindow;
 class IWindowFactory;
 
 // What a filter of the context's filter map is for; the names are those of
@@ -122,6 +126,18 @@ class IQVCoreContext : public IDisplayContext,
   // Writes Defaults.MusicFontName and takes a new control-flag snapshot, so
   // that the font takes effect.
   virtual void SetMusicFontName(const std::string& name) = 0;
+
+  // The page window, null until the work window registers it (and after it
+  // is gone); the context only hands it out.
+  virtual PageWindow* GetPageWindow() const = 0;
+  virtual void SetPageWindow(PageWindow* pageWindow) = 0;
+  // The editor's position record (cursor, insertion marker, play tracker).
+  virtual IStateFactory* GetStateFactory() const = 0;
+  // The current editing tool; may be null.
+  virtual std::shared_ptr<IMusicTool> GetCurrentMusicTool() const = 0;
+  // Makes the tool of that type current (nothing when it is already) and
+  // publishes "Context.MusicTool" with the tool's name.
+  virtual void SetCurrentMusicTool(MusicToolType type) = 0;
 };
 
 }  // namespace qv

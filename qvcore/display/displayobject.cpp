@@ -9,8 +9,10 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/itrack.h"
 #include "qvcleancore/values/display_object_type_names.h"
+#include "qvcore/display/dragfeedback.h"
 #include "qvcore/display/objecttypefilter.h"
 #include "qvcore/layout/ruler.h"
+#include "qvcore/page/pagewindow.h"
 
 namespace qv {
 
@@ -43,10 +45,30 @@ void DisplayObject::ShowUnlessHidden(graphics::IRenderer& renderer) {
 }
 
 void DisplayObject::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
-  (void)renderer;
   (void)unused;
-  (void)cursor;
   (void)dragType;
+  if (!m_musicObject) return;
+  const Colour colour = Colour::FromColorRef(m_context != nullptr ? m_context->GetHighlightColour() : 0);
+  const geom::Rect<int> extents = m_musicObject->GetExtents();
+  const geom::Point<int> at = cursor.pt;
+  DrawFeedbackRect(renderer, {extents.left + at.x, extents.top + at.y, extents.right + at.x, extents.bottom + at.y},
+                   colour);
+}
+
+void DisplayObject::DrawFeedbackLine(graphics::IRenderer& renderer, const geom::Point<int>& from,
+                                     const geom::Point<int>& to, const Colour& colour) {
+  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  if (page == nullptr) return;
+  page->SetWorld(renderer);
+  feedback::AddLineFeedback(page->GetPeer(), renderer, from, to, colour, true);
+}
+
+void DisplayObject::DrawFeedbackRect(graphics::IRenderer& renderer, const geom::Rect<int>& rect,
+                                     const Colour& colour) {
+  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  if (page == nullptr) return;
+  page->SetWorld(renderer);
+  feedback::AddBoxFeedback(page->GetPeer(), renderer, rect, colour);
 }
 
 void DisplayObject::DragSelected(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "qvcleancore/graphics/colour.h"
 #include "qvcore/display/displayable.h"
 
 namespace qv {
@@ -31,6 +32,8 @@ class DisplayObject : public IDisplayable, public std::enable_shared_from_this<D
 
   // The base draws nothing; display classes show through ShowUnlessHidden.
   void Show(graphics::IRenderer& renderer) override;
+  // A dotted box of the score object's extents at the cursor's snapped
+  // point, in the highlight colour; nothing without a score object.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Forwards to Drag.
   void DragSelected(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
@@ -57,6 +60,12 @@ class DisplayObject : public IDisplayable, public std::enable_shared_from_this<D
   // What every drawing display class does in Show: nothing when the score
   // object is hidden, else Draw at the anchor with no tick (-1).
   void ShowUnlessHidden(graphics::IRenderer& renderer);
+  // Drag feedback over the page window (page units): a dotted line or box on
+  // its peer, the renderer given the page's mapping first. Nothing without a
+  // context or a page window.
+  void DrawFeedbackLine(graphics::IRenderer& renderer, const geom::Point<int>& from, const geom::Point<int>& to,
+                        const Colour& colour);
+  void DrawFeedbackRect(graphics::IRenderer& renderer, const geom::Rect<int>& rect, const Colour& colour);
 
   IQVCoreContext* m_context;
   geom::Point<int> m_position;

@@ -76,3 +76,14 @@ std::optional<SymbolDefinition> FakeContext::FindSymbol(const std::string& name)
 }
 
 }  // namespace qv::test
+
+namespace qv::test {
+
+void FakeContext::SetCurrentMusicTool(MusicToolType type) {
+  musicToolRequests.push_back(type);
+  if (type == currentMusicToolType && currentMusicTool) return;
+  currentMusicToolType = type;
+  currentMusicTool = musicToolSource ? musicToolSource(type) : nullptr;
+}
+
+}  // namespace qv::test

@@ -183,6 +183,14 @@ class FakeContext : public IQVCoreContext {
   RecordBufferSettings& GetRecordBuffer() override { return recordBuffer; }
   const RecordBufferSettings& GetRecordBuffer() const override { return recordBuffer; }
   void SetMusicFontName(const std::string& name) override;
+  PageWindow* GetPageWindow() const override { return pageWindow; }
+  void SetPageWindow(PageWindow* window) override { pageWindow = window; }
+  IPageWindow* GetPageWindowInterface() const override { return pageWindowInterface; }
+  IStateFactory* GetStateFactory() const override { return stateFactory; }
+  std::shared_ptr<IMusicTool> GetCurrentMusicTool() const override { return currentMusicTool; }
+  // Records the request; a type other than the current one takes the tool
+  // from musicToolSource (none without it).
+  void SetCurrentMusicTool(MusicToolType type) override;
 
   Tick crotchetDuration = 120;
   bool divisionsMatchNote = false;
@@ -276,6 +284,15 @@ class FakeContext : public IQVCoreContext {
   std::optional<int> listenPort;
   FilterMap filters;
   RecordBufferSettings recordBuffer;
+  // Not owned. The page window's narrow face is set by a test that wants the
+  // context to hand one out (SetPageWindow does not set it).
+  PageWindow* pageWindow = nullptr;
+  IPageWindow* pageWindowInterface = nullptr;
+  IStateFactory* stateFactory = nullptr;
+  std::shared_ptr<IMusicTool> currentMusicTool;
+  MusicToolType currentMusicToolType = MusicToolType::Invalid;
+  std::function<std::shared_ptr<IMusicTool>(MusicToolType)> musicToolSource;
+  std::vector<MusicToolType> musicToolRequests;
 
  private:
   // Declared last: its subscriptions go before the fields it reads.

@@ -135,9 +135,15 @@ IListBox* FakeWindowFactory::CreateListBox(IWindow& /*parent*/, int /*controlId*
   return nullptr;
 }
 
-IEditControl* FakeWindowFactory::CreateEditControl(IWindow& /*parent*/, int /*controlId*/,
-                                                   const geom::Rect<int>& /*rect*/) {
-  return nullptr;
+IEditControl* FakeWindowFactory::CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) {
+  if (!makeEditControls || PeerOf(parent) == nullptr) {
+    return nullptr;
+  }
+  auto control = std::make_unique<FakeEditControl>();
+  control->id = controlId;
+  control->rect = rect;
+  editControls.push_back(control.get());
+  return control.release();
 }
 
 IDialogPeer* FakeWindowFactory::CreateDialogPeer(IDialog& /*dialog*/, IWindow* /*parent*/, int /*templateId*/) {
@@ -167,6 +173,85 @@ void FakeWindowFactory::Dispatch(const PostedMessage& posted) {
     window.OnCommand(static_cast<int>(posted.wParam & 0xFFFFu));
   } else if (posted.message >= 1024 && posted.message <= 32767) {
     window.OnUserMessage(posted.message, posted.wParam, posted.lParam);
+  }
+}
+
+void FakeEditControl::SetFont(const std::string& newFace, int height, bool isBold, bool isItalic) {
+  if (height <= 0) {
+    return;
+  }
+  face = newFace;
+  pixelHeight = height;
+  bold = isBold;
+  italic = isItalic;
+  ++setFontCalls;
+}
+
+void FakeScroller::SetUnitSize(int xPixels, int yPixels) {
+  xUnit = xPixels;
+  yUnit = yPixels;
+  UpdatePageSize();
+}
+
+void FakeScroller::SetRange(int newXRange, int newYRange) {
+  xRange = newXRange;
+  yRange = newYRange;
+  ScrollTo(xPos, yPos);
+}
+
+void FakeScroller::UpdatePageSize() {
+  const geom::Rect<int> client = m_peer.GetClientRect();
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  if (width != 0 && xUnit > 0) {
+    xPage = std::max(1, (width + 1) / xUnit - 1);
+  }
+  if (height != 0 && yUnit > 0) {
+    yPage = std::max(1, (height + 1) / yUnit - 1);
+  }
+}
+
+void FakeScroller::ScrollTo(int x, int y) {
+  const auto clamp = [](int position, int range, int page) { return std::max(0, std::min(position, range - page)); };
+  xPos = clamp(x, xRange, xPage);
+  yPos = clamp(y, yRange, yPage);
+}
+
+void FakeScroller::OnScroll(bool horizontal, ScrollCode code) {
+  const int position = horizontal ? xPos : yPos;
+  const int page = horizontal ? xPage : yPage;
+  const int range = horizontal ? xRange : yRange;
+  int to = position;
+  switch (code) {
+    case ScrollCode::LineUp:
+      to = position - 1;
+      break;
+    case ScrollCode::LineDown:
+      to = position + 1;
+      break;
+    case ScrollCode::PageUp:
+      to = position - page;
+      break;
+    case ScrollCode::PageDown:
+      to = position + page;
+      break;
+    case ScrollCode::ThumbPosition:
+    case ScrollCode::ThumbTrack:
+      to = trackPosition;
+      break;
+    case ScrollCode::Top:
+      to = 0;
+      break;
+    case ScrollCode::Bottom:
+      to = range;
+      break;
+    case ScrollCode::EndScroll:
+      return;
+  }
+  if (horizontal) {
+    ScrollTo(to, yPos);
+  } else {
+    ScrollTo(xPos, to);
   }
 }
 

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "common/geom.h"
+#include "qvcleancore/window/icontrols.h"
+#include "qvcleancore/window/iscroller.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
@@ -28,6 +30,81 @@
 namespace qv::test {
 
 class FakeWindowFactory;
+class FakeWindowPeer;
+
+// The scroll state of a fake peer, behaving as the platform's: positions
+// clamped to 0 .. range - page, pages worked out from the peer's client
+// size. The thumb requests move to `trackPosition`.
+class FakeScroller final : public IScroller {
+ public:
+  explicit FakeScroller(FakeWindowPeer& peer) : m_peer(peer) {}
+
+  void SetUnitSize(int xPixels, int yPixels) override;
+  void SetRange(int xRange, int yRange) override;
+  void UpdatePageSize() override;
+  void SetOptions(bool alwaysBlit) override { options = alwaysBlit; }
+  bool GetOptions() override { return options; }
+  int GetXPos() override { return xPos; }
+  int GetYPos() override { return yPos; }
+  void SetXPos(int position) override { xPos = position; }
+  void SetYPos(int position) override { yPos = position; }
+  void ScrollTo(int x, int y) override;
+  void OnHScroll(ScrollCode code) override { OnScroll(true, code); }
+  void OnVScroll(ScrollCode code) override { OnScroll(false, code); }
+  int GetXUnit() override { return xUnit; }
+  int GetYUnit() override { return yUnit; }
+  int GetXRange() override { return xRange; }
+  int GetYRange() override { return yRange; }
+  int GetXPage() override { return xPage; }
+  int GetYPage() override { return yPage; }
+  int GetXLine() override { return 1; }
+  int GetYLine() override { return 1; }
+
+  bool options = true;
+  int xPos = 0;
+  int yPos = 0;
+  int xUnit = 1;
+  int yUnit = 1;
+  int xRange = 0;
+  int yRange = 0;
+  int xPage = 1;
+  int yPage = 1;
+  int trackPosition = 0;
+
+ private:
+  void OnScroll(bool horizontal, ScrollCode code);
+
+  FakeWindowPeer& m_peer;
+};
+
+// An edit control whose state lies in public fields.
+class FakeEditControl final : public IEditControl {
+ public:
+  void SetText(const std::string& value) override { text = value; }
+  std::string GetText() override { return text; }
+  void Clear() override { text.clear(); }
+  void SelectAll() override { ++selectAllCalls; }
+  void Show() override { visible = true; }
+  void Hide() override { visible = false; }
+  bool IsVisible() override { return visible; }
+  void SetFocus() override { ++focusCalls; }
+  void Move(const geom::Rect<int>& to) override { rect = to; }
+  void SetFont(const std::string& newFace, int height, bool isBold, bool isItalic) override;
+  void SetAlignment(int value) override { alignment = value; }
+
+  int id = 0;
+  std::string text;
+  bool visible = false;
+  int selectAllCalls = 0;
+  int focusCalls = 0;
+  geom::Rect<int> rect;
+  std::string face;
+  int pixelHeight = 0;
+  bool bold = false;
+  bool italic = false;
+  int setFontCalls = 0;
+  int alignment = 0;
+};
 
 // A program window that only paints, and paints nothing: for tests that need
 // a window but not its behaviour.
@@ -69,7 +146,7 @@ class FakeWindowPeer : public IWindowPeer {
   Rect GetWindowRect() override { return windowRect; }
   void SetControlToolTip(int childControlId, int stringId) override { controlToolTips[childControlId] = stringId; }
   void SetAreaToolTip(int toolId, const Rect& area, int stringId) override { areaToolTips[toolId] = {area, stringId}; }
-  void SetFocus() override {}
+  void SetFocus() override { ++focusCalls; }
   void SetCursor(int cursorCode) override { cursor = cursorCode; }
   void DestroyCaret() override {}
   void SetTitle(const std::string& utf8) override { title = utf8; }
@@ -84,7 +161,7 @@ class FakeWindowPeer : public IWindowPeer {
   void SetMenu(IMenu* newMenu) override { menu = newMenu; }
   IMenu* GetMenu() override { return menu; }
   void LoadAccelerators(int resourceId) override { acceleratorId = resourceId; }
-  IScroller* GetScroller() override { return nullptr; }
+  IScroller* GetScroller() override { return &scroller; }
 
   // True when the peer is this one or lies below it.
   bool IsWithin(const FakeWindowPeer& ancestor) const;
@@ -120,6 +197,8 @@ class FakeWindowPeer : public IWindowPeer {
   std::function<void(IWindow* target)> onPump;
   // What DrawNow draws with; DrawNow does nothing without it.
   graphics::IRenderer* drawNowRenderer = nullptr;
+  FakeScroller scroller{*this};
+  int focusCalls = 0;
 };
 
 class FakeWindowFactory : public IWindowFactory {
@@ -151,6 +230,10 @@ class FakeWindowFactory : public IWindowFactory {
   void Dispatch(const PostedMessage& posted);
 
   bool refuseCreation = false;
+  // When set, CreateEditControl makes a FakeEditControl (for a parent with
+  // a peer) and keeps a pointer to it here; the caller owns it.
+  bool makeEditControls = false;
+  std::vector<FakeEditControl*> editControls;
   std::vector<std::unique_ptr<FakeWindowPeer>> peers;
   std::vector<geom::Rect<int>> topLevelRects;
   std::deque<PostedMessage> queue;

@@ -56,7 +56,9 @@ class TestScoreObject final : public std::enable_shared_from_this<TestScoreObjec
   using MusicObjectBase::CopyFrom;
   int GetCategory() const override { return 0; }
   std::vector<int> GetEditFields() const override { return SharedEditFields(); }
-  geom::Rect<int> GetExtents() const override { return {}; }
+  // The extents tests set (empty by default).
+  geom::Rect<int> GetExtents() const override { return extents; }
+  geom::Rect<int> extents;
   DisplayObjectType GetDisplayObjectType() const override { return DisplayObjectType::Note; }
   std::shared_ptr<MusicObjectBase> GetSharedThis() override { return shared_from_this(); }
   void BuildUndoObject() override;

@@ -1,0 +1,26 @@
+#pragma once
+
+// The narrow face of the page window that code outside the editor reaches
+// through the context (IQVContext::GetPageWindowInterface). It has no virtual
+// destructor: nobody deletes the page window through it.
+
+#include <cstdint>
+
+#include "common/geom.h"
+
+namespace qv {
+
+class IPageWindow {
+ public:
+  // The drawing offset of a music-font symbol in page units at the current
+  // line gap.
+  virtual geom::Size<int> CalculateOffset(std::int32_t symbol) = 0;
+  // The page point in the page window's device pixels at the current zoom
+  // and scroll position.
+  virtual geom::Point<int> LogicalToDevice(const geom::Point<int>& pagePoint) = 0;
+
+ protected:
+  ~IPageWindow() = default;
+};
+
+}  // namespace qv

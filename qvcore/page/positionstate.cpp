@@ -1,0 +1,7 @@
+#include "qvcore/page/positionstate.h"
+
+namespace qv {
+
+IStateFactory::~IStateFactory() = default;
+
+}  // namespace qv

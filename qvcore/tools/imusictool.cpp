@@ -1,0 +1,41 @@
+#include "qvcore/tools/imusictool.h"
+
+namespace qv {
+
+IMusicTool::~IMusicTool() = default;
+
+bool IMusicTool::LButtonDown(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/, MouseModifier /*m*/) {
+  return false;
+}
+bool IMusicTool::LButtonUp(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/, MouseModifier /*m*/) {
+  return false;
+}
+bool IMusicTool::LButtonDblClk(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/,
+                               MouseModifier /*m*/) {
+  return false;
+}
+bool IMusicTool::RButtonDown(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/, MouseModifier /*m*/) {
+  return false;
+}
+bool IMusicTool::RButtonDblClk(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/,
+                               MouseModifier /*m*/) {
+  return false;
+}
+bool IMusicTool::MouseMove(graphics::IRenderer& /*renderer*/, const Point& /*pagePoint*/, MouseModifier /*m*/) {
+  return false;
+}
+int IMusicTool::GetCursor() const { return kCursorArrow; }
+void IMusicTool::PaintUserCursor(graphics::IRenderer& /*renderer*/) {}
+std::vector<ToolOverlayRect> IMusicTool::GetOverlayRects() const { return {}; }
+std::optional<ToolEditState> IMusicTool::GetEditState() const { return std::nullopt; }
+int IMusicTool::GetLyricAlignment() const { return 0; }
+bool IMusicTool::IsDragging() const { return false; }
+bool IMusicTool::IsEditing() const { return false; }
+void IMusicTool::CancelEdit() {}
+void IMusicTool::OnTabKey() {}
+void IMusicTool::OnShiftTabKey() {}
+void IMusicTool::OnCtrlTabKey() {}
+void IMusicTool::OnCtrlShiftTabKey() {}
+void IMusicTool::OnEnterKey() {}
+
+}  // namespace qv
