@@ -308,7 +308,7 @@ class QVContext final : public IQVCoreContext {
   // The editor's current stave and its number (the page window's marker).
   void SetCurrentStave(std::weak_ptr<IStave> stave, int number);
   // The palette in force, the loaded themes and the chosen one's name.
-  ThemePalette GetThemeColours() const;
+  ThemePalette GetThemeColours() const override;
   const std::vector<Theme>& GetThemes() const { return m_themes; }
   std::string GetThemeName() const { return m_chosenTheme ? m_chosenTheme->name : std::string(); }
   // Chooses the first loaded theme of that exact name (none when no theme has

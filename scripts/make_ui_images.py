@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the program's cursors and its icon and writes them as Windows .cur
-and .ico files into qvsolivane/resources/images/.
+"""Draws the program's cursors, its icon and the button images of the tool
+bar, the status line and the transport strip, and writes them as Windows
+.cur, .ico and .bmp files into qvsolivane/resources/images/ (the button
+images into its toolbar/ folder).
 
 Every picture is drawn here from simple shapes (lines, discs, arcs, a tiny
 pixel font for the few letters), in black with a white rim so it reads on
@@ -266,8 +268,307 @@ def program_icon(size):
     return c
 
 
+# Button images: 24 x 20 pictograms on the bar's own grey; the pressed image
+# sits on a darker grey, the alternate (inverted tool) is the pictogram
+# upside down. Transport symbols are white on dark grey when up and coloured
+# when pressed.
+BW, BH = 24, 20
+UP_BG = (200, 200, 210)
+DOWN_BG = (150, 150, 165)
+DARK_BG = (64, 64, 72)
+INK = (20, 20, 20)
+
+
+def bmp(pixels):
+    """A 24-bit bottom-up BMP of rows of (r, g, b)."""
+    h, w = len(pixels), len(pixels[0])
+    row_bytes = (w * 3 + 3) & ~3
+    body = bytearray()
+    for row in reversed(pixels):
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))
+        body += line + bytes(row_bytes - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(body), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 2835, 2835, 0, 0)
+    return header + info + bytes(body)
+
+
+class ButtonMask(Mask):
+    """Lines between pixel centres, never thinner than a pixel and a bit."""
+
+    def line(self, x0, y0, x1, y1, width=1.5):
+        Mask.line(self, x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5, max(width, 1.3))
+
+
+def picture(draw, bg, ink, flip=False):
+    m = ButtonMask(max(BW, BH))
+    draw(m)
+    rows = []
+    for y in range(BH):
+        sy = BH - 1 - y if flip else y
+        rows.append([ink if m.on[sy][x] else bg for x in range(BW)])
+    return rows
+
+
+def p_new(m):
+    for a, b, c, d in ((6, 2, 14, 2), (14, 2, 18, 6), (18, 6, 18, 18), (18, 18, 6, 18), (6, 18, 6, 2), (14, 2, 14, 6),
+                       (14, 6, 18, 6)):
+        m.line(a, b, c, d, 1.0)
+
+
+def p_open(m):
+    m.line(3, 6, 9, 6, 1.0)
+    m.line(9, 6, 11, 8, 1.0)
+    m.line(11, 8, 20, 8, 1.0)
+    m.rect(3, 8, 21, 17)
+
+
+def p_save(m):
+    m.rect(4, 3, 20, 18)
+    m.clear(7, 3, 17, 8)
+    m.clear(7, 12, 17, 18)
+
+
+def p_print(m):
+    m.rect(7, 2, 17, 7)
+    m.rect(3, 8, 21, 14)
+    m.rect(7, 14, 17, 18)
+
+
+def p_pointer(m):
+    m.line(8, 3, 8, 16, 1.4)
+    m.line(8, 3, 17, 12, 1.4)
+    m.line(8, 16, 12, 12, 1.4)
+    m.line(12, 12, 17, 12, 1.4)
+    m.line(12, 12, 15, 18, 1.6)
+
+
+def p_note(m):
+    note_head(m, 10, 15)
+    m.line(13, 14, 13, 3, 1.4)
+    m.line(13, 3, 17, 8, 1.4)
+
+
+def p_beam(m):
+    note_head(m, 6, 16, 0.8)
+    note_head(m, 17, 14, 0.8)
+    m.line(8.5, 15, 8.5, 5, 1.2)
+    m.line(19.5, 13, 19.5, 3, 1.2)
+    m.line(8.5, 5.5, 19.5, 3.5, 2.6)
+
+
+def p_tie(m):
+    note_head(m, 6, 8, 0.8)
+    note_head(m, 18, 8, 0.8)
+    m.arc(12, 11, 7, 5, 20, 160, 1.4)
+
+
+def p_slur(m):
+    m.arc(12, 17, 9, 12, 15, 165, 1.4)
+
+
+def p_tuplet(m):
+    m.line(3, 12, 3, 8, 1.0)
+    m.line(3, 8, 8, 8, 1.0)
+    m.line(16, 8, 21, 8, 1.0)
+    m.line(21, 8, 21, 12, 1.0)
+    m.text(10, 6, FONT["3"])
+
+
+def p_lyric(m):
+    m.text(7, 8, FONT["L"])
+    m.text(13, 8, FONT["a"])
+    m.line(4, 16, 20, 16, 1.0)
+
+
+def p_text(m):
+    m.line(6, 4, 18, 4, 2.0)
+    m.line(12, 4, 12, 17, 2.0)
+
+
+def magnifier(m):
+    m.arc(10, 9, 6, 6, 0, 360, 1.4)
+    m.line(14.5, 13.5, 20, 19, 2.4)
+
+
+def p_zoom_in(m):
+    magnifier(m)
+    m.line(7, 9, 13, 9, 1.2)
+    m.line(10, 6, 10, 12, 1.2)
+
+
+def p_zoom_out(m):
+    magnifier(m)
+    m.line(7, 9, 13, 9, 1.2)
+
+
+def p_page_width(m):
+    m.line(3, 10, 21, 10, 1.2)
+    m.line(3, 10, 7, 6, 1.2)
+    m.line(3, 10, 7, 14, 1.2)
+    m.line(21, 10, 17, 6, 1.2)
+    m.line(21, 10, 17, 14, 1.2)
+    m.line(2, 3, 2, 17, 1.0)
+    m.line(22, 3, 22, 17, 1.0)
+
+
+def p_page(m):
+    for a, b, c, d in ((7, 2, 17, 2), (17, 2, 17, 18), (17, 18, 7, 18), (7, 18, 7, 2)):
+        m.line(a, b, c, d, 1.0)
+    for y in (6, 9, 12, 15):
+        m.line(9, y, 15, y, 0.8)
+
+
+def ruler_marks(m, step):
+    m.line(2, 15, 22, 15, 1.0)
+    x = 2
+    while x <= 22:
+        m.line(x, 15, x, 9, 1.0)
+        x += step
+
+
+def p_larger_divisions(m):
+    ruler_marks(m, 10)
+    m.line(9, 4, 15, 4, 1.2)
+    m.line(12, 1, 12, 7, 1.2)
+
+
+def p_smaller_divisions(m):
+    ruler_marks(m, 4)
+    m.line(9, 4, 15, 4, 1.2)
+
+
+def p_less_space(m):
+    note_head(m, 5, 12, 0.7)
+    note_head(m, 19, 12, 0.7)
+    m.line(9, 12, 15, 12, 1.0)
+    m.line(9, 12, 11, 10, 1.0)
+    m.line(15, 12, 13, 10, 1.0)
+
+
+def p_more_space(m):
+    note_head(m, 5, 12, 0.7)
+    note_head(m, 19, 12, 0.7)
+    m.line(9, 6, 15, 6, 1.0)
+    m.line(9, 6, 11, 4, 1.0)
+    m.line(9, 6, 11, 8, 1.0)
+    m.line(15, 6, 13, 4, 1.0)
+    m.line(15, 6, 13, 8, 1.0)
+
+
+def p_speaker(m):
+    m.rect(4, 8, 8, 13)
+    for i in range(0, 6):
+        m.line(8 + i, 8 - i, 8 + i, 13 + i, 1.0)
+    m.arc(14, 10, 4, 5, -60, 60, 1.0)
+    m.arc(14, 10, 7, 8, -60, 60, 1.0)
+
+
+def p_snap(m):
+    ruler_marks(m, 5)
+    m.line(12, 2, 12, 8, 1.4)
+    m.line(9, 5, 12, 8, 1.2)
+    m.line(15, 5, 12, 8, 1.2)
+
+
+def p_divisions_note(m):
+    ruler_marks(m, 6)
+    note_head(m, 8, 6, 0.6)
+    m.line(10, 5.5, 10, 0, 1.0)
+
+
+def p_previous(m):
+    for i in range(7):
+        m.line(8 + i, 10 - i, 8 + i, 10 + i, 1.0)
+
+
+def p_next(m):
+    for i in range(7):
+        m.line(16 - i, 10 - i, 16 - i, 10 + i, 1.0)
+
+
+def p_rewind(m):
+    m.rect(5, 4, 7, 17)
+    for i in range(7):
+        m.line(8 + i, 10 - i, 8 + i, 10 + i, 1.0)
+        m.line(14 + i, 10 - i, 14 + i, 10 + i, 1.0)
+
+
+def p_play(m):
+    for i in range(10):
+        m.line(8 + i, 2 + i * 0.8, 8 + i, 18 - i * 0.8, 1.0)
+
+
+def p_pause(m):
+    m.rect(7, 4, 10, 17)
+    m.rect(14, 4, 17, 17)
+
+
+def p_stop(m):
+    m.rect(6, 4, 18, 16)
+
+
+def p_record(m):
+    m.ellipse(12, 10, 6, 6)
+
+
+def mask_clear(self, x0, y0, x1, y1):
+    for y in range(y0, y1):
+        for x in range(x0, x1):
+            if 0 <= x < self.size and 0 <= y < self.size:
+                self.on[y][x] = False
+
+
+Mask.clear = mask_clear
+
+# Resource id: (pictogram, background, ink, upside down).
+GREEN, BLUE, RED, WHITE = (40, 200, 70), (70, 120, 255), (230, 40, 40), (255, 255, 255)
+BUTTONS = {
+    132: (p_new, UP_BG, INK, False), 2088: (p_open, UP_BG, INK, False), 2240: (p_save, UP_BG, INK, False),
+    2190: (p_print, UP_BG, INK, False),
+    2187: (p_pointer, UP_BG, INK, False), 2188: (p_pointer, DOWN_BG, INK, False),
+    2129: (p_note, UP_BG, INK, False), 2130: (p_note, DOWN_BG, INK, False),
+    2017: (p_beam, UP_BG, INK, False), 2018: (p_beam, DOWN_BG, INK, False), 5015: (p_beam, DOWN_BG, INK, True),
+    2259: (p_tie, UP_BG, INK, False), 2260: (p_tie, DOWN_BG, INK, False), 5012: (p_tie, DOWN_BG, INK, True),
+    2243: (p_slur, UP_BG, INK, False), 2244: (p_slur, DOWN_BG, INK, False), 5013: (p_slur, DOWN_BG, INK, True),
+    2269: (p_tuplet, UP_BG, INK, False), 2270: (p_tuplet, DOWN_BG, INK, False),
+    5014: (p_tuplet, DOWN_BG, INK, True),
+    2091: (p_lyric, UP_BG, INK, False), 2092: (p_lyric, DOWN_BG, INK, False),
+    2257: (p_text, UP_BG, INK, False), 2258: (p_text, DOWN_BG, INK, False),
+    2289: (p_zoom_in, UP_BG, INK, False), 2291: (p_zoom_out, UP_BG, INK, False),
+    2293: (p_page_width, UP_BG, INK, False), 2292: (p_page, UP_BG, INK, False),
+    2024: (p_larger_divisions, UP_BG, INK, False), 2022: (p_smaller_divisions, UP_BG, INK, False),
+    2262: (p_less_space, UP_BG, INK, False), 2090: (p_more_space, UP_BG, INK, False),
+    2025: (p_speaker, UP_BG, INK, False), 2026: (p_speaker, DOWN_BG, INK, False),
+    2248: (p_snap, UP_BG, INK, False), 2249: (p_snap, DOWN_BG, INK, False),
+    2093: (p_divisions_note, UP_BG, INK, False), 2094: (p_divisions_note, DOWN_BG, INK, False),
+    2189: (p_previous, UP_BG, INK, False), 2105: (p_next, UP_BG, INK, False),
+    2239: (p_rewind, DARK_BG, WHITE, False), 2252: (p_stop, DARK_BG, WHITE, False),
+    2185: (p_play, DARK_BG, WHITE, False), 2186: (p_play, DARK_BG, GREEN, False),
+    2179: (p_pause, DARK_BG, WHITE, False), 2180: (p_pause, DARK_BG, BLUE, False),
+    2195: (p_record, DARK_BG, WHITE, False), 2196: (p_record, DARK_BG, RED, False),
+}
+
+
+def write_buttons():
+    folder = os.path.join(OUT, "toolbar")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["// The button images of the tool bar, the status line and the transport",
+             "// strip, drawn by scripts/make_ui_images.py; run it again after changing",
+             "// a drawing.", ""]
+    for resource_id, (draw, bg, ink, flip) in sorted(BUTTONS.items()):
+        name = "b%d.bmp" % resource_id
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bmp(picture(draw, bg, ink, flip)))
+        lines.append('%d BITMAP "qvsolivane/resources/images/toolbar/%s"' % (resource_id, name))
+    with open(os.path.join(ROOT, "qvsolivane", "resources", "buttons.rc"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    write_buttons()
     for name, draw in CURSORS.items():
         mask, hotspot = draw()
         canvas = Canvas(SIZE)

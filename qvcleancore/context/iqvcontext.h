@@ -25,6 +25,7 @@
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/symbols/symbol_definition.h"
+#include "qvcleancore/theme/palette.h"
 
 namespace qv {
 
@@ -158,6 +159,9 @@ class IQVContext : public IDivisionContext {
   // The description of the main font (the one documents store).
   virtual FontDescription GetFont() const = 0;
   virtual void SetFont(const FontDescription& font) = 0;
+  // The colours the panes paint with: the chosen theme's, or the built-in
+  // light set.
+  virtual ThemePalette GetThemeColours() const = 0;
   // The page window's narrow face; null without a page window.
   virtual IPageWindow* GetPageWindowInterface() const = 0;
 };

@@ -1,17 +1,22 @@
 #include "qvcore/frame/qvframewindow.h"
 
+#include <stdexcept>
+
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/layout/pagedetails.h"
 
 namespace qv {
 
@@ -162,6 +167,39 @@ void QVFrameWindow::Refresh() {
   if (IWindowPeer* peer = GetPeer()) {
     peer->Invalidate(peer->GetClientRect());
   }
+}
+
+void QVFrameWindow::GotoPageOrBar(const GotoTarget& target) {
+  if (target.digits.empty() || target.digits.find_first_not_of("0123456789") != std::string::npos ||
+      target.digits.find_first_not_of('0') == std::string::npos) {
+    return;
+  }
+  int number = 0;
+  try {
+    number = std::stoi(target.digits);
+  } catch (const std::out_of_range&) {
+    throw std::out_of_range("stoi argument out of range");
+  }
+  PageDetails* pages = m_context->GetPageDetails();
+  if (pages == nullptr) {
+    return;
+  }
+  int page = number;
+  if (!target.isPage) {
+    const auto song = m_context->GetSong();
+    if (song == nullptr) {
+      return;
+    }
+    const ControlFlags& flags = m_context->GetControlFlags();
+    const Tick start = GetBarStartTick(song->GetGlobalsList(), number - 1, static_cast<int>(song->GetCrotchetDuration()),
+                                      flags.defaultNumerator, flags.defaultDenominator);
+    page = pages->GetPageOfTick(graphics::OutputDeviceType::Screen, start);
+    if (page < 1) {
+      return;
+    }
+  }
+  pages->GotoPage(graphics::OutputDeviceType::Screen, page);
+  RepaintPage();
 }
 
 void QVFrameWindow::OnSize(const Size& /*clientSize*/) { Refresh(); }

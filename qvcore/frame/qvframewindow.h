@@ -23,6 +23,7 @@
 #include "qvcore/commands/message_parser.h"
 #include "qvcore/files/filehandler.h"
 #include "qvcore/frame/iqvbasewindow.h"
+#include "qvcore/panes/statuswindow.h"
 
 namespace qv {
 
@@ -110,6 +111,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   bool IsLoadingDocument() const { return m_loadingDocument.load(); }
   // The title bar's text for the current song.
   void UpdateTitle();
+  // Nothing for a target without digits or with digits that are all zeros;
+  // otherwise goes to that page, or to the page holding that bar, and
+  // redraws the page. Digits beyond the int range throw std::out_of_range
+  // ("stoi argument out of range").
+  void GotoPageOrBar(const GotoTarget& target);
 
   // IDocumentViews: the page window, display list and player bar are not
   // built yet; the frame's client area stands for the page.

@@ -96,6 +96,7 @@ class FakeContext : public IQVCoreContext {
   IWindow* GetFrameWindow() const override { return frameWindow; }
   void SetFrameWindow(IWindow* window) override { frameWindow = window; }
   IWindowFactory* GetWindowFactory() const override { return windowFactory; }
+  ThemePalette GetThemeColours() const override { return themeColours; }
 
   int GetHeadWidth() const override { return headWidth; }
   void SetHeadWidth(int width) override { headWidth = width; }
@@ -241,6 +242,7 @@ class FakeContext : public IQVCoreContext {
   FontDescription font;
   IWindow* frameWindow = nullptr;
   IWindowFactory* windowFactory = nullptr;
+  ThemePalette themeColours = MakeBuiltInPalette(false);
   int headWidth = 0;
   ColourRef marginColour = 0;
   ColourRef pageColour = 0;

@@ -145,6 +145,7 @@ class FakeWindowPeer : public IWindowPeer {
   Rect GetParentClientRect() override;
   Rect GetWindowRect() override { return windowRect; }
   void SetControlToolTip(int childControlId, int stringId) override { controlToolTips[childControlId] = stringId; }
+  void SetAreaToolTip(int toolId, const Rect& area, int stringId) override { areaToolTips[toolId] = {area, stringId}; }
   void SetFocus() override { ++focusCalls; }
   void SetCursor(int cursorCode) override { cursor = cursorCode; }
   void DestroyCaret() override {}
@@ -188,6 +189,8 @@ class FakeWindowPeer : public IWindowPeer {
   int updates = 0;
   std::vector<WindowOverlay> overlays;
   std::map<int, int> controlToolTips;
+  // By tool id: the area and string of the last SetAreaToolTip.
+  std::map<int, std::pair<Rect, int>> areaToolTips;
   // The target of every PumpMessagesFor call (null for PumpMessages); called
   // with the target before the messages are dispatched, when set.
   std::vector<const IWindow*> pumpedFor;

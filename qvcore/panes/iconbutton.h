@@ -1,0 +1,45 @@
+#pragma once
+
+// An image button of the tool bar, the status line and the transport strip.
+// It shows one of three bitmap resources by its state (0 up, 1 down, 2 the
+// alternate image; a missing image falls back to the up one) and reports a
+// click to its handler with its command id. It never acts itself: the
+// owning pane decides what the click means.
+
+#include <functional>
+
+#include "qvcleancore/window/iwindow.h"
+
+namespace qv {
+
+class IconButton final : public IWindow {
+ public:
+  using ClickHandler = std::function<void(int commandId)>;
+
+  // Image ids of 0 are none.
+  IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick = {});
+
+  // Repaints only when the state changes.
+  void SetState(int state);
+  int GetState() const { return m_state; }
+  // Moves the native window (parent client coordinates); nothing without one.
+  void SetRect(const Rect& rect);
+  // The bitmap shown in the state: the up image when the state's own is 0.
+  int GetImageForState(int state) const;
+
+  // IWindow
+  WindowParams GetWindowParams() const override;
+  int GetCommandId() const override { return m_commandId; }
+  void MouseUp(const Point& point, MouseModifier modifier) override;
+  void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
+
+ private:
+  int m_commandId;
+  int m_upImage;
+  int m_downImage;
+  int m_altImage;
+  int m_state = 0;
+  ClickHandler m_onClick;
+};
+
+}  // namespace qv

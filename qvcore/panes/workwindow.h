@@ -1,0 +1,96 @@
+#pragma once
+
+// The work area between the tool bars and the status line: it makes the page
+// window and holds the floating palettes, passes two notifications on to
+// every palette, cascades them on request and keeps their places and
+// visibility in the settings ("Layout." + the palette's name, ".Visible" and
+// ".BottomRight"). It draws nothing itself.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "qvcleancore/window/iwindow.h"
+
+namespace qv {
+
+class IQVCoreContext;
+class INotifier;
+class IPalette;
+class PageWindow;
+
+// The fourteen palettes, in the order the work window holds them.
+enum class PaletteKind : int {
+  KeySig = 0,
+  Clef,
+  Note,
+  MidiEvent,
+  TimeSig,
+  Stave,
+  Ornament,
+  Rest,
+  Dynamic,
+  Region,
+  Track,
+  Symbol,
+  GuitarTab,
+  Player,
+};
+inline constexpr int kPaletteKindCount = 14;
+
+// "KeySignaturePalette", "ClefPalette", ... the name in the settings keys.
+std::string PaletteSettingsName(PaletteKind kind);
+
+class WorkWindow final : public IWindow {
+ public:
+  // The frame passes an offset of 30.
+  explicit WorkWindow(int offset);
+  ~WorkWindow() override;
+
+  // Before the native window is made; also given to every palette.
+  void SetContext(IQVCoreContext* context, INotifier* notifier);
+  // A palette joins the work area before the native window is made; the
+  // work window does not own it (its native window will).
+  void SetPalette(PaletteKind kind, IPalette* palette);
+  IPalette* GetPalette(PaletteKind kind) const { return m_palettes[static_cast<std::size_t>(kind)]; }
+
+  // (0, offset + 30, 470, offset + 130): where the frame makes the window.
+  Rect GetDefaultRect() const { return m_defaultRect; }
+  // Null before Setup.
+  PageWindow* GetPageWindow() const { return m_pageWindow; }
+
+  // The system's caption height, the step of the cascade; the platform
+  // tells it (23 until then).
+  static void SetCaptionHeightSource(std::function<int()> source);
+
+  // Cascades the visible palettes in two groups.
+  void ArrangePalettes();
+  // Repaints every palette.
+  void UpdatePalettes();
+  // Writes every palette's visibility and, when visible, its corners.
+  void SaveLayout();
+  // Shows and places the palettes as saved (hidden when never saved).
+  void RestoreLayout();
+
+  // IWindow
+  WindowParams GetWindowParams() const override;
+  void Setup() override;
+  void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
+
+ private:
+  void SavePaletteLayout(IPalette& palette, const std::string& name);
+  void RestorePaletteLayout(IPalette& palette, const std::string& name);
+  void Restore(PaletteKind kind);
+
+  IQVCoreContext* m_context = nullptr;
+  INotifier* m_notifier = nullptr;
+  PageWindow* m_pageWindow = nullptr;  // owned by its peer
+  std::array<IPalette*, kPaletteKindCount> m_palettes{};
+  Rect m_defaultRect;
+  std::vector<boost::signals2::scoped_connection> m_connections;
+};
+
+}  // namespace qv

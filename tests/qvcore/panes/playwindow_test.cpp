@@ -1,0 +1,280 @@
+#include "qvcore/panes/playwindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/resources/resourceinterface.h"
+#include "qvcore/panes/iconbutton.h"
+#include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/recording_subscriber.h"
+
+namespace qv {
+namespace {
+
+// Every call, by name, in order.
+using CallLog = std::vector<std::string>;
+
+class FakeModel final : public IPlayWindowModel {
+ public:
+  explicit FakeModel(CallLog& log) : m_log(log) {}
+  void SetContext(IQVContext*, INotifier*) override { m_log.push_back("SetContext"); }
+  void Stop() override {
+    m_log.push_back("Stop");
+    stopped = stopsAtOnce;
+  }
+  void OnPlayFinished() override { m_log.push_back("OnPlayFinished"); }
+  void TogglePause() override { m_log.push_back("TogglePause"); }
+  bool PlayAll(Tick start, Tick end) override {
+    m_log.push_back("PlayAll " + std::to_string(start) + " " + std::to_string(end));
+    return true;
+  }
+  void PlayStave(Tick, Tick) override { m_log.push_back("PlayStave"); }
+  void PlaySelection(Tick, Tick) override { m_log.push_back("PlaySelection"); }
+  void PlayTrack(int, Tick, Tick) override { m_log.push_back("PlayTrack"); }
+  void Record() override { m_log.push_back("Record"); }
+  bool GetStoppedFlag() const override { return stopped; }
+  void SetStoppedFlag(bool value) override {
+    m_log.push_back(std::string("SetStoppedFlag ") + (value ? "true" : "false"));
+    stopped = value;
+  }
+  bool IsPlaying() const override { return playing; }
+  bool IsRecording() const override { return recording; }
+  bool IsPaused() const override { return paused; }
+  bool CreatePlayer() override { return true; }
+  void CloseDevices() override {}
+  void RequestRefresh() override { m_log.push_back("RequestRefresh"); }
+  void UpdatePlayMarkers() override { m_log.push_back("UpdatePlayMarkers"); }
+  void PlayFrom(Tick tick) override { m_log.push_back("PlayFrom " + std::to_string(tick)); }
+
+  bool playing = false;
+  bool recording = false;
+  bool paused = false;
+  bool stopped = true;
+  bool stopsAtOnce = true;
+
+ private:
+  CallLog& m_log;
+};
+
+template <typename Base>
+class FakePane final : public Base {
+ public:
+  FakePane(CallLog& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+  void SetContext(IQVCoreContext*, INotifier*) override {}
+  void Paint(graphics::IRenderer&, const IWindow::Rect&) override {}
+  void UpdateScale() { m_log.push_back(m_name + " UpdateScale"); }
+  void UpdateRange() { m_log.push_back(m_name + " UpdateRange"); }
+  void Refresh() { m_log.push_back(m_name + " Refresh"); }
+  bool SetPlayTick(Tick tick) {
+    m_log.push_back(m_name + " SetPlayTick " + std::to_string(tick));
+    return !dragging;
+  }
+  void ShowTick(Tick tick) { m_log.push_back(m_name + " ShowTick " + std::to_string(tick)); }
+  bool dragging = false;
+
+ private:
+  CallLog& m_log;
+  std::string m_name;
+};
+
+class PlayWindowTest : public test::PaneFixture {
+ protected:
+  PlayWindowTest() {
+    m_previousLoader = SetResourceStringLoader([](int id) {
+      return id == 432 ? std::string("No valid MIDI output devices found") : std::string();
+    });
+    PlaybackParts parts;
+    parts.makeModel = [this](IQVCoreContext*, ModelMessageCallback callback) {
+      auto made = std::make_unique<FakeModel>(log);
+      model = made.get();
+      messages = std::move(callback);
+      return made;
+    };
+    parts.makePlayBar = [this](PlayWindow&) {
+      auto pane = std::make_unique<FakePane<IPlayBar>>(log, "bar");
+      bar = pane.get();
+      return pane;
+    };
+    parts.makeRecordWindow = [this](PlayWindow&) { return std::make_unique<FakePane<IRecordWindow>>(log, "range"); };
+    parts.makeReadout = [this](PlayWindow&) {
+      auto pane = std::make_unique<FakePane<IReadoutWindow>>(log, "readout");
+      readout = pane.get();
+      return pane;
+    };
+    RegisterPlaybackParts(std::move(parts));
+  }
+  ~PlayWindowTest() override {
+    RegisterPlaybackParts({});
+    SetResourceStringLoader(std::move(m_previousLoader));
+  }
+
+  PlayWindow& Make(int width) {
+    auto window = std::make_unique<PlayWindow>(&context);
+    window->SetContext(&context, &env.notifier);
+    play = Place(std::move(window), {-1, 28, width + 1, 54});
+    log.clear();
+    return *play;
+  }
+
+  CallLog log;
+  FakeModel* model = nullptr;
+  FakePane<IPlayBar>* bar = nullptr;
+  FakePane<IReadoutWindow>* readout = nullptr;
+  ModelMessageCallback messages;
+  PlayWindow* play = nullptr;  // owned by its peer
+  ResourceStringLoader m_previousLoader;
+};
+
+TEST_F(PlayWindowTest, PlacesButtonsAtTheLeftAndThePanesAfterThem) {
+  Make(800);
+  const std::vector<int> lefts{0, 35, 70, 105, 140};
+  const std::vector<int> commands{327, 322, 326, 325, 323};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(PeerOf(*play->GetButton(i)).windowRect, (geom::Rect<int>{lefts[i], 0, lefts[i] + 36, 26}));
+    EXPECT_EQ(play->GetButton(i)->GetCommandId(), commands[i]);
+  }
+  EXPECT_EQ(play->GetButton(1)->GetImageForState(1), 2186);
+
+  play->OnSize({800, 26});
+  EXPECT_EQ(PeerOf(*play->GetPlayBar()).windowRect, (geom::Rect<int>{175, 0, 730, 16}));
+  EXPECT_EQ(PeerOf(*play->GetRecordWindow()).windowRect, (geom::Rect<int>{175, 16, 730, 26}));
+  EXPECT_EQ(PeerOf(*play->GetReadout()).windowRect, (geom::Rect<int>{730, 0, 800, 28}));
+  // The bar's height is read at every resize.
+  context.config->SetInt("PlayerBar.ScrollBarHeight", 20);
+  play->OnSize({600, 30});
+  EXPECT_EQ(PeerOf(*play->GetPlayBar()).windowRect, (geom::Rect<int>{175, 0, 530, 20}));
+  EXPECT_EQ(PeerOf(*play->GetRecordWindow()).windowRect, (geom::Rect<int>{175, 20, 530, 30}));
+}
+
+TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
+  RegisterPlaybackParts({});
+  Make(800);
+  EXPECT_EQ(play->GetModel(), nullptr);
+  EXPECT_EQ(play->GetPlayBar(), nullptr);
+  play->OnSize({800, 26});  // ignored without panes
+  play->OnButton(322);
+  play->PlayAll(-1, -1);
+  EXPECT_TRUE(play->OnClose());
+  EXPECT_EQ(PeerOf(*play->GetButton(4)).windowRect, (geom::Rect<int>{140, 0, 176, 26}));
+}
+
+TEST_F(PlayWindowTest, ButtonsCallTheModelOnlyWhenItIsFree) {
+  Make(800);
+  context.editorValue = 7;
+  model->playing = true;
+  play->OnButton(322);
+  play->OnButton(323);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(context.editorValue, 0);  // the record button clears it whatever the state
+
+  model->playing = false;
+  for (int command : {322, 323, 325, 326, 327, 999}) {
+    play->OnButton(command);
+  }
+  EXPECT_EQ(log, (CallLog{"PlayAll -1 -1", "bar UpdateScale", "range UpdateRange", "readout Refresh", "Record",
+                          "Stop", "TogglePause", "UpdatePlayMarkers"}));
+}
+
+TEST_F(PlayWindowTest, ButtonStatesFollowTheModelAtEveryStatusPublication) {
+  test::RecordingSubscriber statuses(env.notifier);
+  Make(800);
+  model->playing = true;
+  model->paused = true;
+  env.notifier.Notify(PlayerStatus::Stopped);
+  EXPECT_EQ(play->GetButton(1)->GetState(), 1);
+  EXPECT_EQ(play->GetButton(2)->GetState(), 1);
+  EXPECT_EQ(play->GetButton(4)->GetState(), 0);
+  model->playing = false;
+  model->paused = false;
+  model->recording = true;
+  env.notifier.Notify(PlayerStatus::Playing);
+  EXPECT_EQ(play->GetButton(1)->GetState(), 0);
+  EXPECT_EQ(play->GetButton(2)->GetState(), 0);
+  EXPECT_EQ(play->GetButton(4)->GetState(), 1);
+  EXPECT_EQ(play->GetButton(0)->GetState(), 0);
+  // Setup published Stopped once, before it listened.
+  EXPECT_EQ(statuses.PlayerStatuses().front(), PlayerStatus::Stopped);
+}
+
+TEST_F(PlayWindowTest, AddingOrChangingAPlayMarkerRefreshesThePanes) {
+  Make(800);
+  auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, 480, PlayMarker::kPlayFrom,
+                                   ObjectType::PlayMarker);
+  auto other = env.MakeObject(480);
+  const CallLog refresh{"bar UpdateScale", "range UpdateRange", "readout Refresh"};
+  env.notifier.Notify(ActionType::Add, marker.get());
+  EXPECT_EQ(log, refresh);
+  log.clear();
+  env.notifier.Notify(ActionType::Change, marker.get());
+  EXPECT_EQ(log, refresh);
+  log.clear();
+  env.notifier.Notify(ActionType::Remove, marker.get());
+  env.notifier.Notify(ActionType::Add, other.get());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PlayWindowTest, TheReadoutFollowsClicksButNotDragsOrPlayback) {
+  Make(800);
+  play->OnPlayTick(100, false);
+  EXPECT_TRUE(log.empty());
+  play->OnPlayTick(100, true);
+  bar->dragging = true;
+  play->OnPlayTick(200, true);
+  EXPECT_EQ(log, (CallLog{"bar SetPlayTick 100", "readout ShowTick 100", "bar SetPlayTick 200"}));
+  log.clear();
+  play->ShowTick(300);
+  model->recording = true;
+  play->ShowTick(400);
+  EXPECT_EQ(log, (CallLog{"readout ShowTick 300"}));
+}
+
+TEST_F(PlayWindowTest, ClosingStopsAndWaitsForThePlayerToFinish) {
+  Make(800);
+  model->stopsAtOnce = false;
+  int pumps = 0;
+  PeerOf(*play).onPump = [&](IWindow*) {
+    if (++pumps == 3) {
+      model->stopped = true;
+    }
+  };
+  EXPECT_TRUE(play->OnClose());
+  EXPECT_EQ(pumps, 3);
+  EXPECT_EQ(log, (CallLog{"SetStoppedFlag false", "Stop", "OnPlayFinished"}));
+}
+
+TEST_F(PlayWindowTest, ModelMessagesAreShownWithTheStripAsOwner) {
+  struct Recorder : ResourceInterface {
+    using ResourceInterface::ShowMessage;
+    int ShowMessage(IWindow* owner, std::string_view text, std::string_view caption, int buttons, int icon) override {
+      shown.push_back({owner, std::string(text), std::string(caption), buttons, icon});
+      return 0;
+    }
+    struct Shown {
+      IWindow* owner;
+      std::string text;
+      std::string caption;
+      int buttons;
+      int icon;
+    };
+    std::vector<Shown> shown;
+  } recorder;
+  context.resourceInterface = &recorder;
+  Make(800);
+  messages(432, "Player", 0, 3);
+  messages(std::string("Recording stopped"), "Recorder", 1, 0);
+  ASSERT_EQ(recorder.shown.size(), 2u);
+  EXPECT_EQ(recorder.shown[0].owner, play);
+  EXPECT_EQ(recorder.shown[0].text, "No valid MIDI output devices found");
+  EXPECT_EQ(recorder.shown[0].caption, "Player");
+  EXPECT_EQ(recorder.shown[0].icon, 3);
+  EXPECT_EQ(recorder.shown[1].text, "Recording stopped");
+  EXPECT_EQ(recorder.shown[1].buttons, 1);
+}
+
+}  // namespace
+}  // namespace qv
