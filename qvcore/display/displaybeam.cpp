@@ -166,7 +166,7 @@ void DisplayBeam::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
   const BeamPiece piece = GetPiece(*beam);
   const BeamNoteExtremes ends = PieceExtremes(piece);
   if (!ends.first || !ends.last || !ends.highest || !ends.lowest) return;
-  const Colour colour = TrackColourOrInk(renderer, beam->GetTrack());
+  const Colour colour = qv::TrackColourOrInk(renderer, beam->GetTrack());
   const int orientation = beam->GetOrientation();
   const bool up = orientation == Beam::kOrientationUp;
   const bool allowDoubleDots = context.GetDisplayIni().allowDoubleDottedNotes == 1;

@@ -154,13 +154,6 @@ void DrawLedgerLines(IDisplayContext& context, graphics::IRenderer& renderer, Po
 
 using namespace displaynote_detail;
 
-Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track) {
-  if (const auto concrete = std::dynamic_pointer_cast<const Track>(track)) {
-    return concrete->GetColour(renderer.GetOutputDeviceType());
-  }
-  return renderer.GetInkColour();
-}
-
 int DrawableCoordinate(std::int64_t value) {
   constexpr std::int64_t kFarthest = std::int64_t{1} << 28;
   return static_cast<int>(std::clamp(value, -kFarthest, kFarthest));
@@ -209,7 +202,7 @@ void DisplayNote::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  const Colour colour = TrackColourOrInk(renderer, note->GetTrack());
+  const Colour colour = qv::TrackColourOrInk(renderer, note->GetTrack());
   const PartDrawing d{*m_context, renderer, *note, GetPosition(), GetRect()};
   if (m_type == DisplayObjectType::NoteLedgerLines) {
     // Ledger lines keep the full size, also for grace notes.
@@ -251,7 +244,7 @@ void DisplayNote::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& 
   (void)dragType;
   const auto note = std::dynamic_pointer_cast<Note>(m_musicObject);
   if (!note || m_context == nullptr) return;
-  const Colour colour = TrackColourOrInk(renderer, note->GetTrack());
+  const Colour colour = qv::TrackColourOrInk(renderer, note->GetTrack());
   const MusicFonts fonts = GetMusicFonts(*m_context);
   const graphics::Pen pen = GlyphPen(colour, 1.0f);
   const int e = m_context->GetLineGap();
@@ -339,7 +332,7 @@ void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer
   head = DrawablePoint(head);
   // The pointer tool's drag preview would draw in the ink colour; tools do
   // not draw through here yet, so the track colour serves.
-  const Colour colour = TrackColourOrInk(renderer, note->GetTrack());
+  const Colour colour = qv::TrackColourOrInk(renderer, note->GetTrack());
   const int headWidth = context.GetHeadWidth();
   const graphics::Pen stemPen = GlyphPen(colour, static_cast<float>(static_cast<int>(headWidth * 0.16 / 2.6)));
   const graphics::Pen glyphPen = GlyphPen(colour, 0.0f);

@@ -49,10 +49,6 @@ class DisplayNote : public DisplayObject {
 void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
                          geom::Point<int> head, bool useTieableOrientation);
 
-// The track's colour for the renderer's device, or the renderer's ink colour
-// when the object has no track.
-Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track);
-
 // A page coordinate held within +-2^28 page units (over 5 km), far beyond
 // any page yet clear of the int range, so that offsets from a document
 // cannot overflow the arithmetic of drawing.

@@ -51,10 +51,13 @@ void DisplayObject::ShowUnlessHidden(graphics::IRenderer& renderer) {
   Draw(renderer, GetPosition(), -1);
 }
 
-Colour DisplayObject::TrackColourOrInk(graphics::IRenderer& renderer) const {
-  const std::shared_ptr<ITrack> track = m_musicObject ? m_musicObject->GetTrack() : nullptr;
+Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track) {
   if (const auto* own = dynamic_cast<const Track*>(track.get())) return own->GetColour(renderer.GetOutputDeviceType());
   return renderer.GetInkColour();
+}
+
+Colour DisplayObject::TrackColourOrInk(graphics::IRenderer& renderer) const {
+  return qv::TrackColourOrInk(renderer, m_musicObject ? m_musicObject->GetTrack() : nullptr);
 }
 
 void DisplayObject::OpenUndoStep(const std::string& verb) const {

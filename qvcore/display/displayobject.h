@@ -13,6 +13,11 @@
 namespace qv {
 
 class IQVCoreContext;
+class ITrack;
+
+// The track's colour for the renderer's device, or the renderer's ink colour
+// when there is no track (an object whose track has gone still draws).
+Colour TrackColourOrInk(graphics::IRenderer& renderer, const std::shared_ptr<ITrack>& track);
 
 class DisplayObject : public IDisplayable, public std::enable_shared_from_this<DisplayObject> {
  public:
