@@ -156,7 +156,7 @@ TEST_F(DisplayNoteTest, TheStemPartAndTheSlashOfAGraceNotePlayedEarly) {
 }
 
 // Drawing fails half way; the grace sizes must still be undone.
-class ThrowingGlyphRenderer : public RecordingRenderer {
+class NoteGlyphFailingRenderer : public RecordingRenderer {
  public:
   void DrawGlyph(int glyph, const Point& point, const graphics::FontSpec& font, const graphics::FontSpec& fallback,
                  const graphics::Pen& pen) override {
@@ -176,7 +176,7 @@ TEST_F(DisplayNoteTest, GraceNotesAreHalfSizeAndTheContextIsRestoredEvenWhenDraw
   EXPECT_EQ(context.lineGap, kGap);
   EXPECT_EQ(context.headWidth, kHeadWidth);
 
-  ThrowingGlyphRenderer thrower;
+  NoteGlyphFailingRenderer thrower;
   DisplayNote display(&context, {1000, 1600}, {900, 1550, 1100, 1650}, grace, Part::Note, system1, -1);
   EXPECT_THROW(display.Show(thrower), std::runtime_error);
   EXPECT_EQ(context.lineGap, kGap);
@@ -320,9 +320,9 @@ TEST_F(DisplayNoteTest, HugeOffsetsFromADocumentAreLaidOutAndDrawnWithoutOverflo
 }
 
 // A tool that only says what it is and whether it drags.
-class DraggingTool final : public IMusicTool {
+class PointerStateTool final : public IMusicTool {
  public:
-  DraggingTool(MusicToolType type, bool dragging) : m_type(type), m_dragging(dragging) {}
+  PointerStateTool(MusicToolType type, bool dragging) : m_type(type), m_dragging(dragging) {}
   MusicToolType GetToolType() const override { return m_type; }
   bool IsDragging() const override { return m_dragging; }
 
@@ -344,7 +344,7 @@ TEST_F(DisplayNoteTest, StemsDraggedByThePointerToolAreDrawnInInk) {
                         {MusicToolType::Pointer, false, kRed},
                         {MusicToolType::Note, true, kRed}};
   for (const Case& c : cases) {
-    context.currentMusicTool = std::make_shared<DraggingTool>(c.tool, c.dragging);
+    context.currentMusicTool = std::make_shared<PointerStateTool>(c.tool, c.dragging);
     renderer.Clear();
     DrawNoteStemAndFlag(context, renderer, note, {1000, 1600}, false);
     EXPECT_EQ(renderer.CallsOf(RenderOp::Line).at(0).pen.colour, c.colour);
