@@ -208,6 +208,7 @@ void DisplayBeam::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
     int v = -(gap / 10);
     if (up && ends.lowest->IsHeadFlipped()) v = gap / 10;
     if (!up) v = ends.highest->IsHeadFlipped() ? -(gap / 10) : gap / 10;
+    SetPageWorld(context, renderer);
     if (up && lowX) {
       renderer.Line({Shifted(*lowX, u), Shifted(*lowY, v)}, {Shifted(*lowX, u), Shifted(*highY, v)}, pen);
     } else if (!up && highX) {

@@ -13,6 +13,8 @@
 #include "qvcleancore/song/track.h"
 #include "qvcore/display/notegeometry.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/tools/imusictool.h"
 
 namespace qv {
 namespace displaynote_detail {
@@ -133,8 +135,9 @@ void DrawStemPart(const PartDrawing& d, const Colour& colour) {
   }
 }
 
-void DrawLedgerLines(IDisplayContext& context, graphics::IRenderer& renderer, Point position,
+void DrawLedgerLines(IQVCoreContext& context, graphics::IRenderer& renderer, Point position,
                      const geom::Rect<int>& rect) {
+  SetPageWorld(context, renderer);
   const int gap = context.GetLineGap();
   if (gap <= 0) return;
   graphics::Pen pen = GlyphPen(renderer.GetInkColour(),
@@ -153,6 +156,10 @@ void DrawLedgerLines(IDisplayContext& context, graphics::IRenderer& renderer, Po
 }  // namespace displaynote_detail
 
 using namespace displaynote_detail;
+
+void SetPageWorld(IQVCoreContext& context, graphics::IRenderer& renderer) {
+  if (PageWindow* page = context.GetPageWindow()) page->SetWorld(renderer);
+}
 
 int DrawableCoordinate(std::int64_t value) {
   constexpr std::int64_t kFarthest = std::int64_t{1} << 28;
@@ -326,13 +333,14 @@ void DisplayNote::FinishDrag(graphics::OutputDeviceType device, const CursorPos&
   note->SetBeatAndFixTiesAndBeams(cursor.scorePos.GetTick());
 }
 
-void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
+void DrawNoteStemAndFlag(IQVCoreContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
                          geom::Point<int> head, bool useTieableOrientation) {
   if (!note) return;
   head = DrawablePoint(head);
-  // The pointer tool's drag preview would draw in the ink colour; tools do
-  // not draw through here yet, so the track colour serves.
-  const Colour colour = qv::TrackColourOrInk(renderer, note->GetTrack());
+  // While the pointer tool drags notes, the moving stems are drawn in ink.
+  const std::shared_ptr<IMusicTool> tool = context.GetCurrentMusicTool();
+  const bool pointerDragging = tool && tool->GetToolType() == MusicToolType::Pointer && tool->IsDragging();
+  const Colour colour = pointerDragging ? renderer.GetInkColour() : qv::TrackColourOrInk(renderer, note->GetTrack());
   const int headWidth = context.GetHeadWidth();
   const graphics::Pen stemPen = GlyphPen(colour, static_cast<float>(static_cast<int>(headWidth * 0.16 / 2.6)));
   const graphics::Pen glyphPen = GlyphPen(colour, 0.0f);

@@ -17,6 +17,7 @@ namespace qv {
 
 class IDisplayContext;
 class IQVContext;
+class IQVCoreContext;
 class ITrack;
 class Note;
 
@@ -45,8 +46,9 @@ class DisplayNote : public DisplayObject {
 // stem side to the end its note type gives (a quaver's up stem 3.5 line
 // gaps, its down stem 4); semibreves and breves get neither.
 // useTieableOrientation: the stem direction of the note's beam rather than
-// the note's own.
-void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
+// the note's own. Drawn in the note's track colour, or the ink colour when it
+// has no track or while the pointer tool drags it.
+void DrawNoteStemAndFlag(IQVCoreContext& context, graphics::IRenderer& renderer, const std::shared_ptr<Note>& note,
                          geom::Point<int> head, bool useTieableOrientation);
 
 // A page coordinate held within +-2^28 page units (over 5 km), far beyond
@@ -54,6 +56,10 @@ void DrawNoteStemAndFlag(IDisplayContext& context, graphics::IRenderer& renderer
 // cannot overflow the arithmetic of drawing.
 int DrawableCoordinate(std::int64_t value);
 geom::Point<int> DrawablePoint(geom::Point<int> point);
+
+// Gives the renderer the page window's world mapping, when there is a page
+// window.
+void SetPageWorld(IQVCoreContext& context, graphics::IRenderer& renderer);
 
 // The music font at 4 line gaps, and the program's own symbol font at the
 // same size for the symbols the music font lacks.

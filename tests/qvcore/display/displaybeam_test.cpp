@@ -199,7 +199,7 @@ TEST_F(DisplayBeamTest, NothingWithoutTwoNotesAndTheInkColourWithoutATrack) {
 }
 
 // Drawing fails half way; the grace sizes must still be undone.
-class ThrowingRenderer : public RecordingRenderer {
+class BeamPolygonFailingRenderer : public RecordingRenderer {
  public:
   void Polygon(const std::vector<Point>& points, const graphics::Pen& pen) override {
     RecordingRenderer::Polygon(points, pen);
@@ -222,7 +222,7 @@ TEST_F(DisplayBeamTest, AGraceBeamIsDrawnAtHalfSizeAndTheContextIsRestored) {
   EXPECT_EQ(bar[3].y - bar[0].y, 25);
   EXPECT_EQ(renderer.PointsOf(RenderOp::Line)[0][0].x, 1030);
 
-  ThrowingRenderer thrower;
+  BeamPolygonFailingRenderer thrower;
   EXPECT_THROW(body->Show(thrower), std::runtime_error);
   EXPECT_EQ(context.lineGap, kGap);
   EXPECT_EQ(context.headWidth, kHeadWidth);

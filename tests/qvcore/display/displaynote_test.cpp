@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <vector>
 
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcore/display/displaybeam.h"
 #include "qvcore/display/notedisplayobjects.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/tools/imusictool.h"
+#include "tests/support/fake_window.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcore/display/beam_fixture.h"
 #include "tests/support/log_capture.h"
@@ -150,7 +156,7 @@ TEST_F(DisplayNoteTest, TheStemPartAndTheSlashOfAGraceNotePlayedEarly) {
 }
 
 // Drawing fails half way; the grace sizes must still be undone.
-class ThrowingGlyphRenderer : public RecordingRenderer {
+class NoteGlyphFailingRenderer : public RecordingRenderer {
  public:
   void DrawGlyph(int glyph, const Point& point, const graphics::FontSpec& font, const graphics::FontSpec& fallback,
                  const graphics::Pen& pen) override {
@@ -170,7 +176,7 @@ TEST_F(DisplayNoteTest, GraceNotesAreHalfSizeAndTheContextIsRestoredEvenWhenDraw
   EXPECT_EQ(context.lineGap, kGap);
   EXPECT_EQ(context.headWidth, kHeadWidth);
 
-  ThrowingGlyphRenderer thrower;
+  NoteGlyphFailingRenderer thrower;
   DisplayNote display(&context, {1000, 1600}, {900, 1550, 1100, 1650}, grace, Part::Note, system1, -1);
   EXPECT_THROW(display.Show(thrower), std::runtime_error);
   EXPECT_EQ(context.lineGap, kGap);
@@ -311,6 +317,68 @@ TEST_F(DisplayNoteTest, HugeOffsetsFromADocumentAreLaidOutAndDrawnWithoutOverflo
     display.DragWithPitch(renderer, CursorPos({0, 0}, {INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}, ScorePos()), 10);
     DrawNoteStemAndFlag(context, renderer, note, {INT_MIN, INT_MAX}, false);
   }
+}
+
+// A tool that only says what it is and whether it drags.
+class PointerStateTool final : public IMusicTool {
+ public:
+  PointerStateTool(MusicToolType type, bool dragging) : m_type(type), m_dragging(dragging) {}
+  MusicToolType GetToolType() const override { return m_type; }
+  bool IsDragging() const override { return m_dragging; }
+
+ private:
+  MusicToolType m_type;
+  bool m_dragging;
+};
+
+TEST_F(DisplayNoteTest, StemsDraggedByThePointerToolAreDrawnInInk) {
+  const Colour ink{0xFF102030u};
+  renderer.SetInkColour(ink);
+  auto note = MakeNote(0, 41, 480);
+  struct Case {
+    MusicToolType tool;
+    bool dragging;
+    Colour colour;
+  };
+  const Case cases[] = {{MusicToolType::Pointer, true, ink},
+                        {MusicToolType::Pointer, false, kRed},
+                        {MusicToolType::Note, true, kRed}};
+  for (const Case& c : cases) {
+    context.currentMusicTool = std::make_shared<PointerStateTool>(c.tool, c.dragging);
+    renderer.Clear();
+    DrawNoteStemAndFlag(context, renderer, note, {1000, 1600}, false);
+    EXPECT_EQ(renderer.CallsOf(RenderOp::Line).at(0).pen.colour, c.colour);
+    EXPECT_EQ(renderer.CallsOf(RenderOp::DrawGlyph).at(0).pen.colour, c.colour);
+  }
+}
+
+TEST_F(DisplayNoteTest, LedgerLinesAndTheLineOfAOnePositionBeamAreDrawnInThePageMapping) {
+  FakeWindowFactory factory;
+  PositionState state;
+  context.windowFactory = &factory;
+  auto made = std::make_unique<PageWindow>();
+  made->SetContext(&context, &env.notifier, &state);
+  PageWindow* page = made.get();
+  factory.CreateTopLevelWindow(*made.release(), {0, 0, 800, 600});
+  context.SetPageWindow(page);
+
+  DrawPart(MakeNote(0, 33, 960), Part::NoteLedgerLines, {1000, 1800}, {895, 1800, 1105, 1925});
+  const auto& calls = renderer.Calls();
+  const auto mapping = std::find_if(calls.begin(), calls.end(),
+                                    [](const RenderCall& call) { return call.op == RenderOp::SetWorldMapping; });
+  const auto line = std::find_if(calls.begin(), calls.end(),
+                                 [](const RenderCall& call) { return call.op == RenderOp::Line; });
+  ASSERT_NE(mapping, calls.end());
+  EXPECT_LT(mapping, line);
+  EXPECT_EQ(mapping->mapping, page->GetPageMapping());
+
+  renderer.Clear();
+  auto beam = MakeBeam({MakeNote(960, 41, kQuaver), MakeNote(960, 45, kQuaver)}, 52, 52);
+  DisplayBeam body(&context, {}, {}, beam, Part::Beam, system1, -1);
+  body.Show(renderer);
+  EXPECT_EQ(renderer.CallsOf(RenderOp::SetWorldMapping).size(), 1u);
+  EXPECT_EQ(renderer.Calls().back().op, RenderOp::Line);
+  context.SetPageWindow(nullptr);
 }
 
 TEST_F(DisplayNoteTest, ADropMovesTheNoteUnlessPlaying) {
