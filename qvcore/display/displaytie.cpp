@@ -158,6 +158,21 @@ void DisplayTriplet::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
   renderer.DrawGlyph(glyph, at, font, fallback, pen);
 }
 
+void DisplayTie::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (!cursor.scorePos.IsValid() || m_context == nullptr) return;
+  const auto connector = std::dynamic_pointer_cast<TieImpl>(m_musicObject);
+  if (!connector) return;
+  const TieDragPoints points = TieDragOperations::Tweak(m_context, *connector, renderer.GetOutputDeviceType(),
+                                                        cursor.pt, dragType, true);
+  // A connector that cannot be placed answers the page's origin three
+  // times: there is no shape to show.
+  if (points == TieDragPoints{}) return;
+  const Colour colour = Colour::FromColorRef(m_context->GetHighlightColour());
+  DrawFeedbackLine(renderer, points.start, points.apex, colour);
+  DrawFeedbackLine(renderer, points.apex, points.end, colour);
+}
+
 void DisplayTie::LButtonDblClk(geom::Point<int> point, DisplayObjectType type) {
   (void)point;
   (void)type;
