@@ -247,7 +247,8 @@ TEST_F(DisplayTieTest, ADoubleClickFlipsATieOrSlurAsOneUndoStep) {
       ->LButtonDblClk({0, 0}, Kind::Triplet);
   EXPECT_EQ(bracket->GetOrientation(), 1);
   track->SetEditable(false);
-  DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, tie, Kind::Tie, first, -1)->LButtonDblClk({0, 0}, Kind::Tie);
+  DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, tie, Kind::Tie, first, -1)
+      ->LButtonDblClk({0, 0}, Kind::Tie);
   EXPECT_EQ(tie->GetOrientation(), 0);
   EXPECT_EQ(UndoName(), last);
 }
