@@ -42,7 +42,8 @@ Rect ConnectorHalfRect(int x0, int x1, int y, int h, int g) {
   const std::int64_t top = std::min<std::int64_t>(y, std::int64_t{y} + h);
   const std::int64_t bottom = std::max<std::int64_t>(y, std::int64_t{y} + h);
   const std::int64_t reach = (h < 0 ? -std::int64_t{h} : std::int64_t{h}) + 2 * std::int64_t{g};
-  return {ConnectorHold(std::int64_t{x0} - g), ConnectorHold(top - reach), ConnectorHold(std::int64_t{x1} + g), ConnectorHold(bottom + reach)};
+  return {ConnectorHold(std::int64_t{x0} - g), ConnectorHold(top - reach), ConnectorHold(std::int64_t{x1} + g),
+          ConnectorHold(bottom + reach)};
 }
 
 }  // namespace connector_displays_detail
@@ -51,9 +52,12 @@ using namespace connector_displays_detail;
 
 Rect ConnectorEndRect(DisplayObjectType type, Point p, int g) {
   switch (type) {
-    case DisplayObjectType::TripletLeft: return {p.x - g, p.y - g / 2, p.x, p.y + g / 2};
-    case DisplayObjectType::TripletRight: return {p.x, p.y - g / 2, p.x + g, p.y + g / 2};
-    default: return {p.x, p.y, p.x, p.y};
+    case DisplayObjectType::TripletLeft:
+      return {p.x - g, p.y - g / 2, p.x, p.y + g / 2};
+    case DisplayObjectType::TripletRight:
+      return {p.x, p.y - g / 2, p.x + g, p.y + g / 2};
+    default:
+      return {p.x, p.y, p.x, p.y};
   }
 }
 
@@ -73,7 +77,8 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
   const IQVContext* own = connector.GetContext();
   const int g = own != nullptr ? own->GetLineGap() : context.GetLineGap();
   const int h = TieGeometry::CurveHeight(connector);
-  ConnectorEnd first{TieGeometry::StartPos(&context, connector, device), from->GetTick(), connector.GetLeftDisplayType()};
+  ConnectorEnd first{TieGeometry::StartPos(&context, connector, device), from->GetTick(),
+                     connector.GetLeftDisplayType()};
   ConnectorEnd second{TieGeometry::EndPos(&context, connector, device), to->GetTick(), connector.GetRightDisplayType()};
   // Ends stored the wrong way round are placed in tick order here rather
   // than exchanged in the song: drawing must never edit the document.
@@ -106,8 +111,9 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
     const int left = std::min(s.x, e.x);
     const int right = std::max(s.x, e.x);
     const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(first.tick);
-    make(*apex, {ConnectorHold(std::int64_t{left} - g / 2), ConnectorHold(std::int64_t{top} - g / 2),
-                 ConnectorHold(std::int64_t{right} + g / 2), ConnectorHold(std::int64_t{bottom} + g / 2)},
+    make(*apex,
+         {ConnectorHold(std::int64_t{left} - g / 2), ConnectorHold(std::int64_t{top} - g / 2),
+          ConnectorHold(std::int64_t{right} + g / 2), ConnectorHold(std::int64_t{bottom} + g / 2)},
          connector.GetDisplayType(), ruler);
     // The start end before the end end, whichever comes first on the page.
     const ConnectorEnd& startEnd = first.type == connector.GetLeftDisplayType() ? first : second;
@@ -128,15 +134,16 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
     }
   }
   if (const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(second.tick); ruler && second.point) {
-    const Expected<int> systemStart = ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context.GetSnap());
+    const Expected<int> systemStart =
+        ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context.GetSnap());
     if (!systemStart) {
       QV_LOG_ERROR("{}", ErrorText(systemStart.error()));
       return {};
     }
     const int x0 = ConnectorHold(std::int64_t{*systemStart} - 2 * std::int64_t{g});
     const Point e = *second.point;
-    make({ConnectorHold(x0 + (std::int64_t{e.x} - x0) / 2), ConnectorHold(std::int64_t{e.y} + h)}, ConnectorHalfRect(x0, e.x, e.y, h, g),
-         connector.GetDisplayType(), ruler);
+    make({ConnectorHold(x0 + (std::int64_t{e.x} - x0) / 2), ConnectorHold(std::int64_t{e.y} + h)},
+         ConnectorHalfRect(x0, e.x, e.y, h, g), connector.GetDisplayType(), ruler);
     makeEnd(second, ruler);
   }
   return out;

@@ -61,8 +61,7 @@ using namespace displaytie_detail;
 
 int ClampCurveAccuracy(int setting) { return std::clamp(setting, kMinCurvePoints, kMaxCurvePoints); }
 
-std::optional<DisplayTie::Segment> DisplayTie::SegmentToDraw(graphics::IRenderer& renderer,
-                                                             const TieImpl& tie) const {
+std::optional<DisplayTie::Segment> DisplayTie::SegmentToDraw(graphics::IRenderer& renderer, const TieImpl& tie) const {
   std::shared_ptr<ITieable> from = tie.GetTieFrom();
   std::shared_ptr<ITieable> to = tie.GetTieTo();
   if (!from || !to || m_context == nullptr || m_context->GetLayout() == nullptr) return std::nullopt;
@@ -135,8 +134,8 @@ void DisplayTriplet::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
     DrawTupletBracketLines(renderer, segment->colour, segment->line, gapLeft, segment->height,
                            ini.squareTripletLineThickness);
   } else {
-    DrawTupletBracket(renderer, segment->colour, segment->line, gapLeft, gapRight, segment->height,
-                      segment->thickness, segment->points, L, kBracketArcSpan);
+    DrawTupletBracket(renderer, segment->colour, segment->line, gapLeft, gapRight, segment->height, segment->thickness,
+                      segment->points, L, kBracketArcSpan);
   }
 
   const int glyph = kTupletDigitBase + std::clamp(triplet->GetNumberToShow(), 1, 9);
@@ -156,6 +155,21 @@ void DisplayTriplet::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
   pen.colour = segment->colour;
   pen.width = 0.0f;
   renderer.DrawGlyph(glyph, at, font, fallback, pen);
+}
+
+void DisplayTie::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (!cursor.scorePos.IsValid() || m_context == nullptr) return;
+  const auto connector = std::dynamic_pointer_cast<TieImpl>(m_musicObject);
+  if (!connector) return;
+  const TieDragPoints points =
+      TieDragOperations::Tweak(m_context, *connector, renderer.GetOutputDeviceType(), cursor.pt, dragType, true);
+  // A connector that cannot be placed answers the page's origin three
+  // times: there is no shape to show.
+  if (points == TieDragPoints{}) return;
+  const Colour colour = Colour::FromColorRef(m_context->GetHighlightColour());
+  DrawFeedbackLine(renderer, points.start, points.apex, colour);
+  DrawFeedbackLine(renderer, points.apex, points.end, colour);
 }
 
 void DisplayTie::LButtonDblClk(geom::Point<int> point, DisplayObjectType type) {

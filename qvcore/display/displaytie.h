@@ -35,6 +35,11 @@ class DisplayTie : public DisplayObject {
   // renderer's ink colour when it has no track). Across two systems each
   // whole-connector object draws its half.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
+  // The preview of a drag of the part `dragType` to the cursor's adjusted
+  // point: two dotted strokes, start to apex to end, in the highlight colour.
+  // Nothing writes to the connector; nothing is shown off the staves or when
+  // the connector cannot be placed.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   void LButtonDblClk(geom::Point<int> point, DisplayObjectType type) override;
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;
   // Commits the reshaping when a drag was started and the release point

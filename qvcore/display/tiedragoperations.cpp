@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 
 #include "common/log.h"
 #include "common/text_forms.h"
@@ -70,8 +70,7 @@ std::optional<int> DragPrintableRight(const IQVCoreContext& context) {
 }
 
 std::array<int, 5> TieShape(const TieImpl& tie) {
-  return {tie.GetStartHorizOffset(), tie.GetStartGap(), tie.GetEndHorizOffset(), tie.GetEndGap(),
-          tie.GetMidOffset()};
+  return {tie.GetStartHorizOffset(), tie.GetStartGap(), tie.GetEndHorizOffset(), tie.GetEndGap(), tie.GetMidOffset()};
 }
 
 bool IsTieStartPart(int part) {
@@ -102,8 +101,8 @@ int MaxEndGap(IQVCoreContext* context, const TieImpl& tie, const ITieable& endOb
   return TieGeometry::GapToBand(base, band, tie.GetOrientation(), lineGap);
 }
 
-TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDeviceType device, Point point,
-                    int partType, bool preview) {
+TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDeviceType device, Point point, int partType,
+                    bool preview) {
   const TieDragPoints nowhere{};
   const IQVContext* own = tie.GetContext();
   const std::shared_ptr<ITieable> from = tie.GetTieFrom();

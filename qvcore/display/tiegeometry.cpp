@@ -35,7 +35,9 @@ int GeometryHold(std::int64_t value) {
 }
 
 // round(L x tenths / 10.0), held in the int range.
-int TieTenthsOfGap(int lineGap, int tenths) { return layout_math::RoundToInt(lineGap * static_cast<double>(tenths) / 10.0); }
+int TieTenthsOfGap(int lineGap, int tenths) {
+  return layout_math::RoundToInt(lineGap * static_cast<double>(tenths) / 10.0);
+}
 
 bool TieIsUp(int orientation) { return orientation == 1; }
 
@@ -62,7 +64,7 @@ Expected<int> TieEndY(const IDisplayContext& context, const ITieable& object, Ou
 }
 
 Expected<int> TieEndStemY(const IDisplayContext& context, const ITieable& object, OutputDeviceType device,
-                           bool allowDoubleDots) {
+                          bool allowDoubleDots) {
   if (const auto* note = dynamic_cast<const Note*>(&object)) {
     return GetNoteStemY(context, *note, device, allowDoubleDots);
   }
@@ -78,7 +80,9 @@ int TieFlipShift(const ITieable& object, int headWidth, bool atStart) {
 }
 
 // On the stem's side of its end: above a stem up, below a stem down.
-bool TieOnStemSide(int orientation, int stem) { return (orientation == 1 && stem == 1) || (orientation == 0 && stem == 0); }
+bool TieOnStemSide(int orientation, int stem) {
+  return (orientation == 1 && stem == 1) || (orientation == 0 && stem == 0);
+}
 
 Expected<Point> TieNullContext(const char* site) {
   return Fail(Error(fmt::format("context cannot be null in {}", site)));
@@ -87,7 +91,7 @@ Expected<Point> TieNullContext(const char* site) {
 // Ties and slurs: the end's x (shifted for a flipped head) and half a gap
 // from its head, or from its stem end for a slur on the stem's side.
 Expected<Point> TieCurveBase(const IDisplayContext* context, const TieImpl& tie, const ITieable* object,
-                          OutputDeviceType device, bool allowDoubleDots, bool atStart, bool slur, const char* site) {
+                             OutputDeviceType device, bool allowDoubleDots, bool atStart, bool slur, const char* site) {
   if (context == nullptr) return TieNullContext(site);
   if (object == nullptr) return Fail(Error(fmt::format("{}: the connector has lost that end", site)));
   Expected<int> x = TieEndX(*context, *object);
@@ -114,7 +118,7 @@ Expected<Point> TieCurveBase(const IDisplayContext* context, const TieImpl& tie,
 }
 
 Expected<Point> TieTripletBase(const IDisplayContext* context, const TieImpl& tie, const ITieable* object,
-                            OutputDeviceType device, bool allowDoubleDots, const char* site) {
+                               OutputDeviceType device, bool allowDoubleDots, const char* site) {
   if (context == nullptr) return TieNullContext(site);
   if (object == nullptr) return Fail(Error(fmt::format("{}: the bracket has lost that end", site)));
   Expected<int> x = TieEndX(*context, *object);
@@ -239,7 +243,7 @@ Expected<Point> StartPos(const IDisplayContext* context, const TieImpl& tie, Out
   Expected<Point> base = BaseStartPos(context, tie, device, TieAllowDoubleDots(*context));
   if (!base) return base;
   return TieAddGapAndOffset(*base, context->GetLineGap(), tie.GetOrientation(), tie.GetStartGap(),
-                         tie.GetStartHorizOffset());
+                            tie.GetStartHorizOffset());
 }
 
 Expected<Point> EndPos(const IDisplayContext* context, const TieImpl& tie, OutputDeviceType device) {
@@ -247,7 +251,7 @@ Expected<Point> EndPos(const IDisplayContext* context, const TieImpl& tie, Outpu
   Expected<Point> base = BaseEndPos(context, tie, device, TieAllowDoubleDots(*context));
   if (!base) return base;
   return TieAddGapAndOffset(*base, context->GetLineGap(), tie.GetOrientation(), tie.GetEndGap(),
-                         tie.GetEndHorizOffset());
+                            tie.GetEndHorizOffset());
 }
 
 Expected<Point> MidPos(const IDisplayContext* context, const TieImpl& tie, OutputDeviceType device) {

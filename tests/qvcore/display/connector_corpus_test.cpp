@@ -64,8 +64,7 @@ TEST_F(ConnectorCorpusTest, EveryConnectorOfTheCorpusIsDrawnInsideItsPageWithout
     }
     // Only the once-per-site notes of ends on a neighbouring page.
     for (const auto& record : m_log.Find(spdlog::level::err, "")) {
-      EXPECT_TRUE(record.message.find("tie geometry:") == 0 || record.message.find("Error(") == 0)
-          << record.message;
+      EXPECT_TRUE(record.message.find("tie geometry:") == 0 || record.message.find("Error(") == 0) << record.message;
     }
     EXPECT_EQ(DumpSong(song), before);
   });

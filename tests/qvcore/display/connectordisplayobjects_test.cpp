@@ -151,8 +151,8 @@ TEST_F(ConnectorDisplayObjectsTest, ConnectorsThatAreNotShownGetNothing) {
   auto from = AddNote(0, 41);
   auto to = AddNote(960, 41);
   auto tie = AddTie(from, to, 1);
-  auto open = Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, from, nullptr, 1, 0, 0,
-                          20);
+  auto open =
+      Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, from, nullptr, 1, 0, 0, 20);
   EXPECT_TRUE(Displays(open).empty());
 
   // Off the current ruler: a ruler of another stave is current.
@@ -175,9 +175,9 @@ TEST_F(ConnectorDisplayObjectsTest, ConnectorsThatAreNotShownGetNothing) {
 }
 
 TEST_F(ConnectorDisplayObjectsTest, ANextSystemWithoutAStartPositionDropsBothHalves) {
-  auto broken = MakeRuler(3000, 4200, stave, stave,
-                          {RuleMark(1100, 4000, RuleMarkType::Bar), RuleMark(1960, 7680, RuleMarkType::Bar)}, 3840,
-                          7680);
+  auto broken =
+      MakeRuler(3000, 4200, stave, stave,
+                {RuleMark(1100, 4000, RuleMarkType::Bar), RuleMark(1960, 7680, RuleMarkType::Bar)}, 3840, 7680);
   layout.ClearRulers();
   layout.AddRuler(first);
   layout.AddRuler(broken);

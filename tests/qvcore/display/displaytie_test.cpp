@@ -11,8 +11,11 @@
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/tie_display_fixture.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 
@@ -244,9 +247,51 @@ TEST_F(DisplayTieTest, ADoubleClickFlipsATieOrSlurAsOneUndoStep) {
       ->LButtonDblClk({0, 0}, Kind::Triplet);
   EXPECT_EQ(bracket->GetOrientation(), 1);
   track->SetEditable(false);
-  DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, tie, Kind::Tie, first, -1)->LButtonDblClk({0, 0}, Kind::Tie);
+  DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, tie, Kind::Tie, first, -1)
+      ->LButtonDblClk({0, 0}, Kind::Tie);
   EXPECT_EQ(tie->GetOrientation(), 0);
   EXPECT_EQ(UndoName(), last);
+}
+
+// On a page window at zoom 1: the preview is two dotted strokes through the
+// apex in the highlight colour, and the song is left alone.
+TEST_F(DisplayTieTest, ADragPreviewsTheNewShapeAsTwoStrokesThroughTheApex) {
+  FakeWindowFactory factory;
+  PositionState state;
+  context.windowFactory = &factory;
+  context.highlightColour = 0x000000FF;
+  auto made = std::make_unique<PageWindow>();
+  made->SetContext(&context, nullptr, &state);
+  PageWindow* page = made.get();
+  factory.CreateTopLevelWindow(*made.release(), {0, 0, 20000, 20000});
+  FakeWindowPeer* peer = factory.PeerOf(*page);
+  context.SetPageWindow(page);
+
+  // A bracket below stems up: from (1000, 1675) to (1240, 1675); the curve
+  // dragged 300 below the middle stops at its natural curvature (20 tenths).
+  auto bracket = AddTriplet(AddNote(0, 41), AddNote(960, 41), 0);
+  const auto display = DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, bracket, Kind::Triplet, first, -1);
+  const auto before = DumpSong(*env.song);
+  CursorPos cursor({1120, 1700}, {1120, 1975}, {1120, 1975}, ScorePos(0, first, stave, 41));
+  display->Drag(renderer, 0, cursor, static_cast<int>(Kind::Triplet));
+  ASSERT_EQ(peer->overlays.size(), 2u);
+  EXPECT_EQ(peer->overlays[0].from, (Point{1000, 1675}));
+  EXPECT_EQ(peer->overlays[0].to, (Point{1120, 1875}));
+  EXPECT_EQ(peer->overlays[1].from, (Point{1120, 1875}));
+  EXPECT_EQ(peer->overlays[1].to, (Point{1240, 1675}));
+  EXPECT_EQ(peer->overlays[0].colour, Colour(0xFFFF0000u));
+  EXPECT_TRUE(peer->overlays[0].dotted);
+  EXPECT_EQ(DumpSong(*env.song), before);
+
+  // Off the staves, or for a connector that cannot be placed: nothing.
+  peer->overlays.clear();
+  CursorPos off({1120, 1700}, {1120, 1825}, {1120, 1825}, ScorePos());
+  display->Drag(renderer, 0, off, static_cast<int>(Kind::Triplet));
+  auto lost = AddTie(AddNote(9000, 41), AddNote(9960, 41), 0);
+  DisplayObjectFactory::CreateDisplayObject(&context, {}, {}, lost, Kind::Tie, first, -1)
+      ->Drag(renderer, 0, cursor, static_cast<int>(Kind::Tie));
+  EXPECT_TRUE(peer->overlays.empty());
+  context.SetPageWindow(nullptr);
 }
 
 TEST_F(DisplayTieTest, ADropReshapesTheConnectorAsOneNamedUndoStep) {

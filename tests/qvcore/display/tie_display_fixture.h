@@ -28,8 +28,8 @@ class TieDisplayFixture : public LayoutFixture {
   TieDisplayFixture() {
     stave = AddStave("Piano");
     track = env.AddTrack("Piano");
-    first = MakeRuler(1000, 2200, stave, stave, {RuleMark(1000, 0, RuleMarkType::Bar), RuleMark(1960, 3840, RuleMarkType::Bar)},
-                      0, 3840);
+    first = MakeRuler(1000, 2200, stave, stave,
+                      {RuleMark(1000, 0, RuleMarkType::Bar), RuleMark(1960, 3840, RuleMarkType::Bar)}, 0, 3840);
     second = MakeRuler(3000, 4200, stave, stave,
                        {RuleMark(1000, 3840, RuleMarkType::Bar), RuleMark(1960, 7680, RuleMarkType::Bar)}, 3840, 7680);
     layout.AddRuler(first);

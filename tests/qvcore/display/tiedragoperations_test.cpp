@@ -98,7 +98,8 @@ TEST_F(TieDragOperationsTest, DraggingAnEndMovesItWithinItsBandAndTheOffsetLimit
   // The end end of a bracket, above: the mirror.
   auto bracket = AddTriplet(AddNote(0, 41, Orientation::Down), AddNote(400, 41, Orientation::Down), 1);
   const Point be = Base(*bracket, false);
-  const TieDragPoints points = Drag(*bracket, {be.x - 30, be.y - 12}, static_cast<int>(DisplayObjectType::TripletRight));
+  const TieDragPoints points =
+      Drag(*bracket, {be.x - 30, be.y - 12}, static_cast<int>(DisplayObjectType::TripletRight));
   EXPECT_EQ(bracket->GetEndGap(), 12);
   EXPECT_EQ(bracket->GetEndHorizOffset(), -30);
   EXPECT_EQ(points.end, (Point{be.x - 30, be.y - 12}));
@@ -155,7 +156,8 @@ TEST_F(TieDragOperationsTest, AcrossASystemBreakTheDraggedHalfLiesFlatToItsEdge)
 
 TEST_F(TieDragOperationsTest, ADragThatCannotBePlacedGivesNothingAndWritesNothing) {
   auto from = AddNote(0, 41);
-  auto open = Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, from, nullptr, 0, 0, 0, 20);
+  auto open =
+      Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, from, nullptr, 0, 0, 0, 20);
   auto lost = AddTie(AddNote(9000, 41), AddNote(9400, 41), 0);
   auto tie = AddTie(from, AddNote(400, 41), 0);
   const auto before = DumpSong(*env.song);

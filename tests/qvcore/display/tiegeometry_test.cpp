@@ -23,9 +23,12 @@ class TieGeometryTest : public TieDisplayFixture {
   std::shared_ptr<TieImpl> Add(Kind kind, const std::shared_ptr<Note>& from, const std::shared_ptr<Note>& to,
                                int orientation) {
     switch (kind) {
-      case Kind::Tie: return AddTie(from, to, orientation);
-      case Kind::Slur: return AddSlur(from, to, orientation);
-      case Kind::Triplet: return AddTriplet(from, to, orientation);
+      case Kind::Tie:
+        return AddTie(from, to, orientation);
+      case Kind::Slur:
+        return AddSlur(from, to, orientation);
+      case Kind::Triplet:
+        return AddTriplet(from, to, orientation);
     }
     return nullptr;
   }
@@ -70,9 +73,11 @@ TEST_F(TieGeometryTest, BasePointsFollowTheKindTheSideTheStemAndTheFlippedHead) 
   }
   // The end's flip rule: right of a stem up, left of a stem down.
   const auto from = AddNote(0, 41);
-  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Up, true), 1), kGeometryScreen, true),
+  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Up, true), 1),
+                                     kGeometryScreen, true),
             (Point{1370, 1550}));
-  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Down, true), 1), kGeometryScreen, true),
+  EXPECT_EQ(*TieGeometry::BaseEndPos(&context, *AddTie(from, AddNote(960, 41, Orientation::Down, true), 1),
+                                     kGeometryScreen, true),
             (Point{1110, 1550}));
 }
 
@@ -128,9 +133,10 @@ TEST_F(TieGeometryTest, NaturalCurvatureAndTheGapThatKeepsAnEndInItsBand) {
     int expected;
   };
   const Curvature curvatures[] = {
-      {{0, 0}, {100, 0}, 10, 25}, {{0, 0}, {10, 0}, 10, 20},  {{0, 0}, {1000, 0}, 10, 60},
-      {{0, 0}, {60, 80}, 10, 25}, {{5, 5}, {5, 5}, 10, 20},   {{0, 0}, {100, 0}, 0, 0},
-      {{0, 0}, {100, 0}, -4, 0},  {{std::numeric_limits<int>::min(), 0}, {std::numeric_limits<int>::max(), 0}, 1, 60},
+      {{0, 0}, {100, 0}, 10, 25},  {{0, 0}, {10, 0}, 10, 20},
+      {{0, 0}, {1000, 0}, 10, 60}, {{0, 0}, {60, 80}, 10, 25},
+      {{5, 5}, {5, 5}, 10, 20},    {{0, 0}, {100, 0}, 0, 0},
+      {{0, 0}, {100, 0}, -4, 0},   {{std::numeric_limits<int>::min(), 0}, {std::numeric_limits<int>::max(), 0}, 1, 60},
   };
   for (const Curvature& c : curvatures) {
     EXPECT_EQ(TieGeometry::NaturalCurvature(c.a, c.b, c.lineGap), c.expected) << c.b.x << " " << c.lineGap;
@@ -145,14 +151,14 @@ TEST_F(TieGeometryTest, NaturalCurvatureAndTheGapThatKeepsAnEndInItsBand) {
   };
   const Band bands[] = {
       {500, std::nullopt, 1, 10, 200},
-      {500, std::pair{600, 900}, 1, 10, 0},   // above the band's top already
-      {650, std::pair{600, 900}, 1, 10, 50},  // 50 below the top, up
-      {650, std::pair{600, 900}, 0, 10, 200}, // 250 above the bottom, held at 200
+      {500, std::pair{600, 900}, 1, 10, 0},    // above the band's top already
+      {650, std::pair{600, 900}, 1, 10, 50},   // 50 below the top, up
+      {650, std::pair{600, 900}, 0, 10, 200},  // 250 above the bottom, held at 200
       {880, std::pair{600, 900}, 0, 10, 20},
       {883, std::pair{600, 900}, 0, 10, 17},
       {650, std::pair{600, 900}, 1, 0, 0},
-      {std::numeric_limits<int>::min(), std::pair{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()},
-       0, 1, 200},
+      {std::numeric_limits<int>::min(), std::pair{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}, 0,
+       1, 200},
   };
   for (const Band& b : bands) {
     EXPECT_EQ(TieGeometry::GapToBand({0, b.y}, b.band, b.orientation, b.lineGap), b.expected) << b.y;
