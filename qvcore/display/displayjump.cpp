@@ -54,6 +54,14 @@ DisplayJump::Shape DisplayRepeatEnd::GetShape(int x, int gap) const {
   return {{x, gap / 2}, {x - gap / 2, gap / 8}, true, x - 2 * (gap / 2)};
 }
 
+void DisplayJump::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (const auto line = GetDragLine(cursor)) {
+    DrawFeedbackLine(renderer, line->first, line->second, Colour::FromColorRef(m_context->GetHighlightColour()));
+  }
+}
+
 std::optional<std::pair<geom::Point<int>, geom::Point<int>>> DisplayJump::GetDragLine(const CursorPos& cursor) const {
   if (!m_musicObject || !cursor.scorePos.IsValid() || m_context == nullptr) return std::nullopt;
   const Layout* layout = m_context->GetLayout();

@@ -63,6 +63,13 @@ void DisplayRegion::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   OpenUndoStep(verb);
 }
 
+void DisplayRegion::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (const std::optional<geom::Rect<int>> box = GetDragBox(cursor, dragType)) {
+    DrawFeedbackRect(renderer, *box, Colour::FromColorRef(m_context->GetHighlightColour()));
+  }
+}
+
 std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor, int part) const {
   const RegionImpl* region = AsRegion(m_musicObject);
   if (region == nullptr || !cursor.scorePos.IsValid() || m_context == nullptr) return std::nullopt;

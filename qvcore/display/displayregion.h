@@ -38,6 +38,8 @@ class DisplayRegion : public DisplayObject {
   // Nothing without a score object or when it is hidden; else Draw at the
   // anchor.
   void Show(graphics::IRenderer& renderer) override;
+  // The box of GetDragBox for the grabbed piece, in the highlight colour.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Opens the undo step "Move <name>" for the whole piece and
   // "Stretch <name>" for any other; nothing but the log line "attempting to
   // lock song" when the song has gone.

@@ -8,13 +8,19 @@
 #include <utility>
 
 #include "qvcleancore/objects/jumps.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/regions.h"
+#include "qvcore/display/displayevent.h"
 #include "qvcore/display/displayjump.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displayregion.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv::test {
 namespace mark_drag_test {
@@ -52,9 +58,23 @@ class MarkDragTest : public LayoutFixture {
         &context, {0, 0}, {0, 0, 0, 0}, region, static_cast<DisplayObjectType>(2129 + piece), nullptr, -1));
   }
 
+  // A page window on a fake peer, where the drags publish their feedback.
+  void OpenPageWindow() {
+    context.windowFactory = &factory;
+    auto window = std::make_unique<PageWindow>();
+    window->SetContext(&context, nullptr, &state);
+    PageWindow* page = window.get();
+    factory.CreateTopLevelWindow(*window.release(), {0, 0, 20000, 20000});
+    peer = factory.PeerOf(*page);
+    context.SetPageWindow(page);
+  }
+
   std::shared_ptr<Stave> upper;
   std::shared_ptr<Stave> lower;
   std::shared_ptr<Track> track;
+  FakeWindowFactory factory;
+  PositionState state;
+  FakeWindowPeer* peer = nullptr;
 };
 
 TEST_F(MarkDragTest, ARegionBoxFollowsTheCursorForAMoveAndReachesItForAStretch) {
@@ -124,6 +144,62 @@ TEST_F(MarkDragTest, ABarLineMarkShowsALineAcrossTheSystemAtTheBarWhereItWouldLa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(display->GetDragLine(c.cursor), c.line);
+  }
+}
+
+TEST_F(MarkDragTest, DragsPublishTheirFeedbackOnThePageWindowInTheHighlightColour) {
+  OpenPageWindow();
+  context.highlightColour = 0x0000FF00;  // green as a COLORREF
+  const Colour highlight{0xFF00FF00u};
+  RecordingRenderer renderer;
+  auto mark = std::make_shared<RepeatEnd>(&context, env.song, &env.notifier, &env.undoManager, 0);
+  env.song->AddToList(mark);
+  auto event = std::make_shared<PitchWheel>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0, 0,
+                                            PitchWheel::kStatus, EventImpl::Data{0, 64});
+  env.song->AddToList(event);
+  struct Case {
+    const char* name;
+    DisplayablePtr display;
+    int part;
+    WindowOverlay expected;
+  };
+  const auto box = [&](geom::Rect<int> rect) {
+    WindowOverlay overlay;
+    overlay.kind = 0;
+    overlay.box = rect;
+    return overlay;
+  };
+  WindowOverlay line;
+  line.kind = 1;
+  line.from = {1960, 1400};
+  line.to = {1960, 3000};
+  const Case cases[] = {
+      {"region", Grab(0, 960, 0), 2129, box({1960, 1500, 2440, 1700})},
+      {"bar-line mark", DisplayObjectFactory::CreateDisplayObject(&context, mark, mark->GetDisplayType()), 0, line},
+      // The event's extents, two line gaps each way, about the adjusted
+      // point.
+      {"event", DisplayObjectFactory::CreateDisplayObject(&context, event, event->GetDisplayType()), 0,
+       box({300, 500, 700, 900})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer->overlays.clear();
+    CursorPos cursor({0, 0}, {4321, 0}, {500, 700}, ScorePos(1920, nullptr, upper, 35));
+    c.display->Drag(renderer, 0, cursor, c.part);
+    ASSERT_EQ(peer->overlays.size(), 1u);
+    const WindowOverlay& shown = peer->overlays.front();
+    EXPECT_EQ(shown.kind, c.expected.kind);
+    EXPECT_EQ(shown.box, c.expected.box);
+    EXPECT_EQ(shown.from, c.expected.from);
+    EXPECT_EQ(shown.to, c.expected.to);
+    EXPECT_EQ(shown.colour, highlight);
+    EXPECT_TRUE(shown.dotted);
+
+    // Off the score: no feedback.
+    peer->overlays.clear();
+    CursorPos off({0, 0}, {4321, 0}, {500, 700}, ScorePos());
+    c.display->Drag(renderer, 0, off, c.part);
+    EXPECT_TRUE(peer->overlays.empty());
   }
 }
 
