@@ -1,14 +1,10 @@
 #include "qvcore/display/displayjump.h"
 
-#include <fmt/format.h>
-
-#include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/objects/jumpimpl.h"
 #include "qvcleancore/settings/controlflags.h"
-#include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"

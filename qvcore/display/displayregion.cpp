@@ -1,10 +1,10 @@
 #include "qvcore/display/displayregion.h"
 
-#include <fmt/format.h>
-
+#include <cstdint>
 #include <string>
 
 #include "common/log.h"
+#include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/notationdrawing.h"
@@ -12,7 +12,6 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
-#include "common/text_forms.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -105,10 +104,14 @@ std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor
                                                      : xOf(ruler->GetStartTick(), true);
     if (left) right = xOf(tick, false);
   } else {
-    Tick length = region->GetRegionEndTick() - region->GetTick();
+    // In 64 bits: a region may reach to the end of the tick range.
+    std::int64_t length = std::int64_t{region->GetRegionEndTick()} - region->GetTick();
     if (length < minimumSpan) length = minimumSpan;
+    const std::int64_t reach = std::int64_t{tick} + length;
     left = xOf(tick, false);
-    if (left) right = tick + length >= ruler->GetEndTick() ? xOf(ruler->GetEndTick(), true) : xOf(tick + length, false);
+    if (left) {
+      right = reach >= ruler->GetEndTick() ? xOf(ruler->GetEndTick(), true) : xOf(static_cast<Tick>(reach), false);
+    }
   }
   for (const Expected<int>* x : {&left, &right}) {
     if (!*x) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -93,6 +94,8 @@ TEST_F(MarkDragTest, ARegionBoxFollowsTheCursorForAMoveAndReachesItForAStretch) 
       {"move at the cursor's pitch and stave", 0, 960, 0, At(960, lower, 37),
        geom::Rect<int>{1480, 2600, 1960, 2800}},
       {"move past the system's end", 0, 960, 0, At(3800, upper), geom::Rect<int>{2900, 1500, 2920, 1700}},
+      {"move a region that reaches the end of time", 0, std::numeric_limits<Tick>::max(), 0, At(960, upper),
+       geom::Rect<int>{1480, 1500, 2920, 1700}},
       {"stretch by the end handle", 960, 1920, 3, At(2880, upper), geom::Rect<int>{1480, 1500, 2440, 1700}},
       {"stretch a region begun on an earlier system", 0, 4800, 2, At(5760, upper),
        geom::Rect<int>{1000, 5500, 1960, 5700}},
