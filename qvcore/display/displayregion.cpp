@@ -153,11 +153,13 @@ graphics::Pen DisplayRegion::SettingPen(const Colour& colour, int tenths) {
   return GlyphPen(colour, static_cast<float>(PageUnits(tenths)));
 }
 
-bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl& region, geom::Point<int> point,
+bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl* shown, geom::Point<int> point,
                               Frame& frame) const {
+  if (shown == nullptr) return false;
+  const RegionImpl& region = *shown;
   const IQVContext* context = region.GetContext();
   if (context == nullptr) context = m_context;
-  if (context == nullptr) return false;
+  if (context == nullptr || m_rect.left == m_rect.right) return false;
   frame.gap = context->GetLineGap();
   frame.left = m_rect.left;
   frame.right = m_rect.right;
@@ -244,28 +246,28 @@ void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, i
 void DisplayCrescendoRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawHairpin(renderer, f, f.settings->crescendoGap, f.settings->crescendoLineThickness, true);
 }
 
 void DisplayDecrescendoRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawHairpin(renderer, f, f.settings->diminuendoGap, f.settings->diminuendoLineThickness, false);
 }
 
 void DisplayPedalRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawPedalLine(renderer, f, false);
 }
 
 void DisplayPedalUpRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawPedalLine(renderer, f, true);
 }
 
@@ -273,7 +275,7 @@ void DisplayLowOctaveRegion::Draw(graphics::IRenderer& renderer, geom::Point<int
   (void)tick;
   const RegionImpl* region = AsRegion(m_musicObject);
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   DrawOctaveLine(renderer, f, false);
 }
 
@@ -281,7 +283,7 @@ void DisplayHighOctaveRegion::Draw(graphics::IRenderer& renderer, geom::Point<in
   (void)tick;
   const RegionImpl* region = AsRegion(m_musicObject);
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   DrawOctaveLine(renderer, f, true);
 }
 
@@ -289,7 +291,7 @@ void DisplayRepeatRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> p
   (void)tick;
   const auto* region = dynamic_cast<const RepeatRegion*>(m_musicObject.get());
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   const bool leftDrop = f.wholeOrStart && f.flags->showLeftDropOnRepeatMarkers;
   DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatRegionLineThickness, leftDrop,
               f.wholeOrEnd);
@@ -299,7 +301,7 @@ void DisplayRepeatContinue::Draw(graphics::IRenderer& renderer, geom::Point<int>
   (void)tick;
   const auto* region = dynamic_cast<const RepeatContinue*>(m_musicObject.get());
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   // Left open: the music goes on past the bracket's end.
   DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatContinueLineThickness, f.wholeOrStart,
               false);
@@ -315,11 +317,12 @@ void DisplayMultiBarRestRegion::Draw(graphics::IRenderer& renderer, geom::Point<
     return;
   }
   Frame f;
-  if (!MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   if (renderer.GetOutputDeviceType() == graphics::OutputDeviceType::Printer) {
     // A rest of many bars stands for one part: it is printed only when that
     // part's stave is the only one printed.
-    const std::shared_ptr<Stave> printed = StaveList::FindUnique(song->GetStaves(), graphics::OutputDeviceType::Printer);
+    const std::shared_ptr<Stave> printed =
+        StaveList::FindUnique(song->GetStaves(), graphics::OutputDeviceType::Printer);
     if (!printed || std::dynamic_pointer_cast<Stave>(region->GetStave()) != printed) return;
   }
   const graphics::Pen pen = GlyphPen(f.colour, static_cast<float>(kMultiBarRestPenWidth));

@@ -79,9 +79,10 @@ class DisplayRegion : public DisplayObject {
     bool wholeOrStart = false;
     bool wholeOrEnd = false;
   };
-  // False (nothing to draw) when neither the region nor the display object
-  // has a context.
-  bool MakeFrame(graphics::IRenderer& renderer, const RegionImpl& region, geom::Point<int> point, Frame& frame) const;
+  // False (nothing to draw) without a region, when neither the region nor
+  // the display object has a context, and for an empty rectangle (the end
+  // handle).
+  bool MakeFrame(graphics::IRenderer& renderer, const RegionImpl* region, geom::Point<int> point, Frame& frame) const;
   // A solid pen of the colour, as wide as a setting in tenths of a
   // millimetre.
   static graphics::Pen SettingPen(const Colour& colour, int tenths);
