@@ -100,8 +100,7 @@ std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor
   Expected<int> right = Fail(Error("no x"));
   const int type = static_cast<int>(region->GetDisplayType());
   if (part == type + 2 || part == type + 3) {
-    left = region->GetTick() > ruler->GetStartTick() ? xOf(region->GetTick(), false)
-                                                     : xOf(ruler->GetStartTick(), true);
+    left = region->GetTick() > ruler->GetStartTick() ? xOf(region->GetTick(), false) : xOf(ruler->GetStartTick(), true);
     if (left) right = xOf(tick, false);
   } else {
     // In 64 bits: a region may reach to the end of the tick range.
@@ -228,8 +227,8 @@ void DisplayRegion::DrawOctaveLine(graphics::IRenderer& renderer, const Frame& f
   }
 }
 
-void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, int numberToShow,
-                                int thicknessTenths, bool leftDrop, bool rightDrop) {
+void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, int numberToShow, int thicknessTenths,
+                                bool leftDrop, bool rightDrop) {
   const int yb = f.y + f.gap;
   const int yt = yb - 2 * f.gap;
   if (f.wholeOrStart && numberToShow >= 1 && numberToShow <= 4) {
@@ -293,8 +292,7 @@ void DisplayRepeatRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> p
   Frame f;
   if (!MakeFrame(renderer, region, position, f)) return;
   const bool leftDrop = f.wholeOrStart && f.flags->showLeftDropOnRepeatMarkers;
-  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatRegionLineThickness, leftDrop,
-              f.wholeOrEnd);
+  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatRegionLineThickness, leftDrop, f.wholeOrEnd);
 }
 
 void DisplayRepeatContinue::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
@@ -303,8 +301,7 @@ void DisplayRepeatContinue::Draw(graphics::IRenderer& renderer, geom::Point<int>
   Frame f;
   if (!MakeFrame(renderer, region, position, f)) return;
   // Left open: the music goes on past the bracket's end.
-  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatContinueLineThickness, f.wholeOrStart,
-              false);
+  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatContinueLineThickness, f.wholeOrStart, false);
 }
 
 void DisplayMultiBarRestRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {

@@ -40,10 +40,10 @@ class MarkDragTest : public LayoutFixture {
     lower->SetScreenOffset(1200);
     track = env.AddTrack("Piano");
     for (const auto& [top, start] : {std::pair{1000, 0}, std::pair{5000, 3840}}) {
-      layout.AddRuler(MakeRuler(top, top + 2400, upper, lower,
-                                {RuleMark(1000, start, RuleMarkType::Bar),
-                                 RuleMark(2920, start + 3840, RuleMarkType::Bar)},
-                                start, start + 3840));
+      layout.AddRuler(
+          MakeRuler(top, top + 2400, upper, lower,
+                    {RuleMark(1000, start, RuleMarkType::Bar), RuleMark(2920, start + 3840, RuleMarkType::Bar)}, start,
+                    start + 3840));
     }
     layout.AddRuler(MakeRuler(9000, 11400, upper, lower, {RuleMark(1000, 7680, RuleMarkType::Bar)}, 7680, 11520));
   }
@@ -91,8 +91,7 @@ TEST_F(MarkDragTest, ARegionBoxFollowsTheCursorForAMoveAndReachesItForAStretch) 
       // 48 ticks stored, shown as the minimum span of 96 from the cursor.
       {"move", 0, 48, 0, At(960, upper), geom::Rect<int>{1480, 1500, 1528, 1700}},
       {"move by the start piece", 0, 48, 1, At(960, upper), geom::Rect<int>{1480, 1500, 1528, 1700}},
-      {"move at the cursor's pitch and stave", 0, 960, 0, At(960, lower, 37),
-       geom::Rect<int>{1480, 2600, 1960, 2800}},
+      {"move at the cursor's pitch and stave", 0, 960, 0, At(960, lower, 37), geom::Rect<int>{1480, 2600, 1960, 2800}},
       {"move past the system's end", 0, 960, 0, At(3800, upper), geom::Rect<int>{2900, 1500, 2920, 1700}},
       {"move a region that reaches the end of time", 0, std::numeric_limits<Tick>::max(), 0, At(960, upper),
        geom::Rect<int>{1480, 1500, 2920, 1700}},
@@ -115,7 +114,8 @@ TEST_F(MarkDragTest, ARegionBoxIsNotShownWhenTheSystemCannotPlaceTheTickOrTheSon
     EXPECT_EQ(piece->GetDragBox(At(9000, upper), 2129), std::nullopt);
     EXPECT_EQ(log.Find(spdlog::level::err, "RuleMark not valid").size(), 1u);
   }
-  env.song->DetachFromList(std::dynamic_pointer_cast<const IPersistable>(piece->GetMusicObject()), ShouldDelete::Delete);
+  env.song->DetachFromList(std::dynamic_pointer_cast<const IPersistable>(piece->GetMusicObject()),
+                           ShouldDelete::Delete);
   env.song.reset();
   context.song.reset();
   LogCapture log;
