@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include <fmt/format.h>
-
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
@@ -73,6 +71,16 @@ void DisplayEvent::DrawLabel(graphics::IRenderer& renderer, geom::Point<int> poi
   pen.colour = colour;
   pen.width = 1.0f;
   renderer.DrawGlyphUnscaled(event->GetCharCode(), {device.x, device.y + kEventSymbolDrop}, music, fallback, pen, 1);
+}
+
+void DisplayEvent::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!cursor.scorePos.IsValid() || !m_musicObject || m_context == nullptr) return;
+  const geom::Rect<int> extents = m_musicObject->GetExtents();
+  const geom::Point<int> at = cursor.pt;
+  const geom::Rect<int> box{extents.left + at.x, extents.top + at.y, extents.right + at.x, extents.bottom + at.y};
+  DrawFeedbackRect(renderer, box, Colour::FromColorRef(m_context->GetHighlightColour()));
 }
 
 void DisplayEvent::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

@@ -18,6 +18,9 @@ class DisplayEvent : public DisplayObject {
   using DisplayObject::DisplayObject;
 
   void Show(graphics::IRenderer& renderer) override;
+  // The box of the event's extents about the cursor's adjusted point; nothing
+  // while the cursor is off the score.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // The tick is not used.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   // Opens the undo step "Move <display name>"; nothing but the log line

@@ -1,14 +1,10 @@
 #include "qvcore/display/displayjump.h"
 
-#include <fmt/format.h>
-
-#include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/objects/jumpimpl.h"
 #include "qvcleancore/settings/controlflags.h"
-#include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -52,6 +48,14 @@ DisplayJump::Shape DisplayRepeatStart::GetShape(int x, int gap) const {
 
 DisplayJump::Shape DisplayRepeatEnd::GetShape(int x, int gap) const {
   return {{x, gap / 2}, {x - gap / 2, gap / 8}, true, x - 2 * (gap / 2)};
+}
+
+void DisplayJump::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (const auto line = GetDragLine(cursor)) {
+    DrawFeedbackLine(renderer, line->first, line->second, Colour::FromColorRef(m_context->GetHighlightColour()));
+  }
 }
 
 std::optional<std::pair<geom::Point<int>, geom::Point<int>>> DisplayJump::GetDragLine(const CursorPos& cursor) const {

@@ -19,6 +19,8 @@ class DisplayJump : public DisplayObject {
   using DisplayObject::DisplayObject;
 
   void Show(graphics::IRenderer& renderer) override;
+  // The line of GetDragLine in the highlight colour.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // The point and the tick are not used: the mark stands at the anchor and
   // fills the rectangle's height. Nothing when the mark is hidden.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;

@@ -1,10 +1,10 @@
 #include "qvcore/display/displayregion.h"
 
-#include <fmt/format.h>
-
+#include <cstdint>
 #include <string>
 
 #include "common/log.h"
+#include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/notationdrawing.h"
@@ -12,7 +12,6 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
-#include "common/text_forms.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -63,6 +62,13 @@ void DisplayRegion::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   OpenUndoStep(verb);
 }
 
+void DisplayRegion::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (const std::optional<geom::Rect<int>> box = GetDragBox(cursor, dragType)) {
+    DrawFeedbackRect(renderer, *box, Colour::FromColorRef(m_context->GetHighlightColour()));
+  }
+}
+
 std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor, int part) const {
   const RegionImpl* region = AsRegion(m_musicObject);
   if (region == nullptr || !cursor.scorePos.IsValid() || m_context == nullptr) return std::nullopt;
@@ -94,14 +100,17 @@ std::optional<geom::Rect<int>> DisplayRegion::GetDragBox(const CursorPos& cursor
   Expected<int> right = Fail(Error("no x"));
   const int type = static_cast<int>(region->GetDisplayType());
   if (part == type + 2 || part == type + 3) {
-    left = region->GetTick() > ruler->GetStartTick() ? xOf(region->GetTick(), false)
-                                                     : xOf(ruler->GetStartTick(), true);
+    left = region->GetTick() > ruler->GetStartTick() ? xOf(region->GetTick(), false) : xOf(ruler->GetStartTick(), true);
     if (left) right = xOf(tick, false);
   } else {
-    Tick length = region->GetRegionEndTick() - region->GetTick();
+    // In 64 bits: a region may reach to the end of the tick range.
+    std::int64_t length = std::int64_t{region->GetRegionEndTick()} - region->GetTick();
     if (length < minimumSpan) length = minimumSpan;
+    const std::int64_t reach = std::int64_t{tick} + length;
     left = xOf(tick, false);
-    if (left) right = tick + length >= ruler->GetEndTick() ? xOf(ruler->GetEndTick(), true) : xOf(tick + length, false);
+    if (left) {
+      right = reach >= ruler->GetEndTick() ? xOf(ruler->GetEndTick(), true) : xOf(static_cast<Tick>(reach), false);
+    }
   }
   for (const Expected<int>* x : {&left, &right}) {
     if (!*x) {
@@ -143,11 +152,13 @@ graphics::Pen DisplayRegion::SettingPen(const Colour& colour, int tenths) {
   return GlyphPen(colour, static_cast<float>(PageUnits(tenths)));
 }
 
-bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl& region, geom::Point<int> point,
+bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl* shown, geom::Point<int> point,
                               Frame& frame) const {
+  if (shown == nullptr) return false;
+  const RegionImpl& region = *shown;
   const IQVContext* context = region.GetContext();
   if (context == nullptr) context = m_context;
-  if (context == nullptr) return false;
+  if (context == nullptr || m_rect.left == m_rect.right) return false;
   frame.gap = context->GetLineGap();
   frame.left = m_rect.left;
   frame.right = m_rect.right;
@@ -216,8 +227,8 @@ void DisplayRegion::DrawOctaveLine(graphics::IRenderer& renderer, const Frame& f
   }
 }
 
-void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, int numberToShow,
-                                int thicknessTenths, bool leftDrop, bool rightDrop) {
+void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, int numberToShow, int thicknessTenths,
+                                bool leftDrop, bool rightDrop) {
   const int yb = f.y + f.gap;
   const int yt = yb - 2 * f.gap;
   if (f.wholeOrStart && numberToShow >= 1 && numberToShow <= 4) {
@@ -234,28 +245,28 @@ void DisplayRegion::DrawBracket(graphics::IRenderer& renderer, const Frame& f, i
 void DisplayCrescendoRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawHairpin(renderer, f, f.settings->crescendoGap, f.settings->crescendoLineThickness, true);
 }
 
 void DisplayDecrescendoRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawHairpin(renderer, f, f.settings->diminuendoGap, f.settings->diminuendoLineThickness, false);
 }
 
 void DisplayPedalRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawPedalLine(renderer, f, false);
 }
 
 void DisplayPedalUpRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   Frame f;
-  if (m_region == nullptr || !MakeFrame(renderer, *m_region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, m_region, position, f)) return;
   DrawPedalLine(renderer, f, true);
 }
 
@@ -263,7 +274,7 @@ void DisplayLowOctaveRegion::Draw(graphics::IRenderer& renderer, geom::Point<int
   (void)tick;
   const RegionImpl* region = AsRegion(m_musicObject);
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   DrawOctaveLine(renderer, f, false);
 }
 
@@ -271,7 +282,7 @@ void DisplayHighOctaveRegion::Draw(graphics::IRenderer& renderer, geom::Point<in
   (void)tick;
   const RegionImpl* region = AsRegion(m_musicObject);
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   DrawOctaveLine(renderer, f, true);
 }
 
@@ -279,20 +290,18 @@ void DisplayRepeatRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> p
   (void)tick;
   const auto* region = dynamic_cast<const RepeatRegion*>(m_musicObject.get());
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   const bool leftDrop = f.wholeOrStart && f.flags->showLeftDropOnRepeatMarkers;
-  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatRegionLineThickness, leftDrop,
-              f.wholeOrEnd);
+  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatRegionLineThickness, leftDrop, f.wholeOrEnd);
 }
 
 void DisplayRepeatContinue::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   const auto* region = dynamic_cast<const RepeatContinue*>(m_musicObject.get());
   Frame f;
-  if (region == nullptr || !MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   // Left open: the music goes on past the bracket's end.
-  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatContinueLineThickness, f.wholeOrStart,
-              false);
+  DrawBracket(renderer, f, region->GetNumberToShow(), f.settings->repeatContinueLineThickness, f.wholeOrStart, false);
 }
 
 void DisplayMultiBarRestRegion::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
@@ -305,11 +314,12 @@ void DisplayMultiBarRestRegion::Draw(graphics::IRenderer& renderer, geom::Point<
     return;
   }
   Frame f;
-  if (!MakeFrame(renderer, *region, position, f) || f.left == f.right) return;
+  if (!MakeFrame(renderer, region, position, f)) return;
   if (renderer.GetOutputDeviceType() == graphics::OutputDeviceType::Printer) {
     // A rest of many bars stands for one part: it is printed only when that
     // part's stave is the only one printed.
-    const std::shared_ptr<Stave> printed = StaveList::FindUnique(song->GetStaves(), graphics::OutputDeviceType::Printer);
+    const std::shared_ptr<Stave> printed =
+        StaveList::FindUnique(song->GetStaves(), graphics::OutputDeviceType::Printer);
     if (!printed || std::dynamic_pointer_cast<Stave>(region->GetStave()) != printed) return;
   }
   const graphics::Pen pen = GlyphPen(f.colour, static_cast<float>(kMultiBarRestPenWidth));

@@ -38,6 +38,8 @@ class DisplayRegion : public DisplayObject {
   // Nothing without a score object or when it is hidden; else Draw at the
   // anchor.
   void Show(graphics::IRenderer& renderer) override;
+  // The box of GetDragBox for the grabbed piece, in the highlight colour.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Opens the undo step "Move <name>" for the whole piece and
   // "Stretch <name>" for any other; nothing but the log line "attempting to
   // lock song" when the song has gone.
@@ -77,9 +79,10 @@ class DisplayRegion : public DisplayObject {
     bool wholeOrStart = false;
     bool wholeOrEnd = false;
   };
-  // False (nothing to draw) when neither the region nor the display object
-  // has a context.
-  bool MakeFrame(graphics::IRenderer& renderer, const RegionImpl& region, geom::Point<int> point, Frame& frame) const;
+  // False (nothing to draw) without a region, when neither the region nor
+  // the display object has a context, and for an empty rectangle (the end
+  // handle).
+  bool MakeFrame(graphics::IRenderer& renderer, const RegionImpl* region, geom::Point<int> point, Frame& frame) const;
   // A solid pen of the colour, as wide as a setting in tenths of a
   // millimetre.
   static graphics::Pen SettingPen(const Colour& colour, int tenths);

@@ -107,16 +107,29 @@ TEST_F(RegionDisplayTest, HairpinsOctaveAndPedalLinesByPiece) {
     return a;
   };
   const Case cases[] = {
-      {"crescendo", [&] { return Make<CrescendoRegion>(); }, 0, none,
+      {"crescendo",
+       [&] { return Make<CrescendoRegion>(); },
+       0,
+       none,
        {"line (1040,500)-(2960,450) w10", "line (1040,500)-(2960,550) w10"}},
       // Every piece of a broken hairpin is a whole wedge over its own span.
-      {"crescendo end piece", [&] { return Make<CrescendoRegion>(); }, 2, none,
+      {"crescendo end piece",
+       [&] { return Make<CrescendoRegion>(); },
+       2,
+       none,
        {"line (1040,500)-(2960,450) w10", "line (1040,500)-(2960,550) w10"}},
-      {"decrescendo opening 105", [&] { return Make<DecrescendoRegion>(); }, 0,
+      {"decrescendo opening 105",
+       [&] { return Make<DecrescendoRegion>(); },
+       0,
        [&] { context.displayIni.diminuendoGap = 21; },
        {"line (1040,448)-(2960,500) w10", "line (1040,552)-(2960,500) w10"}},
-      {"thick crescendo", [&] { return Make<CrescendoRegion>(); }, 0,
-       [&] { context.displayIni.crescendoLineThickness = 5; context.displayIni.crescendoGap = 10; },
+      {"thick crescendo",
+       [&] { return Make<CrescendoRegion>(); },
+       0,
+       [&] {
+         context.displayIni.crescendoLineThickness = 5;
+         context.displayIni.crescendoGap = 10;
+       },
        {"line (1040,500)-(2960,475) w25", "line (1040,500)-(2960,525) w25"}},
       {"high octave", [&] { return Make<HighOctaveRegion>(); }, 0, none,
        join(join({"glyph 150 at (1040,540)"}, dashes(1160, 460)), {"line (2960,460)-(2960,520) w10"})},
@@ -125,11 +138,20 @@ TEST_F(RegionDisplayTest, HairpinsOctaveAndPedalLinesByPiece) {
        join(join({"glyph 151 at (1040,540)"}, dashes(1160, 460)), {"line (2960,460)-(2960,520) w10"})},
       {"low octave end piece", [&] { return Make<LowOctaveRegion>(); }, 2, none,
        join(dashes(1040, 540), {"line (2960,480)-(2960,540) w10"})},
-      {"low pedal", [&] { return Make<PedalRegion>(); }, 0, none,
+      {"low pedal",
+       [&] { return Make<PedalRegion>(); },
+       0,
+       none,
        {"glyph 149 at (1040,540)", "line (1160,540)-(2960,540) w10", "line (2960,540)-(2960,480) w10"}},
-      {"high pedal", [&] { return Make<PedalUpRegion>(); }, 0, none,
+      {"high pedal",
+       [&] { return Make<PedalUpRegion>(); },
+       0,
+       none,
        {"glyph 149 at (1040,520)", "line (1160,460)-(2960,460) w10", "line (2960,460)-(2960,520) w10"}},
-      {"high pedal end piece", [&] { return Make<PedalUpRegion>(); }, 2, none,
+      {"high pedal end piece",
+       [&] { return Make<PedalUpRegion>(); },
+       2,
+       none,
        {"line (1040,460)-(2960,460) w10", "line (2960,460)-(2960,520) w10"}},
   };
   for (const Case& c : cases) {
@@ -160,13 +182,13 @@ TEST_F(RegionDisplayTest, ShortSpansEndHandlesHiddenAndMismatchedRegions) {
   // A hairpin's display over a region of another class draws nothing; the
   // octave lines draw over any region.
   const auto pedal = Make<PedalRegion>();
-  const auto asCrescendo = std::make_shared<DisplayCrescendoRegion>(
-      &context, geom::Point<int>{1040, 500}, geom::Rect<int>{1000, 420, 3000, 580}, pedal,
-      static_cast<DisplayObjectType>(2129), nullptr, -1);
+  const auto asCrescendo = std::make_shared<DisplayCrescendoRegion>(&context, geom::Point<int>{1040, 500},
+                                                                    geom::Rect<int>{1000, 420, 3000, 580}, pedal,
+                                                                    static_cast<DisplayObjectType>(2129), nullptr, -1);
   EXPECT_TRUE(Drawn(asCrescendo).empty());
-  const auto asOctave = std::make_shared<DisplayHighOctaveRegion>(
-      &context, geom::Point<int>{1040, 500}, geom::Rect<int>{1000, 420, 3000, 580}, pedal,
-      static_cast<DisplayObjectType>(2117), nullptr, -1);
+  const auto asOctave = std::make_shared<DisplayHighOctaveRegion>(&context, geom::Point<int>{1040, 500},
+                                                                  geom::Rect<int>{1000, 420, 3000, 580}, pedal,
+                                                                  static_cast<DisplayObjectType>(2117), nullptr, -1);
   EXPECT_FALSE(Drawn(asOctave).empty());
 }
 
@@ -197,9 +219,9 @@ TEST_F(RegionDisplayTest, RepeatBracketsByPieceNumberAndLeftDropSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     context.controlFlags->showLeftDropOnRepeatMarkers = c.leftDropSetting;
-    const std::shared_ptr<RegionImpl> region =
-        c.repeatContinue ? std::shared_ptr<RegionImpl>(MakeNumbered<RepeatContinue>(c.number))
-                         : std::shared_ptr<RegionImpl>(MakeNumbered<RepeatRegion>(c.number));
+    const std::shared_ptr<RegionImpl> region = c.repeatContinue
+                                                   ? std::shared_ptr<RegionImpl>(MakeNumbered<RepeatContinue>(c.number))
+                                                   : std::shared_ptr<RegionImpl>(MakeNumbered<RepeatRegion>(c.number));
     EXPECT_EQ(Drawn(Piece(region, c.piece)), c.expected);
   }
 }
@@ -213,7 +235,9 @@ TEST_F(RegionDisplayTest, MultiBarRestNumberBarAndEndStops) {
   };
   const geom::Rect<int> wide{1000, 420, 3000, 580};
   const Case cases[] = {
-      {12, 0, wide,
+      {12,
+       0,
+       wide,
        {"text '12' at (2000,487)", "line (1040,500)-(2960,500) w20", "rect (1037,480,1043,520) w20",
         "rect (2957,480,2963,520) w20"}},
       {-3, 1, wide, {"text '-3' at (2000,487)", "line (1040,500)-(2960,500) w20", "rect (1037,480,1043,520) w20"}},
@@ -308,10 +332,8 @@ TEST_F(RegionDisplayTest, TheGrabbedPieceNamesTheUndoStep) {
     int piece;
     const char* name;
   };
-  const Case cases[] = {{0, "Move Descrescendo"},
-                        {1, "Stretch Descrescendo"},
-                        {2, "Stretch Descrescendo"},
-                        {3, "Stretch Descrescendo"}};
+  const Case cases[] = {
+      {0, "Move Descrescendo"}, {1, "Stretch Descrescendo"}, {2, "Stretch Descrescendo"}, {3, "Stretch Descrescendo"}};
   const auto region = Make<DecrescendoRegion>();
   for (const Case& c : cases) {
     Piece(region, c.piece)->StartDrag({0, 0}, static_cast<DisplayObjectType>(2133 + c.piece));
@@ -335,16 +357,14 @@ TEST_F(RegionDisplayTest, DroppingAStartMovesAndDroppingAnEndStretchesAndUndoRes
   // The crescendo starts at 0 and was stored 48 ticks long, under the
   // minimum span of 96.
   const Case cases[] = {
-      {"whole piece", 0, 960, 960, 1056, 40, lower},
-      {"start piece", 1, 480, 480, 576, 40, lower},
-      {"end piece", 2, 1440, 0, 1440, 35, stave},
-      {"end handle", 3, 1920, 0, 1920, 35, stave},
+      {"whole piece", 0, 960, 960, 1056, 40, lower},    {"start piece", 1, 480, 480, 576, 40, lower},
+      {"end piece", 2, 1440, 0, 1440, 35, stave},       {"end handle", 3, 1920, 0, 1920, 35, stave},
       {"end before the start", 3, 0, 0, 96, 35, stave},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto region = std::make_shared<CrescendoRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
-                                                    stave, 0, 48, 35);
+    auto region =
+        std::make_shared<CrescendoRegion>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 48, 35);
     env.song->AddToList(region);
     const auto before = DumpSong(*env.song);
     DragAndDrop(Piece(region, c.piece), DropAt(c.dropTick, lower), 40);

@@ -3,18 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "qvcleancore/objects/jumps.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/regions.h"
+#include "qvcore/display/displayevent.h"
 #include "qvcore/display/displayjump.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displayregion.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv::test {
 namespace mark_drag_test {
@@ -33,10 +40,10 @@ class MarkDragTest : public LayoutFixture {
     lower->SetScreenOffset(1200);
     track = env.AddTrack("Piano");
     for (const auto& [top, start] : {std::pair{1000, 0}, std::pair{5000, 3840}}) {
-      layout.AddRuler(MakeRuler(top, top + 2400, upper, lower,
-                                {RuleMark(1000, start, RuleMarkType::Bar),
-                                 RuleMark(2920, start + 3840, RuleMarkType::Bar)},
-                                start, start + 3840));
+      layout.AddRuler(
+          MakeRuler(top, top + 2400, upper, lower,
+                    {RuleMark(1000, start, RuleMarkType::Bar), RuleMark(2920, start + 3840, RuleMarkType::Bar)}, start,
+                    start + 3840));
     }
     layout.AddRuler(MakeRuler(9000, 11400, upper, lower, {RuleMark(1000, 7680, RuleMarkType::Bar)}, 7680, 11520));
   }
@@ -52,9 +59,23 @@ class MarkDragTest : public LayoutFixture {
         &context, {0, 0}, {0, 0, 0, 0}, region, static_cast<DisplayObjectType>(2129 + piece), nullptr, -1));
   }
 
+  // A page window on a fake peer, where the drags publish their feedback.
+  void OpenPageWindow() {
+    context.windowFactory = &factory;
+    auto window = std::make_unique<PageWindow>();
+    window->SetContext(&context, nullptr, &state);
+    PageWindow* page = window.get();
+    factory.CreateTopLevelWindow(*window.release(), {0, 0, 20000, 20000});
+    peer = factory.PeerOf(*page);
+    context.SetPageWindow(page);
+  }
+
   std::shared_ptr<Stave> upper;
   std::shared_ptr<Stave> lower;
   std::shared_ptr<Track> track;
+  FakeWindowFactory factory;
+  PositionState state;
+  FakeWindowPeer* peer = nullptr;
 };
 
 TEST_F(MarkDragTest, ARegionBoxFollowsTheCursorForAMoveAndReachesItForAStretch) {
@@ -70,9 +91,10 @@ TEST_F(MarkDragTest, ARegionBoxFollowsTheCursorForAMoveAndReachesItForAStretch) 
       // 48 ticks stored, shown as the minimum span of 96 from the cursor.
       {"move", 0, 48, 0, At(960, upper), geom::Rect<int>{1480, 1500, 1528, 1700}},
       {"move by the start piece", 0, 48, 1, At(960, upper), geom::Rect<int>{1480, 1500, 1528, 1700}},
-      {"move at the cursor's pitch and stave", 0, 960, 0, At(960, lower, 37),
-       geom::Rect<int>{1480, 2600, 1960, 2800}},
+      {"move at the cursor's pitch and stave", 0, 960, 0, At(960, lower, 37), geom::Rect<int>{1480, 2600, 1960, 2800}},
       {"move past the system's end", 0, 960, 0, At(3800, upper), geom::Rect<int>{2900, 1500, 2920, 1700}},
+      {"move a region that reaches the end of time", 0, std::numeric_limits<Tick>::max(), 0, At(960, upper),
+       geom::Rect<int>{1480, 1500, 2920, 1700}},
       {"stretch by the end handle", 960, 1920, 3, At(2880, upper), geom::Rect<int>{1480, 1500, 2440, 1700}},
       {"stretch a region begun on an earlier system", 0, 4800, 2, At(5760, upper),
        geom::Rect<int>{1000, 5500, 1960, 5700}},
@@ -92,7 +114,8 @@ TEST_F(MarkDragTest, ARegionBoxIsNotShownWhenTheSystemCannotPlaceTheTickOrTheSon
     EXPECT_EQ(piece->GetDragBox(At(9000, upper), 2129), std::nullopt);
     EXPECT_EQ(log.Find(spdlog::level::err, "RuleMark not valid").size(), 1u);
   }
-  env.song->DetachFromList(std::dynamic_pointer_cast<const IPersistable>(piece->GetMusicObject()), ShouldDelete::Delete);
+  env.song->DetachFromList(std::dynamic_pointer_cast<const IPersistable>(piece->GetMusicObject()),
+                           ShouldDelete::Delete);
   env.song.reset();
   context.song.reset();
   LogCapture log;
@@ -124,6 +147,62 @@ TEST_F(MarkDragTest, ABarLineMarkShowsALineAcrossTheSystemAtTheBarWhereItWouldLa
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(display->GetDragLine(c.cursor), c.line);
+  }
+}
+
+TEST_F(MarkDragTest, DragsPublishTheirFeedbackOnThePageWindowInTheHighlightColour) {
+  OpenPageWindow();
+  context.highlightColour = 0x0000FF00;  // green as a COLORREF
+  const Colour highlight{0xFF00FF00u};
+  RecordingRenderer renderer;
+  auto mark = std::make_shared<RepeatEnd>(&context, env.song, &env.notifier, &env.undoManager, 0);
+  env.song->AddToList(mark);
+  auto event = std::make_shared<PitchWheel>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0, 0,
+                                            PitchWheel::kStatus, EventImpl::Data{0, 64});
+  env.song->AddToList(event);
+  struct Case {
+    const char* name;
+    DisplayablePtr display;
+    int part;
+    WindowOverlay expected;
+  };
+  const auto box = [&](geom::Rect<int> rect) {
+    WindowOverlay overlay;
+    overlay.kind = 0;
+    overlay.box = rect;
+    return overlay;
+  };
+  WindowOverlay line;
+  line.kind = 1;
+  line.from = {1960, 1400};
+  line.to = {1960, 3000};
+  const Case cases[] = {
+      {"region", Grab(0, 960, 0), 2129, box({1960, 1500, 2440, 1700})},
+      {"bar-line mark", DisplayObjectFactory::CreateDisplayObject(&context, mark, mark->GetDisplayType()), 0, line},
+      // The event's extents, two line gaps each way, about the adjusted
+      // point.
+      {"event", DisplayObjectFactory::CreateDisplayObject(&context, event, event->GetDisplayType()), 0,
+       box({300, 500, 700, 900})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer->overlays.clear();
+    CursorPos cursor({0, 0}, {4321, 0}, {500, 700}, ScorePos(1920, nullptr, upper, 35));
+    c.display->Drag(renderer, 0, cursor, c.part);
+    ASSERT_EQ(peer->overlays.size(), 1u);
+    const WindowOverlay& shown = peer->overlays.front();
+    EXPECT_EQ(shown.kind, c.expected.kind);
+    EXPECT_EQ(shown.box, c.expected.box);
+    EXPECT_EQ(shown.from, c.expected.from);
+    EXPECT_EQ(shown.to, c.expected.to);
+    EXPECT_EQ(shown.colour, highlight);
+    EXPECT_TRUE(shown.dotted);
+
+    // Off the score: no feedback.
+    peer->overlays.clear();
+    CursorPos off({0, 0}, {4321, 0}, {500, 700}, ScorePos());
+    c.display->Drag(renderer, 0, off, c.part);
+    EXPECT_TRUE(peer->overlays.empty());
   }
 }
 

@@ -65,11 +65,11 @@ class PrintedMarksTest : public LayoutFixture {
 };
 
 TEST_F(PrintedMarksTest, EventMarksWithDataAndManyBarRestsOfOneOfSeveralStavesStayOffPaper) {
-  auto rest = std::make_shared<MultiBarRestRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper,
-                                                   0, 1920, 35, 12);
+  auto rest = std::make_shared<MultiBarRestRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0,
+                                                   1920, 35, 12);
   env.song->AddToList(rest);
-  auto bracket = std::make_shared<RepeatRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0,
-                                                1920, 35, 2);
+  auto bracket =
+      std::make_shared<RepeatRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0, 1920, 35, 2);
   env.song->AddToList(bracket);
   auto wheel = AddEvent<PitchWheel>({0, 64});
   auto bare = AddEvent<Event>({});
@@ -107,8 +107,8 @@ TEST_F(PrintedMarksTest, EventMarksWithDataAndManyBarRestsOfOneOfSeveralStavesSt
 }
 
 TEST_F(PrintedMarksTest, PrintingInBlackTurnsTheTrackColourBlackOnPaperOnly) {
-  auto pedal = std::make_shared<PedalRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0,
-                                             1920, 35);
+  auto pedal =
+      std::make_shared<PedalRegion>(&context, env.song, &env.notifier, &env.undoManager, track, upper, 0, 1920, 35);
   env.song->AddToList(pedal);
   context.controlFlags->allColoursToBlack = true;
   for (const RenderCall& call : Print(pedal, kScreen)) EXPECT_EQ(call.pen.colour, kTrackRed) << DrawnShape(call);
