@@ -27,11 +27,15 @@
 
 namespace qv {
 
+class IconWindow;
 class IQVCoreContext;
 class IUndo;
 class IWindowFactory;
 class Palette;
+class PlayWindow;
 class ResourceInterface;
+class RulerWindow;
+class WorkWindow;
 
 namespace iface::core {
 class IOService;
@@ -98,6 +102,13 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
   CommandRegistry& GetCommandRegistry() { return m_registry; }
 
+  // The panes, made by the constructor; their native windows by Setup.
+  IconWindow* GetIconWindow() const { return m_iconWindow; }
+  StatusWindow* GetStatusWindow() const { return m_statusWindow; }
+  WorkWindow* GetWorkWindow() const { return m_workWindow; }
+  RulerWindow* GetRulerWindow() const { return m_rulerWindow; }
+  PlayWindow* GetPlayWindow() const { return m_playWindow; }
+
   // The palette whose buttons are current; null when none. Not owned.
   Palette* GetCurrentPalette() const { return m_currentPalette; }
   void SetCurrentPalette(Palette* palette) { m_currentPalette = palette; }
@@ -131,6 +142,9 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterFileCommands();
   void RegisterEditCommands();
   void RegisterViewCommands();
+  void RegisterPaneCommands();
+  void MakePaneWindows();
+  void TurnPage(int step);
   int Ask(const std::string& text, int buttons, int icon);
   const IUndo* CurrentUndo() const;
   void UndoOrRedo(bool undo);
@@ -153,6 +167,14 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   CommandRegistry m_registry;
   std::shared_ptr<TextCommandPoster> m_poster;
   Palette* m_currentPalette = nullptr;
+  // The panes: owned here until their native windows exist, then by their
+  // peers.
+  IconWindow* m_iconWindow = nullptr;
+  StatusWindow* m_statusWindow = nullptr;
+  WorkWindow* m_workWindow = nullptr;
+  RulerWindow* m_rulerWindow = nullptr;
+  PlayWindow* m_playWindow = nullptr;
+  std::vector<std::unique_ptr<IWindow>> m_unplacedPanes;
 };
 
 }  // namespace qv
