@@ -433,9 +433,27 @@ void QVFrameWindow::ResetForNewSong(bool /*flush*/) {}
 
 void QVFrameWindow::SetRelayout() {}
 
-void QVFrameWindow::ScrollHome() {}
+void QVFrameWindow::ScrollHome() {
+  if (PageWindow* page = m_workWindow->GetPageWindow()) {
+    page->ScrollHome();
+  }
+}
 
-void QVFrameWindow::RepaintPage() { Refresh(); }
+void QVFrameWindow::RepaintPage() {
+  PageWindow* page = m_workWindow->GetPageWindow();
+  if (page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Invalidate({});
+    return;
+  }
+  Refresh();
+}
+
+IWindow* QVFrameWindow::GetPageWindow() {
+  if (PageWindow* page = m_workWindow->GetPageWindow()) {
+    return page;
+  }
+  return this;
+}
 
 void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));

@@ -128,15 +128,15 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // ("stoi argument out of range").
   void GotoPageOrBar(const GotoTarget& target);
 
-  // IDocumentViews: the page window, display list and player bar are not
-  // built yet; the frame's client area stands for the page.
+  // IDocumentViews: the display list is not built yet; until the page
+  // window exists the frame's client area stands for the page.
   bool IsPlayingOrRecording() const override;
   void RefreshPlayer(Tick highestNoteTick) override;
   void ResetForNewSong(bool flush) override;
   void SetRelayout() override;
   void ScrollHome() override;
   void RepaintPage() override;
-  IWindow* GetPageWindow() override { return this; }
+  IWindow* GetPageWindow() override;
 
  private:
   void RegisterFileCommands();

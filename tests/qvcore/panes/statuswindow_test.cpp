@@ -161,6 +161,12 @@ TEST_F(StatusWindowTest, ADrumNameIsLookedUpOnlyWhereTheDrumListHasOne) {
   CursorLocation notDrums = drums;
   notDrums.drumMode = false;
   EXPECT_EQ(status->PitchText(notDrums), "C4");
+  // Below step 0 the letter and octave count downwards too.
+  notDrums.displayPitch = middleC - 36;
+  EXPECT_EQ(status->PitchText(notDrums), "B-2");
+  status->CyclePitchFormat();
+  status->CyclePitchFormat();
+  EXPECT_EQ(status->PitchText(notDrums), "-2:B");
 }
 
 TEST_F(StatusWindowTest, ThePageBoxTakesAPageOrBarToGoTo) {
