@@ -137,3 +137,28 @@ TEST_F(IconWindowTest, WideningRepaintsOnlyTheNewStrip) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(IconWindowTest, AnImageButtonShowsItsStateAndRepaintsOnlyOnAChange) {
+  std::vector<int> clicks;
+  IconButton& button = *new IconButton(77, 10, 0, 12, [&clicks](int id) { clicks.push_back(id); });
+  factory.CreateChildWindow(button, *icons, {0, 0, 36, 26});
+  // A state without its own image shows the up image.
+  EXPECT_EQ(button.GetImageForState(0), 10);
+  EXPECT_EQ(button.GetImageForState(1), 10);
+  EXPECT_EQ(button.GetImageForState(2), 12);
+  auto& peer = PeerOf(button);
+  button.SetState(0);
+  EXPECT_TRUE(peer.invalidated.empty());
+  button.SetState(2);
+  button.SetState(2);
+  EXPECT_EQ(peer.invalidated.size(), 1u);
+  button.MouseUp({3, 3}, MouseModifier::None);
+  EXPECT_EQ(clicks, (std::vector<int>{77}));
+  EXPECT_EQ(button.GetCommandId(), 77);
+}
+
+}  // namespace
+}  // namespace qv
