@@ -199,6 +199,11 @@ void StatusWindow::Setup() {
     if (m_context->GetDivisionsMatchNote()) {
       m_buttons[kDivisionsButton]->SetState(1);
     }
+    // The play-sound button starts as the setting is, not only from its first
+    // publication.
+    if (m_context->GetPlayNoteWhenDragging()) {
+      m_buttons[kPlaySoundButton]->SetState(1);
+    }
   }
   if (m_notifier != nullptr) {
     m_connections.emplace_back(m_notifier->SubscribeCursorLocation(

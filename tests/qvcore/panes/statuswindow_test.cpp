@@ -263,7 +263,9 @@ TEST_F(StatusWindowTest, HostsTheLyricEntryWhenTextIsNotTypedOnThePage) {
 
 TEST_F(StatusWindowTest, ButtonsPostTheirCommandsAndFollowTheSettings) {
   context.snap = Snap::On;
+  context.playNoteWhenDragging = true;
   Make(800);
+  EXPECT_EQ(status->GetButton(0)->GetState(), 1);
   EXPECT_EQ(status->GetButton(1)->GetState(), 1);
   EXPECT_EQ(status->GetButton(2)->GetState(), 0);
   EXPECT_EQ(PeerOf(*status).controlToolTips.at(3084), 64);
@@ -281,8 +283,8 @@ TEST_F(StatusWindowTest, ButtonsPostTheirCommandsAndFollowTheSettings) {
 
   env.notifier.Notify(PropertyId::ContextSnap, "false");
   env.notifier.Notify(PropertyId::ContextDivisionsMatchNote, "true");
-  env.notifier.Notify(PropertyId::ContextPlayNoteWhenDragging, "true");
-  EXPECT_EQ(status->GetButton(0)->GetState(), 1);
+  env.notifier.Notify(PropertyId::ContextPlayNoteWhenDragging, "false");
+  EXPECT_EQ(status->GetButton(0)->GetState(), 0);
   EXPECT_EQ(status->GetButton(1)->GetState(), 0);
   EXPECT_EQ(status->GetButton(2)->GetState(), 1);
 }
