@@ -20,6 +20,7 @@
 #include "qvcore/folder_manager.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/listener/server.h"
+#include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
 #include "qvwin32/d2drenderer.h"
@@ -182,6 +183,8 @@ void QVApp::InitMainWindow() {
   m_osService = std::make_unique<pal::windows::OSService>();
   frame->SetOSService(m_osService.get());
   frame->SetDesktopRectSource([] { return win::GetDesktopRect(); });
+  // The palettes cascade by the system's caption height.
+  WorkWindow::SetCaptionHeightSource([] { return GetSystemMetrics(SM_CYCAPTION); });
   const std::filesystem::path executable = m_pathProvider->GetExecutablePath();
   m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
   frame->SetFolderManager(m_folderManager.get());

@@ -1,5 +1,6 @@
 #include "qvcore/frame/qvframewindow.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/log.h"
@@ -14,9 +15,16 @@
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
+#include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/panes/iconwindow.h"
+#include "qvcore/panes/playwindow.h"
+#include "qvcore/panes/rulerwindow.h"
+#include "qvcore/panes/statuswindow.h"
+#include "qvcore/panes/workwindow.h"
 
 namespace qv {
 
@@ -28,6 +36,30 @@ constexpr int kButtonsOkCancel = 1;
 constexpr int kIconNone = 0;
 constexpr int kAnswerOk = 0;
 constexpr int kUndoLabelString = 379;
+// The bars' heights and where their native windows are first made.
+constexpr int kIconBarHeight = 28;
+constexpr int kPlayBarHeight = 28;
+constexpr int kRulerHeight = 24;
+constexpr int kStatusHeight = 24;
+constexpr int kPaneOffset = 30;
+constexpr geom::Rect<int> kIconWindowRect{0, 0, 470, 28};
+constexpr geom::Rect<int> kStatusWindowRect{0, 150, 470, 174};
+constexpr geom::Rect<int> kPlayWindowRect{0, 28, 470, 56};
+// Commands of the panes and the keys they take first.
+constexpr int kCmdPlay = 322;
+constexpr int kCmdRecord = 323;
+constexpr int kCmdStop = 325;
+constexpr int kCmdPause = 326;
+constexpr int kCmdRewind = 327;
+constexpr int kCmdDivisionsMatchNote = 32774;
+constexpr int kCmdPlayNoteWhenDragging = 32775;
+constexpr int kCmdSnap = 32776;
+constexpr int kCmdEnter = 32797;
+constexpr int kCmdEscape = 32798;
+constexpr int kCmdBackspace = 32801;
+constexpr int kCmdCyclePositionFormat = 32911;
+constexpr int kCmdPreviousPage = 6074;
+constexpr int kCmdNextPage = 6075;
 
 }  // namespace frame_window
 
@@ -44,6 +76,21 @@ QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inpu
   if (m_context != nullptr) {
     m_context->SetFrameWindow(this);
   }
+  auto icon = std::make_unique<IconWindow>();
+  auto status = std::make_unique<StatusWindow>();
+  auto work = std::make_unique<WorkWindow>(frame_window::kPaneOffset);
+  auto ruler = std::make_unique<RulerWindow>(frame_window::kPaneOffset);
+  auto play = std::make_unique<PlayWindow>(m_context);
+  m_iconWindow = icon.get();
+  m_statusWindow = status.get();
+  m_workWindow = work.get();
+  m_rulerWindow = ruler.get();
+  m_playWindow = play.get();
+  m_unplacedPanes.push_back(std::move(icon));
+  m_unplacedPanes.push_back(std::move(status));
+  m_unplacedPanes.push_back(std::move(work));
+  m_unplacedPanes.push_back(std::move(ruler));
+  m_unplacedPanes.push_back(std::move(play));
 }
 
 QVFrameWindow::~QVFrameWindow() {
@@ -82,6 +129,7 @@ void QVFrameWindow::Setup() {
     m_context->SetApplicationTitle(frame_window::kProgramTitle);
   }
   IWindowPeer* peer = GetPeer();
+  MakePaneWindows();
   if (peer != nullptr) {
     peer->LoadAccelerators(kNormalAccelerators);
   }
@@ -94,6 +142,7 @@ void QVFrameWindow::Setup() {
   RegisterFileCommands();
   RegisterEditCommands();
   RegisterViewCommands();
+  RegisterPaneCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -159,6 +208,93 @@ void QVFrameWindow::UndoOrRedo(bool undo) {
   }
 }
 
+void QVFrameWindow::MakePaneWindows() {
+  using namespace frame_window;
+  INotifier* notifier = m_context->GetNotifier();
+  m_iconWindow->SetContext(m_context, notifier);
+  m_statusWindow->SetContext(m_context, notifier);
+  m_workWindow->SetContext(m_context, notifier);
+  m_rulerWindow->SetContext(m_context, notifier);
+  m_playWindow->SetContext(m_context, notifier);
+  if (IWindowFactory* factory = m_context->GetWindowFactory(); factory != nullptr && GetPeer() != nullptr) {
+    factory->CreateChildWindow(*m_iconWindow, *this, kIconWindowRect);
+    factory->CreateChildWindow(*m_statusWindow, *this, kStatusWindowRect);
+    factory->CreateChildWindow(*m_workWindow, *this, m_workWindow->GetDefaultRect());
+    factory->CreateChildWindow(*m_rulerWindow, *this, m_rulerWindow->GetInitialRect());
+    factory->CreateChildWindow(*m_playWindow, *this, kPlayWindowRect);
+  }
+  // Panes with a native window belong to their peers from here on.
+  for (auto& pane : m_unplacedPanes) {
+    if (pane->GetPeer() != nullptr) {
+      static_cast<void>(pane.release());
+    }
+  }
+  std::erase_if(m_unplacedPanes, [](const std::unique_ptr<IWindow>& pane) { return pane == nullptr; });
+  m_workWindow->RestoreLayout();
+}
+
+void QVFrameWindow::RegisterPaneCommands() {
+  using namespace frame_window;
+  // The status line's own edit takes Enter, Escape and Backspace first.
+  m_registry.Register(kCmdEnter, [this] {
+    if (!m_statusWindow->ApplyEditText()) {
+      if (PageWindow* page = m_context->GetPageWindow()) {
+        page->EndToolEdit();
+      }
+    }
+  });
+  m_registry.Register(kCmdEscape, [this] {
+    if (!m_statusWindow->CancelEdit()) {
+      if (PageWindow* page = m_context->GetPageWindow()) {
+        page->CancelToolEdit();
+      }
+    }
+  });
+  m_registry.Register(kCmdBackspace, [this] {
+    PageWindow* page = m_context->GetPageWindow();
+    if (page == nullptr || !page->OnBackspace()) {
+      m_statusWindow->OnBackspace();
+    }
+  });
+  m_registry.Register(kCmdCyclePositionFormat, [this] { m_statusWindow->CyclePositionFormat(); });
+  m_registry.Register(kCmdPreviousPage, [this] { TurnPage(-1); });
+  m_registry.Register(kCmdNextPage, [this] { TurnPage(1); });
+  // The toggles change the setting only; the status buttons follow what the
+  // context publishes.
+  m_registry.Register(kCmdDivisionsMatchNote,
+                      [this] { m_context->SetDivisionsMatchNote(!m_context->GetDivisionsMatchNote()); });
+  m_registry.Register(kCmdPlayNoteWhenDragging,
+                      [this] { m_context->SetPlayNoteWhenDragging(!m_context->GetPlayNoteWhenDragging()); });
+  m_registry.Register(kCmdSnap,
+                      [this] { m_context->SetSnap(m_context->GetSnap() == Snap::On ? Snap::Off : Snap::On); });
+  m_registry.Register(kCmdPlay, [this] { m_playWindow->PlayAll(-1, -1); });
+  m_registry.Register(kCmdRecord, [this] {
+    m_context->SetEditorValue(0);
+    m_playWindow->Record();
+  });
+  m_registry.Register(kCmdStop, [this] { m_playWindow->Stop(); });
+  m_registry.Register(kCmdPause, [this] {
+    if (IPlayWindowModel* model = m_playWindow->GetModel()) {
+      model->TogglePause();
+    }
+  });
+  m_registry.Register(kCmdRewind, [this] {
+    if (IPlayWindowModel* model = m_playWindow->GetModel()) {
+      model->UpdatePlayMarkers();
+    }
+  });
+}
+
+void QVFrameWindow::TurnPage(int step) {
+  PageDetails* pages = m_context->GetPageDetails();
+  const int page = m_context->GetCurrentPage() + step;
+  if (pages == nullptr || page < 1 || page > pages->GetMaxNumPages()) {
+    return;
+  }
+  pages->GotoPage(graphics::OutputDeviceType::Screen, page);
+  RepaintPage();
+}
+
 void QVFrameWindow::RegisterViewCommands() {
   m_registry.Register(cmd::kRefresh, [this] { Refresh(); });
 }
@@ -202,7 +338,36 @@ void QVFrameWindow::GotoPageOrBar(const GotoTarget& target) {
   RepaintPage();
 }
 
-void QVFrameWindow::OnSize(const Size& /*clientSize*/) { Refresh(); }
+void QVFrameWindow::OnSize(const Size& clientSize) {
+  using namespace frame_window;
+  const int w = clientSize.width;
+  const int h = clientSize.height;
+  const auto visible = [](const IWindow* pane) { return pane->GetPeer() != nullptr && pane->GetPeer()->IsVisible(); };
+  int top = 0;
+  if (visible(m_iconWindow)) {
+    m_iconWindow->GetPeer()->Move({-1, 0, w + 1, kIconBarHeight});
+    top = kIconBarHeight;
+  }
+  if (visible(m_playWindow)) {
+    m_playWindow->GetPeer()->Move({-1, top, w + 1, top + kPlayBarHeight});
+    top += kPlayBarHeight;
+  }
+  if (visible(m_rulerWindow)) {
+    m_rulerWindow->GetPeer()->Move({0, top, w, top + kRulerHeight});
+    top += kRulerHeight;
+  }
+  const int workBottom = std::max(top, h - kStatusHeight);
+  if (m_workWindow->GetPeer() != nullptr) {
+    m_workWindow->GetPeer()->Move({0, top, w, workBottom});
+  }
+  if (PageWindow* page = m_workWindow->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Move({0, 0, w, workBottom - top});
+  }
+  if (m_statusWindow->GetPeer() != nullptr) {
+    m_statusWindow->GetPeer()->Move({-1, h - kStatusHeight, w + 1, h});
+  }
+  Refresh();
+}
 
 bool QVFrameWindow::OnUserMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
   if (message == kFrameSetPlayTickMessage) {
@@ -241,6 +406,9 @@ bool QVFrameWindow::OnClose() {
       m_fileHandler->QuerySaveChanges() == kQuestionCancel) {
     return false;
   }
+  // Playback and recording end before their windows go.
+  m_playWindow->OnClose();
+  m_workWindow->SaveLayout();
   m_poster->Detach();
   return true;
 }
@@ -253,7 +421,11 @@ void QVFrameWindow::OnDropFiles(void* dropHandle) {
 
 bool QVFrameWindow::IsPlayingOrRecording() const { return m_context->GetPlayerStatus() == PlayerStatus::Playing; }
 
-void QVFrameWindow::RefreshPlayer(Tick /*highestNoteTick*/) {}
+void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) {
+  if (m_playWindow->IsVisible()) {
+    m_playWindow->UpdateChildren(highestNoteTick);
+  }
+}
 
 // The display list is not built yet: there is nothing of the old song to
 // flush here. The rulers and the page table are reset by the file handler.
@@ -261,9 +433,27 @@ void QVFrameWindow::ResetForNewSong(bool /*flush*/) {}
 
 void QVFrameWindow::SetRelayout() {}
 
-void QVFrameWindow::ScrollHome() {}
+void QVFrameWindow::ScrollHome() {
+  if (PageWindow* page = m_workWindow->GetPageWindow()) {
+    page->ScrollHome();
+  }
+}
 
-void QVFrameWindow::RepaintPage() { Refresh(); }
+void QVFrameWindow::RepaintPage() {
+  PageWindow* page = m_workWindow->GetPageWindow();
+  if (page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Invalidate({});
+    return;
+  }
+  Refresh();
+}
+
+IWindow* QVFrameWindow::GetPageWindow() {
+  if (PageWindow* page = m_workWindow->GetPageWindow()) {
+    return page;
+  }
+  return this;
+}
 
 void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));

@@ -27,11 +27,15 @@
 
 namespace qv {
 
+class IconWindow;
 class IQVCoreContext;
 class IUndo;
 class IWindowFactory;
 class Palette;
+class PlayWindow;
 class ResourceInterface;
+class RulerWindow;
+class WorkWindow;
 
 namespace iface::core {
 class IOService;
@@ -98,6 +102,13 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
   CommandRegistry& GetCommandRegistry() { return m_registry; }
 
+  // The panes, made by the constructor; their native windows by Setup.
+  IconWindow* GetIconWindow() const { return m_iconWindow; }
+  StatusWindow* GetStatusWindow() const { return m_statusWindow; }
+  WorkWindow* GetWorkWindow() const { return m_workWindow; }
+  RulerWindow* GetRulerWindow() const { return m_rulerWindow; }
+  PlayWindow* GetPlayWindow() const { return m_playWindow; }
+
   // The palette whose buttons are current; null when none. Not owned.
   Palette* GetCurrentPalette() const { return m_currentPalette; }
   void SetCurrentPalette(Palette* palette) { m_currentPalette = palette; }
@@ -117,20 +128,23 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // ("stoi argument out of range").
   void GotoPageOrBar(const GotoTarget& target);
 
-  // IDocumentViews: the page window, display list and player bar are not
-  // built yet; the frame's client area stands for the page.
+  // IDocumentViews: the display list is not built yet; until the page
+  // window exists the frame's client area stands for the page.
   bool IsPlayingOrRecording() const override;
   void RefreshPlayer(Tick highestNoteTick) override;
   void ResetForNewSong(bool flush) override;
   void SetRelayout() override;
   void ScrollHome() override;
   void RepaintPage() override;
-  IWindow* GetPageWindow() override { return this; }
+  IWindow* GetPageWindow() override;
 
  private:
   void RegisterFileCommands();
   void RegisterEditCommands();
   void RegisterViewCommands();
+  void RegisterPaneCommands();
+  void MakePaneWindows();
+  void TurnPage(int step);
   int Ask(const std::string& text, int buttons, int icon);
   const IUndo* CurrentUndo() const;
   void UndoOrRedo(bool undo);
@@ -153,6 +167,14 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   CommandRegistry m_registry;
   std::shared_ptr<TextCommandPoster> m_poster;
   Palette* m_currentPalette = nullptr;
+  // The panes: owned here until their native windows exist, then by their
+  // peers.
+  IconWindow* m_iconWindow = nullptr;
+  StatusWindow* m_statusWindow = nullptr;
+  WorkWindow* m_workWindow = nullptr;
+  RulerWindow* m_rulerWindow = nullptr;
+  PlayWindow* m_playWindow = nullptr;
+  std::vector<std::unique_ptr<IWindow>> m_unplacedPanes;
 };
 
 }  // namespace qv

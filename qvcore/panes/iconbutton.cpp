@@ -1,5 +1,6 @@
 #include "qvcore/panes/iconbutton.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "qvcleancore/graphics/irenderer.h"
@@ -8,6 +9,11 @@
 #include "qvcleancore/window/iwindow_peer.h"
 
 namespace qv {
+
+namespace icon_button {
+// The button images are drawn 20 pixels high.
+constexpr int kImageHeight = 20;
+}  // namespace icon_button
 
 IconButton::IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick)
     : m_commandId(commandId),
@@ -57,7 +63,7 @@ void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/
   renderer.FillRect(client, palette.Get(m_state == 0 ? ThemeRole::SurfaceRaised : ThemeRole::SurfaceSunken));
   const graphics::Image image = renderer.LoadImageResource(GetImageForState(m_state));
   if (!image.IsEmpty()) {
-    renderer.DrawImage(image, client, 0);
+    renderer.DrawImage(image, client, std::max(0, (client.bottom - client.top - icon_button::kImageHeight) / 2));
   }
 }
 

@@ -29,6 +29,7 @@
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconbutton.h"
 
 namespace qv {
@@ -197,6 +198,11 @@ void StatusWindow::Setup() {
     }
     if (m_context->GetDivisionsMatchNote()) {
       m_buttons[kDivisionsButton]->SetState(1);
+    }
+    // The play-sound button starts as the setting is, not only from its first
+    // publication.
+    if (m_context->GetPlayNoteWhenDragging()) {
+      m_buttons[kPlaySoundButton]->SetState(1);
     }
   }
   if (m_notifier != nullptr) {
@@ -677,9 +683,35 @@ void StatusWindow::OnCommand(int commandId) {
   }
 }
 
-void StatusWindow::FocusPageWindow() {}
+void StatusWindow::FocusPageWindow() {
+  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  if (page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->SetFocus();
+  }
+}
 
-bool StatusWindow::ForwardToPageWindow(const std::string& /*value*/) { return false; }
+bool StatusWindow::ForwardToPageWindow(const std::string& value) {
+  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  if (page == nullptr || !page->IsEditOnPage()) {
+    return false;
+  }
+  m_positionEditing = false;
+  if (m_edit && m_edit->IsVisible()) {
+    m_edit->Hide();
+    LoadAccelerators(status_window::kNormalTable);
+    Invalidate({});
+  }
+  if (value == "begin") {
+    page->BeginEditText();
+  } else if (value == "next") {
+    page->ContinueEditText();
+  } else if (value.starts_with("edit:")) {
+    page->SetEditText(value.substr(5));
+  } else if (value == "end") {
+    page->EndEditText();
+  }
+  return true;
+}
 
 void StatusWindow::OnEditText(const std::string& value) {
   if (ForwardToPageWindow(value)) {

@@ -15,7 +15,7 @@ namespace qv::test {
 class PaneFixture : public LayoutFixture {
  protected:
   PaneFixture() {
-    //QV_EDIT factory.makeEditControls = true;
+    factory.makeEditControls = true;
     factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
     context.frameWindow = frame;
     context.windowFactory = &factory;

@@ -1,0 +1,248 @@
+#include "qvcore/panes/workwindow.h"
+
+#include <memory>
+#include <utility>
+
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/window/iwindow_factory.h"
+#include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/panes/ipalette.h"
+
+namespace qv {
+
+namespace work_window {
+
+using K = PaletteKind;
+
+constexpr std::array<K, kPaletteKindCount> kCreationOrder{K::KeySig, K::Clef,   K::Note,   K::MidiEvent, K::TimeSig,
+                                                          K::Ornament, K::Rest, K::Dynamic, K::Region,  K::Player,
+                                                          K::Stave,  K::Track,  K::Symbol, K::GuitarTab};
+constexpr std::array<K, kPaletteKindCount> kRepaintOrder{K::KeySig,   K::Clef,     K::Note,  K::MidiEvent, K::TimeSig,
+                                                         K::Stave,    K::Symbol,   K::GuitarTab, K::Ornament, K::Rest,
+                                                         K::Dynamic,  K::Region,   K::Player, K::Track};
+constexpr std::array<K, kPaletteKindCount> kSaveOrder{K::KeySig,  K::Clef,    K::TimeSig, K::Note,   K::MidiEvent,
+                                                      K::Ornament, K::Rest,   K::Dynamic, K::Region, K::Player,
+                                                      K::Stave,   K::Symbol,  K::GuitarTab, K::Track};
+constexpr std::array<K, 4> kCascadeA{K::GuitarTab, K::Symbol, K::Stave, K::Track};
+constexpr std::array<K, 10> kCascadeB{K::Ornament, K::Dynamic, K::Note,      K::KeySig, K::Clef,
+                                      K::Region,   K::MidiEvent, K::Rest,    K::TimeSig, K::Player};
+
+constexpr geom::Rect<int> kPageWindowRect{0, 30, 470, 130};
+// The caption height of Windows' default metrics.
+constexpr int kDefaultCaptionHeight = 23;
+
+std::function<int()>& CaptionHeightSource() {
+  static std::function<int()> source;
+  return source;
+}
+
+int CaptionHeight() {
+  const auto& source = CaptionHeightSource();
+  return source ? source() : kDefaultCaptionHeight;
+}
+
+}  // namespace work_window
+
+std::string PaletteSettingsName(PaletteKind kind) {
+  static constexpr std::array<const char*, kPaletteKindCount> kNames{
+      "KeySignaturePalette", "ClefPalette",   "NotePalette",    "MidiEventPalette", "TimeSignaturePalette",
+      "StavePalette",        "OrnamentPalette", "RestPalette",  "DynamicPalette",   "RegionPalette",
+      "TrackPalette",        "SymbolPalette", "GuitarTabPalette", "PlayerPalette"};
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kNames.size() ? kNames[index] : std::string();
+}
+
+WorkWindow::WorkWindow(int offset) : m_defaultRect{0, offset + 30, 470, offset + 130} {}
+
+WorkWindow::~WorkWindow() = default;
+
+void WorkWindow::SetCaptionHeightSource(std::function<int()> source) {
+  work_window::CaptionHeightSource() = std::move(source);
+}
+
+void WorkWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
+  m_context = context;
+  m_notifier = notifier;
+  for (IPalette* palette : m_palettes) {
+    if (palette != nullptr) {
+      palette->SetContext(context, notifier);
+    }
+  }
+}
+
+void WorkWindow::SetPalette(PaletteKind kind, IPalette* palette) {
+  m_palettes.at(static_cast<std::size_t>(kind)) = palette;
+  if (palette != nullptr && m_context != nullptr) {
+    palette->SetContext(m_context, m_notifier);
+  }
+}
+
+WindowParams WorkWindow::GetWindowParams() const {
+  WindowParams params;
+  params.border = false;
+  return params;
+}
+
+void WorkWindow::Setup() {
+  if (m_context == nullptr) {
+    return;
+  }
+  IWindowFactory* factory = m_context->GetWindowFactory();
+  auto page = std::make_unique<PageWindow>();
+  IStateFactory* states = m_context->GetStateFactory();
+  page->SetContext(m_context, m_notifier, states != nullptr ? &states->GetState() : nullptr);
+  m_context->SetPageWindow(page.get());
+  if (factory != nullptr) {
+    factory->CreateChildWindow(*page, *this, work_window::kPageWindowRect);
+  }
+  if (page->GetPeer() != nullptr) {
+    m_pageWindow = page.release();  // owned by its peer from here on
+  } else {
+    m_context->SetPageWindow(nullptr);
+  }
+  for (PaletteKind kind : work_window::kCreationOrder) {
+    if (IPalette* palette = GetPalette(kind); palette != nullptr && factory != nullptr) {
+      factory->CreateChildWindow(palette->GetWindow(), *this, palette->GetInitialRect());
+    }
+  }
+  for (IPalette* palette : m_palettes) {
+    if (palette != nullptr) {
+      palette->BringToTop();
+    }
+  }
+  if (m_notifier != nullptr) {
+    m_connections.emplace_back(
+        m_notifier->SubscribeProperty(PropertyId::CurrentPalette, false, [this](const std::string& name) {
+          for (IPalette* palette : m_palettes) {
+            if (palette != nullptr) {
+              palette->OnSetCurrentPalette(name);
+            }
+          }
+        }));
+    m_connections.emplace_back(
+        m_notifier->SubscribeProperty(PropertyId::ContextMusicTool, false, [this](const std::string& name) {
+          for (IPalette* palette : m_palettes) {
+            if (palette != nullptr) {
+              palette->OnToolChanged(name);
+            }
+          }
+        }));
+  }
+}
+
+void WorkWindow::Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) {
+  // The page window and the palettes cover the whole area.
+}
+
+void WorkWindow::ArrangePalettes() {
+  const int step = work_window::CaptionHeight();
+  const auto cascade = [this, step](auto kinds, geom::Point<int> at) {
+    for (PaletteKind kind : kinds) {
+      IPalette* palette = GetPalette(kind);
+      if (palette == nullptr || !palette->IsVisible()) {
+        continue;
+      }
+      const Rect rect = palette->GetRect();
+      palette->SetRect({at.x, at.y, at.x + rect.right - rect.left, at.y + rect.bottom - rect.top});
+      palette->BringToTop();
+      at = {at.x + step, at.y + step};
+    }
+  };
+  cascade(work_window::kCascadeA, {50, 0});
+  cascade(work_window::kCascadeB, {0, 0});
+}
+
+void WorkWindow::UpdatePalettes() {
+  for (PaletteKind kind : work_window::kRepaintOrder) {
+    if (IPalette* palette = GetPalette(kind)) {
+      palette->Invalidate();
+    }
+  }
+}
+
+void WorkWindow::SaveLayout() {
+  for (PaletteKind kind : work_window::kSaveOrder) {
+    if (IPalette* palette = GetPalette(kind)) {
+      SavePaletteLayout(*palette, PaletteSettingsName(kind));
+    }
+  }
+}
+
+void WorkWindow::SavePaletteLayout(IPalette& palette, const std::string& name) {
+  const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
+  if (config == nullptr) {
+    return;
+  }
+  const std::string key = "Layout." + name;
+  if (!palette.IsVisible()) {
+    config->SetBool(key + ".Visible", false);
+    return;
+  }
+  const Rect rect = palette.GetRect();
+  geom::Point<int> topLeft{rect.left, rect.top};
+  geom::Point<int> bottomRight{rect.right, rect.bottom};
+  if (IWindowPeer* peer = GetPeer()) {
+    topLeft = peer->ScreenToClient(topLeft);
+    bottomRight = peer->ScreenToClient(bottomRight);
+  }
+  config->SetBool(key + ".Visible", true);
+  config->SetPoint(key, topLeft);
+  config->SetPoint(key + ".BottomRight", bottomRight);
+}
+
+void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name) {
+  const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
+  if (config == nullptr) {
+    return;
+  }
+  const std::string key = "Layout." + name;
+  if (!config->GetBool(key + ".Visible", false)) {
+    palette.Hide();
+    return;
+  }
+  const geom::Point<int> topLeft = config->GetPoint(key, {0, 0});
+  const Rect current = palette.GetRect();
+  int width = current.right - current.left;
+  int height = current.bottom - current.top;
+  if (palette.IsResizable()) {
+    const geom::Point<int> bottomRight = config->GetPoint(key + ".BottomRight", {topLeft.x + width, topLeft.y + height});
+    width = bottomRight.x - topLeft.x;
+    height = bottomRight.y - topLeft.y;
+  }
+  palette.ShowPalette();
+  palette.SetRect({topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height});
+}
+
+void WorkWindow::Restore(PaletteKind kind) {
+  if (IPalette* palette = GetPalette(kind)) {
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind));
+  }
+}
+
+void WorkWindow::RestoreLayout() {
+  using K = PaletteKind;
+  for (K kind : {K::KeySig, K::Clef, K::Note, K::MidiEvent, K::TimeSig, K::Stave}) {
+    Restore(kind);
+  }
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(static_cast<SignalType>(0));
+  }
+  for (K kind : {K::Symbol, K::GuitarTab}) {
+    Restore(kind);
+    if (IPalette* palette = GetPalette(kind)) {
+      palette->FillList();
+    }
+  }
+  for (K kind : {K::Ornament, K::Rest, K::Dynamic, K::Region, K::Player, K::Track}) {
+    Restore(kind);
+  }
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(static_cast<SignalType>(1));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,105 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/panes/iconwindow.h"
+#include "qvcore/panes/playwindow.h"
+#include "qvcore/panes/rulerwindow.h"
+#include "qvcore/panes/statuswindow.h"
+#include "qvcore/panes/workwindow.h"
+#include "tests/qvcore/panes/pane_fixture.h"
+
+namespace qv {
+namespace {
+
+class FramePanesTest : public test::PaneFixture {
+ protected:
+  FramePanesTest() {
+    context.stateFactory = &states;
+    main = new QVFrameWindow(&context, {}, &factory);
+    factory.CreateTopLevelWindow(*main, {0, 0, 800, 600});
+  }
+
+  geom::Rect<int> At(const IWindow* pane) { return PeerOf(*pane).windowRect; }
+
+  StateFactory states;
+  QVFrameWindow* main = nullptr;  // owned by its peer
+};
+
+TEST_F(FramePanesTest, MakesThePanesWhereTheyStartAndPlacesThemOnResize) {
+  EXPECT_EQ(At(main->GetIconWindow()), (geom::Rect<int>{0, 0, 470, 28}));
+  EXPECT_EQ(At(main->GetStatusWindow()), (geom::Rect<int>{0, 150, 470, 174}));
+  EXPECT_EQ(At(main->GetWorkWindow()), (geom::Rect<int>{0, 60, 470, 160}));
+  EXPECT_EQ(At(main->GetRulerWindow()), (geom::Rect<int>{0, 80, 470, 104}));
+  ASSERT_NE(main->GetWorkWindow()->GetPageWindow(), nullptr);
+  EXPECT_EQ(context.pageWindow, main->GetWorkWindow()->GetPageWindow());
+
+  main->OnSize({800, 600});
+  // The bars stack from the top; the work area runs down to the status line
+  // and the page fills it.
+  EXPECT_EQ(At(main->GetIconWindow()), (geom::Rect<int>{-1, 0, 801, 28}));
+  EXPECT_EQ(At(main->GetPlayWindow()), (geom::Rect<int>{-1, 28, 801, 56}));
+  EXPECT_EQ(At(main->GetRulerWindow()), (geom::Rect<int>{0, 56, 800, 80}));
+  EXPECT_EQ(At(main->GetWorkWindow()), (geom::Rect<int>{0, 80, 800, 576}));
+  EXPECT_EQ(At(main->GetWorkWindow()->GetPageWindow()), (geom::Rect<int>{0, 0, 800, 496}));
+  EXPECT_EQ(At(main->GetStatusWindow()), (geom::Rect<int>{-1, 576, 801, 600}));
+
+  // A hidden bar takes no room.
+  PeerOf(*main->GetIconWindow()).visible = false;
+  PeerOf(*main->GetPlayWindow()).visible = false;
+  main->OnSize({640, 480});
+  EXPECT_EQ(At(main->GetRulerWindow()), (geom::Rect<int>{0, 0, 640, 24}));
+  EXPECT_EQ(At(main->GetWorkWindow()), (geom::Rect<int>{0, 24, 640, 456}));
+  EXPECT_EQ(At(main->GetWorkWindow()->GetPageWindow()), (geom::Rect<int>{0, 0, 640, 432}));
+  EXPECT_EQ(At(main->GetStatusWindow()), (geom::Rect<int>{-1, 456, 641, 480}));
+}
+
+TEST_F(FramePanesTest, TheStatusLineTakesEnterAndEscapeFirstWhileItEditsAPosition) {
+  main->OnSize({800, 600});
+  StatusWindow& status = *main->GetStatusWindow();
+  status.MouseUp({status.GetPageGroupLeft() + 45, 10}, MouseModifier::None);
+  ASSERT_TRUE(status.IsPositionEditing());
+  EXPECT_EQ(PeerOf(*main).acceleratorId, 133);
+  main->OnCommand(32798);
+  EXPECT_FALSE(status.IsPositionEditing());
+  EXPECT_EQ(PeerOf(*main).acceleratorId, 1000);
+
+  status.MouseUp({status.GetPageGroupLeft() + 45, 10}, MouseModifier::None);
+  main->OnCommand(32797);
+  EXPECT_FALSE(status.IsPositionEditing());
+}
+
+TEST_F(FramePanesTest, TheTogglesChangeTheSettingsTheStatusButtonsFollow) {
+  context.snap = Snap::Off;
+  main->OnCommand(32776);
+  main->OnCommand(32774);
+  main->OnCommand(32775);
+  EXPECT_EQ(context.snap, Snap::On);
+  EXPECT_TRUE(context.divisionsMatchNote);
+  EXPECT_TRUE(context.playNoteWhenDragging);
+  main->OnCommand(32776);
+  EXPECT_EQ(context.snap, Snap::Off);
+}
+
+TEST_F(FramePanesTest, GoingToAPageOrBarNeedsDigitsWithinTheIntRange) {
+  const int page = context.currentPage;
+  main->GotoPageOrBar({"", true});
+  main->GotoPageOrBar({"000", false});
+  main->GotoPageOrBar({"1x", true});
+  EXPECT_EQ(context.currentPage, page);
+  try {
+    main->GotoPageOrBar({"99999999999", true});
+    FAIL() << "no error";
+  } catch (const std::out_of_range& error) {
+    EXPECT_STREQ(error.what(), "stoi argument out of range");
+  }
+}
+
+}  // namespace
+}  // namespace qv

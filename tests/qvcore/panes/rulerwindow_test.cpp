@@ -1,0 +1,152 @@
+#include "qvcore/panes/rulerwindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/window/ipagewindow.h"
+#include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/recording_renderer.h"
+
+namespace qv {
+namespace {
+
+using T = RuleMarkType;
+
+// Device x is half the page x, as at a zoom of one half.
+class HalvingPageWindow final : public IPageWindow {
+ public:
+  geom::Size<int> CalculateOffset(std::int32_t /*symbol*/) override { return {}; }
+  geom::Point<int> LogicalToDevice(const geom::Point<int>& point) override { return {point.x / 2, point.y / 2}; }
+};
+
+struct Label {
+  std::string text;
+  geom::Point<int> at;
+  Colour colour;
+  friend bool operator==(const Label&, const Label&) = default;
+};
+
+class RulerWindowTest : public test::PaneFixture {
+ protected:
+  RulerWindowTest() {
+    context.pageWindowInterface = &pageWindow;
+    context.rulerBarColour = 0x0000FF;
+    context.rulerDivisionColour = 0x00FF00;
+    context.rulerTripletColour = 0xFF0000;
+    context.rulerMarkerColour = 0x00FFFF;
+    auto stave = AddStave("Piano");
+    // Page x; the device x is half.
+    layout.AddRuler(MakeRuler(1000, 2000, stave, stave,
+                              {RuleMark(200, 0, T::Bar), RuleMark(220, 0, T::Division), RuleMark(240, 480, T::Division),
+                               RuleMark(400, 960, T::Division), RuleMark(500, 1440, T::Division),
+                               RuleMark(520, 1600, T::Triplet), RuleMark(1000, 3840, T::Bar),
+                               RuleMark(1010, 3840, T::Division)},
+                              0, 7680));
+    auto window = std::make_unique<RulerWindow>(30);
+    EXPECT_EQ(window->GetInitialRect(), (geom::Rect<int>{0, 80, 470, 104}));
+    window->SetContext(&context, &env.notifier);
+    ruler = Place(std::move(window), {0, 0, 600, 24});
+    PeerOf(*ruler).invalidated.clear();
+  }
+
+  std::vector<Label> Labels(const test::RecordingRenderer& renderer) const {
+    std::vector<Label> labels;
+    for (const auto& call : renderer.CallsOf(test::RenderOp::DrawText)) {
+      EXPECT_EQ(call.align, graphics::TextAlign::TopCentre);
+      labels.push_back({call.text, call.points.at(0), call.colour});
+    }
+    return labels;
+  }
+
+  HalvingPageWindow pageWindow;
+  RulerWindow* ruler = nullptr;  // owned by its peer
+};
+
+TEST_F(RulerWindowTest, NumbersBeatsThatDoNotCrowdAndEveryBar) {
+  test::RecordingRenderer renderer;
+  ruler->Paint(renderer, {0, 0, 600, 24});
+  const Colour text = context.themeColours.Get(ThemeRole::Text);
+  const Colour red(0xFFFF0000u);
+  const Colour white(0xFFFFFFFFu);
+  // The division a beat's half after the first number is too close for its
+  // own; the one between beats starts no beat; the bar's first division is
+  // numbered 1 even under the bar number.
+  EXPECT_EQ(Labels(renderer), (std::vector<Label>{{"1", {101, 3}, white},
+                                                  {"1", {100, 2}, red},
+                                                  {"1", {110, 2}, text},
+                                                  {"2", {200, 2}, text},
+                                                  {"2", {501, 3}, white},
+                                                  {"2", {500, 2}, red},
+                                                  {"1", {505, 2}, text}}));
+  const auto lines = renderer.CallsOf(test::RenderOp::Line);
+  ASSERT_EQ(lines.size(), 16u);
+  const std::vector<std::pair<int, Colour>> firstLines{
+      {100, Colour(0xFFFF0000u)}, {110, Colour(0xFF00FF00u)}, {260, Colour(0xFF0000FFu)}};
+  for (const auto& [x, colour] : firstLines) {
+    const auto line = std::find_if(lines.begin(), lines.end(), [x](const auto& call) { return call.points[0].x == x; });
+    ASSERT_NE(line, lines.end()) << x;
+    EXPECT_EQ(line->pen.colour, colour) << x;
+    EXPECT_EQ(line->points, (std::vector<geom::Point<int>>{{x, 15}, {x, 24}})) << x;
+    EXPECT_EQ((line + 1)->points, (std::vector<geom::Point<int>>{{x + 1, 15}, {x + 1, 24}})) << x;
+  }
+}
+
+TEST_F(RulerWindowTest, TheMarkerRepaintsOnlyItsOldAndNewStrips) {
+  env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 960, "Piano", 30, false});
+  EXPECT_TRUE(ruler->IsMarkerShown());
+  EXPECT_EQ(ruler->GetMarkerX(), 200);
+  env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 0, "Piano", 30, false});
+  EXPECT_EQ(ruler->GetMarkerX(), 110);
+  EXPECT_EQ(PeerOf(*ruler).invalidated,
+            (std::vector<geom::Rect<int>>{{199, 15, 201, 24}, {199, 15, 201, 24}, {109, 15, 111, 24}}));
+
+  // A tick no ruler holds leaves the marker; a hidden ruler hears nothing.
+  layout.ClearRulers();
+  env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 960, "Piano", 30, false});
+  EXPECT_EQ(ruler->GetMarkerX(), 110);
+  test::RecordingRenderer renderer;
+  ruler->Paint(renderer, {0, 0, 600, 24});
+  // Without rulers: the background and the marker only.
+  ASSERT_EQ(renderer.Drawn().size(), 2u);
+  EXPECT_EQ(renderer.Drawn()[1].points, (std::vector<geom::Point<int>>{{110, 15}, {110, 24}}));
+  EXPECT_EQ(renderer.Drawn()[1].pen.colour, Colour(0xFFFFFF00u));
+}
+
+TEST_F(RulerWindowTest, AHiddenRulerIgnoresTheNotifications) {
+  PeerOf(*ruler).visible = false;
+  env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 960, "Piano", 30, false});
+  env.notifier.Notify(PropertyId::CurrentRuler, "2");
+  EXPECT_FALSE(ruler->IsMarkerShown());
+  EXPECT_TRUE(PeerOf(*ruler).invalidated.empty());
+  PeerOf(*ruler).visible = true;
+  env.notifier.Notify(PropertyId::CurrentRuler, "3");
+  EXPECT_EQ(PeerOf(*ruler).invalidated, (std::vector<geom::Rect<int>>{{}}));
+}
+
+TEST_F(RulerWindowTest, ResizingRepaintsOnlyTheUncoveredStrip) {
+  auto& peer = PeerOf(*ruler);
+  peer.windowRect = {0, 0, 400, 24};
+  ruler->OnSize({400, 24});
+  peer.invalidated.clear();
+  peer.windowRect = {0, 0, 600, 24};
+  ruler->OnSize({600, 24});
+  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{395, 0, 600, 24}}));
+  peer.invalidated.clear();
+  peer.windowRect = {0, 0, 400, 24};
+  ruler->OnSize({400, 24});
+  EXPECT_TRUE(peer.invalidated.empty());
+}
+
+TEST_F(RulerWindowTest, PaintsNothingForAnEmptyAreaOrDuringARedraw) {
+  test::RecordingRenderer renderer;
+  ruler->Paint(renderer, {10, 0, 10, 24});
+  context.redrawing = true;
+  ruler->Paint(renderer, {0, 0, 600, 24});
+  EXPECT_TRUE(renderer.Drawn().empty());
+}
+
+}  // namespace
+}  // namespace qv

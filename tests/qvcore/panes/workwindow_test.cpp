@@ -1,0 +1,189 @@
+#include "qvcore/panes/workwindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/panes/ipalette.h"
+#include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/recording_subscriber.h"
+
+namespace qv {
+namespace {
+
+using CallLog = std::vector<std::string>;
+
+// A palette whose rectangle is kept in work-window client coordinates; the
+// work window sits at screen (0, 0) in these tests.
+class FakePalette final : public IPalette, public IWindow {
+ public:
+  FakePalette(CallLog& log, std::string name, geom::Rect<int> rect, bool resizable)
+      : rect(rect), resizable(resizable), m_log(log), m_name(std::move(name)) {}
+
+  IWindow& GetWindow() override { return *this; }
+  geom::Rect<int> GetInitialRect() const override { return {1, 2, 3, 4}; }
+  void SetContext(IQVCoreContext*, INotifier*) override {}
+  bool IsVisible() const override { return visible; }
+  void Hide() override { visible = false; }
+  void ShowPalette() override { visible = true; }
+  void BringToTop() override { m_log.push_back(m_name + " top"); }
+  void SetRect(const geom::Rect<int>& to) override { rect = to; }
+  geom::Rect<int> GetRect() const override { return rect; }
+  bool IsResizable() const override { return resizable; }
+  void Invalidate() override { m_log.push_back(m_name + " paint"); }
+  void OnSetCurrentPalette(const std::string& name) override { m_log.push_back(m_name + " current " + name); }
+  void OnToolChanged(const std::string& name) override { m_log.push_back(m_name + " tool " + name); }
+  void FillList() override { m_log.push_back(m_name + " fill"); }
+  void Paint(graphics::IRenderer&, const Rect&) override {}
+  void Setup() override { m_log.push_back(m_name + " made"); }
+
+  bool visible = false;
+  geom::Rect<int> rect;
+  bool resizable;
+
+ private:
+  CallLog& m_log;
+  std::string m_name;
+};
+
+class WorkWindowTest : public test::PaneFixture {
+ protected:
+  WorkWindowTest() {
+    context.stateFactory = &states;
+    for (int i = 0; i < kPaletteKindCount; ++i) {
+      const auto kind = static_cast<PaletteKind>(i);
+      const bool resizable = kind == PaletteKind::Symbol || kind == PaletteKind::GuitarTab ||
+                             kind == PaletteKind::Stave || kind == PaletteKind::Track;
+      palettes.push_back(std::make_unique<FakePalette>(log, PaletteSettingsName(kind),
+                                                       geom::Rect<int>{0, 0, 100, 60}, resizable));
+    }
+  }
+
+  WorkWindow& Make() {
+    auto window = std::make_unique<WorkWindow>(30);
+    EXPECT_EQ(window->GetDefaultRect(), (geom::Rect<int>{0, 60, 470, 160}));
+    for (int i = 0; i < kPaletteKindCount; ++i) {
+      // The palettes' native windows will own them.
+      window->SetPalette(static_cast<PaletteKind>(i), palettes[static_cast<std::size_t>(i)].release());
+    }
+    window->SetContext(&context, &env.notifier);
+    factory.CreateChildWindow(*window, *frame, {0, 0, 800, 500});
+    work = window.release();
+    return *work;
+  }
+  FakePalette& Palette(PaletteKind kind) { return static_cast<FakePalette&>(*work->GetPalette(kind)); }
+  std::string Key(PaletteKind kind, const std::string& suffix = "") {
+    return "Layout." + PaletteSettingsName(kind) + suffix;
+  }
+
+  StateFactory states;
+  CallLog log;
+  std::vector<std::unique_ptr<FakePalette>> palettes;
+  WorkWindow* work = nullptr;  // owned by its peer
+};
+
+TEST_F(WorkWindowTest, SetupMakesThePageWindowAndFloatsThePalettesAboveIt) {
+  Make();
+  ASSERT_NE(work->GetPageWindow(), nullptr);
+  EXPECT_EQ(context.pageWindow, work->GetPageWindow());
+  EXPECT_EQ(PeerOf(*work->GetPageWindow()).windowRect, (geom::Rect<int>{0, 30, 470, 130}));
+  EXPECT_EQ(PeerOf(Palette(PaletteKind::Note)).windowRect, (geom::Rect<int>{1, 2, 3, 4}));
+  EXPECT_EQ(log, (CallLog{"KeySignaturePalette made", "ClefPalette made",      "NotePalette made",
+                          "MidiEventPalette made",    "TimeSignaturePalette made", "OrnamentPalette made",
+                          "RestPalette made",         "DynamicPalette made",   "RegionPalette made",
+                          "PlayerPalette made",       "StavePalette made",     "TrackPalette made",
+                          "SymbolPalette made",       "GuitarTabPalette made", "KeySignaturePalette top",
+                          "ClefPalette top",          "NotePalette top",       "MidiEventPalette top",
+                          "TimeSignaturePalette top", "StavePalette top",      "OrnamentPalette top",
+                          "RestPalette top",          "DynamicPalette top",    "RegionPalette top",
+                          "TrackPalette top",         "SymbolPalette top",     "GuitarTabPalette top",
+                          "PlayerPalette top"}));
+  log.clear();
+  env.notifier.Notify(PropertyId::CurrentPalette, "NotePalette");
+  env.notifier.Notify(PropertyId::ContextMusicTool, "Note");
+  ASSERT_EQ(log.size(), 28u);
+  EXPECT_EQ(log.front(), "KeySignaturePalette current NotePalette");
+  EXPECT_EQ(log[13], "PlayerPalette current NotePalette");
+  EXPECT_EQ(log[14], "KeySignaturePalette tool Note");
+}
+
+TEST_F(WorkWindowTest, SavingAHiddenPaletteKeepsItsEarlierCorners) {
+  Make();
+  FakePalette& track = Palette(PaletteKind::Track);
+  track.visible = true;
+  track.rect = {40, 50, 240, 350};
+  work->SaveLayout();
+  auto& config = *context.config;
+  EXPECT_TRUE(config.GetBool(Key(PaletteKind::Track, ".Visible"), false));
+  EXPECT_EQ(config.GetPoint(Key(PaletteKind::Track), {}), (geom::Point<int>{40, 50}));
+  EXPECT_EQ(config.GetPoint(Key(PaletteKind::Track, ".BottomRight"), {}), (geom::Point<int>{240, 350}));
+  EXPECT_FALSE(config.GetBool(Key(PaletteKind::Note, ".Visible"), true));
+
+  track.visible = false;
+  work->SaveLayout();
+  EXPECT_FALSE(config.GetBool(Key(PaletteKind::Track, ".Visible"), true));
+  EXPECT_EQ(config.GetPoint(Key(PaletteKind::Track), {}), (geom::Point<int>{40, 50}));
+
+  config.SetBool(Key(PaletteKind::Track, ".Visible"), true);
+  track.rect = {0, 0, 10, 10};
+  work->RestoreLayout();
+  EXPECT_TRUE(track.visible);
+  EXPECT_EQ(track.rect, (geom::Rect<int>{40, 50, 240, 350}));
+}
+
+TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
+  Make();
+  auto& config = *context.config;
+  // Visible, with nothing else stored: at (0, 0) in its own size.
+  config.SetBool(Key(PaletteKind::Symbol, ".Visible"), true);
+  // A fixed-size palette ignores a stored bottom-right corner.
+  config.SetBool(Key(PaletteKind::Note, ".Visible"), true);
+  config.SetPoint(Key(PaletteKind::Note), {30, 40});
+  config.SetPoint(Key(PaletteKind::Note, ".BottomRight"), {500, 500});
+  // A resizable one takes it.
+  config.SetBool(Key(PaletteKind::Stave, ".Visible"), true);
+  config.SetPoint(Key(PaletteKind::Stave), {5, 6});
+  config.SetPoint(Key(PaletteKind::Stave, ".BottomRight"), {305, 406});
+  Palette(PaletteKind::Clef).visible = true;
+
+  test::RecordingSubscriber signals(env.notifier);
+  signals.WatchSignal(static_cast<SignalType>(0));
+  signals.WatchSignal(static_cast<SignalType>(1));
+  log.clear();
+  work->RestoreLayout();
+  EXPECT_EQ(Palette(PaletteKind::Symbol).rect, (geom::Rect<int>{0, 0, 100, 60}));
+  EXPECT_EQ(Palette(PaletteKind::Note).rect, (geom::Rect<int>{30, 40, 130, 100}));
+  EXPECT_EQ(Palette(PaletteKind::Stave).rect, (geom::Rect<int>{5, 6, 305, 406}));
+  EXPECT_TRUE(Palette(PaletteKind::Symbol).visible);
+  EXPECT_FALSE(Palette(PaletteKind::Clef).visible);  // never saved: hidden
+  EXPECT_EQ(signals.Signals(), (std::vector<SignalType>{static_cast<SignalType>(0), static_cast<SignalType>(1)}));
+  EXPECT_EQ(log, (CallLog{"SymbolPalette fill", "GuitarTabPalette fill"}));
+}
+
+TEST_F(WorkWindowTest, ArrangingCascadesTheVisiblePalettesInTwoGroups) {
+  WorkWindow::SetCaptionHeightSource([] { return 20; });
+  Make();
+  for (PaletteKind kind : {PaletteKind::Track, PaletteKind::Note, PaletteKind::Stave, PaletteKind::Dynamic}) {
+    Palette(kind).visible = true;
+  }
+  Palette(PaletteKind::Track).rect = {300, 300, 500, 600};
+  work->ArrangePalettes();
+  WorkWindow::SetCaptionHeightSource({});
+  EXPECT_EQ(Palette(PaletteKind::Stave).rect, (geom::Rect<int>{50, 0, 150, 60}));
+  EXPECT_EQ(Palette(PaletteKind::Track).rect, (geom::Rect<int>{70, 20, 270, 320}));
+  EXPECT_EQ(Palette(PaletteKind::Dynamic).rect, (geom::Rect<int>{0, 0, 100, 60}));
+  EXPECT_EQ(Palette(PaletteKind::Note).rect, (geom::Rect<int>{20, 20, 120, 80}));
+  EXPECT_EQ(Palette(PaletteKind::Clef).rect, (geom::Rect<int>{0, 0, 100, 60}));  // hidden: not moved
+
+  log.clear();
+  work->UpdatePalettes();
+  ASSERT_EQ(log.size(), 14u);
+  EXPECT_EQ(log[6], "SymbolPalette paint");
+  EXPECT_EQ(log[13], "TrackPalette paint");
+}
+
+}  // namespace
+}  // namespace qv
