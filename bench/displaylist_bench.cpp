@@ -9,54 +9,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bench/midi_bytes.h"
-#include "file/midifilereader.h"
-#include "qvcleancore/notify/notifier.h"
+#include "bench/orchestral_layout.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/iselectlist.h"
-#include "qvcleancore/undo/undo.h"
-#include "qvcleancore/undo/undomanager.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displaylistrebuild.h"
-#include "qvcore/layout/layout.h"
-#include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/rulerconstructor.h"
-#include "tests/support/fake_context.h"
 #include "tests/support/recording_renderer.h"
 
 namespace {
 
 using qv::graphics::OutputDeviceType;
 
-struct DensePage {
-  DensePage() : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
-    context.notifier = &notifier;
-    context.undoManager = &undoManager;
-    context.crotchetDuration = 240;
-    qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
-    const qv::LoadResult result = reader.LoadBytes(qv::bench::MakeOrchestralFile(20), "bench.mid", 0, nullptr);
-    if (!std::get<2>(result)) throw std::runtime_error("the generated file did not load");
-    song = std::get<0>(result);
-    context.song = song;
-    context.crotchetDuration = song->GetCrotchetDuration();
-    context.ticksPerDivision = song->GetCrotchetDuration();
-    context.lineGap = 100;
-    context.headWidth = 130;
-    pageSize.SetSize(qv::kA4PageSize);
-    pageSize.SetMargins({qv::kDefaultPageMargin, qv::kDefaultPageMargin, qv::kDefaultPageMargin,
-                         qv::kDefaultPageMargin});
-    context.pageSize = &pageSize;
-    context.layout = &layout;
-    context.pageDetails = &pages;
+struct DensePage : qv::bench::OrchestralLayout {
+  DensePage() {
     context.displayList = &list;
-
     // The page with the most display objects among the first ten.
     const int lastPage = pages.GetPageOfTick(OutputDeviceType::Screen, song->GetEndTick());
     int best = 1;
@@ -99,13 +74,6 @@ struct DensePage {
     throw std::runtime_error("no note on the page");
   }
 
-  qv::Notifier notifier;
-  qv::UndoManager undoManager;
-  qv::test::FakeContext context;
-  std::shared_ptr<qv::ISong> song;
-  qv::PageSize pageSize;
-  qv::Layout layout{&context, &notifier};
-  qv::PageDetails pages{&context, &notifier};
   qv::DisplayList list{&context, &notifier};
 };
 
