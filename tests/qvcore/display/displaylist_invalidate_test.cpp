@@ -90,6 +90,22 @@ TEST_F(DisplayListInvalidateTest, SpaceTakersAndObjectsWithoutDisplaysRepaintThe
   EXPECT_TRUE(log.Contains(spdlog::level::debug, "object is hidden"));
 }
 
+TEST_F(DisplayListInvalidateTest, ShowSongObjectPassesOnOnlyTheKindsShownInPlace) {
+  auto note = AddNote(0);
+  auto pad = AddPad(0, 200);
+  auto time = AddTimeSig(0, 3, 4);
+  list.AddObjects(DisplayObjectFactory::CreateDisplaysFor(&context, note, kScreen));
+  list.SetRelayout(false);
+  for (const auto& passedOver : std::vector<std::shared_ptr<IMusicObjectBase>>{pad, time}) {
+    peer->invalidated.clear();
+    ShowSongObject(&context, passedOver);
+    EXPECT_TRUE(peer->invalidated.empty());
+    EXPECT_FALSE(list.GetRelayout());
+  }
+  ShowSongObject(&context, note);
+  for (const auto& rect : RectsOf(note)) EXPECT_TRUE(Invalidated(rect));
+}
+
 TEST_F(DisplayListInvalidateTest, ClearingInvalidatesWhatItRemoves) {
   auto note = AddNote(0);
   list.AddObjectToDisplay(note->GetId());
