@@ -144,6 +144,22 @@ TEST_F(DisplayListInvalidateTest, TheSelectionBoundsGoToThePageWindowAndTheirOld
   EXPECT_EQ(peer->invalidated, (std::vector<geom::Rect<int>>{{1094, 1094, 1356, 1206}}));
 }
 
+TEST_F(DisplayListInvalidateTest, PrintingWhilePlayingLetsThePageWindowServeItsMessagesAfterEachObject) {
+  auto note = AddNote(0);
+  Place(note, Kind::Note, {1100, 1100, 1200, 1200});
+  Place(note, Kind::NoteStem, {1200, 1100, 1210, 1300});
+  RecordingRenderer printer(graphics::OutputDeviceType::Printer);
+  list.ShowObjects(printer);
+  EXPECT_TRUE(peer->pumpedFor.empty());
+  context.playerStatus = PlayerStatus::Playing;
+  // A message served in the middle of the print may empty the list: the
+  // print goes on over what it started with.
+  peer->onPump = [this](IWindow*) { list.flush(); };
+  list.ShowObjects(printer);
+  EXPECT_EQ(peer->pumpedFor.size(), 2u);
+  EXPECT_EQ(printer.CallsOf(RenderOp::Box).size(), 4u);
+}
+
 TEST_F(DisplayListInvalidateTest, APressOnAStaveMakesItTheCursorsStaveAndKeepsTickAndPitch) {
   auto second = AddStave("Second");
   state.SetCursor(ScorePos(480, ruler, stave, 37));
