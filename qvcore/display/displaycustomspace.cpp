@@ -4,6 +4,9 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcore/layout/ruler.h"
+#include "qvcore/layout/layout.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -15,6 +18,31 @@ void DisplayCustomSpace::Draw(graphics::IRenderer& renderer, geom::Point<int> po
   if (context == nullptr) return;
   display_style::DrawMusicGlyph(renderer, *context, 40, {position.x, position.y + context->GetLineGap()},
                                 display_style::ObjectColour(*m_object, renderer));
+}
+
+void DisplayCustomSpace::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object || !cursor.scorePos.IsValid()) return;
+  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  if (layout == nullptr || context == nullptr) return;
+  const Tick tick = cursor.scorePos.GetTick();
+  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return;
+  const int gap = context->GetLineGap();
+  // From the top line of the system's first stave to the bottom line of its
+  // last.
+  const int rulerTop = layout->GetRulerTopOfTick(tick);
+  int top = rulerTop;
+  int bottom = rulerTop;
+  if (const std::shared_ptr<Stave> first = ruler->GetFirstStave()) {
+    top += first->GetScreenOffset() + first->GetSpaceAbove() * gap;
+  }
+  if (const std::shared_ptr<Stave> last = ruler->GetLastStave()) {
+    bottom += last->GetScreenOffset() + (last->GetSpaceAbove() + 4) * gap;
+  }
+  DrawFeedbackLine(renderer, {cursor.pt.x, top}, {cursor.pt.x, bottom}, display_style::HighlightColour(m_context));
 }
 
 void DisplayCustomSpace::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

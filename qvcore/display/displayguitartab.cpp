@@ -204,6 +204,11 @@ void DisplayGuitarTab::Show(graphics::IRenderer& renderer) {
   display_style::Guarded("guitar tab", [&] { ShowUnlessHidden(renderer); });
 }
 
+void DisplayGuitarTab::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  if (!cursor.scorePos.IsValid()) return;
+  DisplayObject::Drag(renderer, unused, cursor, dragType);
+}
+
 void DisplayGuitarTab::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   using namespace display_guitar_tab_detail;
   (void)tick;

@@ -6,6 +6,11 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcleancore/song/stave.h"
+#include "common/text_forms.h"
+#include "common/log.h"
+#include "qvcore/layout/ruler.h"
+#include "qvcore/layout/layout.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -22,6 +27,33 @@ void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, 
   } else {
     display_style::DrawMusicGlyph(renderer, *context, 38, {position.x - 2 * gap, position.y + gap}, colour);
   }
+}
+
+void DisplayPad::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (!m_object || !cursor.scorePos.IsValid()) return;
+  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  if (layout == nullptr || context == nullptr) return;
+  const Tick tick = cursor.scorePos.GetTick();
+  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return;
+  const int gap = context->GetLineGap();
+  const int base = layout->GetRulerTopOfTick(tick) + gap;
+  const Colour colour = display_style::HighlightColour(m_context);
+  if (dragType == static_cast<int>(DisplayObjectType::PadEnd)) {
+    // Stretching: from the pad's own tick to the pointer.
+    const Expected<int> x0 = ruler->GetXOfTick(m_object->GetTick(), RuleMarkType::AnyLeft, Snap::Off);
+    if (!x0) {
+      QV_LOG_ERROR("{}", ErrorText(x0.error()));
+      return;
+    }
+    DrawFeedbackRect(renderer, {*x0, base - gap, cursor.rawPt.x, base + gap}, colour);
+    return;
+  }
+  const Expected<int> x0 = ruler->GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::Off);
+  if (!x0) return;
+  DrawFeedbackRect(renderer, {*x0, base - gap, *x0 + m_object->GetPadSpace() * (gap / 2), base + gap}, colour);
 }
 
 void DisplayPad::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

@@ -5,6 +5,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -25,6 +26,32 @@ void DisplayPlayMarker::Draw(graphics::IRenderer& renderer, geom::Point<int> pos
   const int gap = context->GetLineGap();
   display_style::DrawMusicGlyph(renderer, *context, m_charCode, {position.x - gap, position.y + gap},
                                 renderer.GetInkColour());
+}
+
+void DisplayPlayMarker::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object) return;
+  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  if (layout == nullptr || context == nullptr) return;
+  const Tick tick = cursor.scorePos.GetTick();
+  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return;
+  const int gap = context->GetLineGap();
+  const int rulerTop = layout->GetRulerTopOfTick(tick);
+  int top = rulerTop;
+  int bottom = rulerTop;
+  if (const std::shared_ptr<Stave> first = ruler->GetFirstStave()) top += first->GetScreenOffset();
+  if (const std::shared_ptr<Stave> last = ruler->GetLastStave()) {
+    bottom += last->GetScreenOffset() + (last->GetSpaceAbove() + 4) * gap;
+  }
+  const int x = cursor.pt.x;
+  // The "from" markers (record from 34, play from 36) point right.
+  const int flag = (m_charCode == 34 || m_charCode == 36) ? 2 * gap : -2 * gap;
+  const Colour colour = display_style::HighlightColour(m_context);
+  DrawFeedbackLine(renderer, {x, top}, {x, bottom}, colour);
+  DrawFeedbackLine(renderer, {x, top}, {x + flag, top}, colour);
 }
 
 void DisplayPlayMarker::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

@@ -18,6 +18,9 @@ class DisplayPlayMarker : public TypedDisplayObject<PlayMarker> {
   // was when the display object was made.
   int GetCharCode() const { return m_charCode; }
 
+  // A line down the system at the pointer with a flag at its top: to the
+  // right for the "from" markers, to the left for the "to" markers.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Nothing on a printer or metafile.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

@@ -14,6 +14,8 @@
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/unicode_text.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcleancore/window/iwindow_peer.h"
 
 namespace qv::display_style {
 
@@ -99,6 +101,17 @@ void Guarded(std::string_view what, const std::function<void()>& paint) {
 void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object) {
   if (context == nullptr) return;
   if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
+  if (PageWindow* page = context->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Update();
+  }
+}
+
+Colour HighlightColour(const IQVCoreContext* context) {
+  return Colour::FromColorRef(context != nullptr ? context->GetHighlightColour() : 0);
+}
+
+geom::Rect<int> MovedTo(const geom::Rect<int>& rect, geom::Point<int> at) {
+  return {rect.left + at.x, rect.top + at.y, rect.right + at.x, rect.bottom + at.y};
 }
 
 bool IsPlaying(const IQVContext* context) {

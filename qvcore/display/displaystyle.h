@@ -79,6 +79,13 @@ void Guarded(std::string_view what, const std::function<void()>& paint);
 // page repainted, rather than at the next change notice.
 void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object);
 
+// The context's highlight colour made opaque (opaque black without a
+// context): the colour of drag feedback.
+Colour HighlightColour(const IQVCoreContext* context);
+
+// A rectangle relative to an object moved to a page point.
+geom::Rect<int> MovedTo(const geom::Rect<int>& rect, geom::Point<int> at);
+
 // Whether the player of the context (null: none) is playing, when drops of
 // most objects change nothing.
 bool IsPlaying(const IQVContext* context);

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/recording_renderer.h"
 
 namespace qv::test {
@@ -63,6 +66,18 @@ class DisplayMarksFixture : public LayoutFixture {
     return CursorPos(from, to, to, ScorePos().WithTick(tick));
   }
 
+  // A page window on the fake window system, whose peer collects the drag
+  // feedback.
+  FakeWindowPeer& MakePageWindow() {
+    context.windowFactory = &factory;
+    auto made = std::make_unique<PageWindow>();
+    made->SetContext(&context, &env.notifier, &positions);
+    PageWindow* window = made.get();
+    factory.CreateTopLevelWindow(*made.release(), {0, 0, 800, 600});
+    context.SetPageWindow(window);
+    return *factory.PeerOf(*window);
+  }
+
   std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
   std::uint64_t UndoCount() { return env.undoManager.GetUndo()->GetUndoCount(); }
 
@@ -78,6 +93,8 @@ class DisplayMarksFixture : public LayoutFixture {
 
   FakeTextMeasurer measurer;
   RecordingRenderer renderer;
+  PositionState positions;
+  FakeWindowFactory factory;
   std::shared_ptr<Stave> stave;
   std::shared_ptr<Stave> other;
   std::shared_ptr<Track> track;
