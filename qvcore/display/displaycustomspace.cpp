@@ -3,10 +3,10 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcore/display/displaystyle.h"
 #include "qvcleancore/song/stave.h"
-#include "qvcore/layout/ruler.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -24,24 +24,16 @@ void DisplayCustomSpace::Drag(graphics::IRenderer& renderer, int unused, CursorP
   (void)unused;
   (void)dragType;
   if (!m_object || !cursor.scorePos.IsValid()) return;
-  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
-  if (layout == nullptr || context == nullptr) return;
-  const Tick tick = cursor.scorePos.GetTick();
-  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
-  if (!ruler) return;
+  const auto system = display_style::SystemOfTick(m_context, cursor.scorePos.GetTick());
+  if (!system || context == nullptr) return;
   const int gap = context->GetLineGap();
   // From the top line of the system's first stave to the bottom line of its
   // last.
-  const int rulerTop = layout->GetRulerTopOfTick(tick);
-  int top = rulerTop;
-  int bottom = rulerTop;
-  if (const std::shared_ptr<Stave> first = ruler->GetFirstStave()) {
-    top += first->GetScreenOffset() + first->GetSpaceAbove() * gap;
-  }
-  if (const std::shared_ptr<Stave> last = ruler->GetLastStave()) {
-    bottom += last->GetScreenOffset() + (last->GetSpaceAbove() + 4) * gap;
-  }
+  const int top =
+      system->top + (system->first ? system->first->GetScreenOffset() + system->first->GetSpaceAbove() * gap : 0);
+  const int bottom =
+      system->top + (system->last ? system->last->GetScreenOffset() + (system->last->GetSpaceAbove() + 4) * gap : 0);
   DrawFeedbackLine(renderer, {cursor.pt.x, top}, {cursor.pt.x, bottom}, display_style::HighlightColour(m_context));
 }
 
@@ -49,9 +41,7 @@ void DisplayCustomSpace::StartDrag(geom::Point<int> mouseDown, DisplayObjectType
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation("Move Custom Space", 1);
+  display_style::StartMove(*m_object, "Move Custom Space");
 }
 
 void DisplayCustomSpace::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

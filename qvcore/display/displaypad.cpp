@@ -2,15 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "common/log.h"
+#include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcore/display/displaystyle.h"
 #include "qvcleancore/song/stave.h"
-#include "common/text_forms.h"
-#include "common/log.h"
-#include "qvcore/layout/ruler.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -32,18 +32,17 @@ void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, 
 void DisplayPad::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
   (void)unused;
   if (!m_object || !cursor.scorePos.IsValid()) return;
-  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
-  if (layout == nullptr || context == nullptr) return;
   const Tick tick = cursor.scorePos.GetTick();
-  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
-  if (!ruler) return;
+  const auto system = display_style::SystemOfTick(m_context, tick);
+  if (!system || context == nullptr) return;
+  const Ruler& ruler = *system->ruler;
   const int gap = context->GetLineGap();
-  const int base = layout->GetRulerTopOfTick(tick) + gap;
+  const int base = system->top + gap;
   const Colour colour = display_style::HighlightColour(m_context);
   if (dragType == static_cast<int>(DisplayObjectType::PadEnd)) {
     // Stretching: from the pad's own tick to the pointer.
-    const Expected<int> x0 = ruler->GetXOfTick(m_object->GetTick(), RuleMarkType::AnyLeft, Snap::Off);
+    const Expected<int> x0 = ruler.GetXOfTick(m_object->GetTick(), RuleMarkType::AnyLeft, Snap::Off);
     if (!x0) {
       QV_LOG_ERROR("{}", ErrorText(x0.error()));
       return;
@@ -51,7 +50,7 @@ void DisplayPad::Drag(graphics::IRenderer& renderer, int unused, CursorPos& curs
     DrawFeedbackRect(renderer, {*x0, base - gap, cursor.rawPt.x, base + gap}, colour);
     return;
   }
-  const Expected<int> x0 = ruler->GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::Off);
+  const Expected<int> x0 = ruler.GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::Off);
   if (!x0) return;
   DrawFeedbackRect(renderer, {*x0, base - gap, *x0 + m_object->GetPadSpace() * (gap / 2), base + gap}, colour);
 }
@@ -59,10 +58,8 @@ void DisplayPad::Drag(graphics::IRenderer& renderer, int unused, CursorPos& curs
 void DisplayPad::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(
-      fmt::format("{} {}", dragType == DisplayObjectType::Pad ? "Move" : "Stretch", m_object->GetDisplayName()), 1);
+  display_style::StartMove(*m_object, fmt::format("{} {}", dragType == DisplayObjectType::Pad ? "Move" : "Stretch",
+                                                  m_object->GetDisplayName()));
 }
 
 void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -4,8 +4,8 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/playmarkerset.h"
-#include "qvcore/display/displaystyle.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -32,20 +32,13 @@ void DisplayPlayMarker::Drag(graphics::IRenderer& renderer, int unused, CursorPo
   (void)unused;
   (void)dragType;
   if (!m_object) return;
-  const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
-  if (layout == nullptr || context == nullptr) return;
-  const Tick tick = cursor.scorePos.GetTick();
-  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
-  if (!ruler) return;
+  const auto system = display_style::SystemOfTick(m_context, cursor.scorePos.GetTick());
+  if (!system || context == nullptr) return;
   const int gap = context->GetLineGap();
-  const int rulerTop = layout->GetRulerTopOfTick(tick);
-  int top = rulerTop;
-  int bottom = rulerTop;
-  if (const std::shared_ptr<Stave> first = ruler->GetFirstStave()) top += first->GetScreenOffset();
-  if (const std::shared_ptr<Stave> last = ruler->GetLastStave()) {
-    bottom += last->GetScreenOffset() + (last->GetSpaceAbove() + 4) * gap;
-  }
+  const int top = system->top + (system->first ? system->first->GetScreenOffset() : 0);
+  const int bottom =
+      system->top + (system->last ? system->last->GetScreenOffset() + (system->last->GetSpaceAbove() + 4) * gap : 0);
   const int x = cursor.pt.x;
   // The "from" markers (record from 34, play from 36) point right.
   const int flag = (m_charCode == 34 || m_charCode == 36) ? 2 * gap : -2 * gap;
@@ -58,9 +51,7 @@ void DisplayPlayMarker::StartDrag(geom::Point<int> mouseDown, DisplayObjectType 
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 307), 1);
+  display_style::StartMove(*m_object, m_context, 307);
 }
 
 void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -83,11 +74,20 @@ void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const Curs
   PlayMarkerSet* markers = song ? song->GetPlayMarkers() : nullptr;
   if (markers == nullptr) return;
   switch (m_charCode) {
-    case 34: markers->SetRecordFrom(tick); break;
-    case 35: markers->SetRecordTo(tick); break;
-    case 36: markers->SetPlayFrom(tick); break;
-    case 37: markers->SetPlayTo(tick); break;
-    default: break;
+    case 34:
+      markers->SetRecordFrom(tick);
+      break;
+    case 35:
+      markers->SetRecordTo(tick);
+      break;
+    case 36:
+      markers->SetPlayFrom(tick);
+      break;
+    case 37:
+      markers->SetPlayTo(tick);
+      break;
+    default:
+      break;
   }
 }
 

@@ -12,8 +12,8 @@ namespace qv {
 class DisplayPlayMarker : public TypedDisplayObject<PlayMarker> {
  public:
   DisplayPlayMarker(IQVCoreContext* context, const geom::Point<int>& position, const geom::Rect<int>& rect,
-                    std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type,
-                    std::shared_ptr<Ruler> ruler, int index);
+                    std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type, std::shared_ptr<Ruler> ruler,
+                    int index);
   // 34 record from, 35 record to, 36 play from, 37 play to, as the marker
   // was when the display object was made.
   int GetCharCode() const { return m_charCode; }

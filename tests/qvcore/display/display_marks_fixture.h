@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "qvcleancore/resources/resource_platform.h"
-#include "qvcore/page/pagewindow.h"
-#include "qvcore/page/positionstate.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
@@ -30,8 +30,10 @@ class DisplayMarksFixture : public LayoutFixture {
  protected:
   DisplayMarksFixture()
       : m_previousLoader(SetResourceStringLoader([](int id) {
-          static const std::map<int, std::string> texts{{307, "Move Marker"},    {366, "Move Guitar Chord"},
-                                                        {368, "Move Ornament"},  {371, "Move Lyric"},
+          static const std::map<int, std::string> texts{{307, "Move Marker"},
+                                                        {366, "Move Guitar Chord"},
+                                                        {368, "Move Ornament"},
+                                                        {371, "Move Lyric"},
                                                         {373, "Move Text"}};
           const auto found = texts.find(id);
           return found == texts.end() ? std::string() : found->second;

@@ -29,8 +29,8 @@ std::vector<std::string> Feedback(const FakeWindowPeer& peer) {
   std::vector<std::string> out;
   for (const WindowOverlay& overlay : peer.overlays) {
     if (overlay.kind == 0) {
-      out.push_back(fmt::format("box {},{} {},{}", overlay.box.left, overlay.box.top, overlay.box.right,
-                                overlay.box.bottom));
+      out.push_back(
+          fmt::format("box {},{} {},{}", overlay.box.left, overlay.box.top, overlay.box.right, overlay.box.bottom));
     } else {
       out.push_back(fmt::format("line {},{} {},{}", overlay.from.x, overlay.from.y, overlay.to.x, overlay.to.y));
     }
@@ -59,12 +59,12 @@ TEST_F(DisplayMarksFeedbackTest, TextsLyricsAndChordsShowTheirBoxAtThePointer) {
   auto text = std::make_shared<Text>(&context, env.song, &env.notifier, &env.undoManager, nullptr,
                                      geom::Point<int>{3000, 500}, 0, "Coda", SharedFont(font), TextAlignment::Left);
   env.song->AddToList(text);
-  auto lyric = std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 30, 0,
-                                       "la", SharedFont(font), TextAlignment::Centred, Syllabic::Single, false,
-                                       LyricKind::Lyric, 0);
+  auto lyric =
+      std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 30, 0, "la",
+                              SharedFont(font), TextAlignment::Centred, Syllabic::Single, false, LyricKind::Lyric, 0);
   env.song->AddToList(lyric);
-  auto tab = std::make_shared<GuitarTab>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 41,
-                                         "C", true, true, ObjectType::GuitarTab);
+  auto tab = std::make_shared<GuitarTab>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 41, "C",
+                                         true, true, ObjectType::GuitarTab);
   env.song->AddToList(tab);
   const geom::Rect<int> tabBox = tab->GetExtents();
 
@@ -122,19 +122,31 @@ TEST_F(DisplayMarksFeedbackTest, LayoutMarksShowWhereTheyWouldLandInTheSystem) {
   // stave to 1000 + 800 + 8 * 54 on the second.
   const Case cases[] = {
       {"pad moved", Display<DisplayPad>(pad, Kind::Pad), Kind::Pad, onStave, {"box 5000,1000 5162,1108"}},
-      {"pad stretched", Display<DisplayPad>(padAtStart, Kind::PadEnd), Kind::PadEnd, onStave,
+      {"pad stretched",
+       Display<DisplayPad>(padAtStart, Kind::PadEnd),
+       Kind::PadEnd,
+       onStave,
        {"box 1000,1000 5300,1108"}},
       {"pad off the staves", Display<DisplayPad>(pad, Kind::Pad), Kind::Pad, offStaves, {}},
-      {"custom space", Display<DisplayCustomSpace>(space, Kind::CustomSpace), Kind::CustomSpace, onStave,
+      {"custom space",
+       Display<DisplayCustomSpace>(space, Kind::CustomSpace),
+       Kind::CustomSpace,
+       onStave,
        {"line 5300,1216 5300,2232"}},
-      {"custom space off the staves", Display<DisplayCustomSpace>(space, Kind::CustomSpace), Kind::CustomSpace,
-       offStaves, {}},
+      {"custom space off the staves",
+       Display<DisplayCustomSpace>(space, Kind::CustomSpace),
+       Kind::CustomSpace,
+       offStaves,
+       {}},
       {"record from, off the staves too",
        Display<DisplayPlayMarker>(markers->GetRecordFromMarker(), Kind::PlayMarker),
        Kind::PlayMarker,
        offStaves,
        {"line 5300,1000 5300,2232", "line 5300,1000 5408,1000"}},
-      {"play to", Display<DisplayPlayMarker>(markers->GetPlayToMarker(), Kind::PlayMarker), Kind::PlayMarker, onStave,
+      {"play to",
+       Display<DisplayPlayMarker>(markers->GetPlayToMarker(), Kind::PlayMarker),
+       Kind::PlayMarker,
+       onStave,
        {"line 5300,1000 5300,2232", "line 5300,1000 5192,1000"}},
       {"play to at a tick of no system",
        Display<DisplayPlayMarker>(markers->GetPlayToMarker(), Kind::PlayMarker),
