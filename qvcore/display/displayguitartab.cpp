@@ -73,44 +73,38 @@ void Stroke(graphics::IRenderer& renderer, const Cell& cell, const Colour& colou
 }
 
 // One arm, or two opposite arms of one weight as one stroke through the
-// middle; a double arm as two strokes beside the middle line.
-void VerticalArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, int from, int to) {
+// middle, from `from` to `to` along the axis; a double arm as two strokes
+// beside the middle line.
+void ArmStrokes(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, bool vertical,
+                int from, int to) {
   if (weight == 0) return;
-  if (weight == 1) {
-    Stroke(renderer, cell, colour, {cell.midX, from}, {cell.midX, to});
-    return;
-  }
-  for (int side : {-1, 1}) {
-    const int x = cell.midX + side * cell.doubleOffset;
-    Stroke(renderer, cell, colour, {x, from}, {x, to});
-  }
-}
-
-void HorizontalArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, int from,
-                    int to) {
-  if (weight == 0) return;
-  if (weight == 1) {
-    Stroke(renderer, cell, colour, {from, cell.midY}, {to, cell.midY});
-    return;
-  }
-  for (int side : {-1, 1}) {
-    const int y = cell.midY + side * cell.doubleOffset;
-    Stroke(renderer, cell, colour, {from, y}, {to, y});
+  // A single stroke lies on the middle line, the two of a double one beside
+  // it.
+  const int strokes = weight == 1 ? 1 : 2;
+  for (int i = 0; i < strokes; ++i) {
+    const int side = strokes == 1 ? 0 : 2 * i - 1;
+    if (vertical) {
+      const int x = cell.midX + side * cell.doubleOffset;
+      Stroke(renderer, cell, colour, {x, from}, {x, to});
+    } else {
+      const int y = cell.midY + side * cell.doubleOffset;
+      Stroke(renderer, cell, colour, {from, y}, {to, y});
+    }
   }
 }
 
 void DrawArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, const Arms& arms) {
   if (arms.up == arms.down) {
-    VerticalArms(renderer, cell, colour, arms.up, cell.box.top, cell.box.bottom);
+    ArmStrokes(renderer, cell, colour, arms.up, true, cell.box.top, cell.box.bottom);
   } else {
-    VerticalArms(renderer, cell, colour, arms.up, cell.box.top, cell.midY);
-    VerticalArms(renderer, cell, colour, arms.down, cell.midY, cell.box.bottom);
+    ArmStrokes(renderer, cell, colour, arms.up, true, cell.box.top, cell.midY);
+    ArmStrokes(renderer, cell, colour, arms.down, true, cell.midY, cell.box.bottom);
   }
   if (arms.left == arms.right) {
-    HorizontalArms(renderer, cell, colour, arms.left, cell.box.left, cell.box.right);
+    ArmStrokes(renderer, cell, colour, arms.left, false, cell.box.left, cell.box.right);
   } else {
-    HorizontalArms(renderer, cell, colour, arms.left, cell.box.left, cell.midX);
-    HorizontalArms(renderer, cell, colour, arms.right, cell.midX, cell.box.right);
+    ArmStrokes(renderer, cell, colour, arms.left, false, cell.box.left, cell.midX);
+    ArmStrokes(renderer, cell, colour, arms.right, false, cell.midX, cell.box.right);
   }
 }
 

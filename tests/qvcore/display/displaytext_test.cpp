@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "qvcore/display/displaylyric.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/displaytext.h"
 #include "tests/qvcore/display/display_marks_fixture.h"
 #include "tests/support/log_capture.h"
@@ -98,6 +100,12 @@ TEST_F(DisplayTextTest, StoredBytesThatAreNotUtf8AreDrawnWithTheReplacementChara
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].text, "Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD!");
   EXPECT_EQ(drawn[1].text, "la\xEF\xBF\xBD");
+}
+
+TEST(DisplayStyleTest, AFaultWhilePaintingIsLoggedAndGoesNoFurther) {
+  LogCapture log;
+  EXPECT_NO_THROW(display_style::Guarded("text", [] { throw std::range_error("bad conversion"); }));
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "unable to draw text: bad conversion"));
 }
 
 // The syllable "sing" (4 characters of 10) centred at x 2000 spans 1980 to
