@@ -3,7 +3,10 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -17,13 +20,28 @@ void DisplayCustomSpace::Draw(graphics::IRenderer& renderer, geom::Point<int> po
                                 display_style::ObjectColour(*m_object, renderer));
 }
 
+void DisplayCustomSpace::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object || !cursor.scorePos.IsValid()) return;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  const auto system = display_style::SystemOfTick(m_context, cursor.scorePos.GetTick());
+  if (!system || context == nullptr) return;
+  const int gap = context->GetLineGap();
+  // From the top line of the system's first stave to the bottom line of its
+  // last.
+  const int top =
+      system->top + (system->first ? system->first->GetScreenOffset() + system->first->GetSpaceAbove() * gap : 0);
+  const int bottom =
+      system->top + (system->last ? system->last->GetScreenOffset() + (system->last->GetSpaceAbove() + 4) * gap : 0);
+  DrawFeedbackLine(renderer, {cursor.pt.x, top}, {cursor.pt.x, bottom}, display_style::HighlightColour(m_context));
+}
+
 void DisplayCustomSpace::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation("Move Custom Space", 1);
+  display_style::StartMove(*m_object, "Move Custom Space");
 }
 
 void DisplayCustomSpace::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -13,6 +13,9 @@ class DisplayCustomSpace : public TypedDisplayObject<CustomSpace> {
  public:
   using TypedDisplayObject::TypedDisplayObject;
 
+  // While the pointer is over a stave: a line down the system at the
+  // pointer.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Nothing on a printer or metafile.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

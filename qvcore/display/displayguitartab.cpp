@@ -27,12 +27,11 @@ struct Arms {
 };
 constexpr std::uint8_t kFirstBoxCode = 0xB3;
 constexpr std::array<Arms, 40> kBoxArms{{
-    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0},
-    {2, 2, 0, 0}, {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-    {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1},
-    {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2},
-    {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1}, {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2},
-    {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
+    {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 2, 0}, {2, 2, 1, 0}, {0, 2, 1, 0}, {0, 1, 2, 0}, {2, 2, 2, 0}, {2, 2, 0, 0},
+    {0, 2, 2, 0}, {2, 0, 2, 0}, {2, 0, 1, 0}, {1, 0, 2, 0}, {0, 1, 1, 0}, {1, 0, 0, 1}, {1, 0, 1, 1}, {0, 1, 1, 1},
+    {1, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}, {1, 1, 0, 2}, {2, 2, 0, 1}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 0, 2, 2},
+    {0, 2, 2, 2}, {2, 2, 0, 2}, {0, 0, 2, 2}, {2, 2, 2, 2}, {1, 0, 2, 2}, {2, 0, 1, 1}, {0, 1, 2, 2}, {0, 2, 1, 1},
+    {2, 0, 0, 1}, {1, 0, 0, 2}, {0, 1, 0, 2}, {0, 2, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
 }};
 
 // Code page 437 from 0x80, for the cells drawn as letters.
@@ -74,45 +73,38 @@ void Stroke(graphics::IRenderer& renderer, const Cell& cell, const Colour& colou
 }
 
 // One arm, or two opposite arms of one weight as one stroke through the
-// middle; a double arm as two strokes beside the middle line.
-void VerticalArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, int from,
-                  int to) {
+// middle, from `from` to `to` along the axis; a double arm as two strokes
+// beside the middle line.
+void ArmStrokes(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, bool vertical,
+                int from, int to) {
   if (weight == 0) return;
-  if (weight == 1) {
-    Stroke(renderer, cell, colour, {cell.midX, from}, {cell.midX, to});
-    return;
-  }
-  for (int side : {-1, 1}) {
-    const int x = cell.midX + side * cell.doubleOffset;
-    Stroke(renderer, cell, colour, {x, from}, {x, to});
-  }
-}
-
-void HorizontalArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, int weight, int from,
-                    int to) {
-  if (weight == 0) return;
-  if (weight == 1) {
-    Stroke(renderer, cell, colour, {from, cell.midY}, {to, cell.midY});
-    return;
-  }
-  for (int side : {-1, 1}) {
-    const int y = cell.midY + side * cell.doubleOffset;
-    Stroke(renderer, cell, colour, {from, y}, {to, y});
+  // A single stroke lies on the middle line, the two of a double one beside
+  // it.
+  const int strokes = weight == 1 ? 1 : 2;
+  for (int i = 0; i < strokes; ++i) {
+    const int side = strokes == 1 ? 0 : 2 * i - 1;
+    if (vertical) {
+      const int x = cell.midX + side * cell.doubleOffset;
+      Stroke(renderer, cell, colour, {x, from}, {x, to});
+    } else {
+      const int y = cell.midY + side * cell.doubleOffset;
+      Stroke(renderer, cell, colour, {from, y}, {to, y});
+    }
   }
 }
 
 void DrawArms(graphics::IRenderer& renderer, const Cell& cell, const Colour& colour, const Arms& arms) {
   if (arms.up == arms.down) {
-    VerticalArms(renderer, cell, colour, arms.up, cell.box.top, cell.box.bottom);
+    ArmStrokes(renderer, cell, colour, arms.up, true, cell.box.top, cell.box.bottom);
   } else {
-    VerticalArms(renderer, cell, colour, arms.up, cell.box.top, cell.midY);
-    VerticalArms(renderer, cell, colour, arms.down, cell.midY, cell.box.bottom);
+    ArmStrokes(renderer, cell, colour, arms.up, true, cell.box.top, cell.midY);
+    ArmStrokes(renderer, cell, colour, arms.down, true, cell.midY, cell.box.bottom);
   }
   if (arms.left == arms.right) {
-    HorizontalArms(renderer, cell, colour, arms.left, cell.box.left, cell.box.right);
+    ArmStrokes(renderer, cell, colour, arms.left, false, cell.box.left, cell.box.right);
   } else {
-    HorizontalArms(renderer, cell, colour, arms.left, cell.box.left, cell.midX);
-    HorizontalArms(renderer, cell, colour, arms.right, cell.midX, cell.box.right);
+    ArmStrokes(renderer, cell, colour, arms.left, false, cell.box.left, cell.midX);
+    ArmStrokes(renderer, cell, colour, arms.right, false, cell.midX, cell.box.right);
   }
 }
 
@@ -154,12 +146,23 @@ void DrawGuitarTabCell(graphics::IRenderer& renderer, std::uint8_t cell, geom::P
       renderer.FillRect({left, upper, left + side, upper + side}, colour);
       return;
     }
-    case kFullBlock: renderer.FillRect(box, colour); return;
-    case kLowerHalf: renderer.FillRect({box.left, shape.midY, box.right, box.bottom}, colour); return;
-    case kUpperHalfBlock: renderer.FillRect({box.left, box.top, box.right, shape.midY}, colour); return;
-    case kLeftHalf: renderer.FillRect({box.left, box.top, shape.midX, box.bottom}, colour); return;
-    case kRightHalf: renderer.FillRect({shape.midX, box.top, box.right, box.bottom}, colour); return;
-    default: break;
+    case kFullBlock:
+      renderer.FillRect(box, colour);
+      return;
+    case kLowerHalf:
+      renderer.FillRect({box.left, shape.midY, box.right, box.bottom}, colour);
+      return;
+    case kUpperHalfBlock:
+      renderer.FillRect({box.left, box.top, box.right, shape.midY}, colour);
+      return;
+    case kLeftHalf:
+      renderer.FillRect({box.left, box.top, shape.midX, box.bottom}, colour);
+      return;
+    case kRightHalf:
+      renderer.FillRect({shape.midX, box.top, box.right, box.bottom}, colour);
+      return;
+    default:
+      break;
   }
   const std::string letter = CellLetter(cell);
   if (letter.empty()) return;
@@ -177,8 +180,8 @@ graphics::FontSpec GuitarTabNameFont(const FontDescription& tabFont) {
 
 namespace display_guitar_tab_detail {
 
-void DrawMatrix(graphics::IRenderer& renderer, const GuitarTabDefinition& definition, geom::Point<int> point,
-                int gap, const Colour& colour) {
+void DrawMatrix(graphics::IRenderer& renderer, const GuitarTabDefinition& definition, geom::Point<int> point, int gap,
+                const Colour& colour) {
   const int rowPitch = gap / 3;
   const int columnPitch = (4 * rowPitch) / 3;
   const int x0 = point.x - 3 * columnPitch;
@@ -202,6 +205,11 @@ void DrawMatrix(graphics::IRenderer& renderer, const GuitarTabDefinition& defini
 
 void DisplayGuitarTab::Show(graphics::IRenderer& renderer) {
   display_style::Guarded("guitar tab", [&] { ShowUnlessHidden(renderer); });
+}
+
+void DisplayGuitarTab::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  if (!cursor.scorePos.IsValid()) return;
+  DisplayObject::Drag(renderer, unused, cursor, dragType);
 }
 
 void DisplayGuitarTab::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
@@ -238,9 +246,7 @@ void DisplayGuitarTab::StartDrag(geom::Point<int> mouseDown, DisplayObjectType d
   (void)dragType;
   const auto tab = std::dynamic_pointer_cast<GuitarTab>(m_musicObject);
   if (!tab) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*tab);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*tab, m_context), 366), 1);
+  display_style::StartMove(*tab, m_context, 366);
 }
 
 void DisplayGuitarTab::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

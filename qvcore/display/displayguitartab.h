@@ -31,6 +31,9 @@ class DisplayGuitarTab : public DisplayObject {
 
   // As the base, but a fault while drawing is logged, never thrown.
   void Show(graphics::IRenderer& renderer) override;
+  // The chord's extents moved to the pointer, while the pointer is over a
+  // stave.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // The diagram or the name, by the display type; the tick is unused.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

@@ -22,6 +22,14 @@ void DisplayLyric::Show(graphics::IRenderer& renderer) {
   display_style::Guarded("lyric", [&] { ShowUnlessHidden(renderer); });
 }
 
+void DisplayLyric::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object || !cursor.scorePos.IsValid()) return;
+  DrawFeedbackRect(renderer, display_style::MovedTo(m_object->GetTextRect(), cursor.pt),
+                   display_style::HighlightColour(m_context));
+}
+
 void DisplayLyric::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object) return;

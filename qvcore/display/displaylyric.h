@@ -18,6 +18,8 @@ class DisplayLyric : public TypedDisplayObject<Lyric> {
 
   // As the base, but a fault while drawing is logged, never thrown.
   void Show(graphics::IRenderer& renderer) override;
+  // The text box moved to the pointer, while the pointer is over a stave.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Nothing without a font; the tick is unused.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   // To the drop's tick, stave and the verse line under the pointer, as one

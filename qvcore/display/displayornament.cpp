@@ -23,9 +23,9 @@ int PercentOfLength(int percent, int length) {
 
 }  // namespace display_ornament_detail
 
-DisplayOrnament::DisplayOrnament(IQVCoreContext* context, const geom::Point<int>& position,
-                                 const geom::Rect<int>& rect, std::shared_ptr<IMusicObjectBase> musicObject,
-                                 DisplayObjectType type, std::shared_ptr<Ruler> ruler, int index)
+DisplayOrnament::DisplayOrnament(IQVCoreContext* context, const geom::Point<int>& position, const geom::Rect<int>& rect,
+                                 std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type,
+                                 std::shared_ptr<Ruler> ruler, int index)
     : TypedDisplayObject(context, position, rect, std::move(musicObject), type, std::move(ruler), index),
       m_charCode(m_object ? m_object->GetCharCode() : SymbolIndex{}) {}
 
@@ -66,9 +66,7 @@ void DisplayOrnament::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dr
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 368), 1);
+  display_style::StartMove(*m_object, m_context, 368);
 }
 
 void DisplayOrnament::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -2,10 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "common/log.h"
+#include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -24,13 +29,37 @@ void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, 
   }
 }
 
+void DisplayPad::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  if (!m_object || !cursor.scorePos.IsValid()) return;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  const Tick tick = cursor.scorePos.GetTick();
+  const auto system = display_style::SystemOfTick(m_context, tick);
+  if (!system || context == nullptr) return;
+  const Ruler& ruler = *system->ruler;
+  const int gap = context->GetLineGap();
+  const int base = system->top + gap;
+  const Colour colour = display_style::HighlightColour(m_context);
+  if (dragType == static_cast<int>(DisplayObjectType::PadEnd)) {
+    // Stretching: from the pad's own tick to the pointer.
+    const Expected<int> x0 = ruler.GetXOfTick(m_object->GetTick(), RuleMarkType::AnyLeft, Snap::Off);
+    if (!x0) {
+      QV_LOG_ERROR("{}", ErrorText(x0.error()));
+      return;
+    }
+    DrawFeedbackRect(renderer, {*x0, base - gap, cursor.rawPt.x, base + gap}, colour);
+    return;
+  }
+  const Expected<int> x0 = ruler.GetXOfTick(tick, RuleMarkType::AnyLeft, Snap::Off);
+  if (!x0) return;
+  DrawFeedbackRect(renderer, {*x0, base - gap, *x0 + m_object->GetPadSpace() * (gap / 2), base + gap}, colour);
+}
+
 void DisplayPad::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(
-      fmt::format("{} {}", dragType == DisplayObjectType::Pad ? "Move" : "Stretch", m_object->GetDisplayName()), 1);
+  display_style::StartMove(*m_object, fmt::format("{} {}", dragType == DisplayObjectType::Pad ? "Move" : "Stretch",
+                                                  m_object->GetDisplayName()));
 }
 
 void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

@@ -14,6 +14,10 @@ class DisplayPad : public TypedDisplayObject<Pad> {
  public:
   using TypedDisplayObject::TypedDisplayObject;
 
+  // While the pointer is over a stave: moving, a box of the pad's room at
+  // the pointer's tick; stretching (the end mark), a box from the pad's tick
+  // to the pointer.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // The start or end mark; nothing on a printer or metafile.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   // `dragType` is the type of the mark taken at mouse-down.

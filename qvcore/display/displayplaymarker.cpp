@@ -4,6 +4,7 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -27,13 +28,30 @@ void DisplayPlayMarker::Draw(graphics::IRenderer& renderer, geom::Point<int> pos
                                 renderer.GetInkColour());
 }
 
+void DisplayPlayMarker::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object) return;
+  const IQVContext* context = display_style::ContextOf(*m_object, m_context);
+  const auto system = display_style::SystemOfTick(m_context, cursor.scorePos.GetTick());
+  if (!system || context == nullptr) return;
+  const int gap = context->GetLineGap();
+  const int top = system->top + (system->first ? system->first->GetScreenOffset() : 0);
+  const int bottom =
+      system->top + (system->last ? system->last->GetScreenOffset() + (system->last->GetSpaceAbove() + 4) * gap : 0);
+  const int x = cursor.pt.x;
+  // The "from" markers (record from 34, play from 36) point right.
+  const int flag = (m_charCode == 34 || m_charCode == 36) ? 2 * gap : -2 * gap;
+  const Colour colour = display_style::HighlightColour(m_context);
+  DrawFeedbackLine(renderer, {x, top}, {x, bottom}, colour);
+  DrawFeedbackLine(renderer, {x, top}, {x + flag, top}, colour);
+}
+
 void DisplayPlayMarker::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 307), 1);
+  display_style::StartMove(*m_object, m_context, 307);
 }
 
 void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,
@@ -56,11 +74,20 @@ void DisplayPlayMarker::FinishDrag(graphics::OutputDeviceType device, const Curs
   PlayMarkerSet* markers = song ? song->GetPlayMarkers() : nullptr;
   if (markers == nullptr) return;
   switch (m_charCode) {
-    case 34: markers->SetRecordFrom(tick); break;
-    case 35: markers->SetRecordTo(tick); break;
-    case 36: markers->SetPlayFrom(tick); break;
-    case 37: markers->SetPlayTo(tick); break;
-    default: break;
+    case 34:
+      markers->SetRecordFrom(tick);
+      break;
+    case 35:
+      markers->SetRecordTo(tick);
+      break;
+    case 36:
+      markers->SetPlayFrom(tick);
+      break;
+    case 37:
+      markers->SetPlayTo(tick);
+      break;
+    default:
+      break;
   }
 }
 

@@ -12,12 +12,15 @@ namespace qv {
 class DisplayPlayMarker : public TypedDisplayObject<PlayMarker> {
  public:
   DisplayPlayMarker(IQVCoreContext* context, const geom::Point<int>& position, const geom::Rect<int>& rect,
-                    std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type,
-                    std::shared_ptr<Ruler> ruler, int index);
+                    std::shared_ptr<IMusicObjectBase> musicObject, DisplayObjectType type, std::shared_ptr<Ruler> ruler,
+                    int index);
   // 34 record from, 35 record to, 36 play from, 37 play to, as the marker
   // was when the display object was made.
   int GetCharCode() const { return m_charCode; }
 
+  // A line down the system at the pointer with a flag at its top: to the
+  // right for the "from" markers, to the left for the "to" markers.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Nothing on a printer or metafile.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   void StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) override;

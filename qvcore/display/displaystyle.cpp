@@ -11,9 +11,14 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/unicode_text.h"
+#include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
+#include "qvcore/page/pagewindow.h"
 
 namespace qv::display_style {
 
@@ -37,9 +42,12 @@ graphics::FontSpec TextFont(const FontDescription& font) {
 
 graphics::TextAlign TextAlignFor(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::Centred: return graphics::TextAlign::BaselineCentre;
-    case TextAlignment::Right: return graphics::TextAlign::BaselineRight;
-    default: return graphics::TextAlign::BaselineLeft;
+    case TextAlignment::Centred:
+      return graphics::TextAlign::BaselineCentre;
+    case TextAlignment::Right:
+      return graphics::TextAlign::BaselineRight;
+    default:
+      return graphics::TextAlign::BaselineLeft;
   }
 }
 
@@ -83,6 +91,16 @@ std::shared_ptr<ISong> LockSong(const IMusicObjectBase& object) {
   return song;
 }
 
+void StartMove(const IMusicObjectBase& object, const std::string& name) {
+  if (const std::shared_ptr<ISong> song = LockSong(object)) song->StartNewOperation(name, 1);
+}
+
+void StartMove(const IMusicObjectBase& object, const IQVContext* fallback, int nameId) {
+  if (const std::shared_ptr<ISong> song = LockSong(object)) {
+    song->StartNewOperation(ResourceText(ContextOf(object, fallback), nameId), 1);
+  }
+}
+
 std::string ResourceText(const IQVContext* context, int id) {
   const ResourceInterface* resources = context != nullptr ? context->GetResourceInterface() : nullptr;
   return resources != nullptr ? resources->GetString(id) : ResourceInterface().GetString(id);
@@ -98,7 +116,32 @@ void Guarded(std::string_view what, const std::function<void()>& paint) {
 
 void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object) {
   if (context == nullptr) return;
-  if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
+  if (DisplayList* list = context->GetDisplayList())
+    list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
+  if (PageWindow* page = context->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Update();
+  }
+}
+
+Colour HighlightColour(const IQVCoreContext* context) {
+  return Colour::FromColorRef(context != nullptr ? context->GetHighlightColour() : 0);
+}
+
+geom::Rect<int> MovedTo(const geom::Rect<int>& rect, geom::Point<int> at) {
+  return {rect.left + at.x, rect.top + at.y, rect.right + at.x, rect.bottom + at.y};
+}
+
+std::optional<SystemSpan> SystemOfTick(const IQVCoreContext* context, Tick tick) {
+  const Layout* layout = context != nullptr ? context->GetLayout() : nullptr;
+  if (layout == nullptr) return std::nullopt;
+  std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(tick);
+  if (!ruler) return std::nullopt;
+  SystemSpan span;
+  span.top = layout->GetRulerTopOfTick(tick);
+  span.first = ruler->GetFirstStave();
+  span.last = ruler->GetLastStave();
+  span.ruler = std::move(ruler);
+  return span;
 }
 
 bool IsPlaying(const IQVContext* context) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "qvcleancore/graphics/colour.h"
 #include "qvcleancore/graphics/text_align.h"
 #include "qvcleancore/graphics/text_font.h"
+#include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/values/text_alignment.h"
 
 namespace qv {
@@ -27,6 +29,8 @@ class IMusicObjectBase;
 class IQVContext;
 class IQVCoreContext;
 class ISong;
+class Ruler;
+class Stave;
 
 namespace display_style {
 
@@ -66,6 +70,13 @@ const IQVContext* ContextOf(const IMusicObjectBase& object, const IQVContext* fa
 // The object's song, or null after logging "attempting to lock song".
 std::shared_ptr<ISong> LockSong(const IMusicObjectBase& object);
 
+// Opens the named undo step (kind 1) of a move on the object's song; logs
+// "attempting to lock song" and opens nothing when the song has gone.
+void StartMove(const IMusicObjectBase& object, const std::string& name);
+// The same with the string-table text of that number, from the object's
+// context (else `fallback`).
+void StartMove(const IMusicObjectBase& object, const IQVContext* fallback, int nameId);
+
 // The string-table text of the context's resources (the program's own
 // table when the context has none).
 std::string ResourceText(const IQVContext* context, int id);
@@ -78,6 +89,24 @@ void Guarded(std::string_view what, const std::function<void()>& paint);
 // After a layout mark moved: its display objects rebuilt at once and the
 // page repainted, rather than at the next change notice.
 void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object);
+
+// The context's highlight colour made opaque (opaque black without a
+// context): the colour of drag feedback.
+Colour HighlightColour(const IQVCoreContext* context);
+
+// A rectangle relative to an object moved to a page point.
+geom::Rect<int> MovedTo(const geom::Rect<int>& rect, geom::Point<int> at);
+
+// The system that holds a tick in the context's layout: its ruler, its top
+// and its first and last staves (either may be gone). Empty without a
+// layout or a system at the tick.
+struct SystemSpan {
+  std::shared_ptr<Ruler> ruler;
+  int top = 0;
+  std::shared_ptr<Stave> first;
+  std::shared_ptr<Stave> last;
+};
+std::optional<SystemSpan> SystemOfTick(const IQVCoreContext* context, Tick tick);
 
 // Whether the player of the context (null: none) is playing, when drops of
 // most objects change nothing.

@@ -57,9 +57,7 @@ void DisplaySymbol::StartDrag(geom::Point<int> mouseDown, DisplayObjectType drag
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 366), 1);
+  display_style::StartMove(*m_object, m_context, 366);
 }
 
 void DisplaySymbol::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

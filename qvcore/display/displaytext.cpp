@@ -17,6 +17,14 @@ void DisplayText::Show(graphics::IRenderer& renderer) {
   display_style::Guarded("text", [&] { ShowUnlessHidden(renderer); });
 }
 
+void DisplayText::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {
+  (void)unused;
+  (void)dragType;
+  if (!m_object) return;
+  DrawFeedbackRect(renderer, display_style::MovedTo(m_object->GetExpandedTextRect(), cursor.pt),
+                   display_style::HighlightColour(m_context));
+}
+
 void DisplayText::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const {
   (void)tick;
   if (!m_object || m_object->GetText().empty()) return;
@@ -34,9 +42,7 @@ void DisplayText::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragTy
   (void)mouseDown;
   (void)dragType;
   if (!m_object) return;
-  const std::shared_ptr<ISong> song = display_style::LockSong(*m_object);
-  if (!song) return;
-  song->StartNewOperation(display_style::ResourceText(display_style::ContextOf(*m_object, m_context), 373), 1);
+  display_style::StartMove(*m_object, m_context, 373);
 }
 
 void DisplayText::FinishDrag(graphics::OutputDeviceType device, const CursorPos& cursor, NotePitch pitch,

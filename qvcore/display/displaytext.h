@@ -15,6 +15,9 @@ class DisplayText : public TypedDisplayObject<Text> {
 
   // As the base, but a fault while drawing is logged, never thrown.
   void Show(graphics::IRenderer& renderer) override;
+  // The box of the expanded text, moved to the pointer, in the highlight
+  // colour.
+  void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;
   // Nothing for an empty text or a text without a font; the tick is unused.
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   // Opens the undo step "Move Text".

@@ -16,9 +16,12 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/layout/scorepos.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/recording_renderer.h"
 
 namespace qv::test {
@@ -27,8 +30,10 @@ class DisplayMarksFixture : public LayoutFixture {
  protected:
   DisplayMarksFixture()
       : m_previousLoader(SetResourceStringLoader([](int id) {
-          static const std::map<int, std::string> texts{{307, "Move Marker"},    {366, "Move Guitar Chord"},
-                                                        {368, "Move Ornament"},  {371, "Move Lyric"},
+          static const std::map<int, std::string> texts{{307, "Move Marker"},
+                                                        {366, "Move Guitar Chord"},
+                                                        {368, "Move Ornament"},
+                                                        {371, "Move Lyric"},
                                                         {373, "Move Text"}};
           const auto found = texts.find(id);
           return found == texts.end() ? std::string() : found->second;
@@ -63,6 +68,18 @@ class DisplayMarksFixture : public LayoutFixture {
     return CursorPos(from, to, to, ScorePos().WithTick(tick));
   }
 
+  // A page window on the fake window system, whose peer collects the drag
+  // feedback.
+  FakeWindowPeer& MakePageWindow() {
+    context.windowFactory = &factory;
+    auto made = std::make_unique<PageWindow>();
+    made->SetContext(&context, &env.notifier, &positions);
+    PageWindow* window = made.get();
+    factory.CreateTopLevelWindow(*made.release(), {0, 0, 800, 600});
+    context.SetPageWindow(window);
+    return *factory.PeerOf(*window);
+  }
+
   std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
   std::uint64_t UndoCount() { return env.undoManager.GetUndo()->GetUndoCount(); }
 
@@ -78,6 +95,8 @@ class DisplayMarksFixture : public LayoutFixture {
 
   FakeTextMeasurer measurer;
   RecordingRenderer renderer;
+  PositionState positions;
+  FakeWindowFactory factory;
   std::shared_ptr<Stave> stave;
   std::shared_ptr<Stave> other;
   std::shared_ptr<Track> track;

@@ -25,8 +25,8 @@ std::vector<std::string> Strokes(const RecordingRenderer& renderer) {
   for (const RenderCall& call : renderer.Drawn()) {
     switch (call.op) {
       case RenderOp::Line:
-        out.push_back(fmt::format("line {},{} {},{}", call.points[0].x, call.points[0].y, call.points[1].x,
-                                  call.points[1].y));
+        out.push_back(
+            fmt::format("line {},{} {},{}", call.points[0].x, call.points[0].y, call.points[1].x, call.points[1].y));
         break;
       case RenderOp::FillRect:
         out.push_back(
@@ -35,7 +35,9 @@ std::vector<std::string> Strokes(const RecordingRenderer& renderer) {
       case RenderOp::DrawText:
         out.push_back(fmt::format("text {} {},{}", call.text, call.points[0].x, call.points[0].y));
         break;
-      default: out.push_back(std::string(RenderOpName(call.op))); break;
+      default:
+        out.push_back(std::string(RenderOpName(call.op)));
+        break;
     }
   }
   return out;

@@ -117,6 +117,12 @@ TEST_F(DisplayLayoutMarksTest, PlayMarkersMoveWhilePlayingAndLeaveTheSongLeftOfT
   EXPECT_EQ(UndoName(), "Move Marker");
   from->FinishDrag(graphics::OutputDeviceType::Screen, Drop({1000, 1100}, {5000, 1100}, 1920, stave), 0, from);
   EXPECT_EQ(markers->GetPlayFrom(), 1920);
+  // The markers are kept apart from the song's lists: their ticks show the
+  // undo.
+  env.song->Undo();
+  EXPECT_EQ(markers->GetPlayFrom(), 0);
+  env.song->Redo();
+  EXPECT_EQ(markers->GetPlayFrom(), 1920);
   // Left of the system's left x (1000): no play-from tick.
   from->FinishDrag(graphics::OutputDeviceType::Screen, Drop({5000, 1100}, {900, 1100}, 0, stave), 0, from);
   EXPECT_EQ(markers->GetPlayFrom(), -1);

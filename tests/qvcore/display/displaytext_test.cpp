@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "qvcore/display/displaylyric.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/displaytext.h"
 #include "tests/qvcore/display/display_marks_fixture.h"
 #include "tests/support/log_capture.h"
@@ -30,8 +32,8 @@ class DisplayTextTest : public DisplayMarksFixture {
   }
   std::shared_ptr<Lyric> AddLyric(const std::string& text, Tick tick, Syllabic syllabic, bool extend,
                                   TextAlignment alignment = TextAlignment::Centred, LyricKind kind = LyricKind::Lyric) {
-    auto lyric = std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, tick, 30,
-                                         0, text, SharedFont(font), alignment, syllabic, extend, kind, 0);
+    auto lyric = std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, tick, 30, 0,
+                                         text, SharedFont(font), alignment, syllabic, extend, kind, 0);
     env.song->AddToList(lyric);
     return lyric;
   }
@@ -63,7 +65,8 @@ TEST_F(DisplayTextTest, ATextIsDrawnInItsFontAndAlignmentAtItsAdjustedAnchor) {
     EXPECT_EQ(drawn[0].points.at(0), (geom::Point<int>{3030, 500}));
     EXPECT_EQ(drawn[0].align, c.align);
     // -12 pixels at 96 dpi is a character height of 159 page units.
-    EXPECT_EQ(drawn[0].font, (graphics::FontSpec{"Liberation Serif", 159.0f, c.weight >= 700, c.italic != 0, false, 0}));
+    EXPECT_EQ(drawn[0].font,
+              (graphics::FontSpec{"Liberation Serif", 159.0f, c.weight >= 700, c.italic != 0, false, 0}));
     EXPECT_EQ(drawn[0].colour, renderer.GetInkColour());
   }
 }
@@ -99,6 +102,12 @@ TEST_F(DisplayTextTest, StoredBytesThatAreNotUtf8AreDrawnWithTheReplacementChara
   EXPECT_EQ(drawn[1].text, "la\xEF\xBF\xBD");
 }
 
+TEST(DisplayStyleTest, AFaultWhilePaintingIsLoggedAndGoesNoFurther) {
+  LogCapture log;
+  EXPECT_NO_THROW(display_style::Guarded("text", [] { throw std::range_error("bad conversion"); }));
+  EXPECT_TRUE(log.Contains(spdlog::level::err, "unable to draw text: bad conversion"));
+}
+
 // The syllable "sing" (4 characters of 10) centred at x 2000 spans 1980 to
 // 2020; half a line gap is 50, the hyphen 10 wide, the descent 5.
 TEST_F(DisplayTextTest, LyricHyphensVerseNumbersAndExtenders) {
@@ -123,22 +132,51 @@ TEST_F(DisplayTextTest, LyricHyphensVerseNumbersAndExtenders) {
   const Case cases[] = {
       {"single syllable", Syllabic::Single, false, LyricKind::Lyric, 0, false, false, 0, {sing}, {}},
       {"trailing hyphen half a gap after the syllable",
-       Syllabic::Begin, false, LyricKind::Lyric, 0, false, false, 0,
-       {sing, {"-", {2070, 1900}, TextAlign::BaselineLeft}}, {}},
+       Syllabic::Begin,
+       false,
+       LyricKind::Lyric,
+       0,
+       false,
+       false,
+       0,
+       {sing, {"-", {2070, 1900}, TextAlign::BaselineLeft}},
+       {}},
       {"hyphen suppressed at a system break", Syllabic::Middle, false, LyricKind::Lyric, 0, false, true, 0, {sing}, {}},
       // Trailing space 10 + 2 * 50 + 200 = 310: the line runs from after the
       // hyphen (2020 + 10 + 100) to 2020 + 310.
       {"extender after the hyphen to the trailing space",
-       Syllabic::Begin, true, LyricKind::Lyric, 0, false, false, 0,
-       {sing, {"-", {2070, 1900}, TextAlign::BaselineLeft}}, {{{2130, 1902}, {2330, 1902}}}},
-      {"extender to its end beyond the hyphen", Syllabic::End, true, LyricKind::Lyric, 0, false, false, 2600,
-       {sing}, {{{2070, 1902}, {2600, 1902}}}},
+       Syllabic::Begin,
+       true,
+       LyricKind::Lyric,
+       0,
+       false,
+       false,
+       0,
+       {sing, {"-", {2070, 1900}, TextAlign::BaselineLeft}},
+       {{{2130, 1902}, {2330, 1902}}}},
+      {"extender to its end beyond the hyphen",
+       Syllabic::End,
+       true,
+       LyricKind::Lyric,
+       0,
+       false,
+       false,
+       2600,
+       {sing},
+       {{{2070, 1902}, {2600, 1902}}}},
       {"staff text: no hyphen", Syllabic::Begin, false, LyricKind::Text, 0, false, false, 0, {sing}, {}},
       // The hyphen ends half a gap before the syllable, the number a further
       // half gap and a hyphen width before.
       {"verse number and carried hyphen",
-       Syllabic::End, false, LyricKind::Lyric, 2, true, false, 0,
-       {sing, {"-", {1930, 1900}, TextAlign::BaselineRight}, {"2", {1870, 1900}, TextAlign::BaselineRight}}, {}},
+       Syllabic::End,
+       false,
+       LyricKind::Lyric,
+       2,
+       true,
+       false,
+       0,
+       {sing, {"-", {1930, 1900}, TextAlign::BaselineRight}, {"2", {1870, 1900}, TextAlign::BaselineRight}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
