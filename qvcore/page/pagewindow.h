@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -112,6 +114,10 @@ class PageWindow final : public IWindow, public IPageWindow {
 
   // Before the native window is made; none is owned.
   void SetContext(IQVCoreContext* context, INotifier* notifier, PositionState* positionState);
+  // How the process's GUI resource counts are logged with a scope and a step
+  // label (the platform's); without one they are not logged.
+  using GuiResourceLogger = std::function<void(std::string_view scope, std::string_view step)>;
+  void SetGuiResourceLogger(GuiResourceLogger logger) { m_logGuiResources = std::move(logger); }
 
   // IWindow
   WindowParams GetWindowParams() const override;
@@ -293,6 +299,9 @@ class PageWindow final : public IWindow, public IPageWindow {
   Tick EndOfSongTick() const;
   void SetDisplayListRelayout();
   double EffectiveZoom() const { return m_zoomFactor > 0.0 ? m_zoomFactor : 1.0; }
+  void LogGuiResources(std::string_view scope, std::string_view step) const {
+    if (m_logGuiResources) m_logGuiResources(scope, step);
+  }
   // The display list's side of painting.
   bool NeedsRelayout() const;
   void FlushDisplayList();
@@ -319,6 +328,7 @@ class PageWindow final : public IWindow, public IPageWindow {
   bool m_fitPageWidth = false;
   double m_zoomFactor = 1.0;
   bool m_inSetWorld = false;
+  GuiResourceLogger m_logGuiResources;
 };
 
 }  // namespace qv
