@@ -283,6 +283,11 @@ class PageWindow final : public IWindow, public IPageWindow {
                 bool (IMusicTool::*operation)(graphics::IRenderer&, const Point&, MouseModifier));
   void OnActionForSelection(int action, const IPersistable* object);
   void EnsureEditControl();
+  // The common part of the text box requests: the box made and active, its
+  // font taken, its text set by setText, its place updated. True when the
+  // box is now shown.
+  bool StartEditRequest(const std::function<void(IEditControl&)>& setText);
+  bool PageRequest(bool horizontal, ScrollCode code);
   void FocusEditControl();
   void SetFrameAccelerators(int table);
   enum class VerticalDirection { None, Up, Down };
