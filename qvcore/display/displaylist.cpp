@@ -154,11 +154,11 @@ void DisplayList::RefreshObject(std::uint64_t id) {
   std::erase_if(m_objects, [id](const DisplayablePtr& d) { return HasId(d, id); });
   Objects fresh = DisplayObjectFactory::CreateDisplaysFor(m_context, object, kScreen);
   // Every kind's new area is painted, ties, slurs and tuplets included: the
-  // kinds that ShowSongObject passes over would otherwise keep showing the
-  // old picture where they now stand.
+  // kinds that ShowSongObject passes over would otherwise stay unpainted
+  // where they now stand until something else repaints the page there.
   if (IsShownInPlace(type)) {
     AddObjects(std::move(fresh));
-    ShowSongObject(m_context, object);
+    ShowObjectOnDisplay(object);
     return;
   }
   if (!object->IsHidden()) {

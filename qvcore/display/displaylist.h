@@ -37,6 +37,7 @@ class IRenderer;
 }
 class IQVCoreContext;
 class IWindowPeer;
+class PageWindow;
 struct CursorPos;
 
 // What the list needs of the platform, filled by start-up; an empty member
@@ -168,12 +169,13 @@ class DisplayList {
  private:
   // The page window's part: the area of a rectangle in page units, the stored
   // selection bounds, the whole client area.
+  PageWindow* Page() const;
   void InvalidateLogicalRect(const geom::Rect<int>& rect) const;
   void InvalidateSelectionBounds() const;
   void InvalidateAll() const;
   // Stores the selection bounds in the page window and, when they changed,
   // invalidates the old and the new boxes (2 device pixels wider).
-  void HandOverSelectionBounds(graphics::IRenderer& renderer, const std::optional<geom::Rect<int>>& bounds) const;
+  void HandOverSelectionBounds(graphics::IRenderer& renderer, const std::optional<geom::Rect<int>>& bounds);
   // The mark at a selected beam or triplet end (screen only).
   void DrawEndMark(graphics::IRenderer& renderer, const DisplayablePtr& object) const;
   void PumpPageMessages() const;
@@ -188,6 +190,8 @@ class DisplayList {
   std::vector<boost::signals2::scoped_connection> m_connections;
   bool m_relayout = true;
   Objects m_objects;
+  // The selection bounds last handed to the page window.
+  std::optional<geom::Rect<int>> m_selectionBounds;
 };
 
 // The score object's id (its selectable face's).

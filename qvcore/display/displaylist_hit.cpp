@@ -39,7 +39,7 @@ bool InsideInclusive(geom::Point<int> p, const geom::Rect<int>& r) {
 
 // A position on the border, or one unit inside it, is not taken.
 bool InsideInner(geom::Point<int> p, const geom::Rect<int>& r) {
-  return r.left + 1 <= p.x && p.x <= r.right - 1 && r.top + 1 <= p.y && p.y <= r.bottom - 1;
+  return r.left + 1 < p.x && p.x < r.right - 1 && r.top + 1 < p.y && p.y < r.bottom - 1;
 }
 
 bool TouchesRect(const IDisplayable& d, const geom::Rect<int>& rect) {

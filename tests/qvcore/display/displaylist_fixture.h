@@ -5,6 +5,7 @@
 // 0 the marks of a bar line (x 1000), a clef (1050), a key signature (1150)
 // and a time signature (1250); the next bar line at tick 3840 (x 1900).
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -17,7 +18,11 @@
 #include "qvcleancore/graphics/pen.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displayobject.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv::test {
 
@@ -110,6 +115,40 @@ class DisplayListFixture : public LayoutFixture {
   std::shared_ptr<Track> track;
   std::shared_ptr<Ruler> ruler;
   DisplayList list{&context, &env.notifier};
+};
+
+// The same with a page window on the fake window system, so that what the
+// list invalidates reaches the page window's peer (in device units).
+class DisplayListPageFixture : public DisplayListFixture {
+ protected:
+  DisplayListPageFixture() {
+    auto made = std::make_unique<PageWindow>();
+    made->SetContext(&context, &env.notifier, &state);
+    window = made.get();
+    factory.CreateTopLevelWindow(*made.release(), {0, 0, 800, 600});
+    peer = factory.PeerOf(*window);
+    peer->drawNowRenderer = &immediate;
+    context.SetPageWindow(window);
+    context.stateFactory = &states;
+  }
+  ~DisplayListPageFixture() override { context.SetPageWindow(nullptr); }
+
+  // The device rectangle the page window invalidates for a page rectangle.
+  geom::Rect<int> Device(const geom::Rect<int>& rect) { return immediate.LogicalToDeviceRect(rect); }
+  bool Invalidated(const geom::Rect<int>& rect) {
+    const geom::Rect<int> device = Device(rect);
+    return std::find(peer->invalidated.begin(), peer->invalidated.end(), device) != peer->invalidated.end();
+  }
+  bool WholePageInvalidated() const {
+    return std::find(peer->invalidated.begin(), peer->invalidated.end(), geom::Rect<int>{}) != peer->invalidated.end();
+  }
+
+  StateFactory states;
+  PositionState& state = states.GetState();
+  FakeWindowFactory factory;
+  RecordingRenderer immediate;
+  PageWindow* window = nullptr;
+  FakeWindowPeer* peer = nullptr;
 };
 
 }  // namespace qv::test

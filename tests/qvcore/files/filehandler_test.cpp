@@ -44,7 +44,7 @@ using test::kAnswerNo;
 using test::kAnswerOk;
 using test::kAnswerYes;
 
-fs::path MidiFile(const std::string& name) {
+fs::path CorpusMidiFile(const std::string& name) {
   return fs::path(test::SourceDir()) / "tests" / "file" / "corpus" / "midi" / name;
 }
 
@@ -121,7 +121,7 @@ class FileHandlerTest : public ::testing::Test {
 
   // Opens the MIDI file as the document; it must succeed.
   void OpenMidi(const std::string& name = "satie-gymnopedie-no1.mid") {
-    ASSERT_TRUE(m_handler->Open(MidiFile(name), FilterKind::Default, false, false));
+    ASSERT_TRUE(m_handler->Open(CorpusMidiFile(name), FilterKind::Default, false, false));
   }
   // Saves the open song under the name, as Save As does.
   void SaveAsName(const fs::path& path) {
@@ -294,7 +294,7 @@ TEST_F(FileHandlerTest, AFailedOpenLeavesTheOpenSongItsChangesAndItsHistory) {
     EXPECT_TRUE(m_undo.IsModified());
     EXPECT_EQ(m_undo.GetUndo()->GetUndoCount(), undoSteps);
     EXPECT_TRUE(m_undo.IsUndoEnabled());
-    EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));
+    EXPECT_EQ(m_context.songFileName, CorpusMidiFile("satie-gymnopedie-no1.mid"));
   }
 }
 
@@ -341,7 +341,7 @@ TEST_F(FileHandlerTest, AWriterFailureIsReportedAndLosesNothing) {
             "still open. The log records why.");
   EXPECT_EQ(box.Calls()[0].icon, 3);
   EXPECT_TRUE(m_undo.IsModified());
-  EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));
+  EXPECT_EQ(m_context.songFileName, CorpusMidiFile("satie-gymnopedie-no1.mid"));
   EXPECT_EQ(test::TempFolder::ReadFile(blocked / "keep.txt"), "kept");
 }
 
@@ -435,14 +435,14 @@ TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly
   const auto song = m_context.song;
   const auto original = test::DumpSong(*song);
   m_context.currentStaveNumber = 960;  // the merge position
-  m_dialogs.answers.push_back(MidiFile("midifile-ts-song.mid"));
+  m_dialogs.answers.push_back(CorpusMidiFile("midifile-ts-song.mid"));
   EXPECT_TRUE(m_registry.Run(cmd::kMerge));
   EXPECT_EQ(m_context.song, song);
   const auto merged = test::DumpSong(*song);
   ASSERT_NE(merged, original);
   EXPECT_TRUE(m_undo.IsModified());
   EXPECT_EQ(m_undo.GetUndo()->UndoName(), "Merge Song");
-  EXPECT_EQ(m_context.songFileName, MidiFile("satie-gymnopedie-no1.mid"));  // the name stays
+  EXPECT_EQ(m_context.songFileName, CorpusMidiFile("satie-gymnopedie-no1.mid"));  // the name stays
   song->Undo();
   EXPECT_EQ(FirstDifference(test::DumpSong(*song), original), "");
   song->Redo();
