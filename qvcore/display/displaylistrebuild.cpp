@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <unordered_map>
 
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -38,6 +39,16 @@ std::pair<Tick, Tick> CurrentPageTicks(IQVCoreContext* context) {
   return pages->GetPageTicks(context->GetCurrentPage());
 }
 
+// Hidden tracks are left off the screen and metafiles, unprintable ones off
+// printouts.
+bool TrackShown(const ITrack& track, graphics::OutputDeviceType device) {
+  const auto* concrete = dynamic_cast<const Track*>(&track);
+  if (concrete == nullptr) return true;
+  if (IsScreenLike(device)) return concrete->IsVisible();
+  if (device == graphics::OutputDeviceType::Printer) return concrete->IsPrintable();
+  return true;
+}
+
 // A stave that is shown on the device and lies in the current ruler.
 bool StaveShown(const IMusicObjectBase& object, graphics::OutputDeviceType device, const Layout& layout) {
   const std::shared_ptr<IStave> istave = object.GetStave();
@@ -55,15 +66,48 @@ bool StaveShown(const IMusicObjectBase& object, graphics::OutputDeviceType devic
   return ruler && ruler->ContainsStave(stave);
 }
 
+// The stave display objects of every ruler of the page (lines, titles,
+// clefs, braces, bar lines, bar numbers), from the layout. Written against
+// the layout's stave computation as it lands beside this code: until the
+// layout has one, a page shows no stave objects.
+template <typename LayoutType>
+Displays StaveDisplays(LayoutType* layout, graphics::OutputDeviceType device, const TextMeasure& measure) {
+  if constexpr (requires { layout->ComputeStaves(device, measure); }) {
+    if (layout != nullptr) return layout->ComputeStaves(device, measure);
+  }
+  (void)layout;
+  (void)device;
+  (void)measure;
+  return {};
+}
+
 Displays GetDataToCompute(IQVCoreContext* context, const std::shared_ptr<ISong>& song,
                           graphics::OutputDeviceType device, const TextMeasure& measure) {
-  Displays out;
-  (void)measure;
+  Displays out = StaveDisplays(context->GetLayout(), device, measure);
   Append(out, CreateDisplaysForRange(context, song->GetGlobalsList(), device,
                                      [context] { return CurrentPageTicks(context); }));
-  for (const std::shared_ptr<Track>& track : song->GetTracks()) {
-    Append(out, ComputeDisplayNotes(context, song->GetNoteList(), song->GetExtrasList(), device, track));
-    Append(out, CreateTextListDisplays(context, *song, device, track));
+  // Each list is walked once for all tracks (a walk per track would cost the
+  // page a pass over the list for every instrument); each shown track's
+  // objects are then given in the song's track order, its notes before its
+  // extras, as a walk per track would give them.
+  const ISong::TrackVector& tracks = song->GetTracks();
+  std::unordered_map<const ITrack*, std::size_t> shownTracks;
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    if (TrackShown(*tracks[i], device)) shownTracks.emplace(tracks[i].get(), i);
+  }
+  std::vector<Displays> notes(tracks.size());
+  std::vector<Displays> extras(tracks.size());
+  const auto [start, end] = CurrentPageTicks(context);
+  for (auto [list, buckets] : {std::pair{&song->GetNoteList(), &notes}, std::pair{&song->GetExtrasList(), &extras}}) {
+    WalkNotesInRange(context, *list, device, start, end, [&](const IMusicObjectBase& object) -> Displays* {
+      const auto found = shownTracks.find(object.GetTrack().get());
+      return found != shownTracks.end() ? &(*buckets)[found->second] : nullptr;
+    });
+  }
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    Append(out, std::move(notes[i]));
+    Append(out, std::move(extras[i]));
+    Append(out, CreateTextListDisplays(context, *song, device, tracks[i]));
   }
   if (const PlayMarkerSet* markers = song->GetPlayMarkers()) {
     for (const std::shared_ptr<PlayMarker>& marker : markers->GetMarkers()) {
@@ -121,10 +165,7 @@ Displays CreateTextListDisplays(IQVCoreContext* context, const ISong& song, grap
 
 Displays ComputeDisplayNotes(IQVCoreContext* context, const ObjectList& notes, const ObjectList& extras,
                              graphics::OutputDeviceType device, const std::shared_ptr<ITrack>& track) {
-  if (const auto concrete = std::dynamic_pointer_cast<Track>(track)) {
-    if (IsScreenLike(device) && !concrete->IsVisible()) return {};
-    if (device == graphics::OutputDeviceType::Printer && !concrete->IsPrintable()) return {};
-  }
+  if (track && !TrackShown(*track, device)) return {};
   Displays out = ComputeNotesOfPage(context, notes, device, track);
   Append(out, ComputeNotesOfPage(context, extras, device, track));
   return out;
@@ -139,10 +180,18 @@ Displays ComputeNotesOfPage(IQVCoreContext* context, const ObjectList& list, gra
 Displays DisplayNoteComputer::ComputeNotesInRange(IQVCoreContext* context, const ObjectList& list,
                                                   graphics::OutputDeviceType device, Tick start, Tick end,
                                                   const std::shared_ptr<ITrack>& track) {
-  (void)start;
   Displays out;
+  WalkNotesInRange(context, list, device, start, end, [&track, &out](const IMusicObjectBase& object) -> Displays* {
+    return track && object.GetTrack() != track ? nullptr : &out;
+  });
+  return out;
+}
+
+void WalkNotesInRange(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device, Tick start,
+                      Tick end, const std::function<Displays*(const IMusicObjectBase&)>& bucketOf) {
+  (void)start;
   const Layout* layout = context != nullptr ? context->GetLayout() : nullptr;
-  if (layout == nullptr || !layout->HasRulers()) return out;
+  if (layout == nullptr || !layout->HasRulers()) return;
   for (const auto& [key, entry] : list) {
     const void* address = entry.get();
     if (const char* reason = GetUnwalkableReason(address)) {
@@ -161,11 +210,10 @@ Displays DisplayNoteComputer::ComputeNotesInRange(IQVCoreContext* context, const
     if (!object) continue;
     // The list is in tick order: nothing after this can be on the page.
     if (object->GetTick() >= end) break;
-    if (track && object->GetTrack() != track) continue;
-    if (!StaveShown(*object, device, *layout)) continue;
-    Append(out, DisplayObjectFactory::CreateDisplaysFor(context, object, device));
+    Displays* bucket = bucketOf(*object);
+    if (bucket == nullptr || !StaveShown(*object, device, *layout)) continue;
+    Append(*bucket, DisplayObjectFactory::CreateDisplaysFor(context, object, device));
   }
-  return out;
 }
 
 const char* GetUnwalkableReason(const void* object) {

@@ -24,6 +24,7 @@
 
 namespace qv {
 
+class IMusicObjectBase;
 class IQVCoreContext;
 class ISong;
 class ITrack;
@@ -68,6 +69,11 @@ struct DisplayNoteComputer {
                                                          graphics::OutputDeviceType device, Tick start, Tick end,
                                                          const std::shared_ptr<ITrack>& track);
 };
+
+// The guarded walk itself: `bucketOf` says where a taken object's display
+// objects go (null: the object is not taken).
+void WalkNotesInRange(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device, Tick start,
+                      Tick end, const std::function<std::vector<DisplayablePtr>*(const IMusicObjectBase&)>& bucketOf);
 
 // Why a list entry's stored object pointer cannot be walked, or null when it
 // can. Only looks at the pointer's value: null, misaligned, or outside the
