@@ -206,6 +206,7 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   if (palette.dark && screen) renderer.SetInkColour(palette.Get(ThemeRole::CanvasInk));
 
   const Clock::time_point started = Clock::now();
+  LogGuiResources("Paint", ">>");
   if (m_notifier != nullptr) m_notifier->Notify(SignalType::PaintStarting);
 
   renderer.FillRect(updateRect, palette.Get(ThemeRole::CanvasSurround));
@@ -275,14 +276,19 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   }
 
   if (m_notifier != nullptr) m_notifier->Notify(SignalType::PaintFinished);
+  LogGuiResources("Paint", "<<");
   QV_LOG_DEBUG("paint {} ms (rebuild {} ms, show {} ms, overlay {} ms)", page_window_detail::ElapsedMs(started),
                rebuildMs, showMs, overlayMs);
   if (debug::IsFlagSet("paint")) QV_LOG_TRACE("end");
 }
 
 void PageWindow::DoPage(graphics::IRenderer& renderer) {
+  LogGuiResources("DoPage", ">>");
   FlushDisplayList();
-  if (m_context == nullptr) return;
+  if (m_context == nullptr) {
+    LogGuiResources("DoPage", "<<");
+    return;
+  }
   Layout* layout = m_context->GetLayout();
   if (layout != nullptr) layout->ClearRulers();
   const graphics::OutputDeviceType device = renderer.GetOutputDeviceType();
@@ -300,6 +306,7 @@ void PageWindow::DoPage(graphics::IRenderer& renderer) {
     }
   }
   PublishCursorLocation();
+  LogGuiResources("DoPage", "<<");
 }
 
 geom::Point<int> PageWindow::GetPaperOrigin(double zoom) const {
@@ -350,6 +357,7 @@ WorldMapping PageWindow::GetMetafileMapping() const {
 }
 
 void PageWindow::SetWorld(graphics::IRenderer& renderer) {
+  LogGuiResources("SetWorld", ">>");
   const graphics::OutputDeviceType device = renderer.GetOutputDeviceType();
   if (device == graphics::OutputDeviceType::Printer) {
     geom::Size<int> page{kPageWidth, kPageHeight};

@@ -22,6 +22,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -112,6 +114,10 @@ class PageWindow final : public IWindow, public IPageWindow {
 
   // Before the native window is made; none is owned.
   void SetContext(IQVCoreContext* context, INotifier* notifier, PositionState* positionState);
+  // How the process's GUI resource counts are logged with a scope and a step
+  // label (the platform's); without one they are not logged.
+  using GuiResourceLogger = std::function<void(std::string_view scope, std::string_view step)>;
+  void SetGuiResourceLogger(GuiResourceLogger logger) { m_logGuiResources = std::move(logger); }
 
   // IWindow
   WindowParams GetWindowParams() const override;
@@ -277,6 +283,11 @@ class PageWindow final : public IWindow, public IPageWindow {
                 bool (IMusicTool::*operation)(graphics::IRenderer&, const Point&, MouseModifier));
   void OnActionForSelection(int action, const IPersistable* object);
   void EnsureEditControl();
+  // The common part of the text box requests: the box made and active, its
+  // font taken, its text set by setText, its place updated. True when the
+  // box is now shown.
+  bool StartEditRequest(const std::function<void(IEditControl&)>& setText);
+  bool PageRequest(bool horizontal, ScrollCode code);
   void FocusEditControl();
   void SetFrameAccelerators(int table);
   enum class VerticalDirection { None, Up, Down };
@@ -293,6 +304,9 @@ class PageWindow final : public IWindow, public IPageWindow {
   Tick EndOfSongTick() const;
   void SetDisplayListRelayout();
   double EffectiveZoom() const { return m_zoomFactor > 0.0 ? m_zoomFactor : 1.0; }
+  void LogGuiResources(std::string_view scope, std::string_view step) const {
+    if (m_logGuiResources) m_logGuiResources(scope, step);
+  }
   // The display list's side of painting.
   bool NeedsRelayout() const;
   void FlushDisplayList();
@@ -319,6 +333,7 @@ class PageWindow final : public IWindow, public IPageWindow {
   bool m_fitPageWidth = false;
   double m_zoomFactor = 1.0;
   bool m_inSetWorld = false;
+  GuiResourceLogger m_logGuiResources;
 };
 
 }  // namespace qv

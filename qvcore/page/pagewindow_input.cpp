@@ -299,42 +299,30 @@ void PageWindow::UpdateEditControl() {
   }
 }
 
-void PageWindow::BeginEditText() {
-  if (!IsEditOnPage()) return;
+bool PageWindow::StartEditRequest(const std::function<void(IEditControl&)>& setText) {
+  if (!IsEditOnPage()) return false;
   EnsureEditControl();
-  if (!m_editControl) return;
+  if (!m_editControl) return false;
   m_editActive = true;
   m_editFont = GetEditFont();
+  // The box tells of its own text changes; these are not the user's typing.
   m_settingText = true;
-  m_editControl->Clear();
+  setText(*m_editControl);
   m_settingText = false;
   UpdateEditControl();
-  if (m_editShown) FocusEditControl();
+  return m_editShown;
+}
+
+void PageWindow::BeginEditText() {
+  if (StartEditRequest([](IEditControl& box) { box.Clear(); })) FocusEditControl();
 }
 
 void PageWindow::ContinueEditText() {
-  if (!IsEditOnPage()) return;
-  EnsureEditControl();
-  if (!m_editControl) return;
-  m_editActive = true;
-  m_editFont = GetEditFont();
-  m_settingText = true;
-  m_editControl->Clear();
-  m_settingText = false;
-  UpdateEditControl();
+  StartEditRequest([](IEditControl& box) { box.Clear(); });
 }
 
 void PageWindow::SetEditText(const std::string& text) {
-  if (!IsEditOnPage()) return;
-  EnsureEditControl();
-  if (!m_editControl) return;
-  m_editActive = true;
-  m_editFont = GetEditFont();
-  m_settingText = true;
-  m_editControl->SetText(text);
-  m_settingText = false;
-  UpdateEditControl();
-  if (m_editShown) {
+  if (StartEditRequest([&text](IEditControl& box) { box.SetText(text); })) {
     FocusEditControl();
     m_editControl->SelectAll();
   }

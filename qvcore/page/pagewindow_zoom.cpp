@@ -243,37 +243,23 @@ void PageWindow::ScrollBy(int dx, int dy) {
 
 // The view moves as if the scroll bar had been clicked beside its thumb: the
 // scroller first, then the window hears of it.
-bool PageWindow::PageDown() {
+bool PageWindow::PageRequest(bool horizontal, ScrollCode code) {
   if (IScroller* scroller = Scroller()) {
-    scroller->OnVScroll(ScrollCode::PageDown);
-    OnVScroll(ScrollCode::PageDown, 0);
+    if (horizontal) {
+      scroller->OnHScroll(code);
+      OnHScroll(code, 0);
+    } else {
+      scroller->OnVScroll(code);
+      OnVScroll(code, 0);
+    }
   }
   return true;
 }
 
-bool PageWindow::PageUp() {
-  if (IScroller* scroller = Scroller()) {
-    scroller->OnVScroll(ScrollCode::PageUp);
-    OnVScroll(ScrollCode::PageUp, 0);
-  }
-  return true;
-}
-
-bool PageWindow::PageRight() {
-  if (IScroller* scroller = Scroller()) {
-    scroller->OnHScroll(ScrollCode::PageDown);
-    OnHScroll(ScrollCode::PageDown, 0);
-  }
-  return true;
-}
-
-bool PageWindow::PageLeft() {
-  if (IScroller* scroller = Scroller()) {
-    scroller->OnHScroll(ScrollCode::PageUp);
-    OnHScroll(ScrollCode::PageUp, 0);
-  }
-  return true;
-}
+bool PageWindow::PageDown() { return PageRequest(false, ScrollCode::PageDown); }
+bool PageWindow::PageUp() { return PageRequest(false, ScrollCode::PageUp); }
+bool PageWindow::PageRight() { return PageRequest(true, ScrollCode::PageDown); }
+bool PageWindow::PageLeft() { return PageRequest(true, ScrollCode::PageUp); }
 
 void PageWindow::ScrollHome() {
   if (IScroller* scroller = Scroller()) scroller->SetYPos(0);

@@ -142,6 +142,7 @@ IEditControl* FakeWindowFactory::CreateEditControl(IWindow& parent, int controlI
   auto control = std::make_unique<FakeEditControl>();
   control->id = controlId;
   control->rect = rect;
+  control->onChange = [&parent, controlId] { parent.OnEditChange(controlId); };
   editControls.push_back(control.get());
   return control.release();
 }

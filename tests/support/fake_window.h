@@ -77,12 +77,19 @@ class FakeScroller final : public IScroller {
   FakeWindowPeer& m_peer;
 };
 
-// An edit control whose state lies in public fields.
+// An edit control whose state lies in public fields. As a native edit
+// control does, it tells its parent of every change of its text at once
+// (onChange, set by the factory to the parent's OnEditChange).
 class FakeEditControl final : public IEditControl {
  public:
-  void SetText(const std::string& value) override { text = value; }
+  void SetText(const std::string& value) override { Type(value); }
   std::string GetText() override { return text; }
-  void Clear() override { text.clear(); }
+  void Clear() override { Type(std::string()); }
+  // The text changed, by the program or by the user typing.
+  void Type(const std::string& value) {
+    text = value;
+    if (onChange) onChange();
+  }
   void SelectAll() override { ++selectAllCalls; }
   void Show() override { visible = true; }
   void Hide() override { visible = false; }
@@ -104,6 +111,7 @@ class FakeEditControl final : public IEditControl {
   bool italic = false;
   int setFontCalls = 0;
   int alignment = 0;
+  std::function<void()> onChange;
 };
 
 // A program window that only paints, and paints nothing: for tests that need

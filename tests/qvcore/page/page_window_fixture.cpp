@@ -30,11 +30,7 @@ bool RecordingTool::MouseMove(graphics::IRenderer&, const Point& p, MouseModifie
 void RecordingTool::PaintUserCursor(graphics::IRenderer&) { calls.push_back("PaintUserCursor"); }
 
 PageWindowFixture::PageWindowFixture() {
-  pageSize.SetSize({PageWindow::kPageWidth, PageWindow::kPageHeight});
-  pageSize.SetMargins({500, 600, 700, 800});
-  context.notifier = &notifier;
   context.windowFactory = &factory;
-  context.pageSize = &pageSize;
   context.marginColour = 0x00C0C0C0;
   context.pageColour = 0x00FFFFFF;
   context.highlightColour = 0x000000FF;
@@ -45,7 +41,7 @@ PageWindowFixture::~PageWindowFixture() = default;
 
 PageWindow& PageWindowFixture::Make(int width, int height) {
   auto made = std::make_unique<PageWindow>();
-  made->SetContext(&context, &notifier, &state);
+  made->SetContext(&context, &env.notifier, &state);
   window = made.get();
   factory.CreateTopLevelWindow(*made.release(), {0, 0, width, height});
   peer = factory.PeerOf(*window);

@@ -1,8 +1,10 @@
 #pragma once
 
-// A page window on the fake window system: a fake context with an A4 page
-// and the real notification bus, a position record, a peer whose immediate
-// drawing goes to a recording renderer, and a tool that records its calls.
+// A page window on the fake window system, over the display list's fixture
+// (a song with one treble stave on one track, a layout holding one system
+// from y 1000 to 2200 with its bar lines at x 1000 and 1900, an A4 page):
+// a position record, a peer whose immediate drawing goes to a recording
+// renderer, and tools that record their calls.
 
 #include <memory>
 #include <string>
@@ -10,12 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "qvcleancore/notify/notifier.h"
-#include "qvcore/layout/pagesize.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/tools/imusictool.h"
-#include "tests/support/fake_context.h"
+#include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
@@ -59,7 +59,7 @@ class RecordingTool final : public IMusicTool {
   MusicToolType m_type;
 };
 
-class PageWindowFixture : public ::testing::Test {
+class PageWindowFixture : public DisplayListFixture {
  protected:
   PageWindowFixture();
   ~PageWindowFixture() override;
@@ -71,9 +71,6 @@ class PageWindowFixture : public ::testing::Test {
   // The tool the context hands out for a type (made on first use).
   std::shared_ptr<RecordingTool> Tool(MusicToolType type);
 
-  Notifier notifier;
-  FakeContext context;
-  PageSize pageSize;
   PositionState state;
   FakeWindowFactory factory;
   RecordingRenderer immediate;
