@@ -13,19 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bench/midi_bytes.h"
-#include "file/midifilereader.h"
-#include "qvcleancore/notify/notifier.h"
-#include "qvcleancore/song/isong.h"
-#include "qvcleancore/undo/undo.h"
-#include "qvcleancore/undo/undomanager.h"
+#include "bench/orchestral_layout.h"
 #include "qvcore/display/displaylist.h"
-#include "qvcore/layout/layout.h"
-#include "qvcore/layout/pagedetails.h"
-#include "qvcore/layout/pagesize.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
-#include "tests/support/fake_context.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_renderer.h"
 
@@ -36,27 +27,8 @@ using qv::graphics::OutputDeviceType;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 
-struct OrchestralPage {
-  OrchestralPage()
-      : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
-    context.notifier = &notifier;
-    context.undoManager = &undoManager;
-    context.crotchetDuration = 240;
-    qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
-    const qv::LoadResult result = reader.LoadBytes(qv::bench::MakeOrchestralFile(20), "bench.mid", 0, nullptr);
-    if (!std::get<2>(result)) throw std::runtime_error("the generated file did not load");
-    song = std::get<0>(result);
-    context.song = song;
-    context.crotchetDuration = song->GetCrotchetDuration();
-    context.ticksPerDivision = song->GetCrotchetDuration();
-    context.lineGap = 100;
-    context.headWidth = 130;
-    pageSize.SetSize(qv::kA4PageSize);
-    pageSize.SetMargins(
-        {qv::kDefaultPageMargin, qv::kDefaultPageMargin, qv::kDefaultPageMargin, qv::kDefaultPageMargin});
-    context.pageSize = &pageSize;
-    context.layout = &layout;
-    context.pageDetails = &pages;
+struct OrchestralPage : qv::bench::OrchestralLayout {
+  OrchestralPage() {
     context.displayList = &list;
     context.windowFactory = &factory;
     auto made = std::make_unique<qv::PageWindow>();
@@ -80,13 +52,6 @@ struct OrchestralPage {
     window->Paint(screen, area);
   }
 
-  qv::Notifier notifier;
-  qv::UndoManager undoManager;
-  qv::test::FakeContext context;
-  std::shared_ptr<qv::ISong> song;
-  qv::PageSize pageSize;
-  qv::Layout layout{&context, &notifier};
-  qv::PageDetails pages{&context, &notifier};
   qv::DisplayList list{&context, &notifier};
   qv::PositionState state;
   qv::test::FakeWindowFactory factory;
