@@ -17,9 +17,11 @@
 #include "qvcleancore/rendermode.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/listener/server.h"
+#include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
@@ -111,6 +113,15 @@ FileHandlerPlatform MakeFileHandlerPlatform() {
     ::DragFinish(handle);
     return name;
   };
+  return platform;
+}
+
+void LogGuiResources(std::string_view scope, std::string_view step) { win::LogGuiResourceCounts(scope, step); }
+
+DisplayListPlatform MakeDisplayListPlatform() {
+  DisplayListPlatform platform;
+  platform.waitCursor = [] { return std::static_pointer_cast<void>(std::make_shared<win::WaitCursor>()); };
+  platform.logGuiResourceCounts = &LogGuiResources;
   return platform;
 }
 
@@ -208,6 +219,9 @@ void QVApp::InitMainWindow() {
   args.logToConsole = m_logToConsole;
   args.logFile = m_logFile;
   m_context->Init(args);
+  if (DisplayList* list = m_context->GetDisplayList()) {
+    list->SetPlatform(program::MakeDisplayListPlatform());
+  }
 
   if (m_crashTest) {
     // A deliberate access violation: the crash handler writes the dump and
@@ -218,6 +232,10 @@ void QVApp::InitMainWindow() {
 
   IWindowFactory* factory = m_context->GetWindowFactory();
   factory->CreateTopLevelWindow(*frame, frame->GetDefaultSize());
+  // The work window made the page window in the frame's set-up.
+  if (PageWindow* page = m_context->GetPageWindow()) {
+    page->SetGuiResourceLogger(&program::LogGuiResources);
+  }
   // From here on the native window's peer owns the frame.
   SetMainWindow(frame.release());
 }

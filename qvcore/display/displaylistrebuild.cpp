@@ -66,24 +66,12 @@ bool StaveShown(const IMusicObjectBase& object, graphics::OutputDeviceType devic
   return ruler && ruler->ContainsStave(stave);
 }
 
-// The stave display objects of every ruler of the page (lines, titles,
-// clefs, braces, bar lines, bar numbers), from the layout. Written against
-// the layout's stave computation as it lands beside this code: until the
-// layout has one, a page shows no stave objects.
-template <typename LayoutType>
-Displays StaveDisplays(LayoutType* layout, graphics::OutputDeviceType device, const TextMeasure& measure) {
-  if constexpr (requires { layout->ComputeStaves(device, measure); }) {
-    if (layout != nullptr) return layout->ComputeStaves(device, measure);
-  }
-  (void)layout;
-  (void)device;
-  (void)measure;
-  return {};
-}
-
 Displays GetDataToCompute(IQVCoreContext* context, const std::shared_ptr<ISong>& song,
                           graphics::OutputDeviceType device, const TextMeasure& measure) {
-  Displays out = StaveDisplays(context->GetLayout(), device, measure);
+  // The stave objects of every ruler of the page first (lines, titles,
+  // clefs, braces, bar lines, bar numbers), so the music draws over them.
+  Layout* layout = context->GetLayout();
+  Displays out = layout != nullptr ? layout->ComputeStaves(device, measure) : Displays{};
   Append(out, CreateDisplaysForRange(context, song->GetGlobalsList(), device,
                                      [context] { return CurrentPageTicks(context); }));
   // Each list is walked once for all tracks (a walk per track would cost the

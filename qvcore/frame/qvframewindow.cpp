@@ -17,6 +17,7 @@
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
@@ -429,9 +430,18 @@ void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) {
 
 // The display list is not built yet: there is nothing of the old song to
 // flush here. The rulers and the page table are reset by the file handler.
-void QVFrameWindow::ResetForNewSong(bool /*flush*/) {}
+void QVFrameWindow::ResetForNewSong(bool flush) {
+  // The old song's display objects must not outlive it on the page.
+  if (DisplayList* list = m_context->GetDisplayList(); list != nullptr && flush) {
+    list->flush();
+  }
+}
 
-void QVFrameWindow::SetRelayout() {}
+void QVFrameWindow::SetRelayout() {
+  if (DisplayList* list = m_context->GetDisplayList()) {
+    list->SetRelayout(true);
+  }
+}
 
 void QVFrameWindow::ScrollHome() {
   if (PageWindow* page = m_workWindow->GetPageWindow()) {

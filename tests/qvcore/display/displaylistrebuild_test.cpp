@@ -16,8 +16,8 @@
 namespace qv::test {
 namespace {
 
-constexpr auto kScreen = graphics::OutputDeviceType::Screen;
-constexpr auto kPrinter = graphics::OutputDeviceType::Printer;
+constexpr auto kRebuildScreen = graphics::OutputDeviceType::Screen;
+constexpr auto kRebuildPrinter = graphics::OutputDeviceType::Printer;
 
 // Page 1 is the one bar from tick 0 to 3840.
 class DisplayListRebuildTest : public DisplayListFixture {
@@ -48,35 +48,35 @@ class DisplayListRebuildTest : public DisplayListFixture {
 TEST_F(DisplayListRebuildTest, HiddenAndUnprintableTracksGiveNoNotesButTheirTextsStay) {
   auto note = AddNote(0);
   auto text = AddText(track);
-  const auto shown = Rebuilt(kScreen);
+  const auto shown = Rebuilt(kRebuildScreen);
   EXPECT_NE(std::find(shown.begin(), shown.end(), note.get()), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), text.get()), shown.end());
 
   track->SetHidden(true);
-  const auto hidden = Rebuilt(kScreen);
+  const auto hidden = Rebuilt(kRebuildScreen);
   EXPECT_EQ(std::find(hidden.begin(), hidden.end(), note.get()), hidden.end());
   EXPECT_NE(std::find(hidden.begin(), hidden.end(), text.get()), hidden.end());
-  const auto hiddenPrinted = Rebuilt(kPrinter);
+  const auto hiddenPrinted = Rebuilt(kRebuildPrinter);
   EXPECT_NE(std::find(hiddenPrinted.begin(), hiddenPrinted.end(), note.get()), hiddenPrinted.end())
       << "a hidden track still prints";
 
   track->SetHidden(false);
   track->SetPrintable(false);
-  const auto printed = Rebuilt(kPrinter);
+  const auto printed = Rebuilt(kRebuildPrinter);
   EXPECT_EQ(std::find(printed.begin(), printed.end(), note.get()), printed.end());
 }
 
 TEST_F(DisplayListRebuildTest, ANoteOnAHiddenStaveIsLeftOffTheScreenAndPrintedWhenPrintable) {
   auto note = AddNote(0);
   stave->SetHidden(true);
-  const auto screen = DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kScreen, 0, 3840,
+  const auto screen = DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kRebuildScreen, 0, 3840,
                                                                nullptr);
   EXPECT_TRUE(screen.empty());
-  const auto printer = DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kPrinter, 0,
+  const auto printer = DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kRebuildPrinter, 0,
                                                                 3840, nullptr);
   EXPECT_EQ(OwnersOf(printer), std::vector<const IMusicObjectBase*>{note.get()});
   stave->SetPrintable(false);
-  EXPECT_TRUE(DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kPrinter, 0, 3840, nullptr)
+  EXPECT_TRUE(DisplayNoteComputer::ComputeNotesInRange(&context, env.song->GetNoteList(), kRebuildPrinter, 0, 3840, nullptr)
                   .empty());
 }
 
@@ -88,14 +88,14 @@ TEST_F(DisplayListRebuildTest, TheWalkEndsAtTheFirstNoteAtOrAfterThePageEnd) {
   // A damaged entry after the end is never looked at.
   notes.emplace(0xFFFFFFF0u, std::shared_ptr<IPersistable>());
   LogCapture log;
-  const auto found = DisplayNoteComputer::ComputeNotesInRange(&context, notes, kScreen, 0, 3840, nullptr);
+  const auto found = DisplayNoteComputer::ComputeNotesInRange(&context, notes, kRebuildScreen, 0, 3840, nullptr);
   EXPECT_EQ(OwnersOf(found), (std::vector<const IMusicObjectBase*>{first.get(), second.get()}));
   EXPECT_FALSE(log.Contains(spdlog::level::err, "cannot be walked"));
   (void)atEnd;
 
   // Without rulers there is nothing to place.
   layout.ClearRulers();
-  EXPECT_TRUE(DisplayNoteComputer::ComputeNotesInRange(&context, notes, kScreen, 0, 3840, nullptr).empty());
+  EXPECT_TRUE(DisplayNoteComputer::ComputeNotesInRange(&context, notes, kRebuildScreen, 0, 3840, nullptr).empty());
 }
 
 TEST_F(DisplayListRebuildTest, DamagedEntriesAreLoggedAsFaultsOfTheSongAndSkipped) {
@@ -108,7 +108,7 @@ TEST_F(DisplayListRebuildTest, DamagedEntriesAreLoggedAsFaultsOfTheSongAndSkippe
   notes.emplace(2, std::shared_ptr<IPersistable>(std::shared_ptr<void>(), static_cast<IPersistable*>(first.get())));
   notes.emplace(3, second);
   LogCapture log;
-  const auto found = DisplayNoteComputer::ComputeNotesInRange(&context, notes, kScreen, 0, 3840, nullptr);
+  const auto found = DisplayNoteComputer::ComputeNotesInRange(&context, notes, kRebuildScreen, 0, 3840, nullptr);
   EXPECT_EQ(OwnersOf(found), (std::vector<const IMusicObjectBase*>{first.get(), second.get()}));
   const auto unwalkable = log.Find(spdlog::level::err, "cannot be walked");
   ASSERT_EQ(unwalkable.size(), 1u);

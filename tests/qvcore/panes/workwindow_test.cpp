@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
 #include "qvcore/panes/ipalette.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 #include "tests/support/recording_subscriber.h"
