@@ -53,7 +53,10 @@ shot="$run/screenshot.png"
 rm -f "$shot"
 title_args=()
 if [ $# -gt 0 ]; then
-  title_args=(--title-has "$(basename "$1")")
+  # The title shortens a long path from its left, so the end of the name is
+  # what stays in it.
+  name="$(basename "$1")"
+  title_args=(--title-has "${name: -16}")
 fi
 "$wine_run" "$build/qvsolivane/qvharness.exe" --timeout 120 "${title_args[@]}" \
   --png "Z:${shot//\//\\}" --close -- "$exe" --hidesplash "${args[@]}"

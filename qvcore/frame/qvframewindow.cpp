@@ -61,6 +61,21 @@ constexpr int kCmdBackspace = 32801;
 constexpr int kCmdCyclePositionFormat = 32911;
 constexpr int kCmdPreviousPage = 6074;
 constexpr int kCmdNextPage = 6075;
+constexpr int kCmdZoomOut = 513;
+constexpr int kCmdZoomPageWidth = 514;
+constexpr int kCmdZoomFullPage = 515;
+constexpr int kCmdZoomActualSize = 663;
+constexpr int kCmdLeft = 523;
+constexpr int kCmdRight = 524;
+constexpr int kCmdUp = 525;
+constexpr int kCmdDown = 526;
+constexpr int kCmdPageUp = 527;
+constexpr int kCmdPageDown = 528;
+constexpr int kCmdSpace = 32794;
+constexpr int kCmdTab = 32795;
+constexpr int kCmdShiftTab = 32796;
+constexpr int kCmdCtrlTab = 32799;
+constexpr int kCmdCtrlShiftTab = 32800;
 
 }  // namespace frame_window
 
@@ -144,6 +159,7 @@ void QVFrameWindow::Setup() {
   RegisterEditCommands();
   RegisterViewCommands();
   RegisterPaneCommands();
+  RegisterPageCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -234,6 +250,61 @@ void QVFrameWindow::MakePaneWindows() {
   m_workWindow->RestoreLayout();
 }
 
+void QVFrameWindow::RegisterPageCommands() {
+  using namespace frame_window;
+  // Each runs on the page window once the work window has made it.
+  const auto onPage = [this](void (PageWindow::*action)()) {
+    return [this, action] {
+      if (PageWindow* page = m_context->GetPageWindow()) {
+        (page->*action)();
+      }
+    };
+  };
+  // The same, but not while the status line's position edit takes the keys.
+  const auto onPageUnlessEditing = [this](void (PageWindow::*action)()) {
+    return [this, action] {
+      PageWindow* page = m_context->GetPageWindow();
+      if (page != nullptr && !m_statusWindow->IsPositionEditing()) {
+        (page->*action)();
+      }
+    };
+  };
+  const auto zoomAndRepaint = [this](void (PageWindow::*zoom)()) {
+    return [this, zoom] {
+      if (PageWindow* page = m_context->GetPageWindow()) {
+        (page->*zoom)();
+        RepaintPage();
+      }
+    };
+  };
+  m_registry.Register(kCmdZoomOut, onPage(&PageWindow::ZoomOut));
+  m_registry.Register(kCmdZoomPageWidth, zoomAndRepaint(&PageWindow::ZoomPageWidth));
+  m_registry.Register(kCmdZoomFullPage, zoomAndRepaint(&PageWindow::ZoomFullPage));
+  m_registry.Register(kCmdZoomActualSize, onPage(&PageWindow::ZoomActualSize));
+  m_registry.Register(kCmdLeft, onPage(&PageWindow::OnPreviousKey));
+  m_registry.Register(kCmdRight, onPage(&PageWindow::OnNextKey));
+  m_registry.Register(kCmdUp, onPage(&PageWindow::OnUpArrow));
+  m_registry.Register(kCmdDown, onPage(&PageWindow::OnDownArrow));
+  m_registry.Register(kCmdSpace, onPage(&PageWindow::DropObject));
+  m_registry.Register(kCmdTab, onPageUnlessEditing(&PageWindow::OnNextKey));
+  m_registry.Register(kCmdShiftTab, onPageUnlessEditing(&PageWindow::OnPreviousKey));
+  m_registry.Register(kCmdCtrlTab, onPageUnlessEditing(&PageWindow::OnCtrlTabKey));
+  m_registry.Register(kCmdCtrlShiftTab, onPageUnlessEditing(&PageWindow::OnCtrlShiftTabKey));
+  // Scrolling that finds no more page to scroll turns the page.
+  m_registry.Register(kCmdPageUp, [this] {
+    PageWindow* page = m_context->GetPageWindow();
+    if (page != nullptr && !page->PageUp() && TurnPage(-1)) {
+      page->ScrollToEnd();
+    }
+  });
+  m_registry.Register(kCmdPageDown, [this] {
+    PageWindow* page = m_context->GetPageWindow();
+    if (page != nullptr && !page->PageDown() && TurnPage(1)) {
+      page->ScrollHome();
+    }
+  });
+}
+
 void QVFrameWindow::RegisterPaneCommands() {
   using namespace frame_window;
   // The status line's own edit takes Enter, Escape and Backspace first.
@@ -286,14 +357,17 @@ void QVFrameWindow::RegisterPaneCommands() {
   });
 }
 
-void QVFrameWindow::TurnPage(int step) {
+bool QVFrameWindow::TurnPage(int step) {
   PageDetails* pages = m_context->GetPageDetails();
   const int page = m_context->GetCurrentPage() + step;
   if (pages == nullptr || page < 1 || page > pages->GetMaxNumPages()) {
-    return;
+    return false;
   }
   pages->GotoPage(graphics::OutputDeviceType::Screen, page);
+  // The display objects are those of the page that was shown.
+  SetRelayout();
   RepaintPage();
+  return true;
 }
 
 void QVFrameWindow::RegisterViewCommands() {

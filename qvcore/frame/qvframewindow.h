@@ -143,8 +143,10 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();
+  void RegisterPageCommands();
   void MakePaneWindows();
-  void TurnPage(int step);
+  // False when there is no such page.
+  bool TurnPage(int step);
   int Ask(const std::string& text, int buttons, int icon);
   const IUndo* CurrentUndo() const;
   void UndoOrRedo(bool undo);

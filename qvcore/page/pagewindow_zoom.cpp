@@ -243,17 +243,21 @@ void PageWindow::ScrollBy(int dx, int dy) {
 
 // The view moves as if the scroll bar had been clicked beside its thumb: the
 // scroller first, then the window hears of it.
+// A vertical request that cannot move the view (it is already at the
+// bottom or the top of the page) reports false, so the frame window turns
+// the page instead.
 bool PageWindow::PageRequest(bool horizontal, ScrollCode code) {
-  if (IScroller* scroller = Scroller()) {
-    if (horizontal) {
-      scroller->OnHScroll(code);
-      OnHScroll(code, 0);
-    } else {
-      scroller->OnVScroll(code);
-      OnVScroll(code, 0);
-    }
+  IScroller* scroller = Scroller();
+  if (scroller == nullptr) return true;
+  if (horizontal) {
+    scroller->OnHScroll(code);
+    OnHScroll(code, 0);
+    return true;
   }
-  return true;
+  const int before = scroller->GetYPos();
+  scroller->OnVScroll(code);
+  OnVScroll(code, 0);
+  return scroller->GetYPos() != before;
 }
 
 bool PageWindow::PageDown() { return PageRequest(false, ScrollCode::PageDown); }

@@ -146,7 +146,8 @@ TEST(GetUnwalkableReasonTest, JudgesThePointerWithoutReadingThroughIt) {
       EXPECT_STREQ(reason, c.reason);
     }
   }
-  int real = 0;
+  // A score object is at least pointer-aligned, as this stands in for one.
+  alignas(void*) int real = 0;
   EXPECT_EQ(GetUnwalkableReason(&real), nullptr);
 }
 

@@ -138,6 +138,9 @@ TEST_F(PageWindowZoomTest, PageDownMovesTheViewAPageAndHomeAndEndOnlyStoreThePos
   EXPECT_EQ(Scroll().y, peer->scroller.yPage);
   EXPECT_TRUE(page.PageUp());
   EXPECT_EQ(Scroll().y, 0);
+  // At the top there is nothing to page up to: the frame turns the page.
+  EXPECT_FALSE(page.PageUp());
+  EXPECT_EQ(Scroll().y, 0);
   peer->invalidated.clear();
   page.ScrollToEnd();
   EXPECT_EQ(Scroll().y, 14850);
