@@ -8,7 +8,8 @@
 //     --title-has TEXT  wait until the title holds TEXT as well
 //     --timeout SEC     give up after SEC seconds (default 60)
 //     --command ID      post the command to the window (repeatable)
-//     --linger MS       wait so long before closing (default 0)
+//     --linger MS       wait so long after the commands, before the picture
+//                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
 //
 // Prints "window-ms N", "idle-ms N", "title T" and, with --close,
@@ -239,6 +240,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
     std::printf("title %s\n", Narrow(WindowTitle(search.found)).c_str());
     std::fflush(stdout);
+    // The commands first, so the picture shows what they did.
+    for (int command : commands) {
+      ::PostMessageW(search.found, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    }
+    ::Sleep(lingerMs);
     if (!png.empty()) {
       ::SetForegroundWindow(search.found);
       ::Sleep(300);
@@ -249,12 +255,8 @@ int wmain(int argc, wchar_t** argv) {
         result = 1;
       }
     }
-    for (int command : commands) {
-      ::PostMessageW(search.found, WM_COMMAND, static_cast<WPARAM>(command), 0);
-    }
   }
   if (close) {
-    ::Sleep(lingerMs);
     if (search.found != nullptr) {
       ::PostMessageW(search.found, WM_CLOSE, 0, 0);
     }
