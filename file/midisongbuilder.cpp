@@ -348,19 +348,14 @@ void MidiFileReader::AddTimeSig(const std::shared_ptr<TimeSig>& timeSig) {
 
 void MidiFileReader::OrderStaves() {
   StaveVector& staves = m_song->GetStaves();
-  if (staves.size() <= m_stavesBefore) {
+  if (m_stavesBefore == 0 || staves.size() <= m_stavesBefore) {
     return;
   }
-  // Each new stave of the import goes directly after the song's first one,
-  // so they end up as the first stave, then the others in the reverse order
-  // of making.
+  // The staves of a merged file go directly after the song's first one, in
+  // the order of the file's tracks (a score lists its instruments top down
+  // as the file does: a piano's right hand above its left).
   const auto made = staves.begin() + static_cast<std::ptrdiff_t>(m_stavesBefore);
-  if (m_stavesBefore == 0) {
-    std::reverse(made + 1, staves.end());
-  } else {
-    std::reverse(made, staves.end());
-    std::rotate(staves.begin() + 1, made, staves.end());
-  }
+  std::rotate(staves.begin() + 1, made, staves.end());
 }
 
 void MidiFileReader::DeleteEmptyTracks() {

@@ -56,14 +56,14 @@ TEST_F(MidiSongTest, AFormat0FileGetsSixteenTracksTidiedByChannel) {
   }
 }
 
-TEST_F(MidiSongTest, ImportedStavesFollowTheFirstInTheReverseOrderOfMaking) {
+TEST_F(MidiSongTest, ImportedStavesKeepTheOrderOfTheFilesTracks) {
   const LoadResult format0 = Load(SmfBytes(0, {NotesOnChannels({0, 1, 2})}));
-  EXPECT_EQ(StaveNames(*SongOf(format0)), (std::vector<std::string>{"stave_0_0", "stave_0_2", "stave_0_1"}));
+  EXPECT_EQ(StaveNames(*SongOf(format0)), (std::vector<std::string>{"stave_0_0", "stave_0_1", "stave_0_2"}));
 
   const MidiBytes conductor = TrackChunk({Meta(0x51, {0x07, 0xA1, 0x20}), Meta(0x58, {4, 2, 24, 8})});
   const LoadResult format1 =
       Load(SmfBytes(1, {conductor, NotesOnChannels({0}), NotesOnChannels({1}), NotesOnChannels({2})}));
-  EXPECT_EQ(StaveNames(*SongOf(format1)), (std::vector<std::string>{"stave_3_0", "stave_2_0", "stave_1_0"}));
+  EXPECT_EQ(StaveNames(*SongOf(format1)), (std::vector<std::string>{"stave_1_0", "stave_2_0", "stave_3_0"}));
   EXPECT_EQ(TrackNames(*SongOf(format1)), (std::vector<std::string>{"track_1_0", "track_2_0", "track_3_0"}));
 }
 
