@@ -363,6 +363,7 @@ bool QVFrameWindow::TurnPage(int step) {
   if (pages == nullptr || page < 1 || page > pages->GetMaxNumPages()) {
     return false;
   }
+  QV_LOG_DEBUG("turning to page {}", page);
   pages->GotoPage(graphics::OutputDeviceType::Screen, page);
   // The display objects are those of the page that was shown.
   SetRelayout();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -258,6 +259,52 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
     }
   }
   EXPECT_TRUE(settingsWritten) << "no settings file written in " << fs::path(defaultLog).parent_path();
+}
+
+// The display objects each paint of the page showed, in order, from the
+// program's debug log.
+std::vector<int> PaintedObjectCounts(const std::string& log) {
+  std::vector<int> counts;
+  const std::string key = "count displayed: ";
+  for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    counts.push_back(std::atoi(log.c_str() + at + key.size()));
+  }
+  return counts;
+}
+
+TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  struct Case {
+    const char* name;
+    std::wstring commands;
+    bool turns;
+  };
+  // Zoom Page Width (514); then Page Down (528) until the view is at the
+  // bottom of the page, where one more turns to the next page.
+  const Case cases[] = {{"page-width", L"--command 514", false},
+                        {"page-down", L"--command 514 --command 528 --command 528 --command 528", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = FreshFolder(std::string("page-") + c.name);
+    const fs::path log = folder / "run.log";
+    std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has gymnopedie-no1.mid " + c.commands +
+                        L" --linger 3000 --close";
+    if (output != nullptr) {
+      line += L" --png " + Quoted(WinePath(std::string(output) + "/program-satie-" + c.name + ".png"));
+    }
+    line += L" -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " + Quoted(log.wstring()) + L" " +
+            Quoted(CorpusFile("satie-gymnopedie-no1.mid"));
+    const Finished run = RunToEnd(line, 120000);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+    const std::string text = ReadAll(log);
+    // The last paint showed the staves and notes of a page (a system of two
+    // staves alone is some 40 objects).
+    const std::vector<int> counts = PaintedObjectCounts(text);
+    ASSERT_FALSE(counts.empty()) << text;
+    EXPECT_GT(counts.back(), 100) << text;
+    EXPECT_EQ(text.find("turning to page 2") != std::string::npos, c.turns) << text;
+  }
 }
 
 BOOL CALLBACK FindShownMainWindow(HWND window, LPARAM data) {
