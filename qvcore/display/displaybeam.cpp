@@ -21,6 +21,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/beamdragoperations.h"
 #include "qvcore/display/displaynote.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/notegeometry.h"
 #include "qvcore/layout/layout.h"
@@ -62,11 +63,6 @@ std::string DisplayNameOf(const ITieable& object) {
 BeamNoteExtremes PieceExtremes(const BeamPiece& piece) {
   BeamNoteList list(piece.notes.begin(), piece.notes.end());
   return BeamNotes::Collect(list);
-}
-
-std::string ResourceText(const IQVContext& context, int id) {
-  if (const ResourceInterface* resources = context.GetResourceInterface()) return resources->GetString(id);
-  return ResourceInterface().GetString(id);
 }
 
 geom::Rect<int> LineRect(const BeamLine& line) { return {line.x1, line.y1, line.x2, line.y2}; }
@@ -320,7 +316,7 @@ void DisplayBeam::LButtonDblClk(geom::Point<int> point, DisplayObjectType type) 
     QV_LOG_ERROR("unable to lock song.");
     return;
   }
-  song->StartNewOperation(ResourceText(*m_context, kFlipBeamString), 1);
+  song->StartNewOperation(display_style::ResourceText(m_context, kFlipBeamString), 1);
   beam->SetOrientation(beam->GetOrientation() == Beam::kOrientationUp ? Beam::kOrientationDown
                                                                        : Beam::kOrientationUp);
 }
@@ -335,9 +331,9 @@ void DisplayBeam::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragTy
     return;
   }
   if (dragType == DisplayObjectType::Beam) {
-    song->StartNewOperation(ResourceText(*m_context, kMoveBeamString), 1);
+    song->StartNewOperation(display_style::ResourceText(m_context, kMoveBeamString), 1);
   } else if (dragType == DisplayObjectType::BeamLeft || dragType == DisplayObjectType::BeamRight) {
-    song->StartNewOperation(ResourceText(*m_context, kAdjustBeamString), 1);
+    song->StartNewOperation(display_style::ResourceText(m_context, kAdjustBeamString), 1);
   }
 }
 

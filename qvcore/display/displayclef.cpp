@@ -72,7 +72,7 @@ void DisplayClef::DrawClef(graphics::IRenderer& renderer) {
   }
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(m_context->GetControlFlags(), static_cast<float>(4 * gap));
   const geom::Point<int> at{GetPosition().x, GetPosition().y + 2 * gap};
-  renderer.DrawGlyph(glyph, at, fonts.music, fonts.fallback, GlyphPen(ScoreObjectColour(*clef, renderer)));
+  renderer.DrawGlyph(glyph, at, fonts.music, fonts.fallback, GlyphPen(qv::TrackColourOrInk(renderer, clef->GetTrack())));
 }
 
 void DisplayClef::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {

@@ -17,7 +17,7 @@ void DisplayCustomSpace::Draw(graphics::IRenderer& renderer, geom::Point<int> po
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   display_style::DrawMusicGlyph(renderer, *context, 40, {position.x, position.y + context->GetLineGap()},
-                                display_style::ObjectColour(*m_object, renderer));
+                                qv::TrackColourOrInk(renderer, m_object->GetTrack()));
 }
 
 void DisplayCustomSpace::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -227,7 +227,7 @@ void DisplayGuitarTab::Draw(graphics::IRenderer& renderer, geom::Point<int> posi
     QV_LOG_ERROR("unable to find guitar tab named {} trying to draw tab", tab->GetTabName());
     return;
   }
-  const Colour colour = display_style::ObjectColour(*m_musicObject, renderer);
+  const Colour colour = qv::TrackColourOrInk(renderer, m_musicObject->GetTrack());
   if (m_type == DisplayObjectType::GuitarTab) {
     const std::optional<bool> bodies = context->GetDisplayIni().showTabBodies;
     if (tab->GetShowMatrix() && bodies.value_or(true)) {

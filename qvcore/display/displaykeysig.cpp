@@ -42,7 +42,7 @@ void DisplayKeySig::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
-  const graphics::Pen pen = GlyphPen(ScoreObjectColour(*m_object, renderer));
+  const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
   const ObjectList& keys = song->GetKeySigList();
   const auto stave = std::dynamic_pointer_cast<Stave>(m_object->GetStave());
   const ClefType clef = ClefInForce(keys, tick == -1 ? m_object->GetTick() : tick, stave.get());

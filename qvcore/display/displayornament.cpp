@@ -54,7 +54,7 @@ void DisplayOrnament::Draw(graphics::IRenderer& renderer, geom::Point<int> posit
   const auto [font, fallback] = display_style::MusicFonts(*context);
   const geom::Size<int> size = renderer.MeasureGlyph(m_charCode, font, fallback);
   graphics::Pen pen;
-  pen.colour = display_style::ObjectColour(*m_object, renderer);
+  pen.colour = qv::TrackColourOrInk(renderer, m_object->GetTrack());
   pen.width = 1.0f;
   const auto [percentX, percentY] = FontSymbolMap::GetOffset(m_charCode);
   const int dx = display_ornament_detail::PercentOfLength(percentX, size.width);

@@ -21,7 +21,7 @@ void DisplayPad::Draw(graphics::IRenderer& renderer, geom::Point<int> position, 
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
-  const Colour colour = display_style::ObjectColour(*m_object, renderer);
+  const Colour colour = qv::TrackColourOrInk(renderer, m_object->GetTrack());
   if (m_type == DisplayObjectType::PadEnd) {
     display_style::DrawMusicGlyph(renderer, *context, 39, {position.x, position.y + gap}, colour);
   } else {

@@ -16,18 +16,12 @@
 #include "qvcleancore/symbols/unicode_text.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/page/pagewindow.h"
 
 namespace qv::display_style {
-
-Colour ObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer) {
-  if (const auto track = std::dynamic_pointer_cast<const Track>(object.GetTrack())) {
-    return track->GetColour(renderer.GetOutputDeviceType());
-  }
-  return renderer.GetInkColour();
-}
 
 graphics::FontSpec TextFont(const FontDescription& font) {
   graphics::FontSpec spec;
@@ -52,15 +46,9 @@ graphics::TextAlign TextAlignFor(TextAlignment alignment) {
 }
 
 std::pair<graphics::FontSpec, graphics::FontSpec> MusicFonts(const IQVContext& context) {
-  const ControlFlags& flags = context.GetControlFlags();
-  const float size = static_cast<float>(4 * context.GetLineGap());
-  graphics::FontSpec music;
-  music.face = flags.musicFontName;
-  music.size = size;
-  graphics::FontSpec fallback;
-  fallback.face = flags.symbolFontName;
-  fallback.size = size;
-  return {music, fallback};
+  const MusicSymbolFonts fonts =
+      MusicSymbolFontsAt(context.GetControlFlags(), static_cast<float>(4 * context.GetLineGap()));
+  return {fonts.music, fonts.fallback};
 }
 
 void DrawMusicGlyph(graphics::IRenderer& renderer, const IQVContext& context, int glyph, geom::Point<int> at,
@@ -115,12 +103,7 @@ void Guarded(std::string_view what, const std::function<void()>& paint) {
 }
 
 void RefreshAtOnce(IQVCoreContext* context, const IMusicObjectBase& object) {
-  if (context == nullptr) return;
-  if (DisplayList* list = context->GetDisplayList())
-    list->RefreshObject(static_cast<const ISelectable&>(object).GetId());
-  if (PageWindow* page = context->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
-    page->GetPeer()->Update();
-  }
+  RefreshOnPage(context, static_cast<const ISelectable&>(object).GetId());
 }
 
 Colour HighlightColour(const IQVCoreContext* context) {

@@ -34,9 +34,6 @@ class Stave;
 
 namespace display_style {
 
-// The object's track colour for the renderer's device; the renderer's ink
-// colour when the object has no track (or a track of another kind).
-Colour ObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer);
 
 // A stored font as texts are drawn in it: its face, the height through the
 // current font-height converter with the sign turned (so that, as with a

@@ -50,7 +50,7 @@ void DisplaySymbol::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   const SymbolDefinition::Offset offset = definition->GetOffset();
   const geom::Point<int> at{position.x + m_object->GetXAdjust() + offset.x + gap, position.y + offset.y + gap};
   renderer.DrawText(display_style::DrawableText(definition->GetSymbol()), at, font,
-                    display_style::ObjectColour(*m_object, renderer), graphics::TextAlign::BaselineCentre);
+                    qv::TrackColourOrInk(renderer, m_object->GetTrack()), graphics::TextAlign::BaselineCentre);
 }
 
 void DisplaySymbol::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

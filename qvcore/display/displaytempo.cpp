@@ -25,7 +25,7 @@ void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position
   const int gap = context->GetLineGap();
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
   renderer.DrawGlyph(kTempoSymbol, {position.x - gap, position.y}, fonts.music, fonts.fallback,
-                     GlyphPen(ScoreObjectColour(*m_object, renderer)));
+                     GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack())));
 }
 
 void DisplayTempo::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {

@@ -17,6 +17,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/tiedragoperations.h"
 #include "qvcore/display/tiegeometry.h"
 #include "qvcore/layout/layout.h"
@@ -33,13 +34,6 @@ constexpr int kEditTripletText = 38;
 constexpr int kFlipTieText = 375;
 // REGION1 to REGION9 follow this id.
 constexpr int kTupletDigitBase = 210;
-
-std::string TieResourceText(const IQVContext* context, int id) {
-  if (context != nullptr && context->GetResourceInterface() != nullptr) {
-    return context->GetResourceInterface()->GetString(id);
-  }
-  return ResourceInterface{}.GetString(id);
-}
 
 // A connector on a track that refuses changes is left alone: no undo step
 // is opened for a change that cannot be made.
@@ -178,7 +172,7 @@ void DisplayTie::LButtonDblClk(geom::Point<int> point, DisplayObjectType type) {
   if (const auto slur = std::dynamic_pointer_cast<Slur>(m_musicObject)) {
     FlipOrientation(*slur, fmt::format("Flip {}", slur->GetDisplayName()));
   } else if (const auto tie = std::dynamic_pointer_cast<Tie>(m_musicObject)) {
-    FlipOrientation(*tie, TieResourceText(m_context, kFlipTieText));
+    FlipOrientation(*tie, display_style::ResourceText(m_context, kFlipTieText));
   }
 }
 
@@ -216,7 +210,7 @@ bool DisplayTie::OpenDragOperation() const {
   } else if (dynamic_cast<const Slur*>(connector)) {
     text = kEditSlurText;
   }
-  song->StartNewOperation(TieResourceText(m_context, text), 1);
+  song->StartNewOperation(display_style::ResourceText(m_context, text), 1);
   return true;
 }
 

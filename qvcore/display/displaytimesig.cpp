@@ -38,7 +38,7 @@ void DisplayTimeSig::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
   const int gap = context->GetLineGap();
   const ControlFlags& flags = context->GetControlFlags();
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * gap));
-  const graphics::Pen pen = GlyphPen(ScoreObjectColour(*m_object, renderer));
+  const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
   const int numerator = m_object->GetNumerator();
   const int denominator = m_object->GetDenominator();
   if (m_object->IsAlternateDisplay() && numerator == denominator && (numerator == 4 || numerator == 2)) {

@@ -13,6 +13,7 @@
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/page/pagewindow.h"
 
 namespace qv {
@@ -24,13 +25,6 @@ MusicSymbolFonts MusicSymbolFontsAt(const ControlFlags& flags, float size) {
   fonts.fallback.face = flags.symbolFontName;
   fonts.fallback.size = size;
   return fonts;
-}
-
-Colour ScoreObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer) {
-  if (const auto track = std::dynamic_pointer_cast<Track>(object.GetTrack())) {
-    return track->GetColour(renderer.GetOutputDeviceType());
-  }
-  return renderer.GetInkColour();
 }
 
 graphics::Pen GlyphPen(const Colour& colour) {
@@ -49,12 +43,7 @@ void RefreshOnPage(IQVCoreContext* context, std::uint64_t id) {
 }
 
 void StartMoveOperation(const MusicObjectBase& object) {
-  const std::shared_ptr<ISong> song = object.GetSong().lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  song->StartNewOperation(fmt::format("Move {}", object.GetDisplayName()), 1);
+  display_style::StartMove(object, fmt::format("Move {}", object.GetDisplayName()));
 }
 
 }  // namespace qv

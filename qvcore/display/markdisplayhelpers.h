@@ -28,9 +28,6 @@ struct MusicSymbolFonts {
 };
 MusicSymbolFonts MusicSymbolFontsAt(const ControlFlags& flags, float size);
 
-// The object's track colour for the renderer's device; the renderer's ink
-// colour for an object without a track.
-Colour ScoreObjectColour(const IMusicObjectBase& object, graphics::IRenderer& renderer);
 
 // A solid pen of width 1 in the colour, as glyphs are drawn with.
 graphics::Pen GlyphPen(const Colour& colour);
