@@ -15,7 +15,7 @@ namespace qv {
 class IDisplayContext;
 class ITieable;
 class Note;
-struct ControlFlags;
+class ControlFlags;
 
 // The x of the note's tick (its space kind, snapped) plus its adjustment;
 // an adjustment that would leave the int range is held at its end.
