@@ -113,8 +113,9 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
   const StaveVector staves = song->GetStaves();
   const TitlePlace place = TitlePlaceOf(m_context->GetTitlePosition());
   const bool repeatTitles = m_context->GetRepeatStaveTitlesEachPage();
-  std::optional<int> shortLength = m_context->GetShortStaveTitleLength();
-  if (shortLength && *shortLength <= 0) shortLength.reset();
+  // 0 stands for "titles are not shortened"; a plain int keeps the optimiser from
+  // warning about a maybe-unset optional.
+  const int shortLength = std::max(0, m_context->GetShortStaveTitleLength().value_or(0));
   const int gap = LineGap();
   const IPageSize* pageSize = m_context->GetPageSize();
   const int leftMargin = pageSize != nullptr ? pageSize->GetMargins().left : 0;
@@ -126,11 +127,11 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
       titleColumnWidth = std::max(titleColumnWidth, measureTitle(stave->GetStaveName()).width);
     }
     shortTitleColumnWidth = titleColumnWidth;
-    if (shortLength) {
+    if (shortLength > 0) {
       shortTitleColumnWidth = 0;
       for (const std::shared_ptr<Stave>& stave : staves) {
         shortTitleColumnWidth =
-            std::max(shortTitleColumnWidth, measureTitle(ShortTitle(stave->GetStaveName(), *shortLength)).width);
+            std::max(shortTitleColumnWidth, measureTitle(ShortTitle(stave->GetStaveName(), shortLength)).width);
       }
     }
   }
@@ -206,7 +207,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
 
     if (place != TitlePlace::Disabled && (startTick == 0 || (isFirstRuler && repeatTitles))) {
       std::string text = stave->GetStaveName();
-      if (startTick != 0 && shortLength) text = ShortTitle(text, *shortLength);
+      if (startTick != 0 && shortLength > 0) text = ShortTitle(text, shortLength);
       const DisplayObjectType type = startTick == 0 ? DisplayObjectType::StaveTitle : DisplayObjectType::StaveShortTitle;
       const geom::Size<int> size = measureTitle(text);
       geom::Point<int> at;
