@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 
 #include <fmt/format.h>
 
@@ -14,13 +16,28 @@
 namespace qv::bl {
 namespace {
 
+// The entry's object when it is a T, else null. T is a final class, so
+// comparing the dynamic type answers exactly as a dynamic cast would, at a
+// small part of its cost: these lookups run for every note on a page, over
+// every clef and key signature of the song. The class number, fixed per
+// class, turns most other objects away before the type names are compared.
+template <typename T>
+T* EntryAs(const std::shared_ptr<IPersistable>& entry) {
+  static_assert(std::is_final_v<T>, "the type compare stands in for a dynamic cast only for a final class");
+  IPersistable* object = entry.get();
+  if (object == nullptr || object->GetClassId() != T::kClassId || typeid(*object) != typeid(T)) {
+    return nullptr;
+  }
+  return static_cast<T*>(object);
+}
+
 template <typename T>
 std::vector<std::shared_ptr<T>> Collect(const ObjectList& list, const KeySigUtils::Filter* filter) {
   std::vector<std::shared_ptr<T>> found;
   for (const auto& entry : list) {
-    auto object = std::dynamic_pointer_cast<T>(entry.second);
-    if (object && (filter == nullptr || !*filter || (*filter)(static_cast<const IMusicObjectBase*>(object.get())))) {
-      found.push_back(std::move(object));
+    T* object = EntryAs<T>(entry.second);
+    if (object && (filter == nullptr || !*filter || (*filter)(static_cast<const IMusicObjectBase*>(object)))) {
+      found.push_back(std::shared_ptr<T>(entry.second, object));
     }
   }
   return found;
@@ -72,32 +89,34 @@ Expected<std::shared_ptr<Clef>> KeySigUtils::ClefForTick(const ObjectList& list,
     tick = 0;
   }
   const IStave* wanted = stave.get();
-  std::shared_ptr<Clef> first;
-  std::shared_ptr<Clef> found;
+  // Plain pointers into the list while walking; one shared reference is
+  // made for the answer.
+  const Clef* first = nullptr;
+  const ObjectList::value_type* found = nullptr;
   std::size_t examined = 0;
   for (const auto& entry : list) {
     ++examined;
-    auto clef = std::dynamic_pointer_cast<Clef>(entry.second);
-    if (!clef || clef->GetStave().get() != wanted) {
+    const Clef* clef = EntryAs<Clef>(entry.second);
+    if (clef == nullptr || clef->GetStave().get() != wanted) {
       continue;
     }
-    if (!first) {
+    if (first == nullptr) {
       first = clef;
     }
     if (clef->GetTick() > tick) {
       break;
     }
-    found = std::move(clef);
+    found = &entry;
   }
   QV_LOG_DEBUG("ClefForTick {}", fmt::format("tick {} listSize {} examined {}", tick, list.size(), examined));
-  if (!first) {
+  if (first == nullptr) {
     return Fail(Error(0, ClefError(tick, ", but clefs is empty")));
   }
   if (first->GetTick() != 0) {
     return Fail(Error(0, ClefError(tick, ", but first clefs is not at tick 0")));
   }
-  if (found) {
-    return found;
+  if (found != nullptr) {
+    return std::shared_ptr<Clef>(found->second, EntryAs<Clef>(found->second));
   }
   return Fail(Error(0, ClefError(tick, ", but found none at or before it")));
 }
@@ -137,10 +156,13 @@ std::vector<std::shared_ptr<KeySig>> KeySigUtils::KeySigsAtTick(const ObjectList
 
 std::vector<std::shared_ptr<KeySig>> KeySigUtils::KeySigsAtTick(const ObjectList& list, Tick tick,
                                                                 const Filter& filter) {
+  // The tick is tested before the filter: a layout asks this for every key
+  // change, and its filter is the dearer test.
   std::vector<std::shared_ptr<KeySig>> atTick;
-  for (auto& keySig : Collect<KeySig>(list, &filter)) {
-    if (keySig->GetTick() == tick) {
-      atTick.push_back(std::move(keySig));
+  for (const auto& entry : list) {
+    KeySig* keySig = EntryAs<KeySig>(entry.second);
+    if (keySig != nullptr && keySig->GetTick() == tick && (!filter || filter(keySig))) {
+      atTick.push_back(std::shared_ptr<KeySig>(entry.second, keySig));
     }
   }
   return atTick;
