@@ -262,6 +262,10 @@ int Ruler::GetYFromDefaultClefPitchOnStave(const std::shared_ptr<const Stave>& s
 }
 
 Expected<NotePitch> Ruler::GetPitchFromYPosOnStave(const std::shared_ptr<const Stave>& stave, int y) const {
+  if (stave == nullptr) {
+    // As the other stave queries answer a stave they cannot use.
+    return Fail(Error("Stave  not included in test set"));
+  }
   const std::shared_ptr<ISong> song = stave->GetSong().lock();
   if (song == nullptr) {
     return Fail(Error("attempting to lock song"));

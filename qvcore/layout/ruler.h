@@ -106,7 +106,8 @@ class Ruler : public std::enable_shared_from_this<Ruler> {
   int GetYOffsetFromDefaultClefPitchOnStave(const std::shared_ptr<const Stave>& stave, int pitch) const;
   int GetYFromDefaultClefPitchOnStave(const std::shared_ptr<const Stave>& stave, int pitch) const;
   // The pitch at page y under the clef at the start of the song (never less
-  // than 5). The stave range is not tested.
+  // than 5). The stave range is not tested; a null stave fails as a stave
+  // outside the range does, with an empty name.
   Expected<NotePitch> GetPitchFromYPosOnStave(const std::shared_ptr<const Stave>& stave, int y) const;
   // The pitch that the place of p (with the clef at the tick) means under the
   // clef at tick 0.

@@ -99,6 +99,33 @@ TEST_F(KeySigUtilsTest, AMissingClefIsAnErrorThatSaysWhy) {
             filtered.error().Message());
 }
 
+TEST_F(KeySigUtilsTest, OnlyRealClefsAndKeySignaturesAnswerTheLookups) {
+  const auto treble = AddClef(m_upper, 0, ClefType::Treble);
+  const auto dMajor = AddKeySig(m_upper, 0, KeySigType::DMajor);
+  // Other objects filed beside them that name themselves a clef or a key
+  // signature, on the same stave.
+  for (const ObjectType type : {ObjectType::Clef, ObjectType::KeySig}) {
+    test::TestScoreObject::Placement placement;
+    placement.tick = 960;
+    placement.pitch = -1;
+    placement.type = type;
+    placement.listType = ListType::KeySigList;
+    placement.stave = m_upper;
+    m_env.song->AddToList(m_env.MakeObject(placement), 0);
+  }
+  ASSERT_EQ(List().size(), 4u);
+
+  test::LogCapture log;
+  EXPECT_EQ(KeySigUtils::ClefForTick(List(), 960, m_upper.get()).value(), treble);
+  EXPECT_TRUE(log.Contains(spdlog::level::debug, "ClefForTick tick 960 listSize 4 examined 4"));
+  EXPECT_EQ(KeySigUtils::ClefForTick(List(), 960, OnStave(m_upper)).value(), treble);
+  EXPECT_EQ(KeySigUtils::FindClefAtOrAfter(List(), 1, OnStave(m_upper)), nullptr);
+  EXPECT_EQ(KeySigUtils::KeySigForTick(List(), 960, m_upper.get()), dMajor);
+  EXPECT_EQ(KeySigUtils::FindKeySigAtOrAfter(List(), 1, {}), nullptr);
+  EXPECT_TRUE(KeySigUtils::KeySigsAtTick(List(), 960).empty());
+  EXPECT_EQ(KeySigUtils::GetSizeOfKeySigForTick(List(), 960, true, {}).value(), (TickAndSpace{0, 2}));
+}
+
 TEST_F(KeySigUtilsTest, TheKeyInForceBelongsToTheStave) {
   const auto dMajor = AddKeySig(m_upper, 480, KeySigType::DMajor);
   const auto fMajor = AddKeySig(m_lower, 960, KeySigType::FMajor);

@@ -186,6 +186,11 @@ TEST_F(RulerTest, PitchToYAndBackFollowTheClefsAndNeverGoBelowFive) {
   const auto orphanRuler = MakeRuler(0, 100, orphan, orphan, {}, 0, 0);
   EXPECT_EQ(orphanRuler->GetPitchFromYPosOnStave(orphan, 0).error().Message(), "attempting to lock song");
   EXPECT_EQ(orphanRuler->GetYOffsetFromPitchOnStave(orphan, 35, 0).error().Message(), "attempting to lock song");
+
+  // No stave at all: an error, never a crash.
+  EXPECT_EQ(ruler->GetYOffsetFromPitchOnStave(nullptr, 35, 0).error().Message(), "Stave  not included in test set");
+  EXPECT_EQ(ruler->GetPitchFromYPosOnStave(nullptr, 1000).error().Message(), "Stave  not included in test set");
+  EXPECT_EQ(ruler->GetPitchFromPitchPosOnStave(nullptr, 0, 35).error().Message(), "Stave  not included in test set");
 }
 
 TEST_F(RulerTest, AGoneEndStaveLeavesTheRangeEmpty) {
