@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "common/log.h"
 #include "common/text_forms.h"
@@ -17,6 +18,12 @@ namespace qv {
 namespace ruler_detail {
 
 bool IsAnyType(RuleMarkType type) { return type == RuleMarkType::AnyLeft || type == RuleMarkType::AnyRight; }
+
+// What a stave query answers for a stave it cannot use (outside the ruler,
+// or none at all, which gives an empty name).
+std::string StaveNotInRulerText(const Stave* stave) {
+  return fmt::format("Stave {} not included in test set", stave != nullptr ? stave->GetStaveName() : "");
+}
 
 }  // namespace ruler_detail
 
@@ -222,7 +229,7 @@ std::shared_ptr<Stave> NearestStaveByBandMiddle(const StaveVector& staves, int r
 Expected<int> Ruler::GetYOffsetFromPitchOnStave(const std::shared_ptr<const Stave>& stave, NotePitch pitch,
                                                 Tick tick) const {
   if (!ContainsStave(stave)) {
-    return Fail(Error(fmt::format("Stave {} not included in test set", stave ? stave->GetStaveName() : "")));
+    return Fail(Error(ruler_detail::StaveNotInRulerText(stave.get())));
   }
   const std::shared_ptr<ISong> song = stave->GetSong().lock();
   if (song == nullptr) {
@@ -263,8 +270,7 @@ int Ruler::GetYFromDefaultClefPitchOnStave(const std::shared_ptr<const Stave>& s
 
 Expected<NotePitch> Ruler::GetPitchFromYPosOnStave(const std::shared_ptr<const Stave>& stave, int y) const {
   if (stave == nullptr) {
-    // As the other stave queries answer a stave they cannot use.
-    return Fail(Error("Stave  not included in test set"));
+    return Fail(Error(ruler_detail::StaveNotInRulerText(nullptr)));
   }
   const std::shared_ptr<ISong> song = stave->GetSong().lock();
   if (song == nullptr) {
