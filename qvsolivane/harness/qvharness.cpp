@@ -341,6 +341,7 @@ bool RunStep(HWND main, const Step& step) {
       // The key may move the focus (into a text box, back to the page): the
       // next key goes where this one left it.
       ::Sleep(200);
+      WaitUntilPainted(main);
       return true;
     }
     case Step::Kind::Click: {
@@ -358,6 +359,7 @@ bool RunStep(HWND main, const Step& step) {
       ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
       ::PostMessageW(pane, WM_LBUTTONUP, 0, at);
       ::Sleep(300);
+      WaitUntilPainted(main);
       return true;
     }
   }

@@ -306,6 +306,14 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
   return result;
 }
 
+// The run ended in time and the program closed with exit code 0.
+::testing::AssertionResult ClosedCleanly(const PageRun& page) {
+  if (page.run.timedOut || HarnessValue(page.run.out, "exit-code") != "0") {
+    return ::testing::AssertionFailure() << (page.run.timedOut ? "timed out\n" : "") << page.run.out << page.run.err;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
   struct Case {
     const char* name;
@@ -319,8 +327,7 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PageRun page = RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.commands);
-    ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
-    EXPECT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;
+    ASSERT_TRUE(ClosedCleanly(page));
     // The last paint showed the staves and notes of a page (a system of two
     // staves alone is some 40 objects).
     const std::vector<int> counts = PaintedObjectCounts(page.log);
@@ -332,7 +339,7 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
 
 TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
   // The corpus file with the most tracks and instruments (14 tracks, 12
-  // channels): one system of a stave for each track that plays.
+  // channels): a page of one system of ten staves.
   struct Case {
     const char* name;
     const wchar_t* zoom;
@@ -343,8 +350,7 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PageRun page = RunOnPage(c.name, "openmsx/tttheme2.mid", L"tttheme2.mid", c.zoom);
-    ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
-    EXPECT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;
+    ASSERT_TRUE(ClosedCleanly(page));
     EXPECT_THAT(page.log, HasSubstr("number tracks in midi file 14"));
     const std::vector<int> counts = PaintedObjectCounts(page.log);
     ASSERT_FALSE(counts.empty()) << page.log;
@@ -378,8 +384,9 @@ std::string WindowLines(const std::string& out) {
 // and mouse messages at a point of a pane.
 TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
   // The page-number box of the status line: between the previous-page and
-  // next-page buttons (30 pixels each) at its right end.
-  const std::wstring pageBox = L"--click StatusWindow:-45,11";
+  // next-page buttons (30 pixels each) at its right end. The page is shown
+  // at page width first, so the pictures show its music.
+  const std::wstring pageBox = L"--command 514 --pause 1500 --click StatusWindow:-45,11";
   struct Case {
     const char* name;
     std::wstring steps;
@@ -404,15 +411,14 @@ TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
       {"click-page-box-enter", pageBox + L" --key 2 --key return --key prior",
        {"child StatusWindow/Edit  visible 0"}, " PageWindow", {"turning to page 1"}, {}},
       // A click on the page gives it the focus, which ends the typing.
-      {"click-page", L"--command 514 --pause 1500 " + pageBox + L" --click PageWindow:560,230",
+      {"click-page", pageBox + L" --click PageWindow:560,230",
        {"child StatusWindow/Edit  visible 0"}, " PageWindow", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PageRun page =
         RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --windows");
-    ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
-    EXPECT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;
+    ASSERT_TRUE(ClosedCleanly(page));
     const std::string windows = WindowLines(page.run.out);
     for (const std::string& line : c.windows) {
       EXPECT_THAT(windows, HasSubstr(line));
@@ -446,8 +452,7 @@ TEST(ProgramInput, TheUpAndDownKeysMoveTheInsertionMarkerByHalfALineGap) {
   const PageRun page = RunOnPage("keys-marker", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
                                  L"--command 514 --key down --key down --key up",
                                  L"-l trace --debug-flags marker");
-  ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
-  EXPECT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;
+  ASSERT_TRUE(ClosedCleanly(page));
   // From the page's origin: down, down, up; the step is half the line gap
   // (a whole one is 100 page units at the default settings).
   const std::vector<std::pair<int, int>> expected{{0, 50}, {0, 100}, {0, 50}};
