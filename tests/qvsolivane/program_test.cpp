@@ -352,6 +352,12 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
     const PageRun page = RunOnPage(c.name, "openmsx/tttheme2.mid", L"tttheme2.mid", c.zoom);
     ASSERT_TRUE(ClosedCleanly(page));
     EXPECT_THAT(page.log, HasSubstr("number tracks in midi file 14"));
+    // The music fonts were found beside the program and added, so the
+    // glyphs are the font's, not boxes.
+    for (const char* warning : {"the fonts folder", "could not be added"}) {
+      const std::size_t at = page.log.find(warning);
+      EXPECT_EQ(at, std::string::npos) << page.log.substr(at, page.log.find('\n', at) - at);
+    }
     const std::vector<int> counts = PaintedObjectCounts(page.log);
     ASSERT_FALSE(counts.empty()) << page.log;
     // Ten staves of clefs, time signatures and bar lines and the notes of
