@@ -8,12 +8,31 @@
 //     --title-has TEXT  wait until the title holds TEXT as well
 //     --timeout SEC     give up after SEC seconds (default 60)
 //     --command ID      post the command to the window (repeatable)
+//     --key NAME        press and release a key: WM_KEYDOWN and WM_KEYUP
+//                       posted to the program's focus window (the page
+//                       window when none has it), so they pass the
+//                       program's own message loop and accelerators; NAME is
+//                       left, right, up, down, prior, next, home, end,
+//                       escape, return, tab, back, space, a letter or a
+//                       digit (repeatable)
+//     --click PANE:X,Y  a left click at the client point of the child window
+//                       titled PANE ("PageWindow", "StatusWindow", ...): the
+//                       pointer moves there, the button goes down and up; a
+//                       negative X or Y counts from the right or bottom edge
+//                       (repeatable)
+//     --pause MS        wait between the steps before and after it
+//                       (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
 //
-// Prints "window-ms N", "idle-ms N", "title T" and, with --close,
-// "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
+//     --windows         after the steps, print the main window's panes and
+//                       text boxes and which window has the focus
+//
+// Commands, keys, clicks and pauses run in the order given. Prints
+// "window-ms N", "idle-ms N", "title T", with --windows "child PARENT/CLASS
+// TITLE visible V text T" for each pane and text box and "focus PARENT/CLASS
+// TITLE", and, with --close, "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
 #include <windows.h>
 
@@ -21,7 +40,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <cwctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvwin32/screen_png.h"
@@ -155,14 +177,204 @@ std::wstring Quote(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// One step after the main window is up, in the order of the command line.
+struct Step {
+  enum class Kind { Command, Key, Click, Pause } kind = Kind::Command;
+  int value = 0;  // command id, virtual key or milliseconds
+  std::wstring pane;
+  POINT point{};
+};
+
+// A key's name as the option gives it; 0 when it names none.
+int VirtualKeyNamed(const std::wstring& name) {
+  static const std::vector<std::pair<std::wstring, int>> kNames{
+      {L"left", VK_LEFT},     {L"right", VK_RIGHT}, {L"up", VK_UP},         {L"down", VK_DOWN},
+      {L"prior", VK_PRIOR},   {L"next", VK_NEXT},   {L"home", VK_HOME},     {L"end", VK_END},
+      {L"escape", VK_ESCAPE}, {L"return", VK_RETURN}, {L"tab", VK_TAB},     {L"back", VK_BACK},
+      {L"space", VK_SPACE}};
+  for (const auto& [text, key] : kNames) {
+    if (name == text) {
+      return key;
+    }
+  }
+  if (name.size() == 1 && ((name[0] >= L'0' && name[0] <= L'9') || (name[0] >= L'a' && name[0] <= L'z'))) {
+    return static_cast<int>(::towupper(name[0]));
+  }
+  return 0;
+}
+
+// "PANE:X,Y"; false when the text is not of that form.
+bool ParseClick(const std::wstring& text, Step& step) {
+  const std::size_t colon = text.rfind(L':');
+  const std::size_t comma = text.rfind(L',');
+  if (colon == std::wstring::npos || colon == 0 || comma == std::wstring::npos || comma < colon) {
+    return false;
+  }
+  wchar_t* end = nullptr;
+  const std::wstring x = text.substr(colon + 1, comma - colon - 1);
+  const std::wstring y = text.substr(comma + 1);
+  step.point.x = static_cast<LONG>(std::wcstol(x.c_str(), &end, 10));
+  if (x.empty() || *end != L'\0') {
+    return false;
+  }
+  step.point.y = static_cast<LONG>(std::wcstol(y.c_str(), &end, 10));
+  if (y.empty() || *end != L'\0') {
+    return false;
+  }
+  step.pane = text.substr(0, colon);
+  step.kind = Step::Kind::Click;
+  return true;
+}
+
+struct ChildSearch {
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindChildTitled(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ChildSearch*>(data);
+  if (WindowTitle(child) == search->title) {
+    search->found = child;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The main window's descendant with that title, or null.
+HWND ChildTitled(HWND main, const std::wstring& title) {
+  ChildSearch search{title, nullptr};
+  ::EnumChildWindows(main, &FindChildTitled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The window of the program that has the keyboard focus, or null.
+HWND FocusWindow(HWND main) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = ::GetWindowThreadProcessId(main, nullptr);
+  return ::GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// "PARENT/CLASS TITLE" of a window.
+std::string Describe(HWND window) {
+  wchar_t className[64] = {};
+  ::GetClassNameW(window, className, 64);
+  const HWND parent = ::GetParent(window);
+  return Narrow(parent != nullptr ? WindowTitle(parent) : std::wstring()) + "/" + Narrow(className) + " " +
+         Narrow(WindowTitle(window));
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  wchar_t className[64] = {};
+  ::GetClassNameW(child, className, 64);
+  // The panes have titles; of the untitled ones only text boxes tell
+  // anything (the buttons are pictures).
+  if (WindowTitle(child).empty() && ::_wcsicmp(className, L"Edit") != 0) {
+    return TRUE;
+  }
+  // The text is asked for by message, so an edit control answers with what
+  // was typed into it.
+  wchar_t text[512] = {};
+  DWORD_PTR length = 0;
+  ::SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
+  std::printf("child %s visible %d text %s\n", Describe(child).c_str(), ::IsWindowVisible(child) ? 1 : 0,
+              Narrow(text).c_str());
+  return TRUE;
+}
+
+void PrintWindows(HWND main) {
+  ::EnumChildWindows(main, &PrintChild, 0);
+  const HWND focus = FocusWindow(main);
+  std::printf("focus %s\n", focus != nullptr ? Describe(focus).c_str() : "none");
+  std::fflush(stdout);
+}
+
+BOOL CALLBACK FindPendingPaint(HWND child, LPARAM data) {
+  if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) {
+    *reinterpret_cast<bool*>(data) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Waits (at most a few seconds) until the program has handled what was
+// queued and no window of it waits to be painted: bringing the window to the
+// front repaints all of it, and a picture taken meanwhile shows panes that
+// are still blank.
+void WaitUntilPainted(HWND main) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  int quiet = 0;
+  while (quiet < 2 && std::chrono::steady_clock::now() < until) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
+    bool pending = ::GetUpdateRect(main, nullptr, FALSE) != FALSE;
+    if (!pending) {
+      ::EnumChildWindows(main, &FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+    }
+    quiet = pending ? 0 : quiet + 1;
+    ::Sleep(100);
+  }
+}
+
+// Runs one step; false when it could not (an unknown pane).
+bool RunStep(HWND main, const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::Command:
+      ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
+      return true;
+    case Step::Kind::Pause:
+      ::Sleep(static_cast<DWORD>(step.value));
+      return true;
+    case Step::Kind::Key: {
+      HWND target = FocusWindow(main);
+      if (target == nullptr) {
+        target = ChildTitled(main, L"PageWindow");
+      }
+      if (target == nullptr) {
+        target = main;
+      }
+      const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(step.value), MAPVK_VK_TO_VSC);
+      const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
+      const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+      ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(step.value), down);
+      ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.value), up);
+      // The key may move the focus (into a text box, back to the page): the
+      // next key goes where this one left it.
+      ::Sleep(200);
+      WaitUntilPainted(main);
+      return true;
+    }
+    case Step::Kind::Click: {
+      const HWND pane = ChildTitled(main, step.pane);
+      if (pane == nullptr) {
+        std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
+        return false;
+      }
+      RECT client{};
+      ::GetClientRect(pane, &client);
+      const LONG x = step.point.x < 0 ? client.right + step.point.x : step.point.x;
+      const LONG y = step.point.y < 0 ? client.bottom + step.point.y : step.point.y;
+      const LPARAM at = MAKELPARAM(x, y);
+      ::PostMessageW(pane, WM_MOUSEMOVE, 0, at);
+      ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::PostMessageW(pane, WM_LBUTTONUP, 0, at);
+      ::Sleep(300);
+      WaitUntilPainted(main);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring png;
   Search search;
   double timeoutSeconds = 60;
-  std::vector<int> commands;
+  std::vector<Step> steps;
   bool close = false;
+  bool printWindows = false;
   DWORD lingerMs = 0;
   int i = 1;
   for (; i < argc; ++i) {
@@ -182,7 +394,25 @@ int wmain(int argc, wchar_t** argv) {
     } else if (i + 1 < argc && arg == L"--linger") {
       lingerMs = static_cast<DWORD>(_wtoi(argv[++i]));
     } else if (i + 1 < argc && arg == L"--command") {
-      commands.push_back(_wtoi(argv[++i]));
+      steps.push_back({Step::Kind::Command, _wtoi(argv[++i]), {}, {}});
+    } else if (i + 1 < argc && arg == L"--key") {
+      const int key = VirtualKeyNamed(argv[++i]);
+      if (key == 0) {
+        std::fprintf(stderr, "qvharness: unknown key %s\n", Narrow(argv[i]).c_str());
+        return 1;
+      }
+      steps.push_back({Step::Kind::Key, key, {}, {}});
+    } else if (i + 1 < argc && arg == L"--click") {
+      Step step;
+      if (!ParseClick(argv[++i], step)) {
+        std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(argv[i]).c_str());
+        return 1;
+      }
+      steps.push_back(step);
+    } else if (i + 1 < argc && arg == L"--pause") {
+      steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
+    } else if (arg == L"--windows") {
+      printWindows = true;
     } else {
       std::fprintf(stderr, "qvharness: unknown option %s\n", Narrow(arg).c_str());
       return 1;
@@ -240,14 +470,20 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
     std::printf("title %s\n", Narrow(WindowTitle(search.found)).c_str());
     std::fflush(stdout);
-    // The commands first, so the picture shows what they did.
-    for (int command : commands) {
-      ::PostMessageW(search.found, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    // The steps first, so the picture shows what they did.
+    for (const Step& step : steps) {
+      if (!RunStep(search.found, step)) {
+        result = 1;
+      }
     }
     ::Sleep(lingerMs);
+    if (printWindows) {
+      PrintWindows(search.found);
+    }
     if (!png.empty()) {
       ::SetForegroundWindow(search.found);
       ::Sleep(300);
+      WaitUntilPainted(search.found);
       RECT area{};
       ::GetWindowRect(search.found, &area);
       if (!qv::win::SaveScreenAreaPng(area, png)) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -272,8 +273,48 @@ std::vector<int> PaintedObjectCounts(const std::string& log) {
   return counts;
 }
 
+// The display objects of the page that the last paint left out (outside the
+// view); -1 when no paint was logged.
+int LastHiddenObjectCount(const std::string& log) {
+  const std::size_t line = log.rfind("count displayed: ");
+  const std::size_t at = line == std::string::npos ? line : log.find("hidden: ", line);
+  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 8);
+}
+
+// One run of the program on a corpus file through the harness: the harness's
+// options (steps, pictures) before the program, the program's own extra
+// options after it; the debug log is kept.
+struct PageRun {
+  Finished run;
+  std::string log;
+};
+
+PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const std::wstring& titleHas,
+                  const std::wstring& harnessOptions, const std::wstring& programOptions = L"-l debug") {
+  const fs::path folder = FreshFolder("page-" + name);
+  const fs::path log = folder / "run.log";
+  std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + titleHas + L" " + harnessOptions +
+                      L" --linger 3000 --close";
+  if (const char* output = std::getenv("QV_TEST_OUTPUT"); output != nullptr) {
+    line += L" --png " + Quoted(WinePath(std::string(output) + "/program-" + name + ".png"));
+  }
+  line += L" -- " + Quoted(Program()) + L" --hidesplash " + programOptions + L" --log-file " +
+          Quoted(log.wstring()) + L" " + Quoted(CorpusFile(corpusFile));
+  PageRun result;
+  result.run = RunToEnd(line, 120000);
+  result.log = ReadAll(log);
+  return result;
+}
+
+// The run ended in time and the program closed with exit code 0.
+::testing::AssertionResult ClosedCleanly(const PageRun& page) {
+  if (page.run.timedOut || HarnessValue(page.run.out, "exit-code") != "0") {
+    return ::testing::AssertionFailure() << (page.run.timedOut ? "timed out\n" : "") << page.run.out << page.run.err;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
-  const char* output = std::getenv("QV_TEST_OUTPUT");
   struct Case {
     const char* name;
     std::wstring commands;
@@ -281,30 +322,148 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
   };
   // Zoom Page Width (514); then Page Down (528) until the view is at the
   // bottom of the page, where one more turns to the next page.
-  const Case cases[] = {{"page-width", L"--command 514", false},
-                        {"page-down", L"--command 514 --command 528 --command 528 --command 528", true}};
+  const Case cases[] = {{"satie-page-width", L"--command 514", false},
+                        {"satie-page-down", L"--command 514 --command 528 --command 528 --command 528", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = FreshFolder(std::string("page-") + c.name);
-    const fs::path log = folder / "run.log";
-    std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has gymnopedie-no1.mid " + c.commands +
-                        L" --linger 3000 --close";
-    if (output != nullptr) {
-      line += L" --png " + Quoted(WinePath(std::string(output) + "/program-satie-" + c.name + ".png"));
-    }
-    line += L" -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " + Quoted(log.wstring()) + L" " +
-            Quoted(CorpusFile("satie-gymnopedie-no1.mid"));
-    const Finished run = RunToEnd(line, 120000);
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
-    const std::string text = ReadAll(log);
+    const PageRun page = RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.commands);
+    ASSERT_TRUE(ClosedCleanly(page));
     // The last paint showed the staves and notes of a page (a system of two
     // staves alone is some 40 objects).
-    const std::vector<int> counts = PaintedObjectCounts(text);
-    ASSERT_FALSE(counts.empty()) << text;
-    EXPECT_GT(counts.back(), 100) << text;
-    EXPECT_EQ(text.find("turning to page 2") != std::string::npos, c.turns) << text;
+    const std::vector<int> counts = PaintedObjectCounts(page.log);
+    ASSERT_FALSE(counts.empty()) << page.log;
+    EXPECT_GT(counts.back(), 100) << page.log;
+    EXPECT_EQ(page.log.find("turning to page 2") != std::string::npos, c.turns) << page.log;
   }
+}
+
+TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
+  // The corpus file with the most tracks and instruments (14 tracks, 12
+  // channels): a page of one system of ten staves.
+  struct Case {
+    const char* name;
+    const wchar_t* zoom;
+    bool wholePage;
+  };
+  const Case cases[] = {{"orchestral-page-width", L"--command 514", false},
+                        {"orchestral-full-page", L"--command 515", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageRun page = RunOnPage(c.name, "openmsx/tttheme2.mid", L"tttheme2.mid", c.zoom);
+    ASSERT_TRUE(ClosedCleanly(page));
+    EXPECT_THAT(page.log, HasSubstr("number tracks in midi file 14"));
+    // The music fonts were found beside the program and added, so the
+    // glyphs are the font's, not boxes.
+    for (const char* warning : {"the fonts folder", "could not be added"}) {
+      const std::size_t at = page.log.find(warning);
+      EXPECT_EQ(at, std::string::npos) << page.log.substr(at, page.log.find('\n', at) - at);
+    }
+    const std::vector<int> counts = PaintedObjectCounts(page.log);
+    ASSERT_FALSE(counts.empty()) << page.log;
+    // Ten staves of clefs, time signatures and bar lines and the notes of
+    // three bars: far more than the piano piece's page.
+    EXPECT_GT(counts.back(), 300);
+    // The whole page in the window shows every object of it; at page width
+    // the lower staves lie below the view.
+    EXPECT_EQ(LastHiddenObjectCount(page.log) == 0, c.wholePage) << LastHiddenObjectCount(page.log);
+  }
+}
+
+// The lines "child ..." and "focus ..." that the harness's --windows prints.
+std::string WindowLines(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line;
+  std::string kept;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.rfind("child ", 0) == 0 || line.rfind("focus ", 0) == 0) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+// Keys and clicks reach the program as a user's do: WM_KEYDOWN/WM_KEYUP
+// through its message loop and accelerators to the window with the focus,
+// and mouse messages at a point of a pane.
+TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
+  // The page-number box of the status line: between the previous-page and
+  // next-page buttons (30 pixels each) at its right end. The page is shown
+  // at page width first, so the pictures show its music.
+  const std::wstring pageBox = L"--command 514 --pause 1500 --click StatusWindow:-45,11";
+  struct Case {
+    const char* name;
+    std::wstring steps;
+    std::vector<std::string> windows;  // lines --windows must print
+    std::string focus;                 // in the window that has the focus
+    std::vector<std::string> logged;
+    std::vector<std::string> notLogged;
+  };
+  const std::vector<Case> cases{
+      // Page Down, pressed until the view is at the bottom of the page,
+      // turns to the next page.
+      {"keys-page-down", L"--command 514 --key next --key next --key next", {}, "", {"turning to page 2"}, {}},
+      // A click on the page box opens its text box with the focus; a digit
+      // typed replaces the page number it holds.
+      {"click-page-box", pageBox + L" --key 2",
+       {"child StatusWindow/Edit  visible 1 text 2"}, "StatusWindow/Edit", {}, {"turning to page"}},
+      // Escape cancels the typing: the box closes, the page stays, and Page
+      // Up at the top of page 1 has no page to turn back to.
+      {"click-page-box-escape", pageBox + L" --key 2 --key escape --key prior",
+       {"child StatusWindow/Edit  visible 0"}, " PageWindow", {}, {"turning to page"}},
+      // Enter goes to the page typed: Page Up at its top turns back to 1.
+      {"click-page-box-enter", pageBox + L" --key 2 --key return --key prior",
+       {"child StatusWindow/Edit  visible 0"}, " PageWindow", {"turning to page 1"}, {}},
+      // A click on the page gives it the focus, which ends the typing.
+      {"click-page", pageBox + L" --click PageWindow:560,230",
+       {"child StatusWindow/Edit  visible 0"}, " PageWindow", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PageRun page =
+        RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --windows");
+    ASSERT_TRUE(ClosedCleanly(page));
+    const std::string windows = WindowLines(page.run.out);
+    for (const std::string& line : c.windows) {
+      EXPECT_THAT(windows, HasSubstr(line));
+    }
+    EXPECT_THAT(HarnessValue(page.run.out, "focus"), HasSubstr(c.focus)) << windows;
+    for (const std::string& text : c.logged) {
+      EXPECT_THAT(page.log, HasSubstr(text));
+    }
+    for (const std::string& text : c.notLogged) {
+      EXPECT_THAT(page.log, Not(HasSubstr(text)));
+    }
+  }
+}
+
+// The page points the program's marker trace logged ("where (x, y)"), in
+// order.
+std::vector<std::pair<int, int>> MarkerPoints(const std::string& log) {
+  std::vector<std::pair<int, int>> points;
+  const std::string key = "MoveMarkerTo] where (";
+  for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+    const char* text = log.c_str() + at + key.size();
+    char* end = nullptr;
+    const long x = std::strtol(text, &end, 10);
+    const long y = std::strtol(end + 1, nullptr, 10);
+    points.emplace_back(static_cast<int>(x), static_cast<int>(y));
+  }
+  return points;
+}
+
+TEST(ProgramInput, TheUpAndDownKeysMoveTheInsertionMarkerByHalfALineGap) {
+  const PageRun page = RunOnPage("keys-marker", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                 L"--command 514 --key down --key down --key up",
+                                 L"-l trace --debug-flags marker");
+  ASSERT_TRUE(ClosedCleanly(page));
+  // From the page's origin: down, down, up; the step is half the line gap
+  // (a whole one is 100 page units at the default settings).
+  const std::vector<std::pair<int, int>> expected{{0, 50}, {0, 100}, {0, 50}};
+  EXPECT_EQ(MarkerPoints(page.log), expected);
+  EXPECT_THAT(page.log, HasSubstr("draw markerPos (0, 50)"));
 }
 
 BOOL CALLBACK FindShownMainWindow(HWND window, LPARAM data) {
