@@ -364,11 +364,15 @@ bool QVFrameWindow::TurnPage(int step) {
     return false;
   }
   QV_LOG_DEBUG("turning to page {}", page);
-  pages->GotoPage(graphics::OutputDeviceType::Screen, page);
+  ShowPage(*pages, page);
+  return true;
+}
+
+void QVFrameWindow::ShowPage(PageDetails& pages, int page) {
+  pages.GotoPage(graphics::OutputDeviceType::Screen, page);
   // The display objects are those of the page that was shown.
   SetRelayout();
   RepaintPage();
-  return true;
 }
 
 void QVFrameWindow::RegisterViewCommands() {
@@ -410,8 +414,7 @@ void QVFrameWindow::GotoPageOrBar(const GotoTarget& target) {
       return;
     }
   }
-  pages->GotoPage(graphics::OutputDeviceType::Screen, page);
-  RepaintPage();
+  ShowPage(*pages, page);
 }
 
 void QVFrameWindow::OnSize(const Size& clientSize) {

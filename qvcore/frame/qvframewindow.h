@@ -32,6 +32,7 @@ class IQVCoreContext;
 class IUndo;
 class IWindowFactory;
 class Palette;
+class PageDetails;
 class PlayWindow;
 class ResourceInterface;
 class RulerWindow;
@@ -147,6 +148,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void MakePaneWindows();
   // False when there is no such page.
   bool TurnPage(int step);
+  // Shows the page and has its display objects made anew.
+  void ShowPage(PageDetails& pages, int page);
   int Ask(const std::string& text, int buttons, int icon);
   const IUndo* CurrentUndo() const;
   void UndoOrRedo(bool undo);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcore/display/displaylist.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
@@ -99,6 +100,19 @@ TEST_F(FramePanesTest, GoingToAPageOrBarNeedsDigitsWithinTheIntRange) {
   } catch (const std::out_of_range& error) {
     EXPECT_STREQ(error.what(), "stoi argument out of range");
   }
+}
+
+TEST_F(FramePanesTest, GoingToAPageHasItsDisplayObjectsMadeAnew) {
+  AddStave("Piano");
+  DisplayList list(&context, &env.notifier);
+  context.displayList = &list;
+  for (const GotoTarget& target : {GotoTarget{"1", true}, GotoTarget{"1", false}}) {
+    list.SetRelayout(false);
+    main->GotoPageOrBar(target);
+    // Otherwise the objects of the page shown before stay on the new one.
+    EXPECT_TRUE(list.GetRelayout()) << target.isPage;
+  }
+  context.displayList = nullptr;
 }
 
 }  // namespace
