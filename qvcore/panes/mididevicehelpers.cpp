@@ -98,8 +98,7 @@ MidiDeviceChoice DefaultMidiOutSelection() {
 void ConfigureMidiInDevice(IQVCoreContext& context) {
   MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
   if (!selection.hasInputDevice) {
-    midi_device_helpers::Tell(context,
-                              "No MIDI input devices were found. You may need to reconfigure your system");
+    midi_device_helpers::Tell(context, "No MIDI input devices were found. You may need to reconfigure your system");
     return;
   }
   // Only the record device: the outputs are configured on their own.
@@ -112,8 +111,7 @@ void ConfigureMidiInDevice(IQVCoreContext& context) {
 void ConfigureMidiOutDevice(IQVCoreContext& context) {
   MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
   if (!selection.hasOutputDevice) {
-    midi_device_helpers::Tell(context,
-                              "No MIDI output devices were found. You may need to reconfigure your system");
+    midi_device_helpers::Tell(context, "No MIDI output devices were found. You may need to reconfigure your system");
     return;
   }
   selection.hasInputDevice = false;

@@ -99,8 +99,9 @@ TEST(MidiDeviceListsTest, WithoutDevicesOnlyTheMapperIsListedAndBothSidesAreRepo
   EXPECT_EQ(selection.recordDevice, 0);
   EXPECT_TRUE(log.Contains(spdlog::level::warn,
                            "no MIDI output devices were found; playback has nowhere to go until one is connected"));
-  EXPECT_TRUE(log.Contains(
-      spdlog::level::warn, "no MIDI input devices were found; recording has nothing to listen to until one is connected"));
+  EXPECT_TRUE(
+      log.Contains(spdlog::level::warn,
+                   "no MIDI input devices were found; recording has nothing to listen to until one is connected"));
 }
 
 TEST(MidiDeviceListsTest, TheDefaultOutputIsTheFirstDeviceOfTheMostWantedTechnology) {
@@ -134,8 +135,8 @@ TEST(MidiDeviceListsTest, TheDefaultOutputIsTheFirstDeviceOfTheMostWantedTechnol
     EXPECT_TRUE(selection.hasInputDevice) << label;
     EXPECT_EQ(selection.recordDevice, 0) << label;
     const std::string number = std::to_string(c.expected);
-    EXPECT_TRUE(log.Contains(spdlog::level::info,
-                             "default MIDI out device is Out " + number + " (device no. " + number + ")"))
+    EXPECT_TRUE(
+        log.Contains(spdlog::level::info, "default MIDI out device is Out " + number + " (device no. " + number + ")"))
         << label;
     EXPECT_TRUE(log.Contains(spdlog::level::info, "default MIDI in device is In 0 (device no. 0)")) << label;
   }
