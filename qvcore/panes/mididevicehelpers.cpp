@@ -36,17 +36,7 @@ MidiDeviceSelection DefaultSelection() {
   return select ? select() : MidiDeviceSelection{};
 }
 
-// The name of the first listed device with that number; empty when none.
-std::string NameOf(const std::vector<MidiDeviceEntry>& devices, std::int32_t id) {
-  for (const MidiDeviceEntry& device : devices) {
-    if (device.id == id) {
-      return device.name;
-    }
-  }
-  return {};
-}
-
-// The listed device with that number, or the number alone.
+// The first listed device with that number, or the number alone.
 MidiDeviceChoice ChoiceOf(std::int32_t id, const std::vector<MidiDeviceEntry>& devices) {
   for (const MidiDeviceEntry& device : devices) {
     if (device.id == id) {
@@ -63,12 +53,52 @@ void Tell(IQVCoreContext& context, const std::string& text) {
   (resources != nullptr ? resources : &fallback)->ShowMessage(nullptr, text, kCaptionString, kButtonsOk, kNoIcon);
 }
 
-std::string DeviceSetText(const char* side, const std::string& name, std::int32_t number) {
-  const std::string prefix = std::string("MIDI ") + side + " device set to ";
-  if (name.empty()) {
-    return prefix + "device no " + std::to_string(number) + ".";
+// What tells the input side from the output side.
+struct Side {
+  const char* word;  // "in" or "out"
+  const char* noDevice;
+  bool MidiDeviceSelection::*found;
+  bool MidiDeviceSelection::*otherFound;
+  std::int32_t MidiDeviceSelection::*device;  // the one named to the user
+  std::vector<MidiDeviceEntry> (*list)();
+};
+
+constexpr Side kInput{"in",
+                      "No MIDI input devices were found. You may need to reconfigure your system",
+                      &MidiDeviceSelection::hasInputDevice,
+                      &MidiDeviceSelection::hasOutputDevice,
+                      &MidiDeviceSelection::recordDevice,
+                      &Inputs};
+constexpr Side kOutput{"out",
+                       "No MIDI output devices were found. You may need to reconfigure your system",
+                       &MidiDeviceSelection::hasOutputDevice,
+                       &MidiDeviceSelection::hasInputDevice,
+                       &MidiDeviceSelection::playDevice,
+                       &Outputs};
+
+MidiDeviceChoice DefaultChoice(const Side& side) {
+  const MidiDeviceSelection selection = DefaultSelection();
+  if (!(selection.*side.found)) {
+    return {};
   }
-  return prefix + name + " (device no " + std::to_string(number) + ").";
+  return ChoiceOf(selection.*side.device, side.list());
+}
+
+void Configure(IQVCoreContext& context, const Side& side) {
+  MidiDeviceSelection selection = DefaultSelection();
+  if (!(selection.*side.found)) {
+    Tell(context, side.noDevice);
+    return;
+  }
+  // This side only: each side is configured on its own.
+  selection.*side.otherFound = false;
+  ControlFlags::ApplyDefaultMidiDevices(context.GetControlFlags(), selection);
+  const std::int32_t number = selection.*side.device;
+  // A default device missing from the list is named by its number.
+  const std::string name = ChoiceOf(number, side.list()).entry.name;
+  const std::string prefix = std::string("MIDI ") + side.word + " device set to ";
+  Tell(context, name.empty() ? prefix + "device no " + std::to_string(number) + "."
+                             : prefix + name + " (device no " + std::to_string(number) + ").");
 }
 
 }  // namespace midi_device_helpers
@@ -79,45 +109,16 @@ MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists) {
 
 const MidiDeviceLists& GetMidiDeviceLists() { return midi_device_helpers::Installed(); }
 
-MidiDeviceChoice DefaultMidiInSelection() {
-  const MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
-  if (!selection.hasInputDevice) {
-    return {};
-  }
-  return midi_device_helpers::ChoiceOf(selection.recordDevice, midi_device_helpers::Inputs());
-}
+MidiDeviceChoice DefaultMidiInSelection() { return midi_device_helpers::DefaultChoice(midi_device_helpers::kInput); }
 
-MidiDeviceChoice DefaultMidiOutSelection() {
-  const MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
-  if (!selection.hasOutputDevice) {
-    return {};
-  }
-  return midi_device_helpers::ChoiceOf(selection.playDevice, midi_device_helpers::Outputs());
-}
+MidiDeviceChoice DefaultMidiOutSelection() { return midi_device_helpers::DefaultChoice(midi_device_helpers::kOutput); }
 
 void ConfigureMidiInDevice(IQVCoreContext& context) {
-  MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
-  if (!selection.hasInputDevice) {
-    midi_device_helpers::Tell(context, "No MIDI input devices were found. You may need to reconfigure your system");
-    return;
-  }
-  // Only the record device: the outputs are configured on their own.
-  selection.hasOutputDevice = false;
-  ControlFlags::ApplyDefaultMidiDevices(context.GetControlFlags(), selection);
-  const std::string name = midi_device_helpers::NameOf(midi_device_helpers::Inputs(), selection.recordDevice);
-  midi_device_helpers::Tell(context, midi_device_helpers::DeviceSetText("in", name, selection.recordDevice));
+  midi_device_helpers::Configure(context, midi_device_helpers::kInput);
 }
 
 void ConfigureMidiOutDevice(IQVCoreContext& context) {
-  MidiDeviceSelection selection = midi_device_helpers::DefaultSelection();
-  if (!selection.hasOutputDevice) {
-    midi_device_helpers::Tell(context, "No MIDI output devices were found. You may need to reconfigure your system");
-    return;
-  }
-  selection.hasInputDevice = false;
-  ControlFlags::ApplyDefaultMidiDevices(context.GetControlFlags(), selection);
-  const std::string name = midi_device_helpers::NameOf(midi_device_helpers::Outputs(), selection.playDevice);
-  midi_device_helpers::Tell(context, midi_device_helpers::DeviceSetText("out", name, selection.playDevice));
+  midi_device_helpers::Configure(context, midi_device_helpers::kOutput);
 }
 
 }  // namespace qv

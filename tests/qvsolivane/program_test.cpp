@@ -286,11 +286,17 @@ TEST(ProgramMidiDevices, TheSettingsAskTheStartToConfigureTheDefaultDevices) {
   const std::size_t out = run.out.find(outText);
   ASSERT_NE(out, std::string::npos) << run.out;
   EXPECT_NE(run.out.find(inText, out), std::string::npos) << run.out;
+  // The system's choice is logged by the first start's copy, before the
+  // frame's set-up, and again by the configuration within it.
   const std::string text = ReadAll(log);
-  if (!outputs) {
-    EXPECT_THAT(text,
-                HasSubstr("no MIDI output devices were found; playback has nowhere to go until one is connected"));
-  }
+  const std::size_t frame = text.find("platform: ");
+  ASSERT_NE(frame, std::string::npos) << text;
+  const std::string choice = outputs ? "default MIDI out device is "
+                                     : "no MIDI output devices were found; playback has nowhere to go until one is "
+                                       "connected";
+  const std::size_t first = text.find(choice);
+  EXPECT_LT(first, frame) << text;
+  EXPECT_NE(text.find(choice, frame), std::string::npos) << text;
   if (!inputs) {
     EXPECT_THAT(
         text, HasSubstr("no MIDI input devices were found; recording has nothing to listen to until one is connected"));
