@@ -18,13 +18,13 @@
 namespace qv::win {
 namespace {
 
-struct FakeDevice {
+struct FakeMidiDevice {
   std::string name;  // the bytes of the name field, up to its 32
   WORD technology = MOD_MIDIPORT;
 };
 
 template <typename Caps>
-void FillCaps(const FakeDevice& device, Caps* caps) {
+void FillMidiCaps(const FakeMidiDevice& device, Caps* caps) {
   *caps = Caps{};
   std::memcpy(caps->szPname, device.name.data(), std::min(device.name.size(), sizeof(caps->szPname)));
   if constexpr (std::is_same_v<Caps, MIDIOUTCAPSA>) {
@@ -35,20 +35,20 @@ void FillCaps(const FakeDevice& device, Caps* caps) {
 // Stands in for winmm with the given devices while it lives.
 class FakeWinmm {
  public:
-  FakeWinmm(std::vector<FakeDevice> outputs, std::vector<FakeDevice> inputs, std::string mapperName = "Mapper")
+  FakeWinmm(std::vector<FakeMidiDevice> outputs, std::vector<FakeMidiDevice> inputs, std::string mapperName = "Mapper")
       : m_outputs(std::move(outputs)), m_inputs(std::move(inputs)), m_mapper{std::move(mapperName), MOD_MAPPER} {
     WinmmMidiDeviceFunctions fake;
     fake.outGetNumDevs = [this] { return static_cast<UINT>(m_outputs.size()); };
     fake.outGetDevCapsA = [this](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) -> MMRESULT {
       EXPECT_EQ(size, sizeof(MIDIOUTCAPSA));
       if (id == MIDI_MAPPER) {
-        FillCaps(m_mapper, caps);
+        FillMidiCaps(m_mapper, caps);
         return MMSYSERR_NOERROR;
       }
       if (id >= m_outputs.size()) {
         return MMSYSERR_BADDEVICEID;
       }
-      FillCaps(m_outputs[id], caps);
+      FillMidiCaps(m_outputs[id], caps);
       return MMSYSERR_NOERROR;
     };
     fake.inGetNumDevs = [this] { return static_cast<UINT>(m_inputs.size()); };
@@ -57,7 +57,7 @@ class FakeWinmm {
       if (id >= m_inputs.size()) {
         return MMSYSERR_BADDEVICEID;
       }
-      FillCaps(m_inputs[id], caps);
+      FillMidiCaps(m_inputs[id], caps);
       return MMSYSERR_NOERROR;
     };
     m_previous = SetWinmmMidiDeviceFunctions(std::move(fake));
@@ -67,9 +67,9 @@ class FakeWinmm {
   FakeWinmm& operator=(const FakeWinmm&) = delete;
 
  private:
-  std::vector<FakeDevice> m_outputs;
-  std::vector<FakeDevice> m_inputs;
-  FakeDevice m_mapper;
+  std::vector<FakeMidiDevice> m_outputs;
+  std::vector<FakeMidiDevice> m_inputs;
+  FakeMidiDevice m_mapper;
   WinmmMidiDeviceFunctions m_previous;
 };
 
@@ -119,7 +119,7 @@ TEST(MidiDeviceListsTest, TheDefaultOutputIsTheFirstDeviceOfTheMostWantedTechnol
       {{MOD_SWSYNTH}, 0},
   };
   for (const Case& c : cases) {
-    std::vector<FakeDevice> outputs;
+    std::vector<FakeMidiDevice> outputs;
     for (const WORD technology : c.technologies) {
       outputs.push_back({"Out " + std::to_string(outputs.size()), technology});
     }

@@ -23,10 +23,10 @@ namespace {
 
 using test::ScriptedMessageBox;
 
-const std::vector<MidiDeviceEntry> kOutputs{{0, "Port A"}, {1, "FM Synth"}, {-1, "Mapper"}};
-const std::vector<MidiDeviceEntry> kInputs{{0, "Keys In"}, {1, "Pads In"}};
+const std::vector<MidiDeviceEntry> kListedOutputs{{0, "Port A"}, {1, "FM Synth"}, {-1, "Mapper"}};
+const std::vector<MidiDeviceEntry> kListedInputs{{0, "Keys In"}, {1, "Pads In"}};
 
-MidiDeviceSelection Selection(bool hasOutput, std::int32_t output, bool hasInput, std::int32_t input) {
+MidiDeviceSelection DefaultDevices(bool hasOutput, std::int32_t output, bool hasInput, std::int32_t input) {
   MidiDeviceSelection selection;
   selection.playDevice = selection.passThroughDevice = selection.metronomeDevice = selection.notePlayerDevice = output;
   selection.recordDevice = input;
@@ -50,7 +50,7 @@ class MidiDeviceHelpersTest : public ::testing::Test {
     m_previousLoader = SetResourceStringLoader(
         [](int id) -> std::string { return id == 453 ? "Quillotone Solivane 5" : std::string(); });
     m_context.resourceInterface = &m_resources;
-    Install(Selection(true, 1, true, 0), kOutputs, kInputs);
+    Install(DefaultDevices(true, 1, true, 0), kListedOutputs, kListedInputs);
   }
   ~MidiDeviceHelpersTest() override {
     InstallMidiDeviceLists(std::move(m_previousLists));
@@ -119,50 +119,50 @@ TEST_F(MidiDeviceHelpersTest, EachSideIsConfiguredAloneAndSaysWhatItDid) {
   };
   const Case cases[] = {
       {"named output",
-       Selection(true, 1, true, 1),
-       kOutputs,
-       kInputs,
+       DefaultDevices(true, 1, true, 1),
+       kListedOutputs,
+       kListedInputs,
        true,
        "MIDI out device set to FM Synth (device no 1).",
        {1, 1, 1, 1, 7}},
       {"named input",
-       Selection(true, 1, true, 1),
-       kOutputs,
-       kInputs,
+       DefaultDevices(true, 1, true, 1),
+       kListedOutputs,
+       kListedInputs,
        false,
        "MIDI in device set to Pads In (device no 1).",
        {7, 7, 7, 7, 1}},
       {"output missing from its list",
-       Selection(true, 3, true, 0),
-       kOutputs,
-       kInputs,
+       DefaultDevices(true, 3, true, 0),
+       kListedOutputs,
+       kListedInputs,
        true,
        "MIDI out device set to device no 3.",
        {3, 3, 3, 3, 7}},
       {"input missing from its list",
-       Selection(true, 1, true, 0),
-       kOutputs,
+       DefaultDevices(true, 1, true, 0),
+       kListedOutputs,
        {},
        false,
        "MIDI in device set to device no 0.",
        {7, 7, 7, 7, 0}},
       {"device without a name",
-       Selection(true, 0, true, 0),
+       DefaultDevices(true, 0, true, 0),
        {{0, ""}, {-1, "Mapper"}},
-       kInputs,
+       kListedInputs,
        true,
        "MIDI out device set to device no 0.",
        {0, 0, 0, 0, 7}},
       {"no output device",
-       Selection(false, 0, true, 0),
+       DefaultDevices(false, 0, true, 0),
        {{-1, "Mapper"}},
-       kInputs,
+       kListedInputs,
        true,
        "No MIDI output devices were found. You may need to reconfigure your system",
        {7, 7, 7, 7, 7}},
       {"no input device",
-       Selection(true, 1, false, 0),
-       kOutputs,
+       DefaultDevices(true, 1, false, 0),
+       kListedOutputs,
        {},
        false,
        "No MIDI input devices were found. You may need to reconfigure your system",
@@ -194,18 +194,28 @@ TEST_F(MidiDeviceHelpersTest, TheDefaultChoicesCarryTheListedNameOrTheNumberAlon
     MidiDeviceChoice out;
   };
   const Case cases[] = {
-      {"both listed", Selection(true, 1, true, 1), kOutputs, kInputs, {{1, "Pads In"}, true}, {{1, "FM Synth"}, true}},
-      {"no input device", Selection(true, 0, false, 0), kOutputs, {}, {{0, ""}, false}, {{0, "Port A"}, true}},
+      {"both listed",
+       DefaultDevices(true, 1, true, 1),
+       kListedOutputs,
+       kListedInputs,
+       {{1, "Pads In"}, true},
+       {{1, "FM Synth"}, true}},
+      {"no input device",
+       DefaultDevices(true, 0, false, 0),
+       kListedOutputs,
+       {},
+       {{0, ""}, false},
+       {{0, "Port A"}, true}},
       {"no output device",
-       Selection(false, 0, true, 0),
+       DefaultDevices(false, 0, true, 0),
        {{-1, "Mapper"}},
-       kInputs,
+       kListedInputs,
        {{0, "Keys In"}, true},
        {{0, ""}, false}},
       {"defaults missing from the lists",
-       Selection(true, 5, true, 4),
-       kOutputs,
-       kInputs,
+       DefaultDevices(true, 5, true, 4),
+       kListedOutputs,
+       kListedInputs,
        {{4, ""}, true},
        {{5, ""}, true}},
   };
