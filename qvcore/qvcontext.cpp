@@ -103,6 +103,10 @@ const CurrentToolProperties& QVContext::GetCurrentToolProperties() const {
 }
 
 const ControlFlags& QVContext::GetControlFlags() const {
+  return const_cast<QVContext*>(this)->GetControlFlags();
+}
+
+ControlFlags& QVContext::GetControlFlags() {
   if (m_controlFlags == nullptr) {
     throw std::logic_error("the control flags are read by the context's initialisation");
   }

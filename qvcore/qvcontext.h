@@ -159,6 +159,7 @@ class QVContext final : public IQVCoreContext {
   int GetWidthFactor() const override { return m_widthFactor; }
   void SetWidthFactor(int widthFactor) override { m_widthFactor = widthFactor; }
   const ControlFlags& GetControlFlags() const override;
+  ControlFlags& GetControlFlags() override;
   const DisplayIni& GetDisplayIni() const override { return m_displayIni; }
   ResourceInterface* GetResourceInterface() const override { return m_resourceInterface.get(); }
   bool GetDragOnlySelectedNotes() const override { return m_dragOnlySelectedNotes; }

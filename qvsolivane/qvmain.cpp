@@ -22,6 +22,7 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/listener/server.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
@@ -30,6 +31,7 @@
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
+#include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
 #include "qvwin32/resourcestring.h"
 #include "qvwin32/window/win32window.h"
@@ -101,6 +103,7 @@ ContextPlatform MakeContextPlatform() {
     StartServer(*slot, port, std::move(callback));
     return [slot] { StopServer(*slot); };
   };
+  platform.selectMidiDevices = &win::GetDefaultMidiDeviceSelection;
   return platform;
 }
 
@@ -266,6 +269,7 @@ int RunApplication(int argc, const char* const* argv) {
     return 1;
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
+  InstallMidiDeviceLists({&win::GetMidiOutputDevices, &win::GetMidiInputDevices, &win::GetDefaultMidiDeviceSelection});
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of the first moments, while Direct2D still warms up.

@@ -104,6 +104,9 @@ class IQVContext : public IDivisionContext {
   virtual int GetWidthFactor() const = 0;
   virtual void SetWidthFactor(int widthFactor) = 0;
   virtual const ControlFlags& GetControlFlags() const = 0;
+  // The same snapshot, for the commands that change device and play
+  // settings; the store takes the changes at the snapshot's next save.
+  virtual ControlFlags& GetControlFlags() = 0;
   virtual const DisplayIni& GetDisplayIni() const = 0;
   virtual ResourceInterface* GetResourceInterface() const = 0;
   // The mode in which dragging moves only selected notes.

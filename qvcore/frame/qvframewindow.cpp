@@ -9,6 +9,7 @@
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
@@ -22,6 +23,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconwindow.h"
+#include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/playwindow.h"
 #include "qvcore/panes/rulerwindow.h"
 #include "qvcore/panes/statuswindow.h"
@@ -173,6 +175,12 @@ void QVFrameWindow::Setup() {
     peer->AcceptDroppedFiles(true);
   }
   m_poster->Attach(peer);
+  // Outputs first: the user reads about the device that plays before the one
+  // that records.
+  if (m_context->GetConfig()->GetBool("configure.mididevices", false)) {
+    ConfigureMidiOutDevice(*m_context);
+    ConfigureMidiInDevice(*m_context);
+  }
   m_fileHandler->OpenOrNew(m_inputFile, FilterKind::FileIn, true, true);
   UpdateTitle();
 }

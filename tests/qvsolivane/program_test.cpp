@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +261,47 @@ TEST(ProgramWindow, OpensTheMidiFileNamedOnTheCommandLineAndClosesCleanly) {
     }
   }
   EXPECT_TRUE(settingsWritten) << "no settings file written in " << fs::path(defaultLog).parent_path();
+}
+
+// Asked by the settings, the start configures the default MIDI devices
+// through the system's own device lists and says what it found, outputs
+// first; the first start of a new version has logged its choice already.
+TEST(ProgramMidiDevices, TheSettingsAskTheStartToConfigureTheDefaultDevices) {
+  const fs::path folder = FreshFolder("mididevices");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = true\n";
+  const fs::path log = folder / "run.log";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has Quillotone --close -- " +
+                            Quoted(Program()) + L" --hidesplash --config " + Quoted(settings.wstring()) +
+                            L" --log-file " + Quoted(log.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out;
+
+  const bool outputs = ::midiOutGetNumDevs() > 0;
+  const bool inputs = ::midiInGetNumDevs() > 0;
+  const std::string outText = outputs ? "MIDI out device set to "
+                                      : "No MIDI output devices were found. You may need to reconfigure your system";
+  const std::string inText =
+      inputs ? "MIDI in device set to " : "No MIDI input devices were found. You may need to reconfigure your system";
+  const std::size_t out = run.out.find(outText);
+  ASSERT_NE(out, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(inText, out), std::string::npos) << run.out;
+  // The system's choice is logged by the first start's copy, before the
+  // frame's set-up, and again by the configuration within it.
+  const std::string text = ReadAll(log);
+  const std::size_t frame = text.find("platform: ");
+  ASSERT_NE(frame, std::string::npos) << text;
+  const std::string choice = outputs ? "default MIDI out device is "
+                                     : "no MIDI output devices were found; playback has nowhere to go until one is "
+                                       "connected";
+  const std::size_t first = text.find(choice);
+  EXPECT_LT(first, frame) << text;
+  EXPECT_NE(text.find(choice, frame), std::string::npos) << text;
+  if (!inputs) {
+    EXPECT_THAT(
+        text, HasSubstr("no MIDI input devices were found; recording has nothing to listen to until one is connected"));
+  }
 }
 
 // The display objects each paint of the page showed, in order, from the

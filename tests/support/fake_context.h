@@ -52,6 +52,7 @@ class FakeContext : public IQVCoreContext {
   int GetWidthFactor() const override { return widthFactor; }
   void SetWidthFactor(int factor) override { widthFactor = factor; }
   const ControlFlags& GetControlFlags() const override { return *controlFlags; }
+  ControlFlags& GetControlFlags() override { return *controlFlags; }
   const DisplayIni& GetDisplayIni() const override { return displayIni; }
   ResourceInterface* GetResourceInterface() const override { return resourceInterface; }
   bool GetDragOnlySelectedNotes() const override { return dragOnlySelectedNotes; }

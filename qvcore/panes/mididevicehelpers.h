@@ -1,0 +1,53 @@
+#pragma once
+
+// The system's MIDI devices as the program sees them, and what the program
+// does with its defaults: the choices the MIDI device dialog preselects and
+// the start-up configuration of the default devices. The device lists come
+// from the platform, which installs them at start-up; without an
+// installation there are no devices.
+
+#include <functional>
+#include <vector>
+
+#include "qvcleancore/settings/midi_device_entry.h"
+#include "qvcleancore/settings/midi_device_selection.h"
+
+namespace qv {
+
+class IQVCoreContext;
+
+// The platform's device lists and default choice. An empty function stands
+// for a system without devices.
+struct MidiDeviceLists {
+  // In device order, ending with the MIDI mapper (id -1).
+  std::function<std::vector<MidiDeviceEntry>()> outputs;
+  std::function<std::vector<MidiDeviceEntry>()> inputs;
+  std::function<MidiDeviceSelection()> defaultSelection;
+};
+
+// Makes these the lists every helper reads; returns the lists before.
+MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists);
+const MidiDeviceLists& GetMidiDeviceLists();
+
+// A device the dialog can preselect; not valid when the system has none of
+// that side.
+struct MidiDeviceChoice {
+  MidiDeviceEntry entry;
+  bool valid = false;
+  friend bool operator==(const MidiDeviceChoice&, const MidiDeviceChoice&) = default;
+};
+
+// The default input, or output, device with its listed name: a default
+// device missing from the list keeps its number and has no name; no device
+// of the side gives {0, "", not valid}.
+MidiDeviceChoice DefaultMidiInSelection();
+MidiDeviceChoice DefaultMidiOutSelection();
+
+// Sets the default input device (the record device), or the default output
+// device (play, pass-through, metronome and note player), in the context's
+// control flags and tells the user which one, or that the system has none,
+// in which case nothing changes.
+void ConfigureMidiInDevice(IQVCoreContext& context);
+void ConfigureMidiOutDevice(IQVCoreContext& context);
+
+}  // namespace qv

@@ -1,0 +1,143 @@
+#include "qvwin32/mididevices.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "common/log.h"
+#include "qvwin32/winmm_midi_functions.h"
+
+namespace qv::win {
+
+namespace midi_devices {
+
+WinmmMidiDeviceFunctions& Installed() {
+  static WinmmMidiDeviceFunctions functions = RealWinmmMidiDeviceFunctions();
+  return functions;
+}
+
+// The name field holds MAXPNAMELEN bytes; a device that fills it without an
+// end mark still gives 31 bytes, never a read past the field.
+template <std::size_t N>
+std::string ProductName(const CHAR (&name)[N]) {
+  std::size_t length = 0;
+  while (length + 1 < N && name[length] != '\0') {
+    ++length;
+  }
+  return std::string(name, length);
+}
+
+MIDIOUTCAPSA OutputCaps(UINT_PTR id) {
+  // A failed query leaves the record zeroed: no name, no technology.
+  MIDIOUTCAPSA caps{};
+  if (const auto& query = Installed().outGetDevCapsA) {
+    query(id, &caps, sizeof(caps));
+  }
+  return caps;
+}
+
+MIDIINCAPSA InputCaps(UINT_PTR id) {
+  MIDIINCAPSA caps{};
+  if (const auto& query = Installed().inGetDevCapsA) {
+    query(id, &caps, sizeof(caps));
+  }
+  return caps;
+}
+
+UINT OutputCount() {
+  const auto& count = Installed().outGetNumDevs;
+  return count ? count() : 0;
+}
+
+UINT InputCount() {
+  const auto& count = Installed().inGetNumDevs;
+  return count ? count() : 0;
+}
+
+// Synthesizers the program can sound through before ports that need an
+// instrument behind them; the mapper last.
+constexpr std::array<WORD, 5> kPreferredTechnologies{MOD_FMSYNTH, MOD_SYNTH, MOD_SQSYNTH, MOD_MIDIPORT, MOD_MAPPER};
+
+}  // namespace midi_devices
+
+WinmmMidiDeviceFunctions RealWinmmMidiDeviceFunctions() {
+  WinmmMidiDeviceFunctions functions;
+  functions.outGetNumDevs = [] { return ::midiOutGetNumDevs(); };
+  functions.outGetDevCapsA = [](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) {
+    return ::midiOutGetDevCapsA(id, caps, size);
+  };
+  functions.inGetNumDevs = [] { return ::midiInGetNumDevs(); };
+  functions.inGetDevCapsA = [](UINT_PTR id, MIDIINCAPSA* caps, UINT size) {
+    return ::midiInGetDevCapsA(id, caps, size);
+  };
+  return functions;
+}
+
+WinmmMidiDeviceFunctions SetWinmmMidiDeviceFunctions(WinmmMidiDeviceFunctions functions) {
+  return std::exchange(midi_devices::Installed(), std::move(functions));
+}
+
+std::vector<MidiDeviceEntry> GetMidiOutputDevices() {
+  std::vector<MidiDeviceEntry> devices;
+  // The count is asked again after every device: one may come or go while
+  // the list is read.
+  for (UINT id = 0; id < midi_devices::OutputCount(); ++id) {
+    devices.push_back({static_cast<std::int32_t>(id), midi_devices::ProductName(midi_devices::OutputCaps(id).szPname)});
+  }
+  devices.push_back({-1, midi_devices::ProductName(midi_devices::OutputCaps(MIDI_MAPPER).szPname)});
+  return devices;
+}
+
+std::vector<MidiDeviceEntry> GetMidiInputDevices() {
+  std::vector<MidiDeviceEntry> devices;
+  for (UINT id = 0; id < midi_devices::InputCount(); ++id) {
+    devices.push_back({static_cast<std::int32_t>(id), midi_devices::ProductName(midi_devices::InputCaps(id).szPname)});
+  }
+  return devices;
+}
+
+MidiDeviceSelection GetDefaultMidiDeviceSelection() {
+  MidiDeviceSelection selection;
+  const UINT outputs = midi_devices::OutputCount();
+  if (outputs == 0) {
+    QV_LOG_WARN("no MIDI output devices were found; playback has nowhere to go until one is connected");
+  } else {
+    std::vector<MIDIOUTCAPSA> caps;
+    caps.reserve(outputs);
+    for (UINT id = 0; id < outputs; ++id) {
+      caps.push_back(midi_devices::OutputCaps(id));
+    }
+    std::size_t chosen = 0;
+    bool found = false;
+    for (const WORD technology : midi_devices::kPreferredTechnologies) {
+      for (std::size_t id = 0; id < caps.size() && !found; ++id) {
+        if (caps[id].wTechnology == technology) {
+          chosen = id;
+          found = true;
+        }
+      }
+      if (found) {
+        break;
+      }
+    }
+    const auto id = static_cast<std::int32_t>(chosen);
+    selection.playDevice = id;
+    selection.passThroughDevice = id;
+    selection.metronomeDevice = id;
+    selection.notePlayerDevice = id;
+    selection.hasOutputDevice = true;
+    QV_LOG_INFO("default MIDI out device is {} (device no. {})", midi_devices::ProductName(caps[chosen].szPname), id);
+  }
+  if (midi_devices::InputCount() == 0) {
+    QV_LOG_WARN("no MIDI input devices were found; recording has nothing to listen to until one is connected");
+  } else {
+    selection.recordDevice = 0;
+    selection.hasInputDevice = true;
+    QV_LOG_INFO("default MIDI in device is {} (device no. 0)",
+                midi_devices::ProductName(midi_devices::InputCaps(0).szPname));
+  }
+  return selection;
+}
+
+}  // namespace qv::win

@@ -1,0 +1,182 @@
+// The MIDI device lists and the default devices, on devices of the test's
+// own through the winmm function table, and on the system's real winmm.
+
+#include "qvwin32/mididevices.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvwin32/winmm_midi_functions.h"
+#include "tests/support/log_capture.h"
+
+namespace qv::win {
+namespace {
+
+struct FakeMidiDevice {
+  std::string name;  // the bytes of the name field, up to its 32
+  WORD technology = MOD_MIDIPORT;
+};
+
+template <typename Caps>
+void FillMidiCaps(const FakeMidiDevice& device, Caps* caps) {
+  *caps = Caps{};
+  std::memcpy(caps->szPname, device.name.data(), std::min(device.name.size(), sizeof(caps->szPname)));
+  if constexpr (std::is_same_v<Caps, MIDIOUTCAPSA>) {
+    caps->wTechnology = device.technology;
+  }
+}
+
+// Stands in for winmm with the given devices while it lives.
+class FakeWinmm {
+ public:
+  FakeWinmm(std::vector<FakeMidiDevice> outputs, std::vector<FakeMidiDevice> inputs, std::string mapperName = "Mapper")
+      : m_outputs(std::move(outputs)), m_inputs(std::move(inputs)), m_mapper{std::move(mapperName), MOD_MAPPER} {
+    WinmmMidiDeviceFunctions fake;
+    fake.outGetNumDevs = [this] { return static_cast<UINT>(m_outputs.size()); };
+    fake.outGetDevCapsA = [this](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) -> MMRESULT {
+      EXPECT_EQ(size, sizeof(MIDIOUTCAPSA));
+      if (id == MIDI_MAPPER) {
+        FillMidiCaps(m_mapper, caps);
+        return MMSYSERR_NOERROR;
+      }
+      if (id >= m_outputs.size()) {
+        return MMSYSERR_BADDEVICEID;
+      }
+      FillMidiCaps(m_outputs[id], caps);
+      return MMSYSERR_NOERROR;
+    };
+    fake.inGetNumDevs = [this] { return static_cast<UINT>(m_inputs.size()); };
+    fake.inGetDevCapsA = [this](UINT_PTR id, MIDIINCAPSA* caps, UINT size) -> MMRESULT {
+      EXPECT_EQ(size, sizeof(MIDIINCAPSA));
+      if (id >= m_inputs.size()) {
+        return MMSYSERR_BADDEVICEID;
+      }
+      FillMidiCaps(m_inputs[id], caps);
+      return MMSYSERR_NOERROR;
+    };
+    m_previous = SetWinmmMidiDeviceFunctions(std::move(fake));
+  }
+  ~FakeWinmm() { SetWinmmMidiDeviceFunctions(std::move(m_previous)); }
+  FakeWinmm(const FakeWinmm&) = delete;
+  FakeWinmm& operator=(const FakeWinmm&) = delete;
+
+ private:
+  std::vector<FakeMidiDevice> m_outputs;
+  std::vector<FakeMidiDevice> m_inputs;
+  FakeMidiDevice m_mapper;
+  WinmmMidiDeviceFunctions m_previous;
+};
+
+TEST(MidiDeviceListsTest, DevicesComeInNumberOrderWithTheirNameBytesAndTheMapperLast) {
+  // 32 bytes without an end mark: only the first 31 are the name.
+  const std::string full(32, 'x');
+  // Bytes of the system's code page pass unconverted.
+  const std::string ansi = "Synth \xE9t\xE9";
+  FakeWinmm winmm({{"Port A"}, {ansi}, {full}}, {{"Keys In"}, {""}}, "Microsoft MIDI Mapper");
+
+  const std::vector<MidiDeviceEntry> outputs = GetMidiOutputDevices();
+  EXPECT_EQ(outputs, (std::vector<MidiDeviceEntry>{
+                         {0, "Port A"}, {1, ansi}, {2, std::string(31, 'x')}, {-1, "Microsoft MIDI Mapper"}}));
+  EXPECT_EQ(GetMidiInputDevices(), (std::vector<MidiDeviceEntry>{{0, "Keys In"}, {1, ""}}));
+}
+
+TEST(MidiDeviceListsTest, WithoutDevicesOnlyTheMapperIsListedAndBothSidesAreReportedMissing) {
+  FakeWinmm winmm({}, {});
+  test::LogCapture log;
+  EXPECT_EQ(GetMidiOutputDevices(), (std::vector<MidiDeviceEntry>{{-1, "Mapper"}}));
+  EXPECT_TRUE(GetMidiInputDevices().empty());
+
+  const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
+  EXPECT_FALSE(selection.hasOutputDevice);
+  EXPECT_FALSE(selection.hasInputDevice);
+  EXPECT_EQ(selection.playDevice, 0);
+  EXPECT_EQ(selection.recordDevice, 0);
+  EXPECT_TRUE(log.Contains(spdlog::level::warn,
+                           "no MIDI output devices were found; playback has nowhere to go until one is connected"));
+  EXPECT_TRUE(
+      log.Contains(spdlog::level::warn,
+                   "no MIDI input devices were found; recording has nothing to listen to until one is connected"));
+}
+
+TEST(MidiDeviceListsTest, TheDefaultOutputIsTheFirstDeviceOfTheMostWantedTechnology) {
+  struct Case {
+    std::vector<WORD> technologies;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {{MOD_MIDIPORT, MOD_SYNTH, MOD_FMSYNTH}, 2},  // FM before a port, whatever the numbers
+      {{MOD_SQSYNTH, MOD_SYNTH, MOD_SYNTH}, 1},     // the first of the wanted one
+      {{MOD_MAPPER, MOD_MIDIPORT}, 1},              // the mapper only when nothing else
+      {{MOD_SQSYNTH, MOD_MIDIPORT}, 0},
+      {{MOD_WAVETABLE, MOD_MAPPER}, 1},
+      {{MOD_WAVETABLE, MOD_SWSYNTH}, 0},  // none of the five: device 0
+      {{MOD_SWSYNTH}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<FakeMidiDevice> outputs;
+    for (const WORD technology : c.technologies) {
+      outputs.push_back({"Out " + std::to_string(outputs.size()), technology});
+    }
+    FakeWinmm winmm(outputs, {{"In 0"}, {"In 1"}});
+    test::LogCapture log;
+    const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
+    const std::string label = ::testing::PrintToString(c.technologies);
+    EXPECT_TRUE(selection.hasOutputDevice) << label;
+    EXPECT_EQ(selection.playDevice, c.expected) << label;
+    EXPECT_EQ(selection.passThroughDevice, c.expected) << label;
+    EXPECT_EQ(selection.metronomeDevice, c.expected) << label;
+    EXPECT_EQ(selection.notePlayerDevice, c.expected) << label;
+    EXPECT_TRUE(selection.hasInputDevice) << label;
+    EXPECT_EQ(selection.recordDevice, 0) << label;
+    const std::string number = std::to_string(c.expected);
+    EXPECT_TRUE(
+        log.Contains(spdlog::level::info, "default MIDI out device is Out " + number + " (device no. " + number + ")"))
+        << label;
+    EXPECT_TRUE(log.Contains(spdlog::level::info, "default MIDI in device is In 0 (device no. 0)")) << label;
+  }
+}
+
+TEST(MidiDeviceListsTest, OneSideWithoutDevicesLeavesTheOtherChosen) {
+  {
+    FakeWinmm winmm({{"Out", MOD_SYNTH}}, {});
+    const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
+    EXPECT_TRUE(selection.hasOutputDevice);
+    EXPECT_FALSE(selection.hasInputDevice);
+  }
+  FakeWinmm winmm({}, {{"In"}});
+  const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
+  EXPECT_FALSE(selection.hasOutputDevice);
+  EXPECT_TRUE(selection.hasInputDevice);
+}
+
+// The system's own winmm (no MIDI device under Wine here, some on a real
+// machine): the lists follow its counts and the mapper closes the outputs.
+TEST(MidiDeviceListsTest, TheSystemsDevicesAreListedAndChosenFromThroughWinmm) {
+  const UINT outputCount = ::midiOutGetNumDevs();
+  const UINT inputCount = ::midiInGetNumDevs();
+  const std::vector<MidiDeviceEntry> outputs = GetMidiOutputDevices();
+  ASSERT_EQ(outputs.size(), outputCount + 1u);
+  EXPECT_EQ(outputs.back().id, -1);
+  EXPECT_EQ(GetMidiInputDevices().size(), inputCount);
+
+  test::LogCapture log;
+  const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
+  EXPECT_EQ(selection.hasOutputDevice, outputCount > 0);
+  EXPECT_EQ(selection.hasInputDevice, inputCount > 0);
+  if (outputCount == 0) {
+    EXPECT_EQ(selection.playDevice, 0);
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, "no MIDI output devices were found"));
+  }
+  if (inputCount == 0) {
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, "no MIDI input devices were found"));
+  }
+}
+
+}  // namespace
+}  // namespace qv::win
