@@ -8,6 +8,8 @@
 //     --title-has TEXT  wait until the title holds TEXT as well
 //     --timeout SEC     give up after SEC seconds (default 60)
 //     --command ID      post the command to the window (repeatable)
+//     --pause MS        wait so long after each command, so that each one
+//                       is handled and painted before the next (default 0)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
@@ -164,6 +166,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<int> commands;
   bool close = false;
   DWORD lingerMs = 0;
+  DWORD pauseMs = 0;
   int i = 1;
   for (; i < argc; ++i) {
     const std::wstring arg = argv[i];
@@ -181,6 +184,8 @@ int wmain(int argc, wchar_t** argv) {
       timeoutSeconds = _wtof(argv[++i]);
     } else if (i + 1 < argc && arg == L"--linger") {
       lingerMs = static_cast<DWORD>(_wtoi(argv[++i]));
+    } else if (i + 1 < argc && arg == L"--pause") {
+      pauseMs = static_cast<DWORD>(_wtoi(argv[++i]));
     } else if (i + 1 < argc && arg == L"--command") {
       commands.push_back(_wtoi(argv[++i]));
     } else {
@@ -243,6 +248,7 @@ int wmain(int argc, wchar_t** argv) {
     // The commands first, so the picture shows what they did.
     for (int command : commands) {
       ::PostMessageW(search.found, WM_COMMAND, static_cast<WPARAM>(command), 0);
+      ::Sleep(pauseMs);
     }
     ::Sleep(lingerMs);
     if (!png.empty()) {
