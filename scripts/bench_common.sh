@@ -8,7 +8,7 @@
 #   bench_song              writes the 20,000-note MIDI file; prints its path
 #   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
 #                           its virtual display, stopped when the script ends
-#   bench_program_path      the program as Wine names it
+#   bench_program_path      the program as Wine names it (QV_BENCH_EXE: another)
 #   median                  the median of the numbers on standard input
 
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -59,7 +59,12 @@ bench_start_wine() {
   trap '"$bench_root/cmake/xvfb-stop.sh" "$QV_WINE_ROOT"' EXIT
 }
 
-bench_program_path() { echo "Z:${bench_build_dir//\//\\}\\qvsolivane\\qvsolivane.exe"; }
+# QV_BENCH_EXE names another program to time (a copy of an earlier build
+# beside this one, to compare the two under the same load).
+bench_program_path() {
+  local exe="${QV_BENCH_EXE:-$bench_build_dir/qvsolivane/qvsolivane.exe}"
+  echo "Z:${exe//\//\\}"
+}
 
 # A Unix path as Wine names it.
 bench_wine_path() { echo "Z:${1//\//\\}"; }

@@ -2,12 +2,14 @@
 # Times the page window's paints under Wine with the 20,000-note MIDI file
 # open: open to the first paint, a zoom to the page's width, scrolling down
 # (Page Down), page turns (Next Page) and repaints of a whole page (Zoom Page,
-# then Refresh). Usage: scripts/bench_page.sh [runs] [steps]  (defaults 3, 7)
+# again and again). Usage: scripts/bench_page.sh [runs] [steps]  (defaults 3, 7)
 # Each run starts the program once and sends each scrolling, turning and
 # repainting command `steps` times, one at a time; the program's debug log
 # gives the time of every paint (from the paint's start until the renderer
 # has handed over its drawing). Prints the median and the longest paint of
-# each step, over every run. Measures the optimised build
+# each step, over every run, counting only paints through Direct2D (the
+# first paints of a start go through GDI while Direct2D warms up); the open
+# to the first paint counts whichever renderer painted it. Measures the optimised build
 # build/windows-release, made when needed (see bench_common.sh).
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
@@ -21,10 +23,12 @@ logs="$bench_dir/page-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# Zoom Page Width, Page Down, Next Page, Zoom Page, Refresh.
-repeat() { for _ in $(seq 1 "$steps"); do printf -- '--command %s ' "$1"; done; }
+# Refresh while Direct2D warms up, then Zoom Page Width, Page Down, Next
+# Page, Zoom Page (each one after the first repaints the same whole page).
+repeat() { for _ in $(seq 1 "$2"); do printf -- '--command %s ' "$1"; done; }
 # shellcheck disable=SC2207
-commands=(--command 514 $(repeat 528) $(repeat 6075) --command 515 $(repeat 662))
+commands=($(repeat 662 4) --command 514 $(repeat 528 "$steps") $(repeat 6075 "$steps") \
+  $(repeat 515 $((steps + 1))))
 # One run first, so the prefix's own first start is not counted.
 "$bench_wine_run" "$bench_harness" --timeout 120 --close -- "$exe" --hidesplash >/dev/null || true
 
@@ -43,8 +47,9 @@ stamp = re.compile(r"\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\]")
 painted = re.compile(r"PageWindow painted (\d+)x(\d+) in ([\d.]+) ms")
 parts = re.compile(r"\] paint ([\d.]+) ms \(rebuild ([\d.]+) ms, show ([\d.]+) ms")
 names = {514: "zoom to page width", 528: "scroll (Page Down)", 6075: "page turn (Next Page)",
-         515: "zoom to whole page", 662: "repaint of a whole page (Refresh)"}
-order = ["open to first paint", "first paint", *names.values()]
+         515: "zoom to whole page"}
+again = "repaint of a whole page (Zoom Page again)"
+order = ["open to first paint", "first paint", *names.values(), again]
 paints = {name: [] for name in order}
 rebuilds = {name: [] for name in order}
 shows = {name: [] for name in order}
@@ -54,19 +59,26 @@ def when(line):
     return datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f") if m else None
 
 for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
-    step, opening, first = None, None, True
+    step, opening, first, direct2d, zoomed = None, None, True, False, False
     # Every page paint after a command belongs to it; its paints add up.
     totals = {}
     for line in open(path, encoding="utf-8", errors="replace"):
         if "] opening " in line:
             opening = when(line)
+        if "paint through Direct2D" in line:
+            direct2d = True
         m = re.search(r"\] command (\d+)$", line.rstrip())
-        if m and int(m.group(1)) in names:
-            step = (names[int(m.group(1))], len(totals))
-            totals[step] = 0.0
+        if m:
+            command = int(m.group(1))
+            name = names.get(command)
+            if command == 515:
+                name, zoomed = (again if zoomed else name), True
+            step = (name, len(totals)) if name else None
+            if step:
+                totals[step] = 0.0
             continue
         m = parts.search(line)
-        if m and step is not None:
+        if m and step is not None and direct2d:
             rebuilds[step[0]].append(float(m.group(2)))
             shows[step[0]].append(float(m.group(3)))
             continue
@@ -78,18 +90,19 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
             first = False
             paints["open to first paint"].append((when(line) - opening).total_seconds() * 1000)
             paints["first paint"].append(ms)
-        elif step is not None:
+        elif step is not None and direct2d:
             totals[step] += ms
     for (name, _), total in totals.items():
-        paints[name].append(total)
+        if total > 0:
+            paints[name].append(total)
 
 def cell(values):
     return f"{statistics.median(values):8.1f} {max(values):8.1f}" if values else f"{'-':>8} {'-':>8}"
 
-print(f"{'ms':38} {'median':>8} {'longest':>8}   (paint parts: median rebuild, show)")
+print(f"{'ms':42} {'median':>8} {'longest':>8}   (paint parts: median rebuild, show)")
 for name in order:
     extra = ""
     if rebuilds[name]:
         extra = f"   {statistics.median(rebuilds[name]):.1f}, {statistics.median(shows[name]):.1f}"
-    print(f"{name:38} {cell(paints[name])}{extra}")
+    print(f"{name:42} {cell(paints[name])}{extra}")
 PY
