@@ -22,6 +22,10 @@ namespace ruler_window {
 
 // Lines start below the band the numbers are written in.
 constexpr int kLabelBand = 15;
+// How far right of a mark its centred number can reach to the left: marks
+// further right of the area being painted leave it untouched. A line's marks
+// run to the whole width of the page, most of them out of sight.
+constexpr int kLabelReach = 32;
 constexpr Colour kBarNumberColour(0xFFFF0000u);
 constexpr Colour kBarNumberShadow(0xFFFFFFFFu);
 
@@ -136,6 +140,9 @@ void RulerWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
     int lastLabelEnd = 0;
     for (const RuleMark& mark : ruler->GetMarks()) {
       const int x = ToDeviceX(mark.x);
+      if (x > updateRect.right + kLabelReach) {
+        continue;
+      }
       ColourRef colour = m_context->GetRulerDivisionColour();
       if (mark.type == RuleMarkType::Bar) {
         colour = m_context->GetRulerBarColour();

@@ -94,6 +94,31 @@ TEST_F(RulerWindowTest, NumbersBeatsThatDoNotCrowdAndEveryBar) {
   }
 }
 
+TEST_F(RulerWindowTest, MarksRightOfThePaintedAreaAreLeftOutAndTheRestPaintAsInAFullPaint) {
+  test::RecordingRenderer full;
+  ruler->Paint(full, {0, 0, 600, 24});
+  struct Case {
+    int right;
+    std::size_t labels;  // the first ones of the full paint
+    std::size_t lines;
+  };
+  // Marks (device x): bar 100, divisions 110, 120, 200, 250, triplet 260,
+  // bar 500, division 505; a number reaches 32 pixels left of its mark.
+  const Case cases[] = {{60, 0, 0}, {70, 2, 2}, {90, 3, 6}, {170, 4, 8}, {470, 6, 14}, {600, 7, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    test::RecordingRenderer part;
+    ruler->Paint(part, {0, 0, c.right, 24});
+    const std::vector<Label> all = Labels(full);
+    EXPECT_EQ(Labels(part), std::vector<Label>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.labels)));
+    const auto lines = part.CallsOf(test::RenderOp::Line);
+    ASSERT_EQ(lines.size(), c.lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].points.at(0), full.CallsOf(test::RenderOp::Line)[i].points.at(0)) << i;
+    }
+  }
+}
+
 TEST_F(RulerWindowTest, TheMarkerRepaintsOnlyItsOldAndNewStrips) {
   env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 960, "Piano", 30, false});
   EXPECT_TRUE(ruler->IsMarkerShown());
