@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/text_forms.h"
@@ -138,8 +139,20 @@ void RulerWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
     const int crotchet = static_cast<int>(m_context->GetCrotchetDuration());
     const graphics::FontSpec font = LabelFont();
     int lastLabelEnd = 0;
-    for (const RuleMark& mark : ruler->GetMarks()) {
-      const int x = ToDeviceX(mark.x);
+    // The page window's mapping is found once for all the marks, not once
+    // per mark (each time a device context of its own).
+    const std::vector<RuleMark>& marks = ruler->GetMarks();
+    std::vector<geom::Point<int>> places;
+    places.reserve(marks.size());
+    for (const RuleMark& mark : marks) {
+      places.push_back({mark.x, 0});
+    }
+    if (IPageWindow* page = m_context->GetPageWindowInterface()) {
+      places = page->LogicalToDeviceMany(places);
+    }
+    for (std::size_t i = 0; i < marks.size() && i < places.size(); ++i) {
+      const RuleMark& mark = marks[i];
+      const int x = places[i].x;
       if (x > updateRect.right + kLabelReach) {
         continue;
       }

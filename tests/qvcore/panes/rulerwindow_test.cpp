@@ -19,7 +19,18 @@ using T = RuleMarkType;
 class HalvingPageWindow final : public IPageWindow {
  public:
   geom::Size<int> CalculateOffset(std::int32_t /*symbol*/) override { return {}; }
-  geom::Point<int> LogicalToDevice(const geom::Point<int>& point) override { return {point.x / 2, point.y / 2}; }
+  geom::Point<int> LogicalToDevice(const geom::Point<int>& point) override {
+    ++single;
+    return {point.x / 2, point.y / 2};
+  }
+  std::vector<geom::Point<int>> LogicalToDeviceMany(const std::vector<geom::Point<int>>& points) override {
+    ++batches;
+    std::vector<geom::Point<int>> device;
+    for (const auto& point : points) device.push_back({point.x / 2, point.y / 2});
+    return device;
+  }
+  int single = 0;
+  int batches = 0;
 };
 
 struct Label {
@@ -97,6 +108,9 @@ TEST_F(RulerWindowTest, NumbersBeatsThatDoNotCrowdAndEveryBar) {
 TEST_F(RulerWindowTest, MarksRightOfThePaintedAreaAreLeftOutAndTheRestPaintAsInAFullPaint) {
   test::RecordingRenderer full;
   ruler->Paint(full, {0, 0, 600, 24});
+  // The page window maps every mark in one go.
+  EXPECT_EQ(pageWindow.batches, 1);
+  EXPECT_EQ(pageWindow.single, 0);
   struct Case {
     int right;
     std::size_t labels;  // the first ones of the full paint
