@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -279,6 +280,10 @@ int RunApplication(int argc, const char* const* argv) {
       // sees the mark and repaints.
       program::g_paintedBeforeWarm = true;
       if (!win::D2DWarmingUp()) {
+        static bool told = false;
+        if (!std::exchange(told, true)) {
+          QV_LOG_DEBUG("windows paint through Direct2D from here on");
+        }
         return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode());
       }
     }

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "common/log.h"
 #include "qvwin32/bitmaphelpers.h"
@@ -90,6 +92,48 @@ D2D1_RENDER_TARGET_PROPERTIES DcTargetProperties() {
                                        D2D1_FEATURE_LEVEL_DEFAULT};
 }
 
+// Making a DC render target makes a Direct3D device behind it and prepares
+// its shaders (under Wine several tens of milliseconds): one target is kept
+// for the process and bound to each paint's device context in turn. A second
+// renderer alive at the same time (a drawing made during a paint) makes a
+// target of its own. The warm-up leaves the target it drew with here, so the
+// first paint finds it ready.
+struct KeptTargetHolder {
+  std::mutex mutex;
+  ComPtr<ID2D1DCRenderTarget> target;
+};
+
+KeptTargetHolder& KeptTarget() {
+  static KeptTargetHolder holder;
+  return holder;
+}
+
+ComPtr<ID2D1DCRenderTarget> TakeKeptTarget() {
+  KeptTargetHolder& holder = KeptTarget();
+  std::lock_guard lock(holder.mutex);
+  return std::exchange(holder.target, nullptr);
+}
+
+void KeepTarget(ComPtr<ID2D1DCRenderTarget> target) {
+  KeptTargetHolder& holder = KeptTarget();
+  std::lock_guard lock(holder.mutex);
+  if (!holder.target) {
+    holder.target = std::move(target);
+  }
+}
+
+ComPtr<ID2D1DCRenderTarget> TakeOrMakeDcTarget(ID2D1Factory* factory) {
+  if (ComPtr<ID2D1DCRenderTarget> kept = TakeKeptTarget()) {
+    return kept;
+  }
+  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
+  ComPtr<ID2D1DCRenderTarget> made;
+  if (FAILED(factory->CreateDCRenderTarget(&properties, &made))) {
+    return nullptr;
+  }
+  return made;
+}
+
 // One small drawing into a memory DC with a fill and a line, as a paint
 // draws them: the device behind the factory and what its first drawing
 // prepares are made here.
@@ -129,7 +173,9 @@ void DrawOnceOffScreen(ID2D1Factory* factory) {
         }
       }
     }
-    target->EndDraw();
+    if (SUCCEEDED(target->EndDraw())) {
+      KeepTarget(target);
+    }
   }
   target.Reset();
   if (previous != nullptr) {
@@ -163,6 +209,12 @@ void StartD2DWarmUp(std::function<void()> whenWarm) {
   std::thread([whenWarm = std::move(whenWarm)] {
     D2DWarmUpState& warm = WarmUpState();
     try {
+      // The first window's texts look their fonts up in the system's
+      // collection: it is read here while the user-interface thread makes
+      // its windows.
+      if (const ComPtr<IDWriteFactory> writeFactory = GetDWriteFactory()) {
+        GetSystemFontCollection(writeFactory.Get());
+      }
       if (const ComPtr<ID2D1Factory> factory = MakeD2DFactory()) {
         DrawOnceOffScreen(factory.Get());
       }
@@ -197,6 +249,7 @@ void ReleaseGraphicsFactories() noexcept {
   WaitForD2DWarmUp();
   detail::ClearGlyphOutlineCache();
   detail::ClearFontFaceCaches();
+  TakeKeptTarget().Reset();
   // Each factory is made (as nothing) first if it never was, so that it
   // stays released; the held reference is emptied before it is released.
   D2DFactoryHolder& d2d = D2DHolder();
@@ -223,9 +276,8 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   if (!factory) {
     return;
   }
-  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
-  if (FAILED(factory->CreateDCRenderTarget(&properties, &m_target)) || !m_target) {
-    m_target.Reset();
+  m_target = TakeOrMakeDcTarget(factory.Get());
+  if (!m_target) {
     return;
   }
   RECT client{};
@@ -250,7 +302,32 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   }
   m_target->BeginDraw();
   m_inBatch = true;
-  SeedFromDeviceContext();
+  // Seeding copies the device context's pixels in (a tenth of a paint's
+  // time on a large window under Wine); a paint that begins by filling all
+  // of them opaquely, as the page does, needs none. So the seed waits for
+  // the first drawing, which may make it unneeded.
+  m_seedPending = true;
+}
+
+bool D2DRenderer::SeedArea(RECT& area) const {
+  RECT clip{};
+  const int region = ::GetClipBox(m_dc, &clip);
+  if (region == ERROR || region == NULLREGION) {
+    return false;
+  }
+  ::LPtoDP(m_dc, reinterpret_cast<POINT*>(&clip), 2);
+  area.left = std::max<LONG>(clip.left, m_deviceRect.left);
+  area.top = std::max<LONG>(clip.top, m_deviceRect.top);
+  area.right = std::min<LONG>(clip.right, m_deviceRect.right);
+  area.bottom = std::min<LONG>(clip.bottom, m_deviceRect.bottom);
+  return area.left < area.right && area.top < area.bottom;
+}
+
+void D2DRenderer::SeedBeforeDrawing() {
+  if (m_seedPending) {
+    m_seedPending = false;
+    SeedFromDeviceContext();
+  }
 }
 
 void D2DRenderer::SeedFromDeviceContext() {
@@ -259,16 +336,14 @@ void D2DRenderer::SeedFromDeviceContext() {
   // the part of the device context that can be drawn on (its clip box: the
   // paint's update region, or a memory bitmap's extent) is copied in first;
   // drawing then adds to what was there, as on GDI.
-  RECT clip{};
-  const int region = ::GetClipBox(m_dc, &clip);
-  if (region == ERROR || region == NULLREGION) {
+  RECT area{};
+  if (!SeedArea(area)) {
     return;
   }
-  ::LPtoDP(m_dc, reinterpret_cast<POINT*>(&clip), 2);
-  const int left = std::max<int>(clip.left, m_deviceRect.left);
-  const int top = std::max<int>(clip.top, m_deviceRect.top);
-  const int right = std::min<int>(clip.right, m_deviceRect.right);
-  const int bottom = std::min<int>(clip.bottom, m_deviceRect.bottom);
+  const int left = area.left;
+  const int top = area.top;
+  const int right = area.right;
+  const int bottom = area.bottom;
   const int width = right - left;
   const int height = bottom - top;
   if (!IsConvertibleImageSize(width, height) || SeedThroughGdi(left, top, width, height)) {
@@ -329,19 +404,25 @@ bool D2DRenderer::SeedThroughGdi(int left, int top, int width, int height) {
 
 D2DRenderer::~D2DRenderer() {
   try {
+    SeedBeforeDrawing();
     FlushPending();
   } catch (...) {
     // What could not be drawn is lost; the batch still ends.
   }
+  bool keep = m_target != nullptr;
   if (m_target && m_inBatch) {
-    m_target->EndDraw();
+    // A lost device (or any failure) leaves the target to go: the next
+    // paint makes a new one.
+    keep = SUCCEEDED(m_target->EndDraw());
     m_inBatch = false;
   }
-  m_stateBlocks.clear();
   m_keyedImages.clear();
   m_bitmaps.clear();
   m_textFormats.clear();
   m_brushes.clear();
+  if (keep) {
+    KeepTarget(std::move(m_target));
+  }
   m_target.Reset();
 }
 
@@ -487,6 +568,7 @@ bool D2DRenderer::IsNearTarget(float x, float y, float margin) const {
 }
 
 void D2DRenderer::StrokeLine(const Point& from, const Point& to, const Colour& colour, int deviceWidth, float width) {
+  SeedBeforeDrawing();
   D2D1_POINT_2F a{static_cast<float>(from.x), static_cast<float>(from.y)};
   D2D1_POINT_2F b{static_cast<float>(to.x), static_cast<float>(to.y)};
   if (m_renderMode != 2) {
@@ -539,6 +621,7 @@ void D2DRenderer::Polygon(const std::vector<Point>& points, const graphics::Pen&
     return;
   }
   if (pen.fill) {
+    SeedBeforeDrawing();
     FlushPending();
     const ComPtr<ID2D1Factory> factory = GetD2DFactory();
     ComPtr<ID2D1PathGeometry> geometry;
@@ -576,13 +659,38 @@ void D2DRenderer::FillRect(const Rect& rect, const Colour& colour) {
     return;
   }
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
-  m_target->FillRectangle(m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapFillRect(rect)), brush);
+  const D2D1_RECT_F drawn = m_renderMode == 2 ? Unsnapped(rect) : ToD2D(math.SnapFillRect(rect));
+  if (m_seedPending) {
+    // An opaque fill over all that can be drawn on hides whatever a seed
+    // would have copied in.
+    D2D1_MATRIX_3X2_F m{};
+    m_target->GetTransform(&m);
+    RECT area{};
+    const float offsetX = static_cast<float>(m_deviceRect.left);
+    const float offsetY = static_cast<float>(m_deviceRect.top);
+    const float x0 = drawn.left * m._11 + m._31;
+    const float x1 = drawn.right * m._11 + m._31;
+    const float y0 = drawn.top * m._22 + m._32;
+    const float y1 = drawn.bottom * m._22 + m._32;
+    const bool covers = m._12 == 0.0f && m._21 == 0.0f && UsedColour(colour).GetAlpha() == 255 && SeedArea(area) &&
+                        std::min(x0, x1) <= static_cast<float>(area.left) - offsetX &&
+                        std::max(x0, x1) >= static_cast<float>(area.right) - offsetX &&
+                        std::min(y0, y1) <= static_cast<float>(area.top) - offsetY &&
+                        std::max(y0, y1) >= static_cast<float>(area.bottom) - offsetY;
+    if (covers) {
+      m_seedPending = false;
+    } else {
+      SeedBeforeDrawing();
+    }
+  }
+  m_target->FillRectangle(drawn, brush);
 }
 
 void D2DRenderer::Rectangle(const Rect& rect, const graphics::Pen& pen) {
   if (!m_target) {
     return;
   }
+  SeedBeforeDrawing();
   FlushPending();
   const D2DMappingMath math = D2DMappingMath::From(m_mapping);
   if (pen.fill) {
@@ -603,6 +711,7 @@ void D2DRenderer::RoundRect(const Rect& rect, int cornerRadius, const graphics::
   if (!m_target) {
     return;
   }
+  SeedBeforeDrawing();
   FlushPending();
   ID2D1SolidColorBrush* brush = Brush(pen.colour);
   if (brush == nullptr) {
@@ -649,6 +758,7 @@ std::unique_ptr<graphics::IBitmapBuffer> D2DRenderer::CreateBitmapBuffer(const S
 void D2DRenderer::RunBetweenBatches(const std::function<void()>& copy) {
   // GDI copies run outside a Direct2D batch, so what the batch drew so far
   // is on the device context before the copy reads or writes it.
+  SeedBeforeDrawing();
   FlushPending();
   if (m_target && m_inBatch) {
     m_target->EndDraw();
@@ -686,29 +796,40 @@ void D2DRenderer::CopyFrom(graphics::IBitmapBuffer& buffer, const Point& deviceP
 }
 
 void D2DRenderer::SaveState() {
-  const ComPtr<ID2D1Factory> factory = GetD2DFactory();
-  if (!m_target || !factory) {
+  if (!m_target) {
     return;
   }
-  FlushPending();
-  if (m_stateBlocks.size() == m_stateDepth) {
-    ComPtr<ID2D1DrawingStateBlock> block;
-    if (FAILED(factory->CreateDrawingStateBlock(nullptr, nullptr, &block)) || !block) {
-      return;
-    }
-    m_stateBlocks.push_back(std::move(block));
-  }
-  m_target->SaveDrawingState(m_stateBlocks[m_stateDepth].Get());
-  ++m_stateDepth;
+  // Kept here rather than in a drawing state block: saving must not draw
+  // what is gathered, or every display object (each drawn between a save
+  // and a restore) would end the gathering.
+  SavedState saved;
+  m_target->GetTransform(&saved.transform);
+  saved.antialias = m_target->GetAntialiasMode();
+  saved.textAntialias = m_target->GetTextAntialiasMode();
+  m_savedStates.push_back(saved);
 }
 
 void D2DRenderer::RestoreState() {
-  if (!m_target || m_stateDepth == 0) {
+  if (!m_target || m_savedStates.empty()) {
     return;
   }
-  FlushPending();
-  --m_stateDepth;
-  m_target->RestoreDrawingState(m_stateBlocks[m_stateDepth].Get());
+  const SavedState saved = m_savedStates.back();
+  m_savedStates.pop_back();
+  D2D1_MATRIX_3X2_F transform{};
+  m_target->GetTransform(&transform);
+  // What is gathered was placed under the current state: it is drawn before
+  // the state changes, and only then.
+  if (std::memcmp(&transform, &saved.transform, sizeof(transform)) != 0) {
+    SetTransform(saved.transform);
+  }
+  if (m_target->GetAntialiasMode() != saved.antialias) {
+    FlushPending();
+    m_target->SetAntialiasMode(saved.antialias);
+  }
+  if (m_target->GetTextAntialiasMode() != saved.textAntialias) {
+    FlushPending();
+    m_target->SetTextAntialiasMode(saved.textAntialias);
+  }
 }
 
 void D2DRenderer::SetWorldMapping(const WorldMapping& mapping) {

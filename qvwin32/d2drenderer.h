@@ -163,6 +163,12 @@ class D2DRenderer : public graphics::IRenderer {
   bool IsNearTarget(float x, float y, float margin) const;
   bool DrawsAsOutline(IDWriteFontFace* face, float emSize);
   void RunBetweenBatches(const std::function<void()>& copy);
+  // The part of the device context drawing can reach (device pixels), or
+  // false when there is none.
+  bool SeedArea(RECT& area) const;
+  // Seeds the target before the first drawing that needs it (see the
+  // constructor).
+  void SeedBeforeDrawing();
   void SeedFromDeviceContext();
   bool SeedThroughGdi(int left, int top, int width, int height);
 
@@ -183,6 +189,7 @@ class D2DRenderer : public graphics::IRenderer {
   graphics::OutputDeviceType m_outputType = graphics::OutputDeviceType::Screen;
   Size m_dpi{};
   bool m_inBatch = false;
+  bool m_seedPending = false;
   ComPtr<ID2D1DCRenderTarget> m_target;
   WorldMapping m_mapping{};
   Point m_origin{};
@@ -191,8 +198,12 @@ class D2DRenderer : public graphics::IRenderer {
   std::unordered_map<std::string, ComPtr<IDWriteTextFormat>, Fnv1aTextHash> m_textFormats;
   std::unordered_map<HBITMAP, ComPtr<ID2D1Bitmap>> m_bitmaps;
   std::map<KeyedImageKey, ComPtr<ID2D1Bitmap>> m_keyedImages;
-  std::vector<ComPtr<ID2D1DrawingStateBlock>> m_stateBlocks;
-  std::size_t m_stateDepth = 0;
+  struct SavedState {
+    D2D1_MATRIX_3X2_F transform{};
+    D2D1_ANTIALIAS_MODE antialias = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
+    D2D1_TEXT_ANTIALIAS_MODE textAntialias = D2D1_TEXT_ANTIALIAS_MODE_DEFAULT;
+  };
+  std::vector<SavedState> m_savedStates;
   Colour m_inkColour{0xFF000000u};
   std::optional<std::uint32_t> m_pendingColour;
   std::vector<PendingGlyphs> m_pendingGlyphs;
@@ -208,10 +219,12 @@ class D2DRenderer : public graphics::IRenderer {
 ComPtr<ID2D1Factory> GetD2DFactory();
 ComPtr<IWICImagingFactory> GetWICFactory();
 
-// Makes the Direct2D factory on a thread of its own and draws once with it
-// off the screen, so that what the system does on the first drawing (under
-// Wine: a Direct3D device and its shaders, a second or more) is not waited
-// for by the first paint. whenWarm then runs on that thread. A second call
+// Reads the system font collection (GetSystemFontCollection), then makes the
+// Direct2D factory on a thread of its own and draws once with it off the
+// screen, keeping the render target it drew with for the first paint, so
+// that what the system does on the first drawing (under Wine: a Direct3D
+// device and its shaders, a second or more) is not waited for by the first
+// paint. whenWarm then runs on that thread. A second call
 // while one runs does nothing.
 void StartD2DWarmUp(std::function<void()> whenWarm);
 

@@ -67,6 +67,7 @@ ID2D1Bitmap* D2DRenderer::GetKeyedImageBitmap(HBITMAP bitmap, bool recolour, con
 }
 
 graphics::IRenderer::Size D2DRenderer::PlaceBitmap(ID2D1Bitmap* bitmap, const Rect& box, int yOffset) {
+  SeedBeforeDrawing();
   FlushPending();
   const D2D1_SIZE_F size = bitmap->GetSize();
   const int w = static_cast<int>(size.width);

@@ -190,6 +190,7 @@ void D2DRenderer::DrawTextCore(const std::string& utf8, const Point& point, cons
   if (brush == nullptr) {
     return;
   }
+  SeedBeforeDrawing();
   // Drawn at once; what is gathered in the same opaque colour may wait (a
   // clip applies to this text only).
   GatherIn(UsedColour(colour));
@@ -250,6 +251,7 @@ void D2DRenderer::DrawGlyphCore(int glyph, const Point& point, const graphics::F
   if (!face || !em) {
     return;
   }
+  SeedBeforeDrawing();
   const UINT16 index = GlyphIndexOfSymbol(face.Get(), glyph);
   const GlyphMetrics metrics = MeasureGlyphMetrics(face.Get(), index, chosen);
   const auto [dx, dy] = FontSymbolMap::GetScaledLayoutOffset(glyph, *em);

@@ -25,6 +25,17 @@ DWriteFactoryHolder& FactoryHolder() {
   return holder;
 }
 
+struct SystemCollectionHolder {
+  std::mutex mutex;
+  ComPtr<IDWriteFactory> owner;
+  ComPtr<IDWriteFontCollection> collection;
+};
+
+SystemCollectionHolder& CollectionHolder() {
+  static SystemCollectionHolder holder;
+  return holder;
+}
+
 using FaceCache = std::unordered_map<std::string, ComPtr<IDWriteFontFace>, Fnv1aTextHash>;
 
 struct FontFaceCaches {
@@ -75,8 +86,8 @@ std::string GdiFaceName(const std::string& family, int weight, int style) {
 // The family's face from the system font collection.
 ComPtr<IDWriteFontFace> FaceFromCollection(IDWriteFactory* factory, const std::string& family, int weight,
                                            int style, int stretch) {
-  ComPtr<IDWriteFontCollection> collection;
-  if (FAILED(factory->GetSystemFontCollection(&collection, FALSE)) || !collection) {
+  const ComPtr<IDWriteFontCollection> collection = GetSystemFontCollection(factory);
+  if (!collection) {
     return nullptr;
   }
   const std::wstring wide = Utf8ToWide(family);
@@ -149,6 +160,23 @@ ComPtr<IDWriteFactory> GetDWriteFactory() {
   return holder.factory;
 }
 
+ComPtr<IDWriteFontCollection> GetSystemFontCollection(IDWriteFactory* factory) {
+  if (factory == nullptr) {
+    return nullptr;
+  }
+  SystemCollectionHolder& holder = CollectionHolder();
+  std::lock_guard lock(holder.mutex);
+  if (holder.owner.Get() != factory || !holder.collection) {
+    ComPtr<IDWriteFontCollection> made;
+    if (FAILED(factory->GetSystemFontCollection(&made, FALSE)) || !made) {
+      return nullptr;
+    }
+    holder.owner = factory;
+    holder.collection = std::move(made);
+  }
+  return holder.collection;
+}
+
 ComPtr<IDWriteFontFace> FindFontFace(IDWriteFactory* factory, const std::string& family, int weight, int style,
                                      int stretch) {
   if (factory == nullptr || family.empty()) {
@@ -198,6 +226,10 @@ void ClearFontFaceCaches() noexcept {
   FontFaceCaches& caches = Caches();
   caches.text.clear();
   caches.glyph.clear();
+  SystemCollectionHolder& holder = CollectionHolder();
+  std::lock_guard lock(holder.mutex);
+  holder.collection.Reset();
+  holder.owner.Reset();
 }
 
 void ReleaseDWriteFactory() noexcept {

@@ -34,6 +34,11 @@ constexpr int kFontStretchNormal = 5;
 // made or after ReleaseGraphicsFactories.
 ComPtr<IDWriteFactory> GetDWriteFactory();
 
+// The factory's system font collection, made once per factory and kept:
+// making it reads every installed font (under Wine a tenth of a second or
+// more each time). Any thread; null when it cannot be made.
+ComPtr<IDWriteFontCollection> GetSystemFontCollection(IDWriteFactory* factory);
+
 // The face of a family: from the system font collection, else through GDI
 // (which also sees fonts the process added privately), else GDI's substitute
 // for the name. Logs what it found (info) or what it fell back to (warn).
@@ -48,7 +53,8 @@ ComPtr<IDWriteFontFace> GetDWriteFontFace(const graphics::FontSpec& font);
 ComPtr<IDWriteFontFace> GetGlyphFontFace(const graphics::FontSpec& font);
 
 namespace detail {
-// Empties both face caches (ReleaseGraphicsFactories).
+// Empties both face caches and drops the kept system font collection
+// (ReleaseGraphicsFactories).
 void ClearFontFaceCaches() noexcept;
 // Drops the factory for the rest of the process (ReleaseGraphicsFactories).
 void ReleaseDWriteFactory() noexcept;

@@ -134,6 +134,7 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
     OpenTail(false);
     return false;
   }
+  QV_LOG_DEBUG("opening {}", PathToSettingText(path));
   m_beginLoad();
   auto reader = file_open::ReaderFor(GetFileType(path), false, m_context);
   if (!reader) {

@@ -473,7 +473,10 @@ bool QVFrameWindow::OnUserMessage(unsigned message, std::uint64_t wParam, std::i
   return false;
 }
 
-void QVFrameWindow::OnCommand(int commandId) { RunCommandReportingFailure(m_registry, commandId, this); }
+void QVFrameWindow::OnCommand(int commandId) {
+  QV_LOG_DEBUG("command {}", commandId);
+  RunCommandReportingFailure(m_registry, commandId, this);
+}
 
 void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned /*position*/) {
   // Items whose subsystem has not registered them yet are shown greyed

@@ -447,6 +447,15 @@ geom::Point<int> PageWindow::LogicalToDevice(const geom::Point<int>& pagePoint) 
   return device;
 }
 
+std::vector<geom::Point<int>> PageWindow::LogicalToDeviceMany(const std::vector<geom::Point<int>>& pagePoints) {
+  if (SongRunInFlight()) return pagePoints;
+  std::vector<geom::Point<int>> device = pagePoints;
+  WithRenderer([&](graphics::IRenderer& renderer) {
+    for (geom::Point<int>& point : device) point = renderer.LogicalToDevice(point);
+  });
+  return device;
+}
+
 bool PageWindow::SetSelectionBounds(const geom::Rect<int>& bounds, bool valid) {
   const bool changed = (valid && m_selectionBoundsValid) ? bounds != m_selectionBounds
                                                          : valid != m_selectionBoundsValid;

@@ -144,6 +144,7 @@ class PageWindow final : public IWindow, public IPageWindow {
   // run is in flight.
   geom::Size<int> CalculateOffset(std::int32_t symbol) override;
   geom::Point<int> LogicalToDevice(const geom::Point<int>& pagePoint) override;
+  std::vector<geom::Point<int>> LogicalToDeviceMany(const std::vector<geom::Point<int>>& pagePoints) override;
 
   // --- Painting and mapping ---
   // Rebuilds the rulers and the display list of the current page for the

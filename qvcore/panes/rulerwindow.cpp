@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/text_forms.h"
@@ -22,6 +23,10 @@ namespace ruler_window {
 
 // Lines start below the band the numbers are written in.
 constexpr int kLabelBand = 15;
+// How far right of a mark its centred number can reach to the left: marks
+// further right of the area being painted leave it untouched. A line's marks
+// run to the whole width of the page, most of them out of sight.
+constexpr int kLabelReach = 32;
 constexpr Colour kBarNumberColour(0xFFFF0000u);
 constexpr Colour kBarNumberShadow(0xFFFFFFFFu);
 
@@ -134,8 +139,23 @@ void RulerWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
     const int crotchet = static_cast<int>(m_context->GetCrotchetDuration());
     const graphics::FontSpec font = LabelFont();
     int lastLabelEnd = 0;
-    for (const RuleMark& mark : ruler->GetMarks()) {
-      const int x = ToDeviceX(mark.x);
+    // The page window's mapping is found once for all the marks, not once
+    // per mark (each time a device context of its own).
+    const std::vector<RuleMark>& marks = ruler->GetMarks();
+    std::vector<geom::Point<int>> places;
+    places.reserve(marks.size());
+    for (const RuleMark& mark : marks) {
+      places.push_back({mark.x, 0});
+    }
+    if (IPageWindow* page = m_context->GetPageWindowInterface()) {
+      places = page->LogicalToDeviceMany(places);
+    }
+    for (std::size_t i = 0; i < marks.size() && i < places.size(); ++i) {
+      const RuleMark& mark = marks[i];
+      const int x = places[i].x;
+      if (x > updateRect.right + kLabelReach) {
+        continue;
+      }
       ColourRef colour = m_context->GetRulerDivisionColour();
       if (mark.type == RuleMarkType::Bar) {
         colour = m_context->GetRulerBarColour();

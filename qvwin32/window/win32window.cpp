@@ -11,10 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <utility>
 
+#include "common/log.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/theme/theme.h"
 #include "qvwin32/resourcestring.h"
@@ -488,6 +490,7 @@ void Win32Window::OnNcDestroy() {
 }
 
 void Win32Window::PaintWith() {
+  const auto started = std::chrono::steady_clock::now();
   HWND window = m_window;
   PAINTSTRUCT paint{};
   HDC dc = ::BeginPaint(window, &paint);
@@ -509,6 +512,11 @@ void Win32Window::PaintWith() {
       return;
     }
     DrawOverlays(*renderer);
+    // A renderer that gathers its drawing hands it over as it goes: the
+    // paint's time counts that too.
+    renderer.reset();
+    QV_LOG_DEBUG("{} painted {}x{} in {:.2f} ms", m_params.name, update.right - update.left, update.bottom - update.top,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   m_scroller.SyncScrollBars();
 }

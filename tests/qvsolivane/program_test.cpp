@@ -636,7 +636,7 @@ TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document.string());
-    const Finished run = RunWithDocument(folder / "run.log", c.document.wstring(), L"");
+    const Finished run = RunWithDocument(folder / "run.log", c.document.wstring(), {});
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr(c.reason));

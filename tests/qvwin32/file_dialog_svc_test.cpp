@@ -113,11 +113,11 @@ TEST_F(FileDialogTest, SaveReturnsTheTypedNameWithoutCreatingTheFile) {
 }
 
 TEST_F(FileDialogTest, CancelGivesNoPath) {
-  test::DialogDriver save([](HWND dialog) { Answer(dialog, L""); });
+  test::DialogDriver save([](HWND dialog) { Answer(dialog, {}); });
   EXPECT_FALSE(m_service.ChooseSaveFile("Save Music File", m_temp.Path(), kSaveFilters).has_value());
   save.Join();
   EXPECT_TRUE(save.Found());
-  test::DialogDriver open([](HWND dialog) { Answer(dialog, L""); });
+  test::DialogDriver open([](HWND dialog) { Answer(dialog, {}); });
   EXPECT_FALSE(m_service.ChooseOpenFile("Open Music File", m_temp.Path(), kSaveFilters).has_value());
   open.Join();
   EXPECT_TRUE(open.Found());

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvwin32/d2drenderer.h"
@@ -214,6 +215,89 @@ TEST_F(RendererTest, RestoringStateBringsBackTheTransformButNotTheMapping) {
     renderer.FillRect({10, 10, 20, 20}, kBlack);
   }
   EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{10, 10, 20, 20}));
+}
+
+TEST_F(RendererTest, DrawingGatheredBetweenASaveAndARestoreStaysWhereItWasDrawn) {
+  // Every display object is drawn between a save and a restore: drawing
+  // gathered under a transform changed in between is placed under that
+  // transform, and drawing after the restore under the restored one.
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    qv::test::TestSurface surface(100, 40);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), mode);
+      renderer.SaveState();
+      renderer.SetWorldMapping(Scale(1, 2));
+      renderer.Line({30, 5}, {45, 5}, Pen{});
+      renderer.RestoreState();
+      renderer.SetWorldMapping({});
+      renderer.Line({10, 25}, {40, 25}, Pen{});
+      renderer.SaveState();
+      renderer.RestoreState();
+    }
+    EXPECT_GT(surface.CountInked({60, 8, 90, 13}), 20);
+    EXPECT_EQ(surface.CountInked({0, 0, 58, 16}), 0);
+    EXPECT_GT(surface.CountInked({10, 23, 40, 28}), 20);
+    EXPECT_EQ(surface.CountInked({42, 17, 100, 40}), 0);
+  }
+}
+
+TEST_F(RendererTest, WhatTheDeviceContextShowedStaysUnlessAnOpaqueFillCoversItAll) {
+  constexpr std::uint32_t kBlue = 0x0000FF;
+  struct Case {
+    const char* name;
+    geom::Rect<int> fill;  // empty: nothing drawn
+    Colour colour;
+    std::uint32_t corner;  // the pixel at (1, 1) afterwards
+  };
+  const Case cases[] = {
+      {"nothing drawn", {}, kBlack, kBlue},
+      {"a fill of part of it", {10, 10, 20, 20}, kBlack, kBlue},
+      {"an opaque fill of all of it", {0, 0, 48, 32}, Colour(0xFFFF0000u), 0xFF0000u},
+      {"an opaque fill beyond it", {-5, -5, 60, 60}, Colour(0xFF00FF00u), 0x00FF00u},
+      // Half red over blue, twice: a quarter of the blue is left.
+      {"a translucent fill of all of it", {0, 0, 48, 32}, Colour(0x80FF0000u), 0xBF0040u},
+  };
+  for (int mode : {0, 1, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(mode));
+      qv::test::TestSurface surface(48, 32);
+      surface.Clear(kBlue);
+      // Painted twice: the second paint reuses what the first one set up.
+      for (int paint = 0; paint < 2; ++paint) {
+        qv::win::D2DRenderer renderer(surface.Dc(), mode);
+        if (c.fill.right > c.fill.left) {
+          renderer.FillRect(c.fill, c.colour);
+        }
+      }
+      const std::uint32_t corner = surface.Pixel(1, 1);
+      for (int shift : {0, 8, 16}) {
+        EXPECT_NEAR(static_cast<int>((corner >> shift) & 0xFF), static_cast<int>((c.corner >> shift) & 0xFF), 4)
+            << "channel at bit " << shift;
+      }
+    }
+  }
+}
+
+TEST_F(RendererTest, OneRendererAfterAnotherDrawsEachSurfaceAtItsOwnSize) {
+  struct Case {
+    int width;
+    int height;
+    geom::Rect<int> fill;
+  };
+  const Case cases[] = {{64, 64, {40, 40, 60, 60}}, {16, 24, {2, 3, 14, 20}}, {120, 30, {100, 5, 118, 25}},
+                        {64, 64, {1, 1, 5, 5}}};
+  for (int mode : {0, 1, 2}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in mode " + std::to_string(mode));
+      qv::test::TestSurface surface(c.width, c.height);
+      {
+        qv::win::D2DRenderer renderer(surface.Dc(), mode);
+        renderer.FillRect(c.fill, kBlack);
+      }
+      EXPECT_EQ(surface.InkBounds(), c.fill);
+    }
+  }
 }
 
 TEST_F(RendererTest, PaintingEndsAndNothingLeaksWhenDrawingThrows) {

@@ -19,7 +19,18 @@ using T = RuleMarkType;
 class HalvingPageWindow final : public IPageWindow {
  public:
   geom::Size<int> CalculateOffset(std::int32_t /*symbol*/) override { return {}; }
-  geom::Point<int> LogicalToDevice(const geom::Point<int>& point) override { return {point.x / 2, point.y / 2}; }
+  geom::Point<int> LogicalToDevice(const geom::Point<int>& point) override {
+    ++single;
+    return {point.x / 2, point.y / 2};
+  }
+  std::vector<geom::Point<int>> LogicalToDeviceMany(const std::vector<geom::Point<int>>& points) override {
+    ++batches;
+    std::vector<geom::Point<int>> device;
+    for (const auto& point : points) device.push_back({point.x / 2, point.y / 2});
+    return device;
+  }
+  int single = 0;
+  int batches = 0;
 };
 
 struct Label {
@@ -91,6 +102,34 @@ TEST_F(RulerWindowTest, NumbersBeatsThatDoNotCrowdAndEveryBar) {
     EXPECT_EQ(line->pen.colour, colour) << x;
     EXPECT_EQ(line->points, (std::vector<geom::Point<int>>{{x, 15}, {x, 24}})) << x;
     EXPECT_EQ((line + 1)->points, (std::vector<geom::Point<int>>{{x + 1, 15}, {x + 1, 24}})) << x;
+  }
+}
+
+TEST_F(RulerWindowTest, MarksRightOfThePaintedAreaAreLeftOutAndTheRestPaintAsInAFullPaint) {
+  test::RecordingRenderer full;
+  ruler->Paint(full, {0, 0, 600, 24});
+  // The page window maps every mark in one go.
+  EXPECT_EQ(pageWindow.batches, 1);
+  EXPECT_EQ(pageWindow.single, 0);
+  struct Case {
+    int right;
+    std::size_t labels;  // the first ones of the full paint
+    std::size_t lines;
+  };
+  // Marks (device x): bar 100, divisions 110, 120, 200, 250, triplet 260,
+  // bar 500, division 505; a number reaches 32 pixels left of its mark.
+  const Case cases[] = {{60, 0, 0}, {70, 2, 2}, {90, 3, 6}, {170, 4, 8}, {470, 6, 14}, {600, 7, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.right);
+    test::RecordingRenderer part;
+    ruler->Paint(part, {0, 0, c.right, 24});
+    const std::vector<Label> all = Labels(full);
+    EXPECT_EQ(Labels(part), std::vector<Label>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.labels)));
+    const auto lines = part.CallsOf(test::RenderOp::Line);
+    ASSERT_EQ(lines.size(), c.lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].points.at(0), full.CallsOf(test::RenderOp::Line)[i].points.at(0)) << i;
+    }
   }
 }
 

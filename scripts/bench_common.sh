@@ -1,0 +1,74 @@
+# Shared by the timed commands that run the Windows program under Wine
+# (bench_startup.sh, bench_page.sh); sourced, not run. They measure an
+# optimised build of their own, build/windows-release, so the figures are
+# those a user sees; the tests keep using the Debug build build/windows.
+#
+#   bench_build             configures (once) and builds the program, the
+#                           harness and the fonts
+#   bench_song              writes the 20,000-note MIDI file; prints its path
+#   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
+#                           its virtual display, stopped when the script ends
+#   bench_program_path      the program as Wine names it (QV_BENCH_EXE: another)
+#   median                  the median of the numbers on standard input
+
+bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench_build_dir="$bench_root/build/windows-release"
+bench_dir="$bench_root/build/bench-windows"
+bench_wine_run="$bench_root/cmake/wine-run.sh"
+bench_harness="$bench_build_dir/qvsolivane/qvharness.exe"
+
+bench_build() {
+  if [ ! -f "$bench_build_dir/build.ninja" ]; then
+    "$bench_root/scripts/setup.sh"
+    cmake -S "$bench_root" -B "$bench_build_dir" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+  fi
+  cmake --build "$bench_build_dir" -j "${QV_JOBS:-3}" --target qvsolivane qvharness qv_music_fonts >/dev/null
+  mkdir -p "$bench_dir"
+}
+
+# 20,000 crotchets on one track, 480 ticks a crotchet, a scale up and down.
+bench_song() {
+  local song="$bench_dir/notes20000.mid"
+  python3 - "$song" <<'PY'
+import struct, sys
+events = bytearray()
+def var(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+events += var(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20])
+for i in range(20000):
+    pitch = 48 + (i % 24 if (i // 24) % 2 == 0 else 23 - i % 24)
+    events += var(0) + bytes([0x90, pitch, 80]) + var(480) + bytes([0x80, pitch, 0])
+events += var(0) + bytes([0xFF, 0x2F, 0])
+with open(sys.argv[1], "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+    f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
+PY
+  echo "$song"
+}
+
+bench_start_wine() {
+  export QV_WINE_ROOT="$bench_dir/wine"
+  [ -f "$QV_WINE_ROOT/prefix/system.reg" ] || QV_WINE_KEEP=1 "$bench_root/cmake/wine-prefix.sh" "$QV_WINE_ROOT"
+  "$bench_root/cmake/xvfb-start.sh" "$QV_WINE_ROOT"
+  trap '"$bench_root/cmake/xvfb-stop.sh" "$QV_WINE_ROOT"' EXIT
+}
+
+# QV_BENCH_EXE names another program to time (a copy of an earlier build
+# beside this one, to compare the two under the same load).
+bench_program_path() {
+  local exe="${QV_BENCH_EXE:-$bench_build_dir/qvsolivane/qvsolivane.exe}"
+  echo "Z:${exe//\//\\}"
+}
+
+# A Unix path as Wine names it.
+bench_wine_path() { echo "Z:${1//\//\\}"; }
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+bench_load() { cut -d' ' -f1-3 /proc/loadavg; }

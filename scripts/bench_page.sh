@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Times the page window's paints under Wine with the 20,000-note MIDI file
+# open: open to the first paint, a zoom to the page's width, scrolling down
+# (Page Down), page turns (Next Page) and repaints of a whole page (Zoom Page,
+# again and again). Usage: scripts/bench_page.sh [runs] [steps]  (defaults 3, 7)
+# Each run starts the program once and sends each scrolling, turning and
+# repainting command `steps` times, one at a time; the program's debug log
+# gives the time of every paint (from the paint's start until the renderer
+# has handed over its drawing). Prints the median and the longest paint of
+# each step, over every run, counting only paints through Direct2D (the
+# first paints of a start go through GDI while Direct2D warms up); the open
+# to the first paint counts whichever renderer painted it. Measures the optimised build
+# build/windows-release, made when needed (see bench_common.sh).
+set -euo pipefail
+source "$(dirname "$0")/bench_common.sh"
+runs="${1:-3}"
+steps="${2:-7}"
+bench_build
+song="$(bench_song)"
+bench_start_wine
+exe="$(bench_program_path)"
+logs="$bench_dir/page-logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# Refresh while Direct2D warms up, then Zoom Page Width, Page Down, Next
+# Page, Zoom Page (each one after the first repaints the same whole page).
+# Each command is followed by a pause, so it is handled and painted alone.
+pause="${QV_BENCH_PAUSE_MS:-400}"
+repeat() { for _ in $(seq 1 "$2"); do printf -- '--command %s --pause %s ' "$1" "$pause"; done; }
+# shellcheck disable=SC2207
+commands=($(repeat 662 4) --command 514 $(repeat 528 "$steps") $(repeat 6075 "$steps") \
+  $(repeat 515 $((steps + 1))))
+# One run first, so the prefix's own first start is not counted.
+"$bench_wine_run" "$bench_harness" --timeout 120 --close -- "$exe" --hidesplash >/dev/null || true
+
+echo "load average before: $(bench_load)"
+for run in $(seq 1 "$runs"); do
+  log="$logs/run$run.log"
+  "$bench_wine_run" "$bench_harness" --timeout 120 "${commands[@]}" --close -- \
+    "$exe" --hidesplash -l debug --log-file "$(bench_wine_path "$log")" "$(bench_wine_path "$song")" >/dev/null
+done
+echo "load average after: $(bench_load)"
+
+python3 - "$logs" <<'PY'
+import datetime, glob, re, statistics, sys
+
+stamp = re.compile(r"\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\]")
+painted = re.compile(r"PageWindow painted (\d+)x(\d+) in ([\d.]+) ms")
+parts = re.compile(r"\] paint ([\d.]+) ms \(rebuild ([\d.]+) ms, show ([\d.]+) ms")
+names = {514: "zoom to page width", 528: "scroll (Page Down)", 6075: "page turn (Next Page)",
+         515: "zoom to whole page"}
+again = "repaint of a whole page (Zoom Page again)"
+order = ["open to first paint", "first paint", *names.values(), again]
+paints = {name: [] for name in order}
+rebuilds = {name: [] for name in order}
+shows = {name: [] for name in order}
+
+def when(line):
+    m = stamp.search(line)
+    return datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f") if m else None
+
+for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
+    step, opening, first, direct2d, zoomed = None, None, True, False, False
+    # Every page paint after a command belongs to it; its paints add up.
+    totals = {}
+    for line in open(path, encoding="utf-8", errors="replace"):
+        if "] opening " in line:
+            opening = when(line)
+        if "paint through Direct2D" in line:
+            direct2d = True
+        m = re.search(r"\] command (\d+)$", line.rstrip())
+        if m:
+            command = int(m.group(1))
+            name = names.get(command)
+            if command == 515:
+                name, zoomed = (again if zoomed else name), True
+            step = (name, len(totals)) if name else None
+            if step:
+                totals[step] = 0.0
+            continue
+        m = parts.search(line)
+        if m and step is not None and direct2d:
+            rebuilds[step[0]].append(float(m.group(2)))
+            shows[step[0]].append(float(m.group(3)))
+            continue
+        m = painted.search(line)
+        if not m:
+            continue
+        ms = float(m.group(3))
+        if first and opening is not None:
+            first = False
+            paints["open to first paint"].append((when(line) - opening).total_seconds() * 1000)
+            paints["first paint"].append(ms)
+        elif step is not None and direct2d:
+            totals[step] += ms
+    for (name, _), total in totals.items():
+        if total > 0:
+            paints[name].append(total)
+
+def cell(values):
+    return f"{statistics.median(values):8.1f} {max(values):8.1f}" if values else f"{'-':>8} {'-':>8}"
+
+print(f"{'ms':42} {'median':>8} {'longest':>8}   (paint parts: median rebuild, show)")
+for name in order:
+    extra = ""
+    if rebuilds[name]:
+        extra = f"   {statistics.median(rebuilds[name]):.1f}, {statistics.median(shows[name]):.1f}"
+    print(f"{name:42} {cell(paints[name])}{extra}")
+PY
