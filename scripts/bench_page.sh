@@ -29,7 +29,7 @@ mkdir -p "$logs"
 pause="${QV_BENCH_PAUSE_MS:-400}"
 repeat() { for _ in $(seq 1 "$2"); do printf -- '--command %s --pause %s ' "$1" "$pause"; done; }
 # shellcheck disable=SC2207
-commands=($(repeat 662 4) --command 514 $(repeat 528 "$steps") $(repeat 6075 "$steps") \
+commands=($(repeat 662 4) $(repeat 514 1) $(repeat 528 "$steps") $(repeat 6075 "$steps") \
   $(repeat 515 $((steps + 1))))
 # One run first, so the prefix's own first start is not counted.
 "$bench_wine_run" "$bench_harness" --timeout 120 --close -- "$exe" --hidesplash >/dev/null || true
