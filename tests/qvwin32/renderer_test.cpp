@@ -104,6 +104,21 @@ TEST_F(RendererTest, TheWarmUpEndsBeforeTheFactoryIsHandedOutAndRendersAsBefore)
   EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{2, 2, 6, 6}));
 }
 
+TEST_F(RendererTest, ABitmapLargerThanTheScreenIsDrawnToItsFarCorner) {
+  // A memory device context reports the screen's size; its bitmap may be
+  // larger (a whole page at a high zoom).
+  const int width = ::GetSystemMetrics(SM_CXSCREEN) + 200;
+  const int height = ::GetSystemMetrics(SM_CYSCREEN) + 200;
+  for (int mode : {0, 1, 2}) {
+    qv::test::TestSurface surface(width, height);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), mode);
+      renderer.FillRect({width - 30, height - 30, width - 10, height - 10}, kBlack);
+    }
+    EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{width - 30, height - 30, width - 10, height - 10})) << mode;
+  }
+}
+
 TEST_F(RendererTest, AZoomedOutRectangleNeverVanishesOnTheDirect2DRenderer) {
   for (int mode : {0, 1}) {
     qv::test::TestSurface surface(32, 32);
