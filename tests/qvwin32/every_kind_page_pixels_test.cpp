@@ -7,9 +7,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +40,7 @@
 #include "qvcleancore/objects/text.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/qvwin32/page_picture.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/run_paths.h"
 
 namespace qv::test {
@@ -101,18 +104,18 @@ class EveryKindPagePixelsTest : public LayoutFixture {
     auto a = AddNote(melody, 0, 43, kCrotchet);
     auto b = AddNote(melody, kCrotchet, 44, kQuaver);
     auto c = AddNote(melody, kCrotchet + kQuaver, 45, kQuaver);
-    auto slur = File(Slur::Create(&context, env.song, &env.notifier, &env.undoManager, track, melody, a, c, 0, 0, 0,
-                                  0));
+    auto slur = File(Slur::Create(&context, env.song, &env.notifier, &env.undoManager, track, melody, a, c, 1, 5, 5,
+                                  8));
     a->SetSlurRight(slur);
     c->SetSlurLeft(slur);
-    auto beam = File(Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, melody, 40, 40, 1));
+    auto beam = File(Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, melody, 51, 52, 1));
     Beam::AttachNote(b, beam);
     Beam::AttachNote(c, beam);
     for (NotePitch pitch : {38, 40, 42}) AddNote(melody, 2 * kCrotchet, pitch, kCrotchet);
     auto tieFrom = AddNote(melody, 3 * kCrotchet, 46, kCrotchet);
     auto tieTo = AddNote(melody, kBar, 46, kCrotchet);
     auto tie = File(Tie::Create(&context, env.song, &env.notifier, &env.undoManager, track, melody, tieFrom, tieTo, 1,
-                                0, 0, 0));
+                                0, 0, 4));
     tieFrom->SetTieRight(tie);
     tieTo->SetTieLeft(tie);
 
@@ -215,15 +218,6 @@ TEST_F(EveryKindPagePixelsTest, EveryObjectOfTheTestPageLeavesInkInsideItsRectan
   PagePicture picture(context, &env.notifier);
   picture.Paint(1);
   EXPECT_TRUE(picture.Save("every_kind_page.png") || TestOutputFolder().empty());
-  if (std::getenv("H28_DUMP")) {
-    for (const DisplayablePtr& d : picture.List().GetObjects()) {
-      auto o = d->GetMusicObject();
-      const auto r = picture.ToSurface(d->GetRect());
-      std::printf("%-28s type %5d tick %6d surface (%d,%d)-(%d,%d) pos %d,%d\n", o ? typeid(*o).name() : "-",
-                  static_cast<int>(d->GetType()), o ? static_cast<int>(o->GetTick()) : -1, r.left, r.top, r.right,
-                  r.bottom, d->GetPosition().x, d->GetPosition().y);
-    }
-  }
 
   // Each score object is on show, and at least one of its display objects
   // has ink inside its rectangle.
@@ -243,6 +237,43 @@ TEST_F(EveryKindPagePixelsTest, EveryObjectOfTheTestPageLeavesInkInsideItsRectan
   }
   EXPECT_THAT(picture.StaveLineFaults(), IsEmpty());
   EXPECT_THAT(picture.OutsidePageFaults(), IsEmpty());
+}
+
+TEST_F(EveryKindPagePixelsTest, OnAPrinterThePageLeavesOutTheMarksMeantForTheScreen) {
+  BuildEveryKind();
+  PagePicture picture(context, &env.notifier);
+  RecordingRenderer printer(graphics::OutputDeviceType::Printer);
+  picture.Window().Paint(printer, {0, 0, picture.Surface().Width(), picture.Surface().Height()});
+
+  std::set<const IMusicObjectBase*> printed;
+  int quietMarkers = 0;
+  for (const DisplayablePtr& display : picture.List().GetObjects()) {
+    const auto object = display->GetMusicObject();
+    printed.insert(object.get());
+    if (display->GetType() != DisplayObjectType::PlayMarker) continue;
+    // A play marker keeps its place on the printed page but draws nothing.
+    printer.Clear();
+    display->Show(printer);
+    EXPECT_TRUE(printer.Calls().empty() || std::all_of(printer.Calls().begin(), printer.Calls().end(),
+                                                        [](const RenderCall& call) {
+                                                          return call.op == RenderOp::GetOutputDeviceType;
+                                                        }));
+    ++quietMarkers;
+  }
+  for (const auto& object : built) {
+    const bool screenOnly = dynamic_cast<const Pad*>(object.get()) != nullptr ||
+                            dynamic_cast<const CustomSpace*>(object.get()) != nullptr ||
+                            dynamic_cast<const EventImpl*>(object.get()) != nullptr ||
+                            dynamic_cast<const Tempo*>(object.get()) != nullptr;
+    const bool drawnOnPaper = !screenOnly && dynamic_cast<const PlayMarker*>(object.get()) == nullptr;
+    SCOPED_TRACE(fmt::format("{} at tick {}", typeid(*object).name(), object->GetTick()));
+    if (screenOnly) {
+      EXPECT_FALSE(printed.contains(object.get())) << "printed";
+    } else if (drawnOnPaper) {
+      EXPECT_TRUE(printed.contains(object.get())) << "not printed";
+    }
+  }
+  EXPECT_EQ(quietMarkers, 2);
 }
 
 }  // namespace
