@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -283,6 +284,13 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   RECT client{};
   if (HWND window = ::WindowFromDC(dc); window != nullptr && ::GetClientRect(window, &client)) {
     m_deviceRect = {client.left, client.top, client.right, client.bottom};
+  } else if (BITMAP selected{}; ::GetObjectType(dc) == OBJ_MEMDC &&
+             ::GetObjectW(::GetCurrentObject(dc, OBJ_BITMAP), sizeof(selected), &selected) == sizeof(selected) &&
+             selected.bmWidth > 0 && selected.bmHeight > 0) {
+    // A memory device context reports the screen's size, but what it draws
+    // on is its bitmap: a bitmap taller or wider than the screen would lose
+    // everything beyond the screen's edge.
+    m_deviceRect = {0, 0, selected.bmWidth, std::abs(selected.bmHeight)};
   } else {
     m_deviceRect = {0, 0, ::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES)};
   }

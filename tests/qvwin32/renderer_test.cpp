@@ -11,6 +11,7 @@
 #include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/d2dtextmeasurer.h"
+#include "qvwin32/fontfacelookup.h"
 #include "qvwin32/gdicanvas.h"
 #include "tests/qvwin32/drawing_fixture.h"
 
@@ -103,6 +104,40 @@ TEST_F(RendererTest, TheWarmUpEndsBeforeTheFactoryIsHandedOutAndRendersAsBefore)
     renderer.FillRect({2, 2, 6, 6}, kBlack);
   }
   EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{2, 2, 6, 6}));
+}
+
+TEST_F(RendererTest, ABitmapLargerThanTheScreenIsDrawnToItsFarCorner) {
+  // A memory device context reports the screen's size; its bitmap may be
+  // larger (a whole page at a high zoom).
+  const int width = ::GetSystemMetrics(SM_CXSCREEN) + 200;
+  const int height = ::GetSystemMetrics(SM_CYSCREEN) + 200;
+  for (int mode : {0, 1, 2}) {
+    qv::test::TestSurface surface(width, height);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), mode);
+      renderer.FillRect({width - 30, height - 30, width - 10, height - 10}, kBlack);
+    }
+    EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{width - 30, height - 30, width - 10, height - 10})) << mode;
+  }
+}
+
+TEST_F(RendererTest, TextInAFamilyThisMachineLacksIsDrawnWithTheFaceFoundForIt) {
+  // The renderer looks a missing family up as the text measurer does (the
+  // platform's substitute); whatever face it finds, the text is drawn.
+  for (const char* family : {"Times New Roman", "Arial", "Quillotone No Such Family"}) {
+    FontSpec font;
+    font.face = family;
+    font.size = -40.0f;
+    font.bold = true;
+    font.italic = true;
+    if (!qv::win::GetDWriteFontFace(font)) continue;
+    qv::test::TestSurface surface(200, 100);
+    {
+      qv::win::D2DRenderer renderer(surface.Dc(), 1);
+      renderer.DrawText("12", {100, 70}, font, kBlack, TextAlign::BaselineCentre);
+    }
+    EXPECT_GT(surface.CountInked({0, 0, 200, 100}), 50) << family;
+  }
 }
 
 TEST_F(RendererTest, AZoomedOutRectangleNeverVanishesOnTheDirect2DRenderer) {
