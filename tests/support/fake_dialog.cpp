@@ -181,8 +181,10 @@ int FakeDialogPeer::GetCheckState(int id) {
 
 void FakeDialogPeer::SetCheckState(int id, int state) {
   if (FakeControlState* control = Find(id)) {
-    // Only a three-state box shows the third state.
-    control->check = control->kind == FakeControlKind::AutoThreeState ? state : (state == 1 ? 1 : 0);
+    // Only a three-state box shows the third state; the others take it as
+    // checked, as the platform's buttons do.
+    const int highest = control->kind == FakeControlKind::AutoThreeState ? 2 : 1;
+    control->check = std::clamp(state, 0, highest);
   }
 }
 
