@@ -1,5 +1,7 @@
 #include "qvcore/dlg/pastespecialdlg.h"
 
+#include <array>
+#include <cstddef>
 #include <utility>
 
 #include "qvcleancore/resources/resourceinterface.h"
@@ -9,6 +11,13 @@
 namespace qv::dlg {
 
 namespace paste_special {
+
+// "All MIDI events" and the extended flag have no name among the filter's
+// flags: no reader or writer tests them.
+constexpr std::size_t kMidiEventsFlag = 4;
+constexpr std::size_t kExtendedFlagBit = 11;
+constexpr std::size_t kFirstEventFlag = kFilterNoteOnOff;
+constexpr std::size_t kLastEventFlag = kFilterChannelPressure;
 
 // The controls that show one flag each, in the order the flags are stored.
 struct FlagControl {
@@ -20,21 +29,18 @@ constexpr std::array<FlagControl, 15> kFlagControls{{
     {PasteSpecialDlg::kUseCurrentStave, kFilterUseCurrentStave},
     {PasteSpecialDlg::kTracks, kFilterTracks},
     {PasteSpecialDlg::kStaves, kFilterStaves},
-    {PasteSpecialDlg::kMidiEvents, 4},
+    {PasteSpecialDlg::kMidiEvents, kMidiEventsFlag},
     {PasteSpecialDlg::kTimeSignatures, kFilterTimeSignatures},
     {PasteSpecialDlg::kKeySignatures, kFilterKeySignatures},
     {PasteSpecialDlg::kTempo, kFilterTempo},
     {PasteSpecialDlg::kTrackName, kFilterTrackName},
     {PasteSpecialDlg::kInstrumentName, kFilterInstrumentName},
     {PasteSpecialDlg::kLyrics, kFilterLyrics},
-    {PasteSpecialDlg::kExtendedFlag, 11},
+    {PasteSpecialDlg::kExtendedFlag, kExtendedFlagBit},
     {PasteSpecialDlg::kSystemExclusive, kFilterSystemExclusive},
     {PasteSpecialDlg::kGuitarTab, kFilterSymbols},
     {PasteSpecialDlg::kOrnament, kFilterOrnaments},
 }};
-constexpr std::size_t kMidiEventsFlag = 4;
-constexpr std::size_t kFirstEventFlag = kFilterNoteOnOff;
-constexpr std::size_t kLastEventFlag = kFilterChannelPressure;
 
 struct ToolTip {
   int id;
