@@ -18,6 +18,7 @@
 #include "qvcore/dlg/midieventdetailsdlg.h"
 #include "qvcore/dlg/pastespecialdlg.h"
 #include "qvwin32/window/win32windowfactory.h"
+#include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/qvwin32/drawing_fixture.h"
 #include "tests/qvwin32/test_window.h"
 #include "tests/qvwin32/ui_driver.h"
@@ -40,6 +41,44 @@ void ClickBox(HWND dialog, int id) { ::SendMessageA(::GetDlgItem(dialog, id), BM
 // thread is free to drive that dialog.
 void PostClick(HWND dialog, int id) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+// The controls of a dialog window as a fake template would list them: id,
+// kind and group start, in template order; controls without an id left out.
+std::string Layout(HWND dialog) {
+  std::string text;
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const int id = ::GetDlgCtrlID(child);
+    if (id <= 0 || id == 0xFFFF) {
+      continue;
+    }
+    char className[32] = {};
+    ::GetClassNameA(child, className, sizeof(className));
+    const LONG_PTR style = ::GetWindowLongPtrA(child, GWL_STYLE);
+    const std::string kind = std::string(className) == "ListBox"           ? "list"
+                             : (style & BS_TYPEMASK) == BS_AUTOCHECKBOX    ? "check"
+                             : (style & BS_TYPEMASK) == BS_AUTO3STATE      ? "three-state"
+                             : (style & BS_TYPEMASK) == BS_AUTORADIOBUTTON ? "radio"
+                             : (style & BS_TYPEMASK) == BS_GROUPBOX        ? "label"
+                                                                           : "button";
+    text += std::to_string(id) + " " + kind + ((style & WS_GROUP) != 0 ? " group" : "") + "\n";
+  }
+  return text;
+}
+
+std::string Layout(const std::vector<qv::test::FakeControl>& controls) {
+  using K = qv::test::FakeControlKind;
+  std::string text;
+  for (const qv::test::FakeControl& control : controls) {
+    const std::string kind = control.kind == K::ListBox          ? "list"
+                             : control.kind == K::AutoCheckBox   ? "check"
+                             : control.kind == K::AutoThreeState ? "three-state"
+                             : control.kind == K::AutoRadio      ? "radio"
+                             : control.kind == K::Label          ? "label"
+                                                                 : "button";
+    text += std::to_string(control.id) + " " + kind + (control.group ? " group" : "") + "\n";
+  }
+  return text;
 }
 
 void SaveDialogPicture(HWND dialog, const std::string& name) {
@@ -69,6 +108,9 @@ TEST(FilterDialogWin32Test, TheResourceDialogEditsTwoKindsAndItsDetailDialogs) {
   qv::dlg::PasteSpecialDlg dialog(names, filters, factory.get(), nullptr, nullptr, D::kChooseKind, "Set Filters");
 
   std::string caption;
+  std::string layout;
+  std::string eventsLayout;
+  std::string changesLayout;
   int inputChecked = -1;
   int tempoAfterClick = -1;
   int eventsAfterClick = -1;
@@ -83,6 +125,7 @@ TEST(FilterDialogWin32Test, TheResourceDialogEditsTwoKindsAndItsDetailDialogs) {
   qv::test::DialogDriver driver([&](HWND window) {
     const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
     caption = qv::test::WindowText(window);
+    layout = Layout(window);
     inputChecked = CheckState(window, D::kFirstKind);
     SaveDialogPicture(window, "qvcore_filter_dialog.png");
     ClickBox(window, D::kTempo);
@@ -97,6 +140,7 @@ TEST(FilterDialogWin32Test, TheResourceDialogEditsTwoKindsAndItsDetailDialogs) {
     PostClick(window, D::kMidiEventsButton);
     if (HWND events = qv::test::WaitForDialogOf(thread, window)) {
       SaveDialogPicture(events, "qvcore_filter_midi_events.png");
+      eventsLayout = Layout(events);
       ClickBox(events, M::kNoteOnOff);
       afterTouchEnabled = ::IsWindowEnabled(::GetDlgItem(events, M::kAfterTouch)) != FALSE;
       qv::test::PressButton(events, IDOK);
@@ -107,6 +151,7 @@ TEST(FilterDialogWin32Test, TheResourceDialogEditsTwoKindsAndItsDetailDialogs) {
     PostClick(window, D::kControlChangesButton);
     if (HWND changes = qv::test::WaitForDialogOf(thread, window)) {
       SaveDialogPicture(changes, "qvcore_filter_control_changes.png");
+      changesLayout = Layout(changes);
       HWND list = ::GetDlgItem(changes, C::kList);
       rows = ::SendMessageA(list, LB_GETCOUNT, 0, 0);
       selectedBefore = ::SendMessageA(list, LB_GETSELCOUNT, 0, 0);
@@ -123,6 +168,10 @@ TEST(FilterDialogWin32Test, TheResourceDialogEditsTwoKindsAndItsDetailDialogs) {
   driver.Join();
   ASSERT_TRUE(driver.Found());
   EXPECT_EQ(caption, "Set Filters");
+  // The templates the portable tests use are the program's own.
+  EXPECT_EQ(layout, Layout(qv::test::FilterDialogLayout()));
+  EXPECT_EQ(eventsLayout, Layout(qv::test::MidiEventsLayout()));
+  EXPECT_EQ(changesLayout, Layout(qv::test::ControlChangesLayout()));
   EXPECT_EQ(inputChecked, BST_CHECKED);
   EXPECT_EQ(tempoAfterClick, BST_UNCHECKED);
   EXPECT_EQ(eventsAfterClick, BST_CHECKED);
