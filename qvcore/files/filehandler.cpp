@@ -122,7 +122,14 @@ void FileHandler::RegisterCommands(CommandRegistry& registry, std::function<bool
     registry.Register(ids[i], [this, index] { OpenRecentFile(index); }, busyTest);
   }
   registry.Register(cmd::kSave, [this, epilogue] { epilogue(Save()); }, always);
-  registry.Register(cmd::kSaveAsSpecial, [this] { SaveAsSpecial(); }, always);
+  registry.Register(
+      cmd::kSaveAsSpecial,
+      [this] {
+        if (SaveAsSpecial() == kSaveFailed) {
+          ReportSaveFailure();
+        }
+      },
+      always);
   registry.Register(cmd::kSaveAsTemplate, [this, epilogue] { epilogue(SaveAsTemplate(FilterKind::Default)); },
                     always);
   registry.Register(

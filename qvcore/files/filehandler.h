@@ -113,8 +113,6 @@ class FileHandler {
   // ever shown (every question counts as cancelled).
   void SetFolderManager(io::FolderManager* folders) { m_folders = folders; }
   void SetPlatform(FileHandlerPlatform platform) { m_platform = std::move(platform); }
-  // Save as Special's filter dialog; empty: the command does nothing.
-  void SetFilterDialog(std::function<void()> show) { m_filterDialog = std::move(show); }
 
   // The 39 file commands; isBusy answers whether an automatic layout runs.
   void RegisterCommands(CommandRegistry& registry, std::function<bool()> isBusy);
@@ -146,7 +144,11 @@ class FileHandler {
   // 0 or 2.
   SaveResult SaveToFile(const std::filesystem::path& path, FilterKind filter, std::int32_t revision);
   SaveResult SaveAsTemplate(FilterKind filter);
-  void SaveAsSpecial();
+  // The filter dialog for the Output filter, then, after OK, a copy of the
+  // song written with that filter under a name the user gives. The document
+  // keeps its own name and saved state; a copy is never written over the
+  // open document's own file. Cancel in either dialog gives 1.
+  SaveResult SaveAsSpecial();
   // Copies the document to its backup name; the error text on failure.
   static std::optional<std::string> MakeBackup(const std::filesystem::path& path);
   // The document's path with ".~" + its old extension (without the dot).
@@ -209,7 +211,6 @@ class FileHandler {
   std::function<void()> m_endLoad;
   io::FolderManager* m_folders = nullptr;
   FileHandlerPlatform m_platform;
-  std::function<void()> m_filterDialog;
   std::optional<DiskStamp> m_diskStamp;
 };
 

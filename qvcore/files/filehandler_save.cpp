@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcore/dlg/pastespecialdlg.h"
 #include "qvcore/files/filehandler.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/settings_path_text.h"
@@ -27,6 +28,23 @@ std::shared_ptr<io::IFileWriter> SaveAsWriter(FileType type, IQVContext* context
     default:
       return CreateFileWriter(FileType::Duz, context, kProgramTitle);
   }
+}
+
+// Both name the same file on disk (or, for names not yet on disk, the same
+// path once made absolute and normalised).
+bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.empty() || b.empty()) {
+    return false;
+  }
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error) && !error) {
+    return true;
+  }
+  std::error_code errorA;
+  std::error_code errorB;
+  const auto absoluteA = std::filesystem::absolute(a, errorA).lexically_normal();
+  const auto absoluteB = std::filesystem::absolute(b, errorB).lexically_normal();
+  return !errorA && !errorB && absoluteA == absoluteB;
 }
 
 }  // namespace file_save
@@ -240,10 +258,39 @@ SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
   return kSaveDone;
 }
 
-void FileHandler::SaveAsSpecial() {
-  if (m_filterDialog) {
-    m_filterDialog();
+SaveResult FileHandler::SaveAsSpecial() {
+  dlg::PasteSpecialDlg dialog(m_context->GetControlList(), m_context->GetFilters(), m_context->GetWindowFactory(),
+                              m_frame, m_context->GetResourceInterface(), static_cast<int>(FilterKind::FileOut),
+                              "Save As Special");
+  if (dlg::RunModal(m_context->GetWindowFactory(), dialog, m_frame, dlg::PasteSpecialDlg::kTemplateId) != 0) {
+    return kSaveCancelled;
   }
+  const auto path = ChooseSave(SaveAsFilters());
+  if (!path) {
+    return kSaveCancelled;
+  }
+  if (file_save::IsSameFile(*path, m_context->GetSongFileName())) {
+    // The song would stay marked as saved while its file holds only what the
+    // filter let through: closing without a question would lose the rest.
+    Message(m_frame,
+            fmt::format("{} is the open document. A filtered copy is saved under another name, so the document "
+                        "itself stays whole.",
+                        DocumentName()),
+            file_save::kButtonsOk, file_save::kIconWarning);
+    return kSaveCancelled;
+  }
+  const auto wait = ShowWaitCursor();
+  auto song = m_context->GetSong();
+  if (!song) {
+    return kSaveFailed;
+  }
+  auto writer = file_save::SaveAsWriter(GetFileType(*path), m_context);
+  if (!writer->SaveFile(*song, *path, 0, kRevision, true, FilterOf(FilterKind::FileOut))) {
+    QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
+    return kSaveFailed;
+  }
+  QV_LOG_INFO("saved a filtered copy as {}", PathToSettingText(*path));
+  return kSaveDone;
 }
 
 }  // namespace qv

@@ -445,6 +445,12 @@ void Win32Dialog::SetListItems(int id, const ListItems& items) {
     for (const int index : items.selections) {
       ::SendMessageA(list, LB_SETSEL, TRUE, index);
     }
+    // Selecting scrolls to the last row selected; the current row (the
+    // focus rectangle) is the one the user should see.
+    if (items.selected >= 0) {
+      ::SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(items.selected), FALSE);
+      ::SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(items.selected), 0);
+    }
   } else {
     ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
   }

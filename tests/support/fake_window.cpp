@@ -147,8 +147,8 @@ IEditControl* FakeWindowFactory::CreateEditControl(IWindow& parent, int controlI
   return control.release();
 }
 
-IDialogPeer* FakeWindowFactory::CreateDialogPeer(IDialog& /*dialog*/, IWindow* /*parent*/, int /*templateId*/) {
-  return nullptr;
+IDialogPeer* FakeWindowFactory::CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) {
+  return dialogPeers ? dialogPeers(dialog, parent, templateId) : nullptr;
 }
 
 FakeWindowPeer* FakeWindowFactory::PeerOf(const IWindow& window) const {

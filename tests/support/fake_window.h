@@ -226,8 +226,8 @@ class FakeWindowFactory : public IWindowFactory {
   // `refuseCreation` set no peer is made and the window is left alone.
   void CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
   void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
-  // The fake has no controls or dialogs: these make nothing and give null,
-  // as for a parent without a peer.
+  // The fake has no list boxes, and no dialogs unless `dialogPeers` is set:
+  // these make nothing and give null, as for a parent without a peer.
   IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IEditControl* CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IDialogPeer* CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) override;
@@ -238,6 +238,9 @@ class FakeWindowFactory : public IWindowFactory {
   void Dispatch(const PostedMessage& posted);
 
   bool refuseCreation = false;
+  // Makes the dialog peers when set (see fake_dialog.h); otherwise no
+  // dialog gets a peer.
+  std::function<IDialogPeer*(IDialog& dialog, IWindow* parent, int templateId)> dialogPeers;
   // When set, CreateEditControl makes a FakeEditControl (for a parent with
   // a peer) and keeps a pointer to it here; the caller owns it.
   bool makeEditControls = false;

@@ -25,7 +25,9 @@
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/ruler.h"
 #include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/support/fake_context.h"
+#include "tests/support/fake_dialog.h"
 #include "tests/support/fake_menu.h"
 #include "tests/support/fake_platform_paths.h"
 #include "tests/support/fake_window.h"
@@ -599,6 +601,94 @@ TEST_F(FileHandlerTest, ADropOpensItsFirstFile) {
   m_handler->OnDropFiles(nullptr);
   EXPECT_EQ(drops, 1);
   EXPECT_EQ(m_context.songFileName, document);
+}
+
+
+// Save As Special: the filter dialog for the Output filter, then a filtered
+// copy under a new name.
+class SaveAsSpecialTest : public FileHandlerTest {
+ protected:
+  SaveAsSpecialTest() {
+    test::DefineFilterDialogTemplates(m_filterDialogs);
+    m_context.windowFactory = &m_factory;
+    m_context.filters = test::DefaultFilterMap();
+    m_context.controlList = {"Bank Select", "Modulation Wheel"};
+  }
+
+  static bool HasTempo(const std::string& midiBytes) {
+    return midiBytes.find(std::string("\xFF\x51\x03", 3)) != std::string::npos;
+  }
+
+  test::FakeDialogs m_filterDialogs{m_factory};
+};
+
+TEST_F(SaveAsSpecialTest, CancelSavesNothingAndChangesNoFilter) {
+  OpenMidi();
+  const FilterMap before = m_context.filters;
+  const fs::path copy = m_temp / "copy.mid";
+  m_dialogs.answers.push_back(copy);
+  m_filterDialogs.Then(dlg::PasteSpecialDlg::kTemplateId, [](test::FakeDialogPeer& peer) {
+    peer.Click(dlg::PasteSpecialDlg::kTempo);
+    peer.PressCancel();
+  });
+  EXPECT_TRUE(m_registry.Run(cmd::kSaveAsSpecial));
+  ASSERT_EQ(m_filterDialogs.runs.size(), 1u);
+  EXPECT_EQ(m_filterDialogs.runs[0].title, "Save As Special");
+  EXPECT_EQ(m_filterDialogs.runs[0].parent, m_frame);
+  EXPECT_TRUE(m_dialogs.questions.empty());
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(m_context.filters, before);
+}
+
+TEST_F(SaveAsSpecialTest, OkWritesACopyThroughTheOutputFilterAndTheDocumentStaysAsItWas) {
+  OpenMidi();
+  ChangeTheSong();
+  const fs::path document = m_context.songFileName;
+  const std::string recent = Recent(1);
+  struct Case {
+    const char* name;
+    bool dropTempo;
+  };
+  for (const Case c : {Case{"kept.mid", false}, Case{"dropped.mid", true}}) {
+    m_dialogs.answers.push_back(m_temp / c.name);
+    m_filterDialogs.Then(dlg::PasteSpecialDlg::kTemplateId, [&](test::FakeDialogPeer& peer) {
+      if (c.dropTempo) {
+        peer.Click(dlg::PasteSpecialDlg::kTempo);
+      }
+      peer.PressOk();
+    });
+    ASSERT_EQ(m_handler->SaveAsSpecial(), kSaveDone) << c.name;
+    EXPECT_EQ(HasTempo(test::TempFolder::ReadFile(m_temp / c.name)), !c.dropTempo) << c.name;
+    EXPECT_EQ(m_context.filters.at(FilterKind::FileOut).Has(kFilterTempo), !c.dropTempo) << c.name;
+    EXPECT_EQ(m_dialogs.questions.back().title, "Save Music File");
+    EXPECT_EQ(m_dialogs.questions.back().filters, FileHandler::SaveAsFilters());
+    EXPECT_EQ(m_context.songFileName, document) << c.name;
+    EXPECT_TRUE(m_undo.IsModified()) << c.name;
+    EXPECT_EQ(Recent(1), recent) << c.name;
+  }
+  // The Output filter drops the tempo; the other filters are as they were.
+  EXPECT_TRUE(m_context.filters.at(FilterKind::Default).Has(kFilterTempo));
+}
+
+TEST_F(SaveAsSpecialTest, AFilteredCopyIsNeverWrittenOverTheOpenDocument) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  const std::string whole = test::TempFolder::ReadFile(document);
+  m_dialogs.answers.push_back(document);
+  m_filterDialogs.Then(dlg::PasteSpecialDlg::kTemplateId, [](test::FakeDialogPeer& peer) {
+    peer.Click(dlg::PasteSpecialDlg::kStaves);  // already checked: stays
+    peer.Click(dlg::PasteSpecialDlg::kLyrics);
+    peer.PressOk();
+  });
+  test::ScriptedMessageBox box{kAnswerOk};
+  EXPECT_TRUE(m_registry.Run(cmd::kSaveAsSpecial));
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text,
+            "song.duz is the open document. A filtered copy is saved under another name, so the document itself "
+            "stays whole.");
+  EXPECT_EQ(test::TempFolder::ReadFile(document), whole);
+  EXPECT_FALSE(m_undo.IsModified());
 }
 
 }  // namespace

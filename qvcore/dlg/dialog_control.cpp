@@ -1,0 +1,89 @@
+#include "qvcore/dlg/dialog_control.h"
+
+#include "qvcleancore/window/iwindow_factory.h"
+
+namespace qv::dlg {
+
+void DialogControl::Enable(bool enable) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->EnableItem(m_id, enable);
+  }
+}
+
+bool DialogControl::IsChecked() const {
+  IDialogPeer* peer = Peer();
+  return peer != nullptr && peer->IsChecked(m_id);
+}
+
+void DialogControl::SetChecked(bool checked) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetChecked(m_id, checked);
+  }
+}
+
+int DialogControl::GetCheckState() const {
+  IDialogPeer* peer = Peer();
+  return peer != nullptr ? peer->GetCheckState(m_id) : 0;
+}
+
+void DialogControl::SetCheckState(int state) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetCheckState(m_id, state);
+  }
+}
+
+std::string DialogControl::GetText() const {
+  IDialogPeer* peer = Peer();
+  return peer != nullptr ? peer->GetItemText(m_id) : std::string();
+}
+
+void DialogControl::SetText(const std::string& text) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetItemText(m_id, text);
+  }
+}
+
+ComboItems DialogControl::GetComboItems() const {
+  IDialogPeer* peer = Peer();
+  return peer != nullptr ? peer->GetComboItems(m_id) : ComboItems{};
+}
+
+void DialogControl::SetComboItems(const ComboItems& items) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetComboItems(m_id, items);
+  }
+}
+
+ListItems DialogControl::GetListItems() const {
+  IDialogPeer* peer = Peer();
+  return peer != nullptr ? peer->GetListItems(m_id) : ListItems{};
+}
+
+void DialogControl::SetListItems(const ListItems& items) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetListItems(m_id, items);
+  }
+}
+
+void DialogControl::SetToolTip(const std::string& text) const {
+  if (IDialogPeer* peer = Peer()) {
+    peer->SetItemToolTip(m_id, text);
+  }
+}
+
+int RunModal(IWindowFactory* factory, IDialog& dialog, IWindow* parent, int templateId) {
+  if (factory == nullptr) {
+    return 1;
+  }
+  IDialogPeer* peer = factory->CreateDialogPeer(dialog, parent, templateId);
+  if (peer == nullptr) {
+    return 1;
+  }
+  if (dialog.GetPeer() == nullptr) {
+    dialog.SetPeer(peer);
+  }
+  // The peer is gone when DoModal returns.
+  return peer->DoModal() == 0 ? 0 : 1;
+}
+
+}  // namespace qv::dlg

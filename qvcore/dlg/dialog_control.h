@@ -1,0 +1,54 @@
+#pragma once
+
+// Small pieces every dialog of the program shares: a handle on one control
+// of a running dialog, and the way a command runs a dialog modally.
+// User-interface thread only.
+
+#include <string>
+
+#include "qvcleancore/dialogdata/combo_items.h"
+#include "qvcleancore/window/idialog.h"
+
+namespace qv {
+
+class IWindow;
+class IWindowFactory;
+
+namespace dlg {
+
+// One control of a dialog, found by its id through the dialog's peer. The
+// dialog is not owned. Outside a modal run (no peer) the setters do nothing
+// and the getters give false, 0 or the empty value.
+class DialogControl {
+ public:
+  DialogControl(IDialog& dialog, int id) : m_dialog(&dialog), m_id(id) {}
+
+  int GetId() const { return m_id; }
+  void Enable(bool enable) const;
+  bool IsChecked() const;
+  void SetChecked(bool checked) const;
+  // 0 clear, 1 checked, 2 indeterminate.
+  int GetCheckState() const;
+  void SetCheckState(int state) const;
+  std::string GetText() const;
+  void SetText(const std::string& text) const;
+  ComboItems GetComboItems() const;
+  void SetComboItems(const ComboItems& items) const;
+  ListItems GetListItems() const;
+  void SetListItems(const ListItems& items) const;
+  void SetToolTip(const std::string& text) const;
+
+ private:
+  IDialogPeer* Peer() const { return m_dialog->GetPeer(); }
+
+  IDialog* m_dialog;
+  int m_id;
+};
+
+// Has the factory make the dialog's peer for the template and runs it: 0
+// when the user confirmed with OK, 1 otherwise. Without a factory, or when
+// it makes no peer, nothing is shown and the run counts as cancelled.
+int RunModal(IWindowFactory* factory, IDialog& dialog, IWindow* parent, int templateId);
+
+}  // namespace dlg
+}  // namespace qv

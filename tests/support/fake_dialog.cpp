@@ -1,0 +1,298 @@
+#include "tests/support/fake_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "tests/support/fake_window.h"
+
+namespace qv::test {
+
+FakeDialogPeer::FakeDialogPeer(FakeDialogs& owner, IDialog& ownerDialog, IWindow* parentWindow, int id,
+                               const std::vector<FakeControl>* layout)
+    : dialog(ownerDialog), parent(parentWindow), templateId(id), m_owner(owner), m_knownTemplate(layout != nullptr) {
+  if (layout == nullptr) {
+    return;
+  }
+  for (const FakeControl& control : *layout) {
+    order.push_back(control.id);
+    FakeControlState& state = controls[control.id];
+    state.kind = control.kind;
+    state.group = control.group;
+  }
+}
+
+FakeDialogPeer::~FakeDialogPeer() = default;
+
+FakeControlState* FakeDialogPeer::Find(int id) {
+  const auto found = controls.find(id);
+  return found != controls.end() ? &found->second : nullptr;
+}
+
+FakeControlState& FakeDialogPeer::Control(int id) {
+  FakeControlState* state = Find(id);
+  if (state == nullptr) {
+    ADD_FAILURE() << "template " << templateId << " has no control " << id;
+    static FakeControlState nothing;
+    nothing = FakeControlState{};
+    return nothing;
+  }
+  return *state;
+}
+
+std::vector<int> FakeDialogPeer::GroupOf(int id) const {
+  const auto at = std::find(order.begin(), order.end(), id);
+  if (at == order.end()) {
+    return {};
+  }
+  auto first = at;
+  while (first != order.begin() && !controls.at(*first).group) {
+    --first;
+  }
+  std::vector<int> group;
+  for (auto it = first; it != order.end(); ++it) {
+    if (it != first && controls.at(*it).group) {
+      break;
+    }
+    if (controls.at(*it).kind == FakeControlKind::AutoRadio) {
+      group.push_back(*it);
+    }
+  }
+  return group;
+}
+
+void FakeDialogPeer::Click(int id) {
+  FakeControlState* state = Find(id);
+  if (ended || state == nullptr || !state->enabled || !state->visible) {
+    return;
+  }
+  if (id == 1) {
+    for (auto& [controlId, validator] : m_validators) {
+      bool accepted = false;
+      try {
+        accepted = validator->Validate(GetItemText(controlId));
+      } catch (...) {
+        accepted = false;
+      }
+      if (!accepted) {
+        ShowMessage(validator->GetErrorString(), "Quillotone");
+        return;
+      }
+    }
+    dialog.OnOK();
+    return;
+  }
+  if (id == 2) {
+    dialog.OnCancel();
+    return;
+  }
+  switch (state->kind) {
+    case FakeControlKind::AutoCheckBox:
+      state->check = state->check == 1 ? 0 : 1;
+      break;
+    case FakeControlKind::AutoThreeState:
+      state->check = (state->check + 1) % 3;
+      break;
+    case FakeControlKind::AutoRadio:
+      for (const int member : GroupOf(id)) {
+        controls[member].check = member == id ? 1 : 0;
+      }
+      break;
+    default:
+      break;
+  }
+  dialog.OnButtonClicked(id);
+}
+
+void FakeDialogPeer::SelectRows(int id, const std::vector<int>& rows) {
+  FakeControlState* state = Find(id);
+  if (ended || state == nullptr || !state->enabled) {
+    return;
+  }
+  std::vector<int> selections;
+  for (const int row : rows) {
+    if (row >= 0 && row < static_cast<int>(state->list.items.size())) {
+      selections.push_back(row);
+    }
+  }
+  std::sort(selections.begin(), selections.end());
+  selections.erase(std::unique(selections.begin(), selections.end()), selections.end());
+  state->list.selections = selections;
+  state->list.selected = selections.empty() ? -1 : selections.front();
+  dialog.OnListBoxSelChange(id);
+}
+
+int FakeDialogPeer::DoModal() {
+  m_owner.opened.push_back(templateId);
+  if (m_knownTemplate) {
+    dialog.SetPeer(this);
+    dialog.OnInitDialog();
+    if (!ended) {
+      if (FakeDialogs::Script script = m_owner.NextScript(templateId)) {
+        script(*this);
+      }
+    }
+    if (!ended) {
+      // The user closes the window.
+      dialog.OnCancel();
+    }
+    dialog.OnDestroy();
+  }
+  FakeDialogRun run;
+  run.templateId = templateId;
+  run.parent = parent;
+  run.result = ended && result == 0 ? 0 : 1;
+  run.title = title;
+  run.controls = controls;
+  run.messages = messages;
+  m_owner.runs.push_back(run);
+  if (dialog.GetPeer() == this) {
+    dialog.SetPeer(nullptr);
+  }
+  delete this;
+  return run.result;
+}
+
+void FakeDialogPeer::EndDialog(int code) {
+  ended = true;
+  result = code;
+}
+
+std::string FakeDialogPeer::GetItemText(int id) {
+  FakeControlState* state = Find(id);
+  return state != nullptr ? state->text : std::string();
+}
+
+void FakeDialogPeer::SetItemText(int id, const std::string& text) {
+  if (FakeControlState* state = Find(id)) {
+    state->text = text;
+  }
+}
+
+bool FakeDialogPeer::IsChecked(int id) { return GetCheckState(id) == 1; }
+
+void FakeDialogPeer::SetChecked(int id, bool checked) { SetCheckState(id, checked ? 1 : 0); }
+
+int FakeDialogPeer::GetCheckState(int id) {
+  FakeControlState* state = Find(id);
+  return state != nullptr ? state->check : 0;
+}
+
+void FakeDialogPeer::SetCheckState(int id, int state) {
+  if (FakeControlState* control = Find(id)) {
+    // Only a three-state box shows the third state; the others take it as
+    // checked, as the platform's buttons do.
+    const int highest = control->kind == FakeControlKind::AutoThreeState ? 2 : 1;
+    control->check = std::clamp(state, 0, highest);
+  }
+}
+
+void FakeDialogPeer::ShowItem(int id, bool show) {
+  if (FakeControlState* state = Find(id)) {
+    state->visible = show;
+  }
+}
+
+int FakeDialogPeer::GetRadioIndex(int firstId) {
+  const std::vector<int> group = GroupOf(firstId);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const FakeControlState& state = controls[group[i]];
+    if (state.enabled && state.check == 1) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void FakeDialogPeer::SetRadioIndex(int firstId, int index) {
+  const std::vector<int> group = GroupOf(firstId);
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    controls[group[i]].check = static_cast<int>(i) == index ? 1 : 0;
+  }
+}
+
+ComboItems FakeDialogPeer::GetComboItems(int id) {
+  FakeControlState* state = Find(id);
+  return state != nullptr ? state->combo : ComboItems{};
+}
+
+void FakeDialogPeer::SetComboItems(int id, const ComboItems& items) {
+  if (FakeControlState* state = Find(id)) {
+    state->combo = items;
+  }
+}
+
+ListItems FakeDialogPeer::GetListItems(int id) {
+  FakeControlState* state = Find(id);
+  return state != nullptr ? state->list : ListItems{};
+}
+
+void FakeDialogPeer::SetListItems(int id, const ListItems& items) {
+  if (FakeControlState* state = Find(id)) {
+    state->list = items;
+  }
+}
+
+void FakeDialogPeer::AddValidator(int id, IValidator* validator) {
+  m_validators.emplace_back(id, std::unique_ptr<IValidator>(validator));
+}
+
+void FakeDialogPeer::EnableItem(int id, bool enable) {
+  if (FakeControlState* state = Find(id)) {
+    state->enabled = enable;
+  }
+}
+
+void FakeDialogPeer::SetItemToolTip(int id, const std::string& text) {
+  if (FakeControlState* state = Find(id)) {
+    state->toolTip = text;
+  }
+}
+
+void FakeDialogPeer::SetItemToolTipRelayed(int id, const std::string& text) {
+  if (FakeControlState* state = Find(id); state != nullptr && !state->toolTip.empty()) {
+    state->toolTip = text;
+  }
+}
+
+int FakeDialogPeer::ShowMessage(const std::string& text, const std::string& /*caption*/) {
+  messages.push_back(text);
+  return 0;
+}
+
+std::vector<int> FakeDialogPeer::GetItemIds() {
+  std::vector<int> ids;
+  std::copy_if(order.begin(), order.end(), std::back_inserter(ids), [](int id) { return id > 0; });
+  return ids;
+}
+
+FakeDialogs::FakeDialogs(FakeWindowFactory& factory) : m_factory(factory) {
+  m_factory.dialogPeers = [this](IDialog& dialog, IWindow* parent, int templateId) -> IDialogPeer* {
+    const auto found = m_templates.find(templateId);
+    auto* peer =
+        new FakeDialogPeer(*this, dialog, parent, templateId, found != m_templates.end() ? &found->second : nullptr);
+    dialog.SetPeer(peer);
+    return peer;
+  };
+}
+
+FakeDialogs::~FakeDialogs() { m_factory.dialogPeers = nullptr; }
+
+void FakeDialogs::Define(int templateId, std::vector<FakeControl> layout) {
+  m_templates[templateId] = std::move(layout);
+}
+
+void FakeDialogs::Then(int templateId, Script script) { m_scripts[templateId].push_back(std::move(script)); }
+
+FakeDialogs::Script FakeDialogs::NextScript(int templateId) {
+  auto& queue = m_scripts[templateId];
+  if (queue.empty()) {
+    return nullptr;
+  }
+  Script script = std::move(queue.front());
+  queue.erase(queue.begin());
+  return script;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,170 @@
+#pragma once
+
+// Dialogs for tests: a dialog peer that keeps its controls' state in public
+// fields and behaves as the platform's controls do when the user clicks them
+// (automatic check boxes and three-state boxes move on, automatic radio
+// buttons check themselves and clear the rest of their group, disabled
+// controls ignore clicks, OK asks the validators first). A scripted user
+// plays each run: FakeDialogs hands the factory a peer for every dialog the
+// program opens, runs the next script given for that template while the
+// dialog is open, and records how each run ended. A run without a script,
+// or whose script leaves the dialog open, is closed as the close box would.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/window/idialog.h"
+
+namespace qv::test {
+
+class FakeWindowFactory;
+class FakeDialogs;
+
+enum class FakeControlKind { PushButton, AutoCheckBox, AutoThreeState, AutoRadio, Edit, ListBox, ComboBox, Label };
+
+// One control of a fake dialog template, in template order; `group` starts a
+// new group, as the group style does.
+struct FakeControl {
+  int id = 0;
+  FakeControlKind kind = FakeControlKind::PushButton;
+  bool group = false;
+};
+
+struct FakeControlState {
+  FakeControlKind kind = FakeControlKind::PushButton;
+  bool group = false;
+  std::string text;
+  // 0 clear, 1 checked, 2 indeterminate.
+  int check = 0;
+  bool enabled = true;
+  bool visible = true;
+  std::string toolTip;
+  ComboItems combo;
+  ListItems list;
+};
+
+// How one run ended, with the controls as they were when it ended.
+struct FakeDialogRun {
+  int templateId = 0;
+  IWindow* parent = nullptr;
+  // 0 OK, 1 anything else.
+  int result = 1;
+  std::string title;
+  std::map<int, FakeControlState> controls;
+  // The texts of the validators' complaints, in order.
+  std::vector<std::string> messages;
+};
+
+class FakeDialogPeer final : public IDialogPeer {
+ public:
+  FakeDialogPeer(FakeDialogs& owner, IDialog& dialog, IWindow* parent, int templateId,
+                 const std::vector<FakeControl>* layout);
+  ~FakeDialogPeer() override;
+
+  // What the user does. Click on OK (1) or Cancel (2) ends the run as the
+  // platform would; a click on a missing or disabled control does nothing.
+  void Click(int id);
+  void PressOk() { Click(1); }
+  void PressCancel() { Click(2); }
+  // The user makes exactly these rows of a list box the selected ones.
+  void SelectRows(int id, const std::vector<int>& rows);
+  // The control's state; fails the test for an id the template lacks.
+  FakeControlState& Control(int id);
+  bool Has(int id) const { return controls.count(id) != 0; }
+
+  int DoModal() override;
+  void EndDialog(int result) override;
+  std::string GetItemText(int id) override;
+  void SetItemText(int id, const std::string& text) override;
+  bool IsChecked(int id) override;
+  void SetChecked(int id, bool checked) override;
+  int GetCheckState(int id) override;
+  void SetCheckState(int id, int state) override;
+  void ShowItem(int id, bool show) override;
+  int GetRadioIndex(int firstId) override;
+  void SetRadioIndex(int firstId, int index) override;
+  ComboItems GetComboItems(int id) override;
+  void SetComboItems(int id, const ComboItems& items) override;
+  ListItems GetListItems(int id) override;
+  void SetListItems(int id, const ListItems& items) override;
+  void SetListTabStops(int /*id*/, const std::vector<int>& /*stops*/) override {}
+  void FitListHorizontalExtent(int /*id*/) override {}
+  void AddValidator(int id, IValidator* validator) override;
+  void EnableItem(int id, bool enable) override;
+  void SetItemToolTip(int id, const std::string& text) override;
+  void SetItemToolTipRelayed(int id, const std::string& text) override;
+  void SetTitle(const std::string& text) override { title = text; }
+  bool ChooseFont(FontDescription& /*font*/) override { return false; }
+  bool ChooseColour(int& /*colour*/) override { return false; }
+  void SetItemColour(int /*id*/, int /*colour*/) override {}
+  void SetBackgroundBitmap(int /*bitmapId*/) override {}
+  void OpenWithShell(const std::string& /*target*/) override {}
+  int ShowMessage(const std::string& text, const std::string& caption) override;
+  void FocusItem(int /*id*/) override {}
+  void GetEditSelection(int /*id*/, int& start, int& end) override { start = end = 0; }
+  int FindMidiInDevice(const std::string& /*name*/) override { return -1; }
+  int FindMidiOutDevice(const std::string& /*name*/) override { return -1; }
+  void SetScrollBarRange(int /*id*/, int /*min*/, int /*max*/) override {}
+  int GetScrollBarPos(int /*id*/) override { return 0; }
+  void SetScrollBarPos(int /*id*/, int /*pos*/) override {}
+  Rect GetWindowRect() override { return {}; }
+  Rect GetItemRect(int /*id*/) override { return {}; }
+  void Move(const Rect& /*rect*/) override {}
+  void MoveItem(int /*id*/, const Rect& /*screenRect*/) override {}
+  std::vector<int> GetItemIds() override;
+
+  IDialog& dialog;
+  IWindow* parent;
+  int templateId;
+  std::string title;
+  std::vector<int> order;
+  std::map<int, FakeControlState> controls;
+  std::vector<std::string> messages;
+  bool ended = false;
+  int result = 1;
+
+ private:
+  FakeControlState* Find(int id);
+  // The ids of the automatic radio buttons of the group that holds id.
+  std::vector<int> GroupOf(int id) const;
+
+  FakeDialogs& m_owner;
+  bool m_knownTemplate;
+  std::vector<std::pair<int, std::unique_ptr<IValidator>>> m_validators;
+};
+
+class FakeDialogs {
+ public:
+  using Script = std::function<void(FakeDialogPeer& peer)>;
+
+  // Makes the factory's dialog peers until destroyed.
+  explicit FakeDialogs(FakeWindowFactory& factory);
+  ~FakeDialogs();
+  FakeDialogs(const FakeDialogs&) = delete;
+  FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+  // The controls of a template, in template order. A template never defined
+  // cannot be shown: its run ends with 1 before the dialog initialises.
+  void Define(int templateId, std::vector<FakeControl> layout);
+  // What the user does in the next run of that template.
+  void Then(int templateId, Script script);
+
+  // The finished runs, in the order they ended (a nested dialog's run ends
+  // before its owner's).
+  std::vector<FakeDialogRun> runs;
+  // The runs started, by template, in order.
+  std::vector<int> opened;
+
+ private:
+  friend class FakeDialogPeer;
+  Script NextScript(int templateId);
+
+  FakeWindowFactory& m_factory;
+  std::map<int, std::vector<FakeControl>> m_templates;
+  std::map<int, std::vector<Script>> m_scripts;
+};
+
+}  // namespace qv::test
