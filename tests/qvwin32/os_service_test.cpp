@@ -109,6 +109,9 @@ TEST(RealContextTest, StartsOnTheRealFoldersAndWritesItsSettingsThere) {
   const std::string written = qv::test::TempFolder::ReadFile(root / "Quillotone.toml");
   EXPECT_NE(written.find("5.0.1.0"), std::string::npos) << written;
   EXPECT_NE(written.find("Snap = false"), std::string::npos) << written;
+  // The settings name this test program's folder as the installation; the
+  // programs run after it in the same prefix must not find them.
+  fs::remove(root / "Quillotone.toml", ignored);
 }
 
 }  // namespace
