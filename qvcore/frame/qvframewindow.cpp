@@ -387,7 +387,14 @@ void QVFrameWindow::RegisterViewCommands() {
   m_registry.Register(cmd::kRefresh, [this] { Refresh(); });
 }
 
+// The page is laid out and drawn again as well: the frame's own repaint
+// does not reach into its child windows.
 void QVFrameWindow::Refresh() {
+  SetRelayout();
+  if (PageWindow* page = m_workWindow != nullptr ? m_workWindow->GetPageWindow() : nullptr;
+      page != nullptr && page->GetPeer() != nullptr) {
+    page->GetPeer()->Invalidate({});
+  }
   if (IWindowPeer* peer = GetPeer()) {
     peer->Invalidate(peer->GetClientRect());
   }

@@ -115,5 +115,18 @@ TEST_F(FramePanesTest, GoingToAPageHasItsDisplayObjectsMadeAnew) {
   context.displayList = nullptr;
 }
 
+TEST_F(FramePanesTest, RefreshLaysThePageOutAndRepaintsItWithTheFrame) {
+  DisplayList list(&context, &env.notifier);
+  context.displayList = &list;
+  test::FakeWindowPeer& page = PeerOf(*main->GetWorkWindow()->GetPageWindow());
+  page.invalidated.clear();
+  PeerOf(*main).invalidated.clear();
+  main->OnCommand(662);
+  EXPECT_TRUE(list.GetRelayout());
+  EXPECT_FALSE(page.invalidated.empty());
+  EXPECT_FALSE(PeerOf(*main).invalidated.empty());
+  context.displayList = nullptr;
+}
+
 }  // namespace
 }  // namespace qv
