@@ -106,13 +106,12 @@ namespace d2d_text_detail {
 // asked for a missing family draws nothing. The asked-for name when the face
 // is not in the collection (a font added privately).
 std::wstring CollectionFamilyOf(IDWriteFactory* factory, IDWriteFontFace* face, const std::string& asked) {
-  ComPtr<IDWriteFontCollection> collection;
+  const ComPtr<IDWriteFontCollection> collection = GetSystemFontCollection(factory);
   ComPtr<IDWriteFont> found;
   ComPtr<IDWriteFontFamily> family;
   ComPtr<IDWriteLocalizedStrings> names;
   UINT32 length = 0;
-  if (SUCCEEDED(factory->GetSystemFontCollection(&collection, FALSE)) && collection &&
-      SUCCEEDED(collection->GetFontFromFontFace(face, &found)) && found &&
+  if (collection && SUCCEEDED(collection->GetFontFromFontFace(face, &found)) && found &&
       SUCCEEDED(found->GetFontFamily(&family)) && family && SUCCEEDED(family->GetFamilyNames(&names)) && names &&
       names->GetCount() > 0 && SUCCEEDED(names->GetStringLength(0, &length)) && length > 0) {
     std::wstring name(length + 1, L'\0');

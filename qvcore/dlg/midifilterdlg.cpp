@@ -1,4 +1,4 @@
-#include "qvcore/dlg/pastespecialdlg.h"
+#include "qvcore/dlg/midifilterdlg.h"
 
 #include <array>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include "common/log.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcore/dlg/pastespecialdlg.h"
+#include "qvcore/dlg/midifilterdlg.h"
 #include "qvcore/files/filehandler.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/settings_path_text.h"

@@ -16,7 +16,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcore/dlg/controlchangesdlg.h"
 #include "qvcore/dlg/midieventdetailsdlg.h"
-#include "qvcore/dlg/pastespecialdlg.h"
+#include "qvcore/dlg/midifilterdlg.h"
 #include "qvwin32/window/win32windowfactory.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/qvwin32/drawing_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "qvcore/dlg/controlchangesdlg.h"
 #include "qvcore/dlg/midieventdetailsdlg.h"
-#include "qvcore/dlg/pastespecialdlg.h"
+#include "qvcore/dlg/midifilterdlg.h"
 #include "tests/support/fake_dialog.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/dlg/controlchangesdlg.h"
 #include "qvcore/dlg/midieventdetailsdlg.h"
-#include "qvcore/dlg/pastespecialdlg.h"
+#include "qvcore/dlg/midifilterdlg.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
