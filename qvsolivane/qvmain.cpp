@@ -274,7 +274,18 @@ int RunApplication(int argc, const char* const* argv) {
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of the first moments, while Direct2D still warms up.
-  win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface) -> std::unique_ptr<graphics::IRenderer> {
+  win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface,
+                                   const RECT* area) -> std::unique_ptr<graphics::IRenderer> {
+    if (surface == win::WindowSurface::Picture) {
+      // A kept picture is painted only through Direct2D: until it is warm
+      // the window paints directly.
+      if (area == nullptr || win::D2DWarmingUp()) {
+        return nullptr;
+      }
+      win::D2DRendererOptions options;
+      options.area = geom::Rect<int>{area->left, area->top, area->right, area->bottom};
+      return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode(), options);
+    }
     if (surface == win::WindowSurface::Paint) {
       // Marked before the question, so a warm-up that ends in between still
       // sees the mark and repaints.

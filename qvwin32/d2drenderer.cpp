@@ -282,7 +282,9 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
     return;
   }
   RECT client{};
-  if (HWND window = ::WindowFromDC(dc); window != nullptr && ::GetClientRect(window, &client)) {
+  if (options.area) {
+    m_deviceRect = *options.area;
+  } else if (HWND window = ::WindowFromDC(dc); window != nullptr && ::GetClientRect(window, &client)) {
     m_deviceRect = {client.left, client.top, client.right, client.bottom};
   } else if (BITMAP selected{}; ::GetObjectType(dc) == OBJ_MEMDC &&
              ::GetObjectW(::GetCurrentObject(dc, OBJ_BITMAP), sizeof(selected), &selected) == sizeof(selected) &&
@@ -294,8 +296,8 @@ D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& optio
   } else {
     m_deviceRect = {0, 0, ::GetDeviceCaps(dc, HORZRES), ::GetDeviceCaps(dc, VERTRES)};
   }
-  m_deviceRect.right = std::max(m_deviceRect.right, 1);
-  m_deviceRect.bottom = std::max(m_deviceRect.bottom, 1);
+  m_deviceRect.right = std::max(m_deviceRect.right, m_deviceRect.left + 1);
+  m_deviceRect.bottom = std::max(m_deviceRect.bottom, m_deviceRect.top + 1);
   const RECT bound{m_deviceRect.left, m_deviceRect.top, m_deviceRect.right, m_deviceRect.bottom};
   if (FAILED(m_target->BindDC(dc, &bound))) {
     return;

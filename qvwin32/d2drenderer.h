@@ -45,6 +45,10 @@ using ComPtr = Microsoft::WRL::ComPtr<T>;
 struct D2DRendererOptions {
   // Replaces the device context's pixels per inch in GetDpi.
   std::optional<geom::Size<int>> dpi;
+  // Draws on this area of the device context only (device pixels), with its
+  // top-left corner as the renderer's device origin; the whole window or
+  // bitmap when unset.
+  std::optional<geom::Rect<int>> area;
 };
 
 
@@ -91,8 +95,9 @@ class D2DRenderer : public graphics::IRenderer {
   int DeviceToLogicalLength(int deviceLength) override;
   Rect DeviceToLogicalRect(const Rect& rect) override;
   Point DeviceToLogical(const Point& point) override;
-  // The device context's window's client rectangle, or (0, 0, HORZRES,
-  // VERTRES) without a window; (0, 0, 0, 0) when there is no render target.
+  // The area given in the options, else the device context's window's client
+  // rectangle, or (0, 0, HORZRES, VERTRES) without a window; (0, 0, 0, 0)
+  // when there is no render target.
   Rect GetDeviceRect() override;
 
   std::unique_ptr<graphics::IBitmapBuffer> CreateBitmapBuffer(const Size& size) override;

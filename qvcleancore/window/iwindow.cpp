@@ -38,6 +38,9 @@ void IWindow::MouseHWheel(const Point& /*point*/, MouseModifier /*modifier*/, in
 void IWindow::MouseMagnify(const Point& /*point*/, MouseModifier /*modifier*/, double /*delta*/) {}
 void IWindow::OnHScroll(ScrollCode /*code*/, unsigned /*thumbPosition*/) {}
 void IWindow::OnVScroll(ScrollCode /*code*/, unsigned /*thumbPosition*/) {}
+std::optional<KeptPictureLayout> IWindow::GetKeptPicture() { return std::nullopt; }
+bool IWindow::PaintPicture(graphics::IRenderer& /*renderer*/, const Rect& /*area*/) { return false; }
+void IWindow::PaintOver(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) {}
 void IWindow::OnTimer(int /*timerId*/) {}
 int IWindow::HitTest(const Point& /*screenPoint*/) { return kHitDefault; }
 void IWindow::GetMinimumSize(int& /*width*/, int& /*height*/) {}

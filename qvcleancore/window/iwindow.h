@@ -14,6 +14,7 @@
 // user-interface thread.
 
 #include <cstdint>
+#include <optional>
 
 #include "common/geom.h"
 #include "qvcleancore/window/window_params.h"
@@ -44,6 +45,19 @@ class IControlNotifications {
   virtual void OnComboBoxKillFocus(int controlId);
   // A menu or accelerator command.
   virtual void OnCommand(int commandId);
+};
+
+// The picture of a window's content that its peer may keep between paints,
+// in device pixels: larger than the client area when the content scrolls.
+struct KeptPictureLayout {
+  geom::Size<int> size;
+  // Where the client area's top-left corner lies in the picture.
+  geom::Point<int> clientOrigin;
+  // What the whole picture shows besides what the window invalidates (page,
+  // zoom, colours...): a new key makes every part of a kept picture stale.
+  std::uint64_t key = 0;
+
+  bool operator==(const KeptPictureLayout&) const = default;
 };
 
 class IWindow : public IControlNotifications {
@@ -94,6 +108,18 @@ class IWindow : public IControlNotifications {
   virtual void OnVScroll(ScrollCode code, unsigned thumbPosition);
   // Every window paints.
   virtual void Paint(graphics::IRenderer& renderer, const Rect& updateRect) = 0;
+  // A window whose content changes only where it invalidates itself, or with
+  // the layout's key, may let its peer keep a picture of it: a repaint that
+  // shows nothing new, and a scroll within the picture, then copy pixels
+  // instead of painting again. None (the default) sends every paint to Paint.
+  virtual std::optional<KeptPictureLayout> GetKeptPicture();
+  // Paints one area of the kept picture, given in picture pixels; the
+  // renderer's device origin is the area's top-left corner. False when it
+  // painted nothing, so the area stays stale.
+  virtual bool PaintPicture(graphics::IRenderer& renderer, const Rect& area);
+  // Paints what lies over the kept picture (markers, trackers) once the
+  // picture was copied to the window; updateRect in client pixels.
+  virtual void PaintOver(graphics::IRenderer& renderer, const Rect& updateRect);
   virtual void OnTimer(int timerId);
   // An edge code (HitTestCode) for a point in screen coordinates; 0 leaves
   // the system's own hit testing.

@@ -6,6 +6,7 @@ namespace qv {
 
 IWindowPeer::~IWindowPeer() = default;
 void IWindowPeer::RedrawFrame() {}
+void IWindowPeer::InvalidateOver(const Rect& rect) { Invalidate(rect); }
 bool IWindowPeer::IsCloseBoxOnLeft() { return false; }
 bool IWindowPeer::QueryDefaultTrue() { return true; }
 void IWindowPeer::SetAreaToolTip(int /*toolId*/, const Rect& /*area*/, int /*stringId*/) {}

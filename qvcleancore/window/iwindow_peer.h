@@ -49,6 +49,10 @@ class IWindowPeer {
   // Marks the rectangle for repainting without erasing; an empty rectangle
   // marks the whole client area.
   virtual void Invalidate(const Rect& rect) = 0;
+  // Marks the rectangle for repainting where only what the window paints
+  // over its kept picture changed (IWindow::PaintOver), so the picture stays
+  // as it is; Invalidate by default and for a window without a kept picture.
+  virtual void InvalidateOver(const Rect& rect);
   // Invalidates the window with its frame and children, erasing; nothing by
   // default.
   virtual void RedrawFrame();

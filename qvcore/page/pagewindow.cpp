@@ -1,6 +1,8 @@
 #include "qvcore/page/pagewindow.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -198,8 +200,77 @@ std::shared_ptr<IMusicTool> PageWindow::CurrentTool() const {
 // Painting
 
 void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
-  using Clock = std::chrono::steady_clock;
+  PaintPage(renderer, updateRect, ScrollPosition(), true);
+}
+
+std::optional<KeptPictureLayout> PageWindow::GetKeptPicture() {
+  const geom::Size<int> client = ClientSize();
+  if (m_context == nullptr || client.width <= 0 || client.height <= 0) return std::nullopt;
+  const double zoom = EffectiveZoom();
+  const geom::Point<int> scroll = ScrollPosition();
+  KeptPictureLayout layout;
+  layout.size = {std::max({client.width, static_cast<int>(std::ceil(zoom * kPageWidth)), scroll.x + client.width}),
+                 std::max({client.height, static_cast<int>(std::ceil(zoom * kPageHeight)), scroll.y + client.height})};
+  layout.clientOrigin = scroll;
+  // Everything the whole picture shows besides what invalidates itself: the
+  // page and its build (one more while a rebuild is due, which the paint
+  // makes), the zoom and centring, the colours and the limits shown.
+  const ThemePalette palette = GetThemePalette();
+  const ControlFlags& flags = m_context->GetControlFlags();
+  const geom::Point<int> origin = GetPaperOrigin(m_zoomFactor);
+  const std::uint64_t zoomBits = std::bit_cast<std::uint64_t>(m_zoomFactor);
+  const std::uint64_t parts[] = {static_cast<std::uint64_t>(m_context->GetCurrentPage()),
+                                 m_pageBuilds + (NeedsRelayout() ? 1 : 0),
+                                 zoomBits,
+                                 static_cast<std::uint32_t>(origin.x),
+                                 static_cast<std::uint32_t>(origin.y),
+                                 palette.dark ? 1u : 0u,
+                                 palette.Get(ThemeRole::CanvasSurround).ToColorRef(),
+                                 m_context->GetPageColour(),
+                                 m_context->GetMarginColour(),
+                                 (flags.showPageLimits ? 1u : 0u) | (flags.showMarginLimits ? 2u : 0u)};
+  std::uint64_t key = 14695981039346656037ull;
+  for (const std::uint64_t part : parts) {
+    key = (key ^ part) * 1099511628211ull;
+  }
+  layout.key = key;
+  return layout;
+}
+
+bool PageWindow::PaintPicture(graphics::IRenderer& renderer, const Rect& area) {
+  return PaintPage(renderer, {0, 0, area.right - area.left, area.bottom - area.top}, {area.left, area.top}, false);
+}
+
+void PageWindow::PaintOver(graphics::IRenderer& renderer, const Rect& /*updateRect*/) {
   if (SongRunInFlight()) return;
+  const ThemePalette palette = m_context != nullptr ? GetThemePalette() : MakeBuiltInPalette(false);
+  if (palette.dark) renderer.SetInkColour(palette.Get(ThemeRole::CanvasInk));
+  renderer.SetWorldMapping(GetPageMapping());
+  PaintMarks(renderer);
+}
+
+void PageWindow::PaintMarks(graphics::IRenderer& renderer) {
+  DrawPlayTracker(renderer);
+  DrawMarker(renderer);
+  if (const std::shared_ptr<IMusicTool> tool = CurrentTool()) tool->PaintUserCursor(renderer);
+}
+
+bool PageWindow::PaintPage(graphics::IRenderer& renderer, const Rect& updateRect, const geom::Point<int>& scroll,
+                           bool overMarks) {
+  using Clock = std::chrono::steady_clock;
+  if (SongRunInFlight()) return false;
+  // Display objects set the world themselves (SetWorld): on this renderer it
+  // must be the paint's, scrolled where the paint is, until the paint ends.
+  struct PaintingScope {
+    PageWindow& window;
+    std::optional<Painting> saved;
+    PaintingScope(PageWindow& w, const Painting& painting) : window(w), saved(w.m_painting) {
+      window.m_painting = painting;
+    }
+    ~PaintingScope() { window.m_painting = saved; }
+    PaintingScope(const PaintingScope&) = delete;
+    PaintingScope& operator=(const PaintingScope&) = delete;
+  } paintingScope(*this, Painting{&renderer, scroll});
 
   const ThemePalette palette = m_context != nullptr ? GetThemePalette() : MakeBuiltInPalette(false);
   const bool screen = renderer.GetOutputDeviceType() == graphics::OutputDeviceType::Screen;
@@ -210,7 +281,7 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   if (m_notifier != nullptr) m_notifier->Notify(SignalType::PaintStarting);
 
   renderer.FillRect(updateRect, palette.Get(ThemeRole::CanvasSurround));
-  renderer.SetWorldMapping(GetPageMapping());
+  renderer.SetWorldMapping(GetPageMappingAt(scroll));
   DebugScroller(renderer, Scroller(), "after paint setup");
 
   Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
@@ -243,7 +314,6 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
     }
   }
 
-  const geom::Point<int> scroll = ScrollPosition();
   const double zoom = EffectiveZoom();
   const geom::Point<int> origin = GetPaperOrigin(m_zoomFactor);
   const auto toPage = [zoom](int device, int scrollPos, int originPos) {
@@ -267,11 +337,9 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   if (!rebuilt && layout != nullptr && keptRuler) layout->SetCurrentRuler(keptRuler);
 
   double overlayMs = 0.0;
-  if (screen) {
+  if (screen && overMarks) {
     const Clock::time_point start = Clock::now();
-    DrawPlayTracker(renderer);
-    DrawMarker(renderer);
-    if (tool) tool->PaintUserCursor(renderer);
+    PaintMarks(renderer);
     overlayMs = page_window_detail::ElapsedMs(start);
   }
 
@@ -280,10 +348,12 @@ void PageWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   QV_LOG_DEBUG("paint {} ms (rebuild {} ms, show {} ms, overlay {} ms)", page_window_detail::ElapsedMs(started),
                rebuildMs, showMs, overlayMs);
   if (debug::IsFlagSet("paint")) QV_LOG_TRACE("end");
+  return true;
 }
 
 void PageWindow::DoPage(graphics::IRenderer& renderer) {
   LogGuiResources("DoPage", ">>");
+  ++m_pageBuilds;
   FlushDisplayList();
   if (m_context == nullptr) {
     LogGuiResources("DoPage", "<<");
@@ -319,7 +389,9 @@ geom::Point<int> PageWindow::GetPaperOrigin(double zoom) const {
   return {axis(client.width, kPageWidth), axis(client.height, kPageHeight)};
 }
 
-WorldMapping PageWindow::GetPageMapping() const {
+WorldMapping PageWindow::GetPageMapping() const { return GetPageMappingAt(ScrollPosition()); }
+
+WorldMapping PageWindow::GetPageMappingAt(const geom::Point<int>& scroll) const {
   WorldMapping mapping;
   mapping.windowExtX = kPageWidth;
   mapping.windowExtY = kPageHeight;
@@ -328,7 +400,6 @@ WorldMapping PageWindow::GetPageMapping() const {
   const geom::Point<int> origin = GetPaperOrigin(m_zoomFactor);
   mapping.windowOrgX = origin.x;
   mapping.windowOrgY = origin.y;
-  const geom::Point<int> scroll = ScrollPosition();
   mapping.viewportOrgX = -scroll.x;
   mapping.viewportOrgY = -scroll.y;
   mapping.identity = false;
@@ -383,7 +454,8 @@ void PageWindow::SetWorld(graphics::IRenderer& renderer) {
   if (m_inSetWorld) return;
   m_inSetWorld = true;
   try {
-    renderer.SetWorldMapping(GetPageMapping());
+    const bool painting = m_painting && m_painting->renderer == &renderer;
+    renderer.SetWorldMapping(GetPageMappingAt(painting ? m_painting->scroll : ScrollPosition()));
     UpdateScrollRanges();
   } catch (...) {
     m_inSetWorld = false;

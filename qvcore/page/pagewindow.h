@@ -139,6 +139,12 @@ class PageWindow final : public IWindow, public IPageWindow {
   void OnHScroll(ScrollCode code, unsigned thumbPosition) override;
   void OnVScroll(ScrollCode code, unsigned thumbPosition) override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
+  // The kept picture is the whole zoomed page (with the surround where the
+  // window is larger), the marker, the play tracker and the tool's cursor
+  // painted over it; none without a context or client area.
+  std::optional<KeptPictureLayout> GetKeptPicture() override;
+  bool PaintPicture(graphics::IRenderer& renderer, const Rect& area) override;
+  void PaintOver(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
   // IPageWindow. Both answer plainly (0 by 0, the point unchanged) while a
   // run is in flight.
@@ -156,6 +162,8 @@ class PageWindow final : public IWindow, public IPageWindow {
   void SetWorld(graphics::IRenderer& renderer);
   // The screen mapping at the current zoom and scroll position.
   WorldMapping GetPageMapping() const;
+  // The screen mapping at the current zoom with the view scrolled to scroll.
+  WorldMapping GetPageMappingAt(const geom::Point<int>& scroll) const;
   // The window origin that centres a zoomed page smaller than the window.
   geom::Point<int> GetPaperOrigin(double zoom) const;
   // The metafile mapping (window extent only; the metafile works out the
@@ -308,6 +316,12 @@ class PageWindow final : public IWindow, public IPageWindow {
   void LogGuiResources(std::string_view scope, std::string_view step) const {
     if (m_logGuiResources) m_logGuiResources(scope, step);
   }
+  // Paints the page as seen with the view scrolled to scroll, over the
+  // update rectangle; the marks too when overMarks. False when the run gate
+  // refused the paint.
+  bool PaintPage(graphics::IRenderer& renderer, const Rect& updateRect, const geom::Point<int>& scroll,
+                 bool overMarks);
+  void PaintMarks(graphics::IRenderer& renderer);
   // The display list's side of painting.
   bool NeedsRelayout() const;
   void FlushDisplayList();
@@ -334,6 +348,14 @@ class PageWindow final : public IWindow, public IPageWindow {
   bool m_fitPageWidth = false;
   double m_zoomFactor = 1.0;
   bool m_inSetWorld = false;
+  // The paint under way: its renderer and where its view is scrolled to.
+  struct Painting {
+    graphics::IRenderer* renderer = nullptr;
+    geom::Point<int> scroll;
+  };
+  std::optional<Painting> m_painting;
+  // Counts the page's rebuilds: each one may change the whole picture.
+  std::uint64_t m_pageBuilds = 0;
   GuiResourceLogger m_logGuiResources;
 };
 

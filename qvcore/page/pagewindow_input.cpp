@@ -345,7 +345,9 @@ void PageWindow::EndEditText() {
 
 void PageWindow::OnSize(const Size& /*clientSize*/) {
   if (IScroller* scroller = Scroller()) scroller->UpdatePageSize();
-  RepaintAll();
+  // The page itself is unchanged: where the window's size moves it (a page
+  // centred in a larger window), the kept picture's layout says so.
+  if (IWindowPeer* peer = GetPeer()) peer->InvalidateOver({});
   UpdateEditControl();
 }
 

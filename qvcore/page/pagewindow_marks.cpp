@@ -106,9 +106,10 @@ geom::Rect<int> PageWindow::BringIntoView(Tick tick, bool updateAtOnce, bool tra
     const int left = std::max(xPos, 0);
     const int right = std::min(xPos + xPage, xMax);
     bool changed = false;
+    // A scroll shows the same page elsewhere: the kept picture holds.
     const auto scrolled = [&] {
       if (peer != nullptr) {
-        peer->Invalidate({});
+        peer->InvalidateOver({});
         if (updateAtOnce) peer->Update();
       }
     };
@@ -169,7 +170,7 @@ void PageWindow::InvalidateMarker(const geom::Point<int>& pagePoint) {
   WithRenderer([&](graphics::IRenderer& renderer) {
     const geom::Point<int> a = renderer.LogicalToDevice({pagePoint.x - h, pagePoint.y - h});
     const geom::Point<int> b = renderer.LogicalToDevice({pagePoint.x + h, pagePoint.y + h});
-    GetPeer()->Invalidate({a.x - 1, a.y - 1, b.x + 1, b.y + 1});
+    GetPeer()->InvalidateOver({a.x - 1, a.y - 1, b.x + 1, b.y + 1});
   });
 }
 
@@ -395,7 +396,7 @@ void PageWindow::InvalidateTracker(const geom::Rect<int>& zoomedRect) {
   };
   const int sx = -mapping.viewportOrgX;
   const int sy = -mapping.viewportOrgY;
-  peer->Invalidate({toDevice(zoomedRect.left, mapping.windowOrgX, sx) - 2,
+  peer->InvalidateOver({toDevice(zoomedRect.left, mapping.windowOrgX, sx) - 2,
                     toDevice(zoomedRect.top, mapping.windowOrgY, sy) - 2,
                     toDevice(zoomedRect.right, mapping.windowOrgX, sx) + 2,
                     toDevice(zoomedRect.bottom, mapping.windowOrgY, sy) + 2});

@@ -20,6 +20,9 @@
 //                       pointer moves there, the button goes down and up; a
 //                       negative X or Y counts from the right or bottom edge
 //                       (repeatable)
+//     --expose          the system's repaint of the whole main window with
+//                       its panes, as when a window over it goes away: it is
+//                       invalidated from outside the program (repeatable)
 //     --pause MS        wait between the steps before and after it
 //                       (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
@@ -29,8 +32,8 @@
 //     --windows         after the steps, print the main window's panes and
 //                       text boxes and which window has the focus
 //
-// Commands, keys, clicks and pauses run in the order given. Prints
-// "window-ms N", "idle-ms N", "title T", with --windows "child PARENT/CLASS
+// Commands, keys, clicks, exposes and pauses run in the order given. Prints
+// "window-ms N", "idle-ms N", "title T", "expose-at TIME" for each expose, with --windows "child PARENT/CLASS
 // TITLE visible V text T" for each pane and text box and "focus PARENT/CLASS
 // TITLE", and, with --close, "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
@@ -179,7 +182,7 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, Pause } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, Expose, Pause } kind = Kind::Command;
   int value = 0;  // command id, virtual key or milliseconds
   std::wstring pane;
   POINT point{};
@@ -325,6 +328,18 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Pause:
       ::Sleep(static_cast<DWORD>(step.value));
       return true;
+    case Step::Kind::Expose: {
+      // The local time, as the program's log writes it, so that a log's
+      // paints can be matched to the expose that asked for them.
+      SYSTEMTIME now{};
+      ::GetLocalTime(&now);
+      std::printf("expose-at %04u-%02u-%02u %02u:%02u:%02u.%03u\n", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond, now.wMilliseconds);
+      std::fflush(stdout);
+      ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+      WaitUntilPainted(main);
+      return true;
+    }
     case Step::Kind::Key: {
       HWND target = FocusWindow(main);
       if (target == nullptr) {
@@ -411,6 +426,8 @@ int wmain(int argc, wchar_t** argv) {
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--pause") {
       steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
+    } else if (arg == L"--expose") {
+      steps.push_back({Step::Kind::Expose, 0, {}, {}});
     } else if (arg == L"--windows") {
       printWindows = true;
     } else {

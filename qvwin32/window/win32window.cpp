@@ -326,6 +326,7 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         } else {
           RemoveDarkModeFromWindowTree(window);
         }
+        MarkPictureStale({});
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
       }
       return ::DefWindowProcA(window, message, wParam, lParam);
@@ -370,6 +371,10 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_TIMER:
+      if (wParam == kKeptPictureTimer) {
+        FreshenPictureWhileIdle();
+        return 0;
+      }
       m_owner->OnTimer(static_cast<int>(wParam));
       return 0;
     case WM_HSCROLL:
@@ -505,6 +510,15 @@ void Win32Window::PaintWith() {
     ~PaintEnd() { ::EndPaint(window, paint); }
   } end{window, &paint};
   const geom::Rect<int> update = FromRect(paint.rcPaint);
+  if (PaintFromPicture(dc, update)) {
+    if (m_dead) {
+      return;
+    }
+    QV_LOG_DEBUG("{} painted {}x{} in {:.2f} ms", m_params.name, update.right - update.left, update.bottom - update.top,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    m_scroller.SyncScrollBars();
+    return;
+  }
   std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Paint);
   if (renderer != nullptr) {
     m_owner->Paint(*renderer, update);
@@ -519,6 +533,120 @@ void Win32Window::PaintWith() {
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   m_scroller.SyncScrollBars();
+}
+
+bool Win32Window::PaintFromPicture(HDC dc, const Rect& update) {
+  const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
+  if (!layout || !m_picture.Prepare(layout->size, layout->key)) {
+    return false;
+  }
+  m_pictureOrigin = layout->clientOrigin;
+  const int width = update.right - update.left;
+  const int height = update.bottom - update.top;
+  const Rect wanted{update.left + m_pictureOrigin.x, update.top + m_pictureOrigin.y, update.right + m_pictureOrigin.x,
+                    update.bottom + m_pictureOrigin.y};
+  const Freshness freshness = FreshenPicture(wanted, false);
+  if (m_dead) {
+    return true;
+  }
+  if (freshness == Freshness::NoRenderer) {
+    // Nothing can paint a picture yet (the screen renderer still warming
+    // up): the window paints directly meanwhile.
+    m_picture.Discard();
+    return false;
+  }
+  if (wanted.left < 0 || wanted.top < 0 || wanted.right > layout->size.width || wanted.bottom > layout->size.height) {
+    // What lies beyond the picture shows the window's background.
+    const RECT all{update.left, update.top, update.right, update.bottom};
+    HBRUSH brush = ::CreateSolidBrush(static_cast<COLORREF>(m_params.backgroundColour));
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+  }
+  ::BitBlt(dc, update.left, update.top, width, height, m_picture.Dc(), wanted.left, wanted.top, SRCCOPY);
+  if (std::unique_ptr<graphics::IRenderer> over = MakeWindowRenderer(dc, WindowSurface::Immediate)) {
+    m_owner->PaintOver(*over, update);
+    if (m_dead) {
+      return true;
+    }
+    DrawOverlays(*over);
+  }
+  if (m_picture.Tiles().AnyStale()) {
+    ::SetTimer(m_window, kKeptPictureTimer, USER_TIMER_MINIMUM, nullptr);
+  }
+  return true;
+}
+
+Win32Window::Freshness Win32Window::FreshenPicture(const Rect& area, bool idle) {
+  // Only the wanted part of the stale tiles is painted now, so that a paint
+  // costs no more than its area; the tiles it covers only in part stay
+  // stale for the idle painting.
+  const Rect tiles = m_picture.Tiles().StaleWithin(area);
+  const Rect stale{std::max(tiles.left, area.left), std::max(tiles.top, area.top), std::min(tiles.right, area.right),
+                   std::min(tiles.bottom, area.bottom)};
+  if (stale.left >= stale.right || stale.top >= stale.bottom) {
+    return Freshness::Fresh;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const RECT bound{stale.left, stale.top, stale.right, stale.bottom};
+  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(m_picture.Dc(), WindowSurface::Picture, &bound);
+  if (renderer == nullptr) {
+    return Freshness::NoRenderer;
+  }
+  // Fresh before the painting, so that what the painting itself invalidates
+  // stays stale.
+  m_picture.Tiles().MarkFresh(stale);
+  const bool painted = m_owner->PaintPicture(*renderer, stale);
+  if (m_dead) {
+    return Freshness::Refused;
+  }
+  renderer.reset();
+  ::GdiFlush();
+  if (!painted) {
+    m_picture.Tiles().MarkStale(stale);
+    return Freshness::Refused;
+  }
+  QV_LOG_DEBUG("{} kept picture: painted {}x{} of it in {:.2f} ms {}", m_params.name, stale.right - stale.left,
+               stale.bottom - stale.top,
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+               idle ? "while idle" : "for the paint");
+  return Freshness::Fresh;
+}
+
+void Win32Window::FreshenPictureWhileIdle() {
+  // The layout may have changed since the last paint (a new key makes it
+  // all stale); what is painted now is what the next paint shows.
+  const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
+  bool more = false;
+  if (layout && m_picture.IsKept() && layout->size == m_picture.Size() && m_picture.Prepare(layout->size, layout->key)) {
+    const Rect row = m_picture.Tiles().NextStaleRow();
+    more = row.left < row.right && FreshenPicture(row, true) == Freshness::Fresh && !m_dead && m_picture.Tiles().AnyStale();
+  }
+  if (!more && !m_dead) {
+    ::KillTimer(m_window, kKeptPictureTimer);
+  }
+}
+
+void Win32Window::MarkPictureStale(const Rect& clientRect) {
+  if (!m_picture.IsKept()) {
+    return;
+  }
+  if (IsEmpty(clientRect)) {
+    m_picture.Tiles().MarkAllStale();
+    return;
+  }
+  // The client area lies in the picture where the window says now: the
+  // scroll position may have changed since the last paint.
+  geom::Point<int> origin = m_pictureOrigin;
+  if (const std::optional<KeptPictureLayout> layout = m_owner != nullptr ? m_owner->GetKeptPicture() : std::nullopt) {
+    origin = layout->clientOrigin;
+    if (layout->key != m_picture.Key() || layout->size != m_picture.Size()) {
+      m_picture.Tiles().MarkAllStale();
+      return;
+    }
+  }
+  const Rect ordered = Ordered(clientRect);
+  m_picture.Tiles().MarkStale(
+      {ordered.left + origin.x, ordered.top + origin.y, ordered.right + origin.x, ordered.bottom + origin.y});
 }
 
 void Win32Window::DrawOverlays(graphics::IRenderer& renderer) {
@@ -589,6 +717,14 @@ void Win32Window::Invalidate(const Rect& rect) {
   if (m_window == nullptr) {
     return;
   }
+  MarkPictureStale(rect);
+  InvalidateOver(rect);
+}
+
+void Win32Window::InvalidateOver(const Rect& rect) {
+  if (m_window == nullptr) {
+    return;
+  }
   if (IsEmpty(rect)) {
     ::InvalidateRect(m_window, nullptr, FALSE);
     return;
@@ -599,6 +735,7 @@ void Win32Window::Invalidate(const Rect& rect) {
 
 void Win32Window::RedrawFrame() {
   if (m_window != nullptr) {
+    MarkPictureStale({});
     ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
   }
 }
@@ -623,7 +760,7 @@ void Win32Window::Close() {
 
 void Win32Window::InvalidateOverlay(const WindowOverlay& overlay) {
   const geom::Rect<int> area = OverlayRepaintArea(overlay, GetClientRect());
-  Invalidate(area);
+  InvalidateOver(area);
 }
 
 void Win32Window::SetOverlays(const std::vector<WindowOverlay>& overlays) {

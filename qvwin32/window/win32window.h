@@ -27,6 +27,7 @@
 #include "qvcleancore/window/iscroller.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/window/kept_picture.h"
 #include "qvwin32/window/win32menu.h"
 #include "qvwin32/window/win32scroller.h"
 
@@ -46,6 +47,12 @@ class Win32Window final : public IWindowPeer, public IScroller {
   bool Create();
   HWND GetHandle() const { return m_window; }
   const std::vector<WindowOverlay>& GetOverlays() const { return m_overlays; }
+  // The picture kept of the window's content (IWindow::GetKeptPicture).
+  const KeptPicture& GetKeptPicture() const { return m_picture; }
+
+  // The timer that paints the stale rest of a kept picture while the program
+  // is idle; a window's own timers use other ids.
+  static constexpr UINT_PTR kKeptPictureTimer = 0x4B50;
 
   // The class name for the parameters, registered on first use; empty when
   // it cannot be registered.
@@ -55,6 +62,7 @@ class Win32Window final : public IWindowPeer, public IScroller {
   void SetTimer(unsigned timerId, int elapseMs) override;
   void Destroy() override;
   void Invalidate(const Rect& rect) override;
+  void InvalidateOver(const Rect& rect) override;
   void RedrawFrame() override;
   void Update() override;
   void PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
@@ -122,6 +130,19 @@ class Win32Window final : public IWindowPeer, public IScroller {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnNcDestroy();
   void PaintWith();
+  // Paints the update rectangle from the kept picture, painting its stale
+  // tiles there first; false when the window keeps none.
+  bool PaintFromPicture(HDC dc, const Rect& update);
+  enum class Freshness { Fresh, Refused, NoRenderer };
+  // Paints the stale part of the area (picture pixels), for a paint or
+  // while idle. Refused when the window painted nothing, NoRenderer when no
+  // renderer could be made.
+  Freshness FreshenPicture(const Rect& area, bool idle);
+  // One row of stale tiles, on the idle timer.
+  void FreshenPictureWhileIdle();
+  // The kept picture's parts under the client rectangle go stale; an empty
+  // rectangle makes all of it stale.
+  void MarkPictureStale(const Rect& clientRect);
   void DrawOverlays(graphics::IRenderer& renderer);
   void PaintBorder();
   void InitMenuPopup(HMENU menu);
@@ -138,6 +159,9 @@ class Win32Window final : public IWindowPeer, public IScroller {
   HWND m_toolTip = nullptr;
   std::unique_ptr<Win32Menu> m_menu;
   std::vector<WindowOverlay> m_overlays;
+  KeptPicture m_picture;
+  // Where the client area lay in the picture at the last paint.
+  geom::Point<int> m_pictureOrigin;
   // Messages of this peer being handled now (nested sends included); the
   // peer deletes itself after WM_NCDESTROY only when this falls to 0.
   int m_depth = 0;

@@ -18,7 +18,7 @@ WindowRendererFactory SetWindowRendererFactory(WindowRendererFactory factory) {
   return std::exchange(InstalledFactory(), std::move(factory));
 }
 
-std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface surface) {
+std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface surface, const RECT* area) {
   const WindowRendererFactory& factory = InstalledFactory();
   if (!factory) {
     static bool told = false;
@@ -28,7 +28,7 @@ std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface su
     }
     return nullptr;
   }
-  return factory(dc, surface);
+  return factory(dc, surface, area);
 }
 
 }  // namespace qv::win

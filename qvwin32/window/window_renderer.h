@@ -20,12 +20,18 @@ namespace qv::win {
 enum class WindowSurface {
   // WM_PAINT: the screen renderer over the paint DC.
   Paint,
-  // IWindowPeer::DrawNow: the GDI renderer over the window's DC.
+  // IWindowPeer::DrawNow, and what a window paints over its kept picture:
+  // the GDI renderer over the window's DC.
   Immediate,
+  // An area of a kept picture (a memory DC): the screen renderer, drawing in
+  // that area only, with the area's top-left corner as its device origin.
+  Picture,
 };
 
-// Makes the renderer for the DC; may return null when it cannot.
-using WindowRendererFactory = std::function<std::unique_ptr<graphics::IRenderer>(HDC dc, WindowSurface surface)>;
+// Makes the renderer for the DC; area is null but for a Picture. May return
+// null when it cannot.
+using WindowRendererFactory =
+    std::function<std::unique_ptr<graphics::IRenderer>(HDC dc, WindowSurface surface, const RECT* area)>;
 
 // Installs the maker; returns the one installed before. User-interface
 // thread only.
@@ -33,6 +39,6 @@ WindowRendererFactory SetWindowRendererFactory(WindowRendererFactory factory);
 
 // A renderer from the installed maker; null when none is installed or it
 // could not make one.
-std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface surface);
+std::unique_ptr<graphics::IRenderer> MakeWindowRenderer(HDC dc, WindowSurface surface, const RECT* area = nullptr);
 
 }  // namespace qv::win

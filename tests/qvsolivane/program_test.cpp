@@ -304,23 +304,38 @@ TEST(ProgramMidiDevices, TheSettingsAskTheStartToConfigureTheDefaultDevices) {
   }
 }
 
-// The display objects each paint of the page showed, in order, from the
-// program's debug log.
-std::vector<int> PaintedObjectCounts(const std::string& log) {
-  std::vector<int> counts;
+// The display objects that each paint of the page window showed and left
+// out (outside the view), in order, from the program's debug log. The parts
+// of the kept picture painted while the program was idle are not counted:
+// they are not what a paint showed.
+std::vector<std::pair<int, int>> PaintedObjects(const std::string& log) {
+  std::vector<std::pair<int, int>> counts;
   const std::string key = "count displayed: ";
   for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-    counts.push_back(std::atoi(log.c_str() + at + key.size()));
+    const std::size_t kept = log.find("kept picture: painted", at);
+    const std::size_t painted = log.find("PageWindow painted", at);
+    if (kept != std::string::npos && kept < painted &&
+        log.substr(kept, log.find('\n', kept) - kept).find("while idle") != std::string::npos) {
+      continue;
+    }
+    const std::size_t hidden = log.find("hidden: ", at);
+    counts.emplace_back(std::atoi(log.c_str() + at + key.size()),
+                        hidden == std::string::npos ? -1 : std::atoi(log.c_str() + hidden + 8));
   }
   return counts;
 }
 
-// The display objects of the page that the last paint left out (outside the
-// view); -1 when no paint was logged.
+std::vector<int> PaintedObjectCounts(const std::string& log) {
+  std::vector<int> counts;
+  for (const auto& [displayed, hidden] : PaintedObjects(log)) counts.push_back(displayed);
+  return counts;
+}
+
+// The display objects of the page that the last paint left out; -1 when no
+// paint was logged.
 int LastHiddenObjectCount(const std::string& log) {
-  const std::size_t line = log.rfind("count displayed: ");
-  const std::size_t at = line == std::string::npos ? line : log.find("hidden: ", line);
-  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 8);
+  const std::vector<std::pair<int, int>> counts = PaintedObjects(log);
+  return counts.empty() ? -1 : counts.back().second;
 }
 
 // One run of the program on a corpus file through the harness: the harness's
@@ -337,7 +352,8 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
   const fs::path log = folder / "run.log";
   std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + titleHas + L" " + harnessOptions +
                       L" --linger 3000 --close";
-  if (const char* output = std::getenv("QV_TEST_OUTPUT"); output != nullptr) {
+  if (const char* output = std::getenv("QV_TEST_OUTPUT");
+      output != nullptr && harnessOptions.find(L"--png") == std::wstring::npos) {
     line += L" --png " + Quoted(WinePath(std::string(output) + "/program-" + name + ".png"));
   }
   line += L" -- " + Quoted(Program()) + L" --hidesplash " + programOptions + L" --log-file " +
@@ -377,6 +393,30 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
     EXPECT_GT(counts.back(), 100) << page.log;
     EXPECT_EQ(page.log.find("turning to page 2") != std::string::npos, c.turns) << page.log;
   }
+}
+
+TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPaint) {
+  // The window's kept picture answers the scroll back and the system's
+  // repaint; the pictures must not tell them from the first paint.
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("kept-picture");
+  const fs::path first = folder / "program-kept-first.png";
+  const fs::path back = folder / "program-kept-back.png";
+  fs::remove(first);
+  fs::remove(back);
+  const std::wstring zoomed = L"--command 514 --pause 1500";
+  const PageRun once = RunOnPage("kept-first", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                 zoomed + L" --png " + Quoted(first.wstring()));
+  const PageRun again = RunOnPage("kept-back", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                  zoomed + L" --command 528 --pause 500 --command 527 --pause 500 --expose --png " +
+                                      Quoted(back.wstring()));
+  ASSERT_TRUE(ClosedCleanly(once));
+  ASSERT_TRUE(ClosedCleanly(again));
+  // The second run painted parts of its picture and copied the rest.
+  EXPECT_NE(again.log.find("PageWindow kept picture: painted"), std::string::npos) << again.log;
+  const std::string firstBytes = ReadAll(first);
+  ASSERT_FALSE(firstBytes.empty());
+  EXPECT_TRUE(firstBytes == ReadAll(back)) << "the pictures differ: " << first << " and " << back;
 }
 
 TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {

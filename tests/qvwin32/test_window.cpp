@@ -111,7 +111,7 @@ class KeptRenderer : public RecordingRenderer {
 }  // namespace
 
 RecordingWindowRenderer::RecordingWindowRenderer() {
-  win::SetWindowRendererFactory([this](HDC, win::WindowSurface) -> std::unique_ptr<graphics::IRenderer> {
+  win::SetWindowRendererFactory([this](HDC, win::WindowSurface, const RECT*) -> std::unique_ptr<graphics::IRenderer> {
     ++made;
     return std::make_unique<KeptRenderer>(calls);
   });

@@ -133,6 +133,10 @@ class FakeWindowPeer : public IWindowPeer {
   void SetTimer(unsigned timerId, int elapseMs) override { timers[timerId] = elapseMs; }
   void Destroy() override;
   void Invalidate(const Rect& rect) override { invalidated.push_back(rect); }
+  void InvalidateOver(const Rect& rect) override {
+    invalidated.push_back(rect);
+    invalidatedOver.push_back(rect);
+  }
   void Update() override { ++updates; }
   void PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
   void Close() override;
@@ -193,7 +197,10 @@ class FakeWindowPeer : public IWindowPeer {
   Point cursorScreenPos;
   IMenu* menu = nullptr;
   std::map<unsigned, int> timers;
+  // Every rectangle marked for repainting; those that keep the window's
+  // picture (InvalidateOver) are also in invalidatedOver.
   std::vector<Rect> invalidated;
+  std::vector<Rect> invalidatedOver;
   int updates = 0;
   std::vector<WindowOverlay> overlays;
   std::map<int, int> controlToolTips;
