@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the page window's paints under Wine with the 20,000-note MIDI file
 # open: open to the first paint, a zoom to the page's width, repaints of the
-# whole window exposed again, scrolling down (Page Down), page turns (Next
+# whole window exposed again, scrolling (Page Down, Page Up), page turns (Next
 # Page), a zoom to the whole page and drawing it anew (Zoom Page again and
 # again). Usage: scripts/bench_page.sh [runs] [steps]  (defaults 3, 7)
 # Each run starts the program once and does each step `steps` times, one at
@@ -25,15 +25,17 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 # Refresh while Direct2D warms up, then Zoom Page Width; the window exposed
-# again and again (as when a window over it goes away), Page Down, Next Page,
-# Zoom Page, and Zoom Page again and again, which draws the page anew. Each
-# step is followed by a pause, so it is handled and painted alone, and the
-# rest of the kept picture is painted while the program is idle.
+# again and again (as when a window over it goes away), Page Down and Page Up
+# in turn (at the page's bottom Page Down would turn to the next page), Next
+# Page, Zoom Page, and Zoom Page again and again, which draws the page anew.
+# Each step is followed by a pause, so it is handled and painted alone, and
+# the rest of the kept picture is painted while the program is idle.
 pause="${QV_BENCH_PAUSE_MS:-400}"
 repeat() { for _ in $(seq 1 "$2"); do printf -- '--command %s --pause %s ' "$1" "$pause"; done; }
 exposes() { for _ in $(seq 1 "$1"); do printf -- '--expose --pause %s ' "$pause"; done; }
+scrolls() { for _ in $(seq 1 "$1"); do printf -- '--command 528 --pause %s --command 527 --pause %s ' "$pause" "$pause"; done; }
 # shellcheck disable=SC2207
-commands=($(repeat 662 4) $(repeat 514 1) --pause 1500 $(exposes "$steps") $(repeat 528 "$steps") \
+commands=($(repeat 662 4) $(repeat 514 1) --pause 1500 $(exposes "$steps") $(scrolls "$steps") \
   $(repeat 6075 "$steps") $(repeat 515 $((steps + 1))))
 # One run first, so the prefix's own first start is not counted.
 "$bench_wine_run" "$bench_harness" --timeout 120 --close -- "$exe" --hidesplash >/dev/null || true
@@ -54,11 +56,11 @@ stamp = re.compile(r"\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\]")
 painted = re.compile(r"PageWindow painted (\d+)x(\d+) in ([\d.]+) ms")
 parts = re.compile(r"\] paint ([\d.]+) ms \(rebuild ([\d.]+) ms, show ([\d.]+) ms")
 kept = re.compile(r"PageWindow kept picture: painted (\d+)x(\d+) of it in ([\d.]+) ms")
-names = {514: "zoom to page width", 528: "scroll (Page Down)", 6075: "page turn (Next Page)",
-         515: "zoom to whole page"}
+names = {514: "zoom to page width", 528: "scroll (Page Down, Page Up)", 527: "scroll (Page Down, Page Up)",
+         6075: "page turn (Next Page)", 515: "zoom to whole page"}
 exposed = "repaint of a whole page (window exposed)"
 again = "drawing a whole page anew (Zoom Page again)"
-order = ["open to first paint", "first paint", exposed, *names.values(), again]
+order = ["open to first paint", "first paint", exposed, *dict.fromkeys(names.values()), again]
 paints = {name: [] for name in order}
 rebuilds = {name: [] for name in order}
 shows = {name: [] for name in order}

@@ -618,8 +618,12 @@ void Win32Window::FreshenPictureWhileIdle() {
   const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
   bool more = false;
   if (layout && m_picture.IsKept() && layout->size == m_picture.Size() && m_picture.Prepare(layout->size, layout->key)) {
-    const Rect row = m_picture.Tiles().NextStaleRow();
-    more = row.left < row.right && FreshenPicture(row, true) == Freshness::Fresh && !m_dead && m_picture.Tiles().AnyStale();
+    // A few tiles at a time, so that a key or click waits for one short
+    // painting at most.
+    Rect next = m_picture.Tiles().NextStaleRow();
+    next.right = std::min(next.right, next.left + kIdleTilesAtOnce * StaleTiles::kTileSize);
+    more = next.left < next.right && FreshenPicture(next, true) == Freshness::Fresh && !m_dead &&
+           m_picture.Tiles().AnyStale();
   }
   if (!more && !m_dead) {
     ::KillTimer(m_window, kKeptPictureTimer);

@@ -53,6 +53,8 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // The timer that paints the stale rest of a kept picture while the program
   // is idle; a window's own timers use other ids.
   static constexpr UINT_PTR kKeptPictureTimer = 0x4B50;
+  // The most tiles of a row painted at one tick of that timer.
+  static constexpr int kIdleTilesAtOnce = 2;
 
   // The class name for the parameters, registered on first use; empty when
   // it cannot be registered.
