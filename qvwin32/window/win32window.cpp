@@ -537,14 +537,19 @@ void Win32Window::PaintWith() {
 
 bool Win32Window::PaintFromPicture(HDC dc, const Rect& update) {
   const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
-  if (!layout || !m_picture.Prepare(layout->size, layout->key)) {
+  if (!layout) {
+    // Nothing to keep now (no client area): what changes meanwhile would
+    // not be marked where it lies.
+    m_picture.Discard();
     return false;
   }
-  m_pictureOrigin = layout->clientOrigin;
+  if (!m_picture.Prepare(layout->size, layout->key)) {
+    return false;
+  }
+  const geom::Point<int> origin = layout->clientOrigin;
   const int width = update.right - update.left;
   const int height = update.bottom - update.top;
-  const Rect wanted{update.left + m_pictureOrigin.x, update.top + m_pictureOrigin.y, update.right + m_pictureOrigin.x,
-                    update.bottom + m_pictureOrigin.y};
+  const Rect wanted{update.left + origin.x, update.top + origin.y, update.right + origin.x, update.bottom + origin.y};
   const Freshness freshness = FreshenPicture(wanted, false);
   if (m_dead) {
     return true;
@@ -639,15 +644,14 @@ void Win32Window::MarkPictureStale(const Rect& clientRect) {
     return;
   }
   // The client area lies in the picture where the window says now: the
-  // scroll position may have changed since the last paint.
-  geom::Point<int> origin = m_pictureOrigin;
-  if (const std::optional<KeptPictureLayout> layout = m_owner != nullptr ? m_owner->GetKeptPicture() : std::nullopt) {
-    origin = layout->clientOrigin;
-    if (layout->key != m_picture.Key() || layout->size != m_picture.Size()) {
-      m_picture.Tiles().MarkAllStale();
-      return;
-    }
+  // scroll position may have changed since the last paint. Where it cannot
+  // say, or the picture no longer fits, all of it is stale.
+  const std::optional<KeptPictureLayout> layout = m_owner != nullptr ? m_owner->GetKeptPicture() : std::nullopt;
+  if (!layout || layout->key != m_picture.Key() || layout->size != m_picture.Size()) {
+    m_picture.Tiles().MarkAllStale();
+    return;
   }
+  const geom::Point<int> origin = layout->clientOrigin;
   const Rect ordered = Ordered(clientRect);
   m_picture.Tiles().MarkStale(
       {ordered.left + origin.x, ordered.top + origin.y, ordered.right + origin.x, ordered.bottom + origin.y});

@@ -162,8 +162,6 @@ class Win32Window final : public IWindowPeer, public IScroller {
   std::unique_ptr<Win32Menu> m_menu;
   std::vector<WindowOverlay> m_overlays;
   KeptPicture m_picture;
-  // Where the client area lay in the picture at the last paint.
-  geom::Point<int> m_pictureOrigin;
   // Messages of this peer being handled now (nested sends included); the
   // peer deletes itself after WM_NCDESTROY only when this falls to 0.
   int m_depth = 0;
