@@ -1,23 +1,14 @@
 #pragma once
 
-// FNV-1a, 64 bits: the hash of the graphics caches' keys (texts, colours).
+// The hasher of the graphics caches' keys, over FNV-1a.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace qv::win {
+#include "common/fnv1a.h"
 
-constexpr std::uint64_t Fnv1a64(const void* data, std::size_t size) {
-  std::uint64_t hash = 14695981039346656037ull;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
+namespace qv::win {
 
 // The hasher of the caches keyed by text.
 struct Fnv1aTextHash {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/debug.h"
+#include "common/fnv1a.h"
 #include "common/log.h"
 #include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -229,11 +230,7 @@ std::optional<KeptPictureLayout> PageWindow::GetKeptPicture() {
                                  m_context->GetPageColour(),
                                  m_context->GetMarginColour(),
                                  (flags.showPageLimits ? 1u : 0u) | (flags.showMarginLimits ? 2u : 0u)};
-  std::uint64_t key = 14695981039346656037ull;
-  for (const std::uint64_t part : parts) {
-    key = (key ^ part) * 1099511628211ull;
-  }
-  layout.key = key;
+  layout.key = Fnv1a64(parts, sizeof(parts));
   return layout;
 }
 

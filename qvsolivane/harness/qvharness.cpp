@@ -33,9 +33,10 @@
 //                       text boxes and which window has the focus
 //
 // Commands, keys, clicks, exposes and pauses run in the order given. Prints
-// "window-ms N", "idle-ms N", "title T", "expose-at TIME" for each expose, with --windows "child PARENT/CLASS
-// TITLE visible V text T" for each pane and text box and "focus PARENT/CLASS
-// TITLE", and, with --close, "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
+// "window-ms N", "idle-ms N", "title T", "expose-at TIME" for each expose,
+// with --windows "child PARENT/CLASS TITLE visible V text T" for each pane
+// and text box and "focus PARENT/CLASS TITLE", and, with --close,
+// "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
 #include <windows.h>
 

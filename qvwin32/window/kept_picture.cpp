@@ -27,14 +27,15 @@ geom::Rect<int> StaleTiles::AreaOf(const TileSpan& span) const {
           std::min((span.lastRow + 1) * kTileSize, m_size.height)};
 }
 
-void StaleTiles::MarkStale(const geom::Rect<int>& area) {
-  const TileSpan span = SpanOf(area);
+void StaleTiles::Set(const TileSpan& span, std::uint8_t stale) {
   for (int row = span.firstRow; row <= span.lastRow; ++row) {
     for (int column = span.firstColumn; column <= span.lastColumn; ++column) {
-      m_stale[static_cast<std::size_t>(row) * m_columns + column] = 1;
+      m_stale[static_cast<std::size_t>(row) * m_columns + column] = stale;
     }
   }
 }
+
+void StaleTiles::MarkStale(const geom::Rect<int>& area) { Set(SpanOf(area), 1); }
 
 void StaleTiles::MarkAllStale() { std::fill(m_stale.begin(), m_stale.end(), 1); }
 
@@ -47,12 +48,7 @@ void StaleTiles::MarkFresh(const geom::Rect<int>& area) {
   };
   const geom::Rect<int> whole{up(area.left), up(area.top), down(area.right, m_size.width),
                               down(area.bottom, m_size.height)};
-  const TileSpan span = SpanOf(whole);
-  for (int row = span.firstRow; row <= span.lastRow; ++row) {
-    for (int column = span.firstColumn; column <= span.lastColumn; ++column) {
-      m_stale[static_cast<std::size_t>(row) * m_columns + column] = 0;
-    }
-  }
+  Set(SpanOf(whole), 0);
 }
 
 bool StaleTiles::AnyStale() const { return std::find(m_stale.begin(), m_stale.end(), 1) != m_stale.end(); }

@@ -48,6 +48,7 @@ class StaleTiles {
     int lastRow = -1;
   };
   TileSpan SpanOf(const geom::Rect<int>& area) const;
+  void Set(const TileSpan& span, std::uint8_t stale);
   geom::Rect<int> AreaOf(const TileSpan& span) const;
 
   geom::Size<int> m_size;

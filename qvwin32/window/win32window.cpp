@@ -502,37 +502,39 @@ void Win32Window::PaintWith() {
   if (dc == nullptr) {
     return;
   }
-  // Painting ends whatever the program's Paint does, after the renderer
-  // (declared later) has finished its drawing.
+  // Painting ends whatever the program's painting does, after its
+  // renderers have finished their drawing.
   struct PaintEnd {
     HWND window;
     PAINTSTRUCT* paint;
     ~PaintEnd() { ::EndPaint(window, paint); }
   } end{window, &paint};
   const geom::Rect<int> update = FromRect(paint.rcPaint);
-  if (PaintFromPicture(dc, update)) {
-    if (m_dead) {
-      return;
-    }
-    QV_LOG_DEBUG("{} painted {}x{} in {:.2f} ms", m_params.name, update.right - update.left, update.bottom - update.top,
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-    m_scroller.SyncScrollBars();
+  const bool painted = PaintFromPicture(dc, update) || PaintDirectly(dc, update);
+  if (m_dead) {
     return;
   }
-  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Paint);
-  if (renderer != nullptr) {
-    m_owner->Paint(*renderer, update);
-    if (m_dead) {
-      return;
-    }
-    DrawOverlays(*renderer);
-    // A renderer that gathers its drawing hands it over as it goes: the
-    // paint's time counts that too.
-    renderer.reset();
+  if (painted) {
     QV_LOG_DEBUG("{} painted {}x{} in {:.2f} ms", m_params.name, update.right - update.left, update.bottom - update.top,
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   }
   m_scroller.SyncScrollBars();
+}
+
+bool Win32Window::PaintDirectly(HDC dc, const Rect& update) {
+  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Paint);
+  if (renderer == nullptr) {
+    return false;
+  }
+  m_owner->Paint(*renderer, update);
+  if (m_dead) {
+    return true;
+  }
+  DrawOverlays(*renderer);
+  // A renderer that gathers its drawing hands it over as it goes: the
+  // paint's time counts that too.
+  renderer.reset();
+  return true;
 }
 
 bool Win32Window::PaintFromPicture(HDC dc, const Rect& update) {
@@ -600,7 +602,16 @@ Win32Window::Freshness Win32Window::FreshenPicture(const Rect& area, bool idle) 
   // Fresh before the painting, so that what the painting itself invalidates
   // stays stale.
   m_picture.Tiles().MarkFresh(stale);
-  const bool painted = m_owner->PaintPicture(*renderer, stale);
+  bool painted = false;
+  try {
+    painted = m_owner->PaintPicture(*renderer, stale);
+  } catch (...) {
+    // What a failed painting left is not the picture.
+    if (!m_dead) {
+      m_picture.Tiles().MarkStale(stale);
+    }
+    throw;
+  }
   if (m_dead) {
     return Freshness::Refused;
   }

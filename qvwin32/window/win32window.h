@@ -135,12 +135,14 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // Paints the update rectangle from the kept picture, painting its stale
   // tiles there first; false when the window keeps none.
   bool PaintFromPicture(HDC dc, const Rect& update);
+  // Paints through the window's Paint; false without a renderer.
+  bool PaintDirectly(HDC dc, const Rect& update);
   enum class Freshness { Fresh, Refused, NoRenderer };
   // Paints the stale part of the area (picture pixels), for a paint or
   // while idle. Refused when the window painted nothing, NoRenderer when no
   // renderer could be made.
   Freshness FreshenPicture(const Rect& area, bool idle);
-  // One row of stale tiles, on the idle timer.
+  // A few stale tiles of the first row that has any, on the idle timer.
   void FreshenPictureWhileIdle();
   // The kept picture's parts under the client rectangle go stale; an empty
   // rectangle makes all of it stale.

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "qvwin32/d2drenderer.h"
@@ -98,6 +100,9 @@ class PictureWindow : public qv::test::TestWindow {
   std::optional<qv::KeptPictureLayout> GetKeptPicture() override { return layout; }
   bool PaintPicture(qv::graphics::IRenderer& renderer, const Area& area) override {
     painted.push_back(area);
+    if (throws) {
+      throw std::runtime_error("picture failed");
+    }
     if (!paints) {
       return false;
     }
@@ -120,6 +125,7 @@ class PictureWindow : public qv::test::TestWindow {
   std::optional<qv::KeptPictureLayout> layout;
   std::vector<Area> painted;
   bool paints = true;
+  bool throws = false;
   int overs = 0;
 };
 
@@ -262,6 +268,17 @@ TEST_F(KeptPictureWindowTest, ARefusedPaintStaysStaleAndStopsTheIdlePaintingAndT
   Repaint(true);
   EXPECT_FALSE(Peer().GetKeptPicture().IsKept());
   EXPECT_FALSE(std::find(m_log->calls.begin(), m_log->calls.end(), "Paint") == m_log->calls.end());
+}
+
+TEST_F(KeptPictureWindowTest, APaintingThatThrowsLeavesItsPartStale) {
+  qv::test::RecordingErrorHandler errors;
+  Idle();
+  m_window->throws = true;
+  // Wide enough to take in a whole tile, which painting would make fresh.
+  Peer().Invalidate({0, 0, 300, 280});
+  ::UpdateWindow(m_handle);
+  EXPECT_EQ(errors.reports, std::vector<std::string>{"picture failed"});
+  EXPECT_EQ(Peer().GetKeptPicture().Tiles().StaleWithin({0, 0, 256, 256}), (Area{0, 0, 256, 256}));
 }
 
 }  // namespace
