@@ -1,8 +1,8 @@
-// Standard MIDI files built in memory: importing one of about 100,000 notes
-// (16 format 1 chunks) into a new song and writing that song back; an
+// Standard MIDI files built in memory: importing one of up to 100,000 notes
+// (16 or 64 format 1 chunks) into a new song and writing that song back; an
 // orchestral score (35 chunks, 19,000 notes, doubled note-offs, key and
-// tempo changes); a file of 1,086 tempo changes; and files of 8,000 empty
-// and 4,000 one-note chunks.
+// tempo changes, with and without controller messages); a file of 1,086
+// tempo changes; and files of 8,000 empty and 4,000 one-note chunks.
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,6 @@ using qv::bench::PutChunk;
 using qv::bench::PutU32;
 using qv::bench::PutVarLen;
 
-constexpr std::uint16_t kChunks = 16;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -42,19 +41,20 @@ void Check(bool condition, const char* what) {
 }
 
 
-// A format 1 file of `notes` quavers spread over 16 chunks, one MIDI channel
-// each, climbing and falling through three octaves; the first chunk opens
-// with a tempo, a time signature and a key signature.
-std::vector<std::uint8_t> MakeFile(std::int64_t notes) {
-  std::vector<std::uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kChunks, kDivision >> 8, kDivision & 0xFF};
-  const std::int64_t perChunk = notes / kChunks;
-  for (std::uint16_t chunk = 0; chunk < kChunks; ++chunk) {
+// A format 1 file of `notes` quavers spread over `chunks` chunks (16 unless
+// given), each on a MIDI channel of its own (of 16, in turn), climbing and
+// falling through three octaves; the first chunk opens with a tempo, a time
+// signature and a key signature.
+std::vector<std::uint8_t> MakeFile(std::int64_t notes, std::int64_t chunks = 16) {
+  std::vector<std::uint8_t> file = Header(static_cast<std::uint16_t>(chunks));
+  const std::int64_t perChunk = notes / chunks;
+  for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
     std::vector<std::uint8_t> events;
     if (chunk == 0) {
       events.insert(events.end(), {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18,
                                    0x08, 0x00, 0xFF, 0x59, 0x02, 0x01, 0x00});
     }
-    const auto channel = static_cast<std::uint8_t>(chunk);
+    const auto channel = static_cast<std::uint8_t>(chunk % 16);
     for (std::int64_t i = 0; i < perChunk; ++i) {
       const auto key = static_cast<std::uint8_t>(48 + (i % 36 < 18 ? i % 36 : 36 - i % 36));
       PutVarLen(events, i == 0 ? 0 : 20);
@@ -116,7 +116,7 @@ std::shared_ptr<qv::ISong> Import(Environment& env, const std::vector<std::uint8
 }
 
 void ImportMidiFile(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = MakeFile(state.range(0));
+  const std::vector<std::uint8_t> bytes = MakeFile(state.range(0), state.range(1));
   for (auto _ : state) {
     Environment env;
     std::shared_ptr<qv::ISong> song = Import(env, bytes);
@@ -127,7 +127,8 @@ void ImportMidiFile(benchmark::State& state) {
 }
 
 void ImportOrchestralFile(benchmark::State& state) {
-  const std::vector<std::uint8_t> bytes = MakeOrchestralFile(static_cast<int>(state.range(0)));
+  const std::vector<std::uint8_t> bytes =
+      MakeOrchestralFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::size_t notes = 0;
   for (auto _ : state) {
     Environment env;
@@ -165,10 +166,23 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-BENCHMARK(ImportMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
+// Notes in 16 and in 64 chunks.
+BENCHMARK(ImportMidiFile)
+    ->Args({10'000, 16})
+    ->Args({100'000, 16})
+    ->Args({10'000, 64})
+    ->Args({100'000, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(WriteMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);
-// Tempo changes: a few, and the 1,086 of a tempo-heavy score.
-BENCHMARK(ImportOrchestralFile)->Arg(20)->Arg(1086)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Tempo changes: a few, and the 1,086 of a tempo-heavy score; then four
+// controller messages to a note, as a played score has.
+BENCHMARK(ImportOrchestralFile)
+    ->Args({20, 0})
+    ->Args({1086, 0})
+    ->Args({20, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 // Empty chunks, chunks of one note, chunks that all name their track alike,
 // and empty chunks after a conductor chunk of many key changes.
 BENCHMARK(ImportManyChunks)

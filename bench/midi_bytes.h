@@ -40,8 +40,10 @@ inline std::vector<std::uint8_t> Header(std::uint16_t chunks) {
 
 // A conductor chunk and 34 instrument chunks of 19,000 notes in all, in
 // 3/4 and 4/4 with a key change every 16 bars and `tempos` tempo changes;
-// every note-off is sent twice, as many sequencers do.
-inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos) {
+// every note-off is sent twice, as many sequencers do. With `controllers`,
+// each note comes with that many controller messages (expression, the
+// sustain pedal, modulation and pitch-wheel moves, as a played score has).
+inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos, int controllers = 0) {
   constexpr int kInstruments = 34;
   constexpr int kNotesPerInstrument = 19'000 / kInstruments;
   constexpr std::uint32_t kLength = kDivision / 2;
@@ -82,6 +84,16 @@ inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos) {
                                         static_cast<std::uint8_t>(instrument * 3 % 128)};
     for (int i = 0; i < kNotesPerInstrument; ++i) {
       const auto key = static_cast<std::uint8_t>(36 + (instrument * 5 + i * 7) % 48);
+      for (int c = 0; c < controllers; ++c) {
+        const auto value = static_cast<std::uint8_t>((i * 13 + c * 29) % 128);
+        PutVarLen(events, 0);
+        if (c % 4 == 3) {
+          events.insert(events.end(), {static_cast<std::uint8_t>(0xE0 | channel), value, 0x40});
+        } else {
+          const std::uint8_t controller = c % 4 == 0 ? 11 : (c % 4 == 1 ? 64 : 1);
+          events.insert(events.end(), {static_cast<std::uint8_t>(0xB0 | channel), controller, value});
+        }
+      }
       PutVarLen(events, 0);
       events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 80});
       PutVarLen(events, kLength);

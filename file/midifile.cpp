@@ -1,5 +1,6 @@
 #include "file/midifile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -47,12 +48,14 @@ int MidiFile::Open(const std::filesystem::path& path) {
   if (m_open != 0) {
     return -1;
   }
+  m_notMidi = false;
   m_stream.open(path, std::ios::in | std::ios::binary);
   if (!m_stream.is_open()) {
     return 0;
   }
   std::array<std::uint8_t, kHeaderChunkSize> header{};
   m_stream.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  m_notMidi = IsMidiFileData(header.data(), static_cast<std::size_t>(std::max<std::streamsize>(m_stream.gcount(), 0))) != 1;
   if (m_stream.gcount() != static_cast<std::streamsize>(header.size()) || !TakeHeader(header.data())) {
     m_stream.close();
     return 0;
@@ -80,6 +83,7 @@ int MidiFile::OpenBytes(std::span<const std::uint8_t> bytes) {
   if (m_open != 0) {
     return -1;
   }
+  m_notMidi = IsMidiFileData(bytes.data(), bytes.size()) != 1;
   if (bytes.size() < kHeaderChunkSize || !TakeHeader(bytes.data())) {
     return 0;
   }

@@ -55,6 +55,10 @@ class MidiFile {
   // Lets the decoder be driven without a file, for fuzzing.
   int OpenBytes(std::span<const std::uint8_t> bytes);
 
+  // True when the last Open or OpenBytes read the file but found no "MThd"
+  // at its start: some other kind of file, not a damaged MIDI file.
+  bool WasNotMidi() const { return m_notMidi; }
+
   // Closes the stream and empties the buffer. 1 when the file was not open;
   // otherwise 1 when no write or close on the stream has failed, else 0.
   int Close();
@@ -102,6 +106,7 @@ class MidiFile {
   std::int32_t m_open = 0;
   mutable std::vector<std::size_t> m_chunkOffsets;
   mutable bool m_chunksWalked = false;
+  bool m_notMidi = false;
 };
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcleancore/undo/undo_suspension.h"
 
 namespace qv {
 
@@ -83,6 +84,9 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     QV_LOG_ERROR("MIDI read: the context has no notifier or undo manager; {} not read", os::PathToNarrow(path));
     return Failed(nullptr);
   }
+  // A new song has nothing to undo: recording every object filed would
+  // only cost time and memory.
+  const UndoSuspension noUndo(undoManager);
   const std::shared_ptr<IConfig> config = m_context->GetConfig();
   m_song = Song::Create(m_context, notifier, undoManager, *config, m_context->GetCrotchetDuration());
   m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
@@ -103,7 +107,9 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
 
   const int opened = bytes ? file.OpenBytes(*bytes) : file.Open(path);
   if (opened != 1) {
-    Error(false, path, ResourceString(kUnableToOpenFile));
+    // Another kind of file is named as such; a damaged one only fails.
+    Error(false, path, file.WasNotMidi() ? ResourceString(kUnableToOpenFile) + ": not a MIDI file"
+                                         : ResourceString(kUnableToOpenFile));
     return Failed(nullptr);
   }
   const std::uint8_t format = static_cast<std::uint8_t>(file.GetFormat() & 0xFF);
@@ -151,18 +157,19 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     ReadType0Track(path, filter, 0, beatFactor, settings, tickOffset, file);
   }
 
-  CopyFirstStaveKeySigsToKeptStaves(settings);
+  const NoteListUse use = SurveyNoteList();
+  CopyFirstStaveKeySigsToKeptStaves(settings, use);
   OrderStaves();
   LogRepairs(path);
   LogEventTally(path);
   if (settings.deleteEmptyTracks) {
-    DeleteEmptyTracks();
+    DeleteEmptyTracks(use);
   }
   if (settings.changeClefIfMoreLowNotesThanHigh) {
     ChangeStavesToBassIfAveBelowMiddleC();
   }
   if (settings.deleteEmptyStaves) {
-    DeleteEmptyStaves();
+    DeleteEmptyStaves(use);
   }
   StaveList::Renumber(m_song->GetStaves());
   file.Close();

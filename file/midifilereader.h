@@ -57,6 +57,7 @@ class INoteBuilder;
 class KeySig;
 class KeySigDetails;
 class IStave;
+class ITrack;
 class Stave;
 class TimeSig;
 class MidiFile;
@@ -109,6 +110,9 @@ class MidiFileReader final : public io::IFileReader {
     std::int32_t accidental = 1;
     // The tick of the note that left it: it applies to later notes only.
     Tick tick = 0;
+    // What was in force before that tick, for the other notes of its chord.
+    std::int32_t barBefore = -1;
+    std::int32_t accidentalBefore = 1;
   };
   using AccidentalMemory = std::array<PitchAccidental, 256>;
 
@@ -157,8 +161,9 @@ class MidiFileReader final : public io::IFileReader {
   void ReadNoteEvent(TrackRead& read, std::uint8_t status, std::uint8_t key, std::uint8_t value, Tick tick,
                      int trackIndex);
   // The accidental of a note-on, note-off or after-touch: the bar's memory
-  // of the track index first (from notes at earlier ticks), else the
-  // spelling; a sounding note-on then updates the memory.
+  // of the track index first (from notes at earlier ticks: a chord-mate's
+  // change at the same tick is not yet in force), else the spelling; a
+  // sounding note-on then updates the memory.
   std::int32_t AccidentalFor(AccidentalMemory& memory, bool sounding, int key, std::int32_t spelled,
                              std::int32_t bar, Tick tick, const KeySigDetails& details);
   // The key signature in force on the stave at the tick: its last one at or
@@ -192,12 +197,19 @@ class MidiFileReader final : public io::IFileReader {
   // that stays empty and is deleted never takes them, so a file of thousands
   // of empty chunks does not copy every key change onto each.
   void CopyFirstStaveKeySigs(const std::shared_ptr<Stave>& stave);
+  // The tracks and staves on which the note list holds an object.
+  struct NoteListUse {
+    std::unordered_set<const ITrack*> tracks;
+    std::unordered_set<const IStave*> staves;
+  };
+  // One walk over the note list for all the steps after the last chunk:
+  // deleting empty tracks takes no object of the note list, so the staves
+  // in use stay the same.
+  NoteListUse SurveyNoteList() const;
   // Gives the key signatures to every stave that has none yet and is kept.
-  void CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings);
-  // The staves on which the note list holds an object.
-  std::unordered_set<const IStave*> StavesInUse() const;
-  void DeleteEmptyTracks();
-  void DeleteEmptyStaves();
+  void CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings, const NoteListUse& use);
+  void DeleteEmptyTracks(const NoteListUse& use);
+  void DeleteEmptyStaves(const NoteListUse& use);
   void AddCount(const char* kind, std::uint64_t amount = 1) { m_counts[kind] += amount; }
   void LogRepairs(const std::filesystem::path& path) const;
   void LogEventTally(const std::filesystem::path& path) const;

@@ -528,13 +528,25 @@ std::int32_t MidiFileReader::AccidentalFor(AccidentalMemory& memory, bool soundi
     // Neighbours outside the table (below note 0, or beyond it for a
     // malformed data byte) are neither spelled nor changed.
     if (note >= 0 && note < static_cast<int>(memory.size())) {
-      memory[static_cast<std::size_t>(note)] = {bar, accidental, tick};
+      PitchAccidental& record = memory[static_cast<std::size_t>(note)];
+      if (record.tick != tick || record.bar != bar) {
+        record.barBefore = record.bar;
+        record.accidentalBefore = record.accidental;
+      }
+      record.bar = bar;
+      record.accidental = accidental;
+      record.tick = tick;
     }
   };
   const PitchAccidental& held = memory[static_cast<std::size_t>(key)];
-  // The notes of one chord do not respell each other: only an accidental of
-  // an earlier note of the bar carries, as it does when the song is written.
-  const std::int32_t used = held.bar == bar && held.tick < tick ? held.accidental : spelled;
+  // The notes of one chord do not respell each other: each takes what the
+  // earlier notes of the bar left, as the song is written and read.
+  std::int32_t used = spelled;
+  if (held.bar == bar && held.tick < tick) {
+    used = held.accidental;
+  } else if (held.bar == bar && held.tick == tick && held.barBefore == bar) {
+    used = held.accidentalBefore;
+  }
   if (!sounding) {
     return used;
   }

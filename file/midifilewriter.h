@@ -105,6 +105,9 @@ class MidiFileWriter final : public io::IFileWriter {
     // The tick of the note that wrote it: it carries to later notes of the
     // bar only, not to the other notes of its chord.
     Tick tick = 0;
+    // What was in force before that tick, for the other notes of its chord.
+    std::int32_t barBefore = -1;
+    std::int32_t accidentalBefore = 1;
   };
   static constexpr std::size_t kAccidentalMemorySize = 256;
   // The time of the last call of WriteNoteEnds in a chunk: later than every

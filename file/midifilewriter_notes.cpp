@@ -93,10 +93,21 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
           // Not from a note of the same chord: a D and a D sharp struck
           // together are two keys.
           accidental = entry.accidental;
+        } else if (entry.tick == note.GetTick() && entry.barBefore == entry.bar) {
+          // A chord-mate at this position wrote its own accidental; this
+          // note keeps what the earlier notes of the bar left.
+          accidental = entry.accidentalBefore;
         }
       }
     } else {
-      entry = AccidentalMemoryEntry{barOfNote(), accidental, note.GetTick()};
+      const std::int32_t bar = barOfNote();
+      if (entry.tick != note.GetTick() || entry.bar != bar) {
+        entry.barBefore = entry.bar;
+        entry.accidentalBefore = entry.accidental;
+      }
+      entry.bar = bar;
+      entry.accidental = accidental;
+      entry.tick = note.GetTick();
     }
   }
 

@@ -132,8 +132,10 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
     }
   }
   for (std::size_t j = 0; j < count; ++j) {
-    const auto colour = static_cast<std::uint32_t>(playing >= 2 ? static_cast<std::int64_t>(j) : fileTrack);
-    set.tracks[j]->SetColour(Colour(colour));
+    const auto value = static_cast<std::uint32_t>(playing >= 2 ? static_cast<std::int64_t>(j) : fileTrack);
+    // The value tells the channels apart; the alpha byte makes it drawable
+    // (a colour of alpha 0 draws nothing at all).
+    set.tracks[j]->SetColour(Colour(0xFF000000u | (value & 0x00FFFFFFu)));
   }
   for (std::size_t j = 0; j < count; ++j) {
     const std::shared_ptr<Track>& track = set.tracks[j];
@@ -292,26 +294,23 @@ std::shared_ptr<KeySig> MidiFileReader::KeySigAt(const Stave* stave, Tick tick) 
   return after->first.first == stave ? after->second : nullptr;
 }
 
-void MidiFileReader::CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings) {
-  std::unordered_set<const IStave*> used;
-  if (settings.deleteEmptyStaves) {
-    used = StavesInUse();
-  }
+void MidiFileReader::CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings, const NoteListUse& use) {
   for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
-    if (!settings.deleteEmptyStaves || used.contains(stave.get())) {
+    if (!settings.deleteEmptyStaves || use.staves.contains(stave.get())) {
       CopyFirstStaveKeySigs(stave);
     }
   }
 }
 
-std::unordered_set<const IStave*> MidiFileReader::StavesInUse() const {
-  std::unordered_set<const IStave*> used;
+MidiFileReader::NoteListUse MidiFileReader::SurveyNoteList() const {
+  NoteListUse use;
   for (const auto& entry : m_song->GetNoteList()) {
     if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
-      used.insert(placed->GetStave().get());
+      use.staves.insert(placed->GetStave().get());
+      use.tracks.insert(placed->GetTrack().get());
     }
   }
-  return used;
+  return use;
 }
 
 void MidiFileReader::PlaceKeySig(const std::shared_ptr<Stave>& stave, Tick tick, const KeySigDetails& details) {
@@ -358,16 +357,9 @@ void MidiFileReader::OrderStaves() {
   std::rotate(staves.begin() + 1, made, staves.end());
 }
 
-void MidiFileReader::DeleteEmptyTracks() {
-  // One pass over the notes, then a set: not tracks x objects.
-  std::unordered_set<const ITrack*> used;
-  for (const auto& entry : m_song->GetNoteList()) {
-    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
-      used.insert(placed->GetTrack().get());
-    }
-  }
+void MidiFileReader::DeleteEmptyTracks(const NoteListUse& use) {
   ISong::TrackVector empty = bl::TrackListUtils::GetTracks(
-      m_song->GetTracks(), [&used](const Track& track) { return !used.contains(&track); });
+      m_song->GetTracks(), [&use](const Track& track) { return !use.tracks.contains(&track); });
   if (empty.empty()) {
     return;
   }
@@ -381,10 +373,9 @@ void MidiFileReader::DeleteEmptyTracks() {
   bl::TrackListUtils::DeleteTracks(m_song->GetTracks(), empty);
 }
 
-void MidiFileReader::DeleteEmptyStaves() {
-  const std::unordered_set<const IStave*> used = StavesInUse();
+void MidiFileReader::DeleteEmptyStaves(const NoteListUse& use) {
   StaveVector empty =
-      StaveList::Filter(m_song->GetStaves(), [&used](const Stave& stave) { return !used.contains(&stave); });
+      StaveList::Filter(m_song->GetStaves(), [&use](const Stave& stave) { return !use.staves.contains(&stave); });
   if (empty.empty()) {
     return;
   }

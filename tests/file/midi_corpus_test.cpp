@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/clef.h"
 #include "tests/file/midifilereader_fixture.h"
 
 namespace qv::test {
@@ -41,6 +44,41 @@ TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
       EXPECT_FALSE(m_log.Find(spdlog::level::err, "").empty()) << "refused without a message";
     }
   }
+}
+
+// An import makes every stave in treble clef, whatever its track's name or
+// channel (the drums of channel 10 too); only with the low-notes setting on
+// does a stave whose notes average below middle C (step 35, counting one
+// more step in the sum) become a bass stave.
+TEST_F(MidiCorpusTest, StavesAreTrebleUnlessTheLowNotesSettingMakesLowOnesBass) {
+  int bassStaves = 0;
+  for (const bool lowNotes : {false, true}) {
+    Set("MidiFile.ChangeClefIfMoreLowNotesThanHigh", lowNotes);
+    for (const std::filesystem::path& file : MidiCorpusFiles()) {
+      if (file.parent_path().filename() == "edge") {
+        continue;
+      }
+      SCOPED_TRACE(file.string() + (lowNotes ? " low notes on" : " low notes off"));
+      MidiFileReader reader(&m_context, "Quillotone Solivane 5");
+      const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
+      ASSERT_NE(song, nullptr);
+      std::map<const IStave*, std::pair<std::int64_t, std::int64_t>> steps;  // sum + 1, count
+      for (const auto& note : ObjectsOf<Note>(song->GetNoteList())) {
+        auto& [sum, count] = steps.try_emplace(note->GetStave().get(), 1, 0).first->second;
+        sum += note->GetPitch();
+        ++count;
+      }
+      for (const auto& clef : ObjectsOf<Clef>(song->GetKeySigList())) {
+        SCOPED_TRACE(clef->GetStave()->GetStaveName());
+        const auto found = steps.find(clef->GetStave().get());
+        const bool low = found != steps.end() && found->second.first / found->second.second < 35;
+        EXPECT_EQ(clef->GetClef(), lowNotes && low ? ClefType::Bass : ClefType::Treble);
+        bassStaves += lowNotes && low ? 1 : 0;
+      }
+    }
+  }
+  // The piano pieces' left hands, at least.
+  EXPECT_GE(bassStaves, 5);
 }
 
 }  // namespace

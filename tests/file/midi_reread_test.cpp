@@ -249,6 +249,16 @@ TEST_F(MidiRereadTest, SmallFilesThatOnceLostTheirMusicKeepIt) {
       {"chord of one position",
        SmfBytes(0, {TrackChunk({On(0, 9, 63), On(0, 9, 62), On(48, 9, 63, 0), On(0, 9, 62, 0), On(0, 9, 62),
                                 On(48, 9, 62, 0)})})},
+      // C sharp 5, then a chord of C sharp 5 and C 5 whose C ends first, in
+      // both orders: neither note of the chord takes the other's accidental.
+      {"chord-mates on one position after a sharp",
+       SmfBytes(0, {TrackChunk({On(0, 0, 73), On(96, 0, 73, 0), On(0, 0, 73), On(0, 0, 72), On(48, 0, 72, 0),
+                                On(48, 0, 73, 0), On(0, 0, 72), On(0, 0, 73), On(48, 0, 72, 0), On(48, 0, 73, 0)})})},
+      // One chunk: C sharp 4 on channel 2, then C 4 on channels 1 and 2
+      // together; both Cs stay naturals.
+      {"a natural struck on two channels of a chunk",
+       SmfBytes(1, {TrackChunk({On(0, 1, 61), On(96, 1, 61, 0), On(0, 0, 60), On(0, 1, 60), On(96, 0, 60, 0),
+                                On(0, 1, 60, 0)})})},
       // A note below the pitch limits is left out (and counted, below).
       {"below the pitch limits", SmfBytes(0, {TrackChunk({On(0, 0, 5), On(96, 0, 5, 0), On(0, 0, 60), On(96, 0, 60, 0)})})},
   };

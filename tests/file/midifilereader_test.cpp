@@ -343,13 +343,15 @@ TEST_F(MidiFileReaderTest, AFileThatCannotBeOpenedIsReportedAndShownOnlyWithShow
   EXPECT_FALSE(Succeeded(result));
   EXPECT_EQ(SongOf(result), nullptr);
   EXPECT_TRUE(m_log.Contains(Level::err, "Unable to open file"));
+  // A file that is not there is no file of another kind.
+  EXPECT_FALSE(m_log.Contains(Level::err, "not a MIDI file"));
 
   Set("Debug.ShowError", true);
   ScriptedMessageBox box({0});
   const std::vector<std::uint8_t> notMidi = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(Succeeded(Load(notMidi)));
   ASSERT_EQ(box.Calls().size(), 1u);
-  EXPECT_EQ(box.Calls()[0].text, "Error loading song.mid Unable to open file");
+  EXPECT_EQ(box.Calls()[0].text, "Error loading song.mid Unable to open file: not a MIDI file");
   EXPECT_EQ(box.Calls()[0].caption, "Quillotone Solivane 5");
 }
 
@@ -374,9 +376,9 @@ TEST_F(MidiFileReaderTest, MalformedFilesOpenSensiblyOrAreRefused) {
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {"empty input", {}, false, "Unable to open file"},
-      {"a header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, false, "Unable to open file"},
-      {"garbage", AsBytes("this is not a MIDI file at all"), false, "Unable to open file"},
+      {"empty input", {}, false, "Unable to open file: not a MIDI file"},
+      {"a header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, false, "song.mid Unable to open file"},
+      {"garbage", AsBytes("this is not a MIDI file at all"), false, "Unable to open file: not a MIDI file"},
       {"an SMPTE division", SmfBytes(1, {note}, 0xE728), false, "has division 0xE728"},
       {"a division of 0", SmfBytes(1, {note}, 0), false, "has division 0x0"},
       {"a system-exclusive event longer than its chunk",

@@ -36,7 +36,8 @@ TEST_F(MidiSongTest, AFormat0FileGetsSixteenTracksTidiedByChannel) {
   EXPECT_EQ(TrackNames(*song), (std::vector<std::string>{"track_0_0", "track_0_9"}));
   EXPECT_EQ(StaveNames(*song), (std::vector<std::string>{"stave_0_0", "stave_0_9"}));
   EXPECT_EQ(song->GetTracks()[1]->GetChannel(), 9);
-  EXPECT_EQ(song->GetTracks()[1]->GetColour(), Colour(9u));
+  // Opaque: a colour of alpha 0 draws nothing.
+  EXPECT_EQ(song->GetTracks()[1]->GetColour(), Colour(0xFF000009u));
   EXPECT_EQ(song->GetStaves()[1]->GetStaveNumber(), 1);
 
   Set("MidiFile.DeleteEmptyTracks", false);
@@ -45,14 +46,15 @@ TEST_F(MidiSongTest, AFormat0FileGetsSixteenTracksTidiedByChannel) {
   ASSERT_EQ(all->GetTracks().size(), 16u);
   ASSERT_EQ(all->GetStaves().size(), 16u);
   for (std::size_t j = 0; j < 16; ++j) {
-    EXPECT_EQ(all->GetTracks()[j]->GetColour(), Colour(static_cast<std::uint32_t>(j)));
+    EXPECT_EQ(all->GetTracks()[j]->GetColour(), Colour(0xFF000000u | static_cast<std::uint32_t>(j)));
     EXPECT_EQ(all->GetTracks()[j]->GetChannel(), static_cast<int>(j));
   }
 
-  // Fewer than two tracks with playable objects: every track gets colour 0.
+  // Fewer than two tracks with playable objects: every track gets colour 0
+  // (opaque black).
   const std::shared_ptr<ISong> one = SongOf(Load(SmfBytes(0, {NotesOnChannels({0})})));
   for (const auto& track : one->GetTracks()) {
-    EXPECT_EQ(track->GetColour(), Colour(0u));
+    EXPECT_EQ(track->GetColour(), Colour(0xFF000000u));
   }
 }
 

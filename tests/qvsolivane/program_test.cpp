@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -449,6 +451,58 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
     // the lower staves lie below the view.
     EXPECT_EQ(LastHiddenObjectCount(page.log) == 0, c.wholePage) << LastHiddenObjectCount(page.log);
   }
+}
+
+// A standard MIDI file of eight crotchets on MIDI channel 1 (division 96),
+// climbing a C major scale from `firstKey`: in format 0, or in format 1 as
+// its one chunk.
+std::string EightCrotchets(int format, int firstKey) {
+  static constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+  std::string events;
+  for (const int step : kScale) {
+    const char key = static_cast<char>(firstKey + step);
+    events += std::string{'\x00', '\x90', key, '\x64', '\x60', '\x80', key, '\x40'};
+  }
+  events += std::string{'\x00', '\xFF', '\x2F', '\x00'};
+  const auto size = static_cast<std::uint32_t>(events.size());
+  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<char>(format), 0, 1, 0, '\x60'};
+  file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                      static_cast<char>(size >> 8), static_cast<char>(size)};
+  return file + events;
+}
+
+TEST(ProgramPage, AFormat0FilesNotesAreDrawnAsTheSameNotesOfAFormat1File) {
+  // Each file in turn at one path, so the window's title is alike: the
+  // format 0 page must show exactly the format 1 page, and that page must
+  // change when the notes move (it shows the notes' own ink).
+  const fs::path folder = FreshFolder("format0");
+  const fs::path song = folder / "eight.mid";
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path pictures = output != nullptr ? fs::path(WinePath(output)) : folder;
+  struct Case {
+    const char* name;
+    int format;
+    int firstKey;
+  };
+  const Case cases[] = {{"format0", 0, 72}, {"format1", 1, 72}, {"format1-octave-up", 1, 84}};
+  std::map<std::string, std::string> painted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(c.format, c.firstKey);
+    const fs::path png = pictures / (std::string("program-eight-crotchets-") + c.name + ".png");
+    fs::remove(png);
+    const fs::path log = folder / (std::string(c.name) + ".log");
+    const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has eight.mid --command 514 --pause 1500 --png " +
+                              Quoted(png.wstring()) + L" --close -- " + Quoted(Program()) +
+                              L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " + Quoted(song.wstring());
+    const Finished run = RunToEnd(line, 120000);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+    painted[c.name] = ReadAll(png);
+    ASSERT_FALSE(painted[c.name].empty());
+  }
+  EXPECT_TRUE(painted["format0"] == painted["format1"]) << "the format 0 page differs from the format 1 page";
+  EXPECT_FALSE(painted["format1"] == painted["format1-octave-up"]) << "moving the notes changed nothing";
 }
 
 // The lines "child ..." and "focus ..." that the harness's --windows prints.
