@@ -1,11 +1,14 @@
-// Saving and loading a native document of 100,000 notes on one track and
-// one stave, in memory (no disk time in the figures).
+// Saving and loading a native document of 100,000 notes on one stave and on
+// 1, 16 or 64 tracks, and loading documents of 20,000 staves or 20,000 key
+// signatures, in memory (no disk time in the figures).
 
 #include <benchmark/benchmark.h>
 
 #include <spdlog/spdlog.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -13,17 +16,29 @@
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
 #include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/song/stave.h"
 
 namespace {
 
 constexpr int kNotes = 100000;
 
-// A song of n notes, a quaver apart, over two octaves.
-void Fill(qv::bench::NoteSong& song, int n) {
+constexpr int kStaves = 20000;
+
+// A song of n notes, a quaver apart, over two octaves, dealt out in turn to
+// `tracks` tracks.
+void Fill(qv::bench::NoteSong& song, int n, int tracks = 1) {
+  std::vector<std::shared_ptr<qv::Track>> all{song.track};
+  for (int t = 1; t < tracks; ++t) {
+    all.push_back(song.env.AddTrack("Track " + std::to_string(t + 1)));
+  }
   const qv::Tick step = song.context.crotchetDuration / 2;
   for (int i = 0; i < n; ++i) {
+    song.track = all[static_cast<std::size_t>(i % tracks)];
     song.AddNote(static_cast<qv::Tick>(i) * step, static_cast<qv::NotePitch>(28 + i % 14), step);
   }
+  song.track = all.front();
 }
 
 // The same notes beamed in pairs: 50,000 beams, so every note names a
@@ -42,10 +57,11 @@ void FillBeamed(qv::bench::NoteSong& song, int n) {
   }
 }
 
+// The argument is the number of tracks.
 void SaveNotes(benchmark::State& state) {
   spdlog::set_level(spdlog::level::off);
   qv::bench::NoteSong song;
-  Fill(song, kNotes);
+  Fill(song, kNotes, static_cast<int>(state.range(0)));
   qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
   std::size_t size = 0;
   for (auto _ : state) {
@@ -58,10 +74,12 @@ void SaveNotes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNotes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
-BENCHMARK(SaveNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveNotes)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// Loads the saved song over and over; `beams` is how many beams it holds.
-void LoadSaved(benchmark::State& state, qv::bench::NoteSong& song, std::uint64_t beams) {
+// Loads the saved song over and over; `beams` is how many beams it holds,
+// `notes` how many notes.
+void LoadSaved(benchmark::State& state, qv::bench::NoteSong& song, std::uint64_t beams,
+               std::uint64_t notes = kNotes) {
   spdlog::set_level(spdlog::level::off);
   qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
   const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
@@ -71,26 +89,58 @@ void LoadSaved(benchmark::State& state, qv::bench::NoteSong& song, std::uint64_t
     const auto result = reader.LoadBytes(*bytes, "bench.duz", 0, 0, false, nullptr);
     qv::bench::Check(std::get<2>(result), "the song was not loaded");
     const auto& counts = std::get<1>(result);
-    qv::bench::Check(counts.at("Note") == static_cast<std::uint64_t>(kNotes), "notes were lost");
+    qv::bench::Check(notes == 0 || counts.at("Note") == notes, "notes were lost");
     qv::bench::Check(beams == 0 || counts.at("Beam") == beams, "beams were lost");
   }
-  state.SetItemsProcessed(state.iterations() * kNotes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes->size()));
 }
 
+// The argument is the number of tracks.
 void LoadNotes(benchmark::State& state) {
   qv::bench::NoteSong song;
-  Fill(song, kNotes);
+  Fill(song, kNotes, static_cast<int>(state.range(0)));
   LoadSaved(state, song, 0);
+  state.SetItemsProcessed(state.iterations() * kNotes);
 }
-BENCHMARK(LoadNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadNotes)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 void LoadBeamedNotes(benchmark::State& state) {
   qv::bench::NoteSong song;
   FillBeamed(song, kNotes);
   LoadSaved(state, song, kNotes / 2);
+  state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(LoadBeamedNotes)->Unit(benchmark::kMillisecond);
+
+// Every stave of a document brings its clef and key signature, each of which
+// is matched with the one its new stave starts with.
+void LoadStaves(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  for (int i = 1; i < kStaves; ++i) {
+    const auto stave = song.env.AddStave("Stave " + std::to_string(i + 1));
+    song.env.song->AddToList(std::make_shared<qv::Clef>(&song.context, song.env.song, &song.env.notifier,
+                                                        &song.env.undoManager, stave, 0, qv::ClefType::Bass, 100));
+  }
+  song.AddNote(0, 35, song.context.crotchetDuration);
+  LoadSaved(state, song, 0, 1);
+  state.SetItemsProcessed(state.iterations() * kStaves);
+}
+BENCHMARK(LoadStaves)->Unit(benchmark::kMillisecond);
+
+void LoadKeySignatures(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  const qv::Tick bar = 4 * song.context.crotchetDuration;
+  for (int i = 0; i < kStaves; ++i) {
+    const auto type = i % 2 == 0 ? qv::KeySigType::DMajor : qv::KeySigType::EFlatMajor;
+    song.env.song->AddToList(std::make_shared<qv::KeySig>(&song.context, song.env.song, &song.env.notifier,
+                                                          &song.env.undoManager, song.stave, i * bar,
+                                                          qv::KeySigDetails(type, qv::KeySigMode::Major), 0));
+  }
+  song.AddNote(0, 35, song.context.crotchetDuration);
+  LoadSaved(state, song, 0, 1);
+  state.SetItemsProcessed(state.iterations() * kStaves);
+}
+BENCHMARK(LoadKeySignatures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Whole-song work on large songs: filling a song with n objects across 16
-// tracks and undoing it, finding an object by id, selecting everything, and
-// moving every selected object inside one operation and undoing the move.
+// tracks and undoing it, finding an object by id, selecting everything,
+// moving every selected object inside one operation and undoing the move, and
+// filing n tempo marks one by one (each looked up for an equivalent first).
 // Each benchmark reports its growth with n (Complexity); the edits must stay
 // within n log n.
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "tests/support/test_score_object.h"
 
@@ -125,6 +127,25 @@ void ShiftSelectedAndUndo(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+void AddTempos(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto env = MakeSong();
+    env->song->StartNewOperation("Tempos", 1);
+    state.ResumeTiming();
+    for (std::int64_t i = 0; i < n; ++i) {
+      env->song->AddToList(std::make_shared<qv::Tempo>(nullptr, env->song, &env->notifier, &env->undoManager,
+                                                       static_cast<qv::Tick>(i * kStep), 60 + static_cast<int>(i % 120)));
+    }
+    state.PauseTiming();
+    Check(env->song->GetGlobalsList().size() == static_cast<std::size_t>(n), "tempo marks were lost");
+    env.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   for (const std::int64_t n : {25'000, 50'000, 100'000}) {
     benchmark->Arg(n);
@@ -136,5 +157,6 @@ BENCHMARK(AddAndUndo)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3
 BENCHMARK(LookUpById)->Apply(Sizes)->Complexity(benchmark::oN);
 BENCHMARK(SelectAll)->Apply(Sizes)->Complexity(benchmark::oN);
 BENCHMARK(ShiftSelectedAndUndo)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(3);
+BENCHMARK(AddTempos)->Arg(5'000)->Arg(10'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
 
 }  // namespace

@@ -47,7 +47,7 @@ class PendingEndNote : public BaseEndNote, public IPersistable {
   ObjectType GetObjectType() const override { return m_type; }
   std::string GetTypeName() const override { return "BaseEndNote"; }
   // pitch + time * 200 + 100 in unsigned 32-bit arithmetic.
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   bool IsSameObject(const IPersistable& other) const override { return other.GetId() == m_id; }
   std::uint64_t GetId() const override { return m_id; }
   void SetId(std::uint64_t id) override { m_id = id; }

@@ -23,7 +23,7 @@ int ConnectObject::GetClassId() const { return kClassId; }
 ObjectType ConnectObject::GetObjectType() const { return ObjectType::ConnectObject; }
 std::string ConnectObject::GetTypeName() const { return "ConnectObject"; }
 std::string ConnectObject::GetDisplayName() const { return "Connect Object"; }
-std::uint32_t ConnectObject::hashValue() const { return static_cast<std::uint32_t>(m_linkNumber); }
+std::uint64_t ConnectObject::hashValue() const { return static_cast<std::uint32_t>(m_linkNumber); }
 bool ConnectObject::IsSameObject(const IPersistable& other) const { return other.hashValue() == hashValue(); }
 std::uint64_t ConnectObject::GetId() const { return m_id; }
 void ConnectObject::SetId(std::uint64_t id) { m_id = id; }

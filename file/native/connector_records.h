@@ -41,7 +41,7 @@ class ConnectObject final : public IPersistable {
   ObjectType GetObjectType() const override;    // ConnectObject (73)
   std::string GetTypeName() const override;     // "ConnectObject"
   std::string GetDisplayName() const override;  // "Connect Object"
-  std::uint32_t hashValue() const override;     // the link number
+  std::uint64_t hashValue() const override;     // the link number
   // True when both have the same link number.
   bool IsSameObject(const IPersistable& other) const override;
   std::uint64_t GetId() const override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "file/native/object_record.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/song_properties.h"
 
@@ -65,9 +66,9 @@ bool SignatureMatches(const RecordBody& field) {
   return true;
 }
 
-void WriteTextField(NativeOutput& out, std::string_view text) {
+void WriteTextField(NativeOutput& out, std::string_view text, std::string_view field) {
   RecordBuilder record(kTextFieldSize);
-  record.PutText(0, kTextFieldSize, text);
+  record.PutText(0, kTextFieldSize, FitText(text, kTextFieldSize - 1, field));
   record.AppendTo(out);
 }
 
@@ -75,29 +76,30 @@ void WriteHeaderRecord(NativeOutput& out, const IQVContext& context, const SongP
   constexpr std::size_t kBase = 2;  // after the length word
   RecordBuilder record(kBase + kHeaderLength);
   record.PutU16(0, kHeaderLength);
-  record.PutI16(kBase + field::kLineGap, static_cast<std::int16_t>(context.GetLineGap()));
-  record.PutI16(kBase + field::kWidthFactor, static_cast<std::int16_t>(context.GetWidthFactor()));
+  record.PutI16(kBase + field::kLineGap, FitI16(context.GetLineGap(), "line gap", kNoObject));
+  record.PutI16(kBase + field::kWidthFactor, FitI16(context.GetWidthFactor(), "width factor", kNoObject));
   const Tick ticksPerDivision = context.GetTicksPerDivision();
   const Tick divisions = ticksPerDivision > 0 ? context.GetCrotchetDuration() / ticksPerDivision : 0;
-  record.PutI16(kBase + field::kDivision, static_cast<std::int16_t>(divisions));
-  record.PutI16(kBase + field::kTitlePosition, static_cast<std::int16_t>(context.GetTitlePosition()));
+  record.PutI16(kBase + field::kDivision, FitI16(divisions, "division", kNoObject));
+  record.PutI16(kBase + field::kTitlePosition, FitI16(context.GetTitlePosition(), "title position", kNoObject));
   record.PutU16(kBase + field::kVerseNumberType, static_cast<std::uint16_t>(properties.verseNumberType + 1));
-  record.PutI16(kBase + field::kCurrentPage, static_cast<std::int16_t>(context.GetCurrentPage()));
+  record.PutI16(kBase + field::kCurrentPage, FitI16(context.GetCurrentPage(), "current page", kNoObject));
   const PageSetup page = context.GetPageSetup();
-  record.PutI16(kBase + field::kPageHeight, static_cast<std::int16_t>(page.height));
-  record.PutI16(kBase + field::kPageWidth, static_cast<std::int16_t>(page.width));
-  record.PutI16(kBase + field::kTopMargin, static_cast<std::int16_t>(page.topMargin));
-  record.PutI16(kBase + field::kBottomMargin, static_cast<std::int16_t>(page.bottomMargin));
-  record.PutI16(kBase + field::kLeftMargin, static_cast<std::int16_t>(page.leftMargin));
-  record.PutI16(kBase + field::kRightMargin, static_cast<std::int16_t>(page.rightMargin));
-  record.PutI16(kBase + field::kStartBarNumber, static_cast<std::int16_t>(properties.startBarNumber));
+  record.PutI16(kBase + field::kPageHeight, FitI16(page.height, "page height", kNoObject));
+  record.PutI16(kBase + field::kPageWidth, FitI16(page.width, "page width", kNoObject));
+  record.PutI16(kBase + field::kTopMargin, FitI16(page.topMargin, "top margin", kNoObject));
+  record.PutI16(kBase + field::kBottomMargin, FitI16(page.bottomMargin, "bottom margin", kNoObject));
+  record.PutI16(kBase + field::kLeftMargin, FitI16(page.leftMargin, "left margin", kNoObject));
+  record.PutI16(kBase + field::kRightMargin, FitI16(page.rightMargin, "right margin", kNoObject));
+  record.PutI16(kBase + field::kStartBarNumber, FitI16(properties.startBarNumber, "start bar number", kNoObject));
   record.PutU16(kBase + field::kShowLeftBarLine, properties.showLeftBarLine ? 1 : 0);
   record.PutU16(kBase + field::kShowRightBarLine, properties.showRightBarLine ? 1 : 0);
-  record.PutI16(kBase + field::kNumberFromBar, static_cast<std::int16_t>(properties.numberFromBar));
+  record.PutI16(kBase + field::kNumberFromBar, FitI16(properties.numberFromBar, "number from bar", kNoObject));
   record.PutU16(kBase + field::kBarNumberType, static_cast<std::uint16_t>(properties.barNumberType));
-  record.PutI16(kBase + field::kBarNumberInterval, static_cast<std::int16_t>(properties.barNumberInterval));
-  record.PutI16(kBase + field::kStartPageNumber, static_cast<std::int16_t>(properties.startPageNumber));
-  record.PutText(kBase + field::kCustomBarNumbers, kTextFieldSize, properties.customBarNumbers);
+  record.PutI16(kBase + field::kBarNumberInterval, FitI16(properties.barNumberInterval, "bar number interval", kNoObject));
+  record.PutI16(kBase + field::kStartPageNumber, FitI16(properties.startPageNumber, "start page number", kNoObject));
+  record.PutText(kBase + field::kCustomBarNumbers, kTextFieldSize,
+                 FitText(properties.customBarNumbers, kTextFieldSize - 1, "custom bar numbers"));
   record.AppendTo(out);
 }
 

@@ -57,8 +57,9 @@ void WriteSignature(NativeOutput& out, bool markVersion);
 // the signature, letters compared without regard to case.
 bool SignatureMatches(const RecordBody& field);
 
-// A 256-byte text field: at most 255 bytes of the text, zero-filled.
-void WriteTextField(NativeOutput& out, std::string_view text);
+// A 256-byte text field: at most 255 bytes of the text, cut at a character
+// boundary with a warning naming `field` (FitText), zero-filled.
+void WriteTextField(NativeOutput& out, std::string_view text, std::string_view field);
 
 // The 298-byte header record from the context and the song's properties.
 void WriteHeaderRecord(NativeOutput& out, const IQVContext& context, const SongProperties& properties);

@@ -88,19 +88,6 @@ FontDescription FontToWrite(const NativeWriteContext& context, const LyricImpl& 
   return context.context != nullptr ? context.context->GetDefaultFont() : FontDescription{};
 }
 
-// The text cut to at most `limit` bytes, at a UTF-8 character boundary.
-std::string_view FitText(std::string_view text, std::size_t limit, std::string_view kind, std::uint64_t id) {
-  if (text.size() <= limit) {
-    return text;
-  }
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  QV_LOG_WARN("{} of object id {} is {} bytes long; only its first {} bytes are saved", kind, id, text.size(), cut);
-  return text.substr(0, cut);
-}
-
 bool Skipped(const NativeWriteContext& context, const std::shared_ptr<IPersistable>& object) {
   return context.SelectionMode() && !context.IsSelected(object);
 }

@@ -150,7 +150,8 @@ void SaveNote(NativeWriteContext& context, const std::shared_ptr<Note>& note, st
   record.PutI16(10, FitI16(note->GetXAdjust(), "xAdjust", id));
   record.PutU16(12, FitU16(note->GetPitch(), "pitch", id));
   record.PutU16(14, FitU16(RoundOrZero(static_cast<double>(note->GetDuration()) / factor), "duration", id));
-  record.PutU16(16, note->GetVelocity());
+  // A reader keeps only the low byte of the velocity word.
+  record.PutU16(16, FitU8(note->GetVelocity(), "velocity", id));
   record.PutU16(18, note->GetPatch());
   record.PutU16(20, note->GetChannel());
   record.PutU16(22, StatusWordFromAttributes(note->GetAccidental()));
@@ -216,8 +217,10 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
   int playDurationTickOffset = 0;
   int xAdjust = 0;
   if (revision >= 56) {
-    playTickOffset = body.I16(position);
-    playDurationTickOffset = body.I16(position + 2);
+    // Offsets are ticks too: a document of another resolution plays its
+    // tuplets at the right length only when they are scaled like the rest.
+    playTickOffset = static_cast<int>(context.ScaleTick(body.I16(position)));
+    playDurationTickOffset = static_cast<int>(context.ScaleTick(body.I16(position + 2)));
     xAdjust = body.I16(position + 4);
     position += 6;
   }

@@ -39,9 +39,11 @@ T FitToRange(std::int64_t value, std::string_view field, std::uint64_t id) {
   const auto low = static_cast<std::int64_t>(std::numeric_limits<T>::min());
   const auto high = static_cast<std::int64_t>(std::numeric_limits<T>::max());
   const std::int64_t stored = std::clamp(value, low, high);
-  if (stored != value) {
+  if (stored != value && id != kNoObject) {
     QV_LOG_WARN("cannot store {} {} of object id {} in {} bits; stored as {}", field, value, id, 8 * sizeof(T),
                 stored);
+  } else if (stored != value) {
+    QV_LOG_WARN("cannot store {} {} in {} bits; stored as {}", field, value, 8 * sizeof(T), stored);
   }
   return static_cast<T>(stored);
 }
@@ -163,6 +165,23 @@ std::uint8_t FitU8(std::int64_t value, std::string_view field, std::uint64_t id)
 
 std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id) {
   return FitToRange<std::int16_t>(value, field, id);
+}
+
+std::string_view FitText(std::string_view text, std::size_t limit, std::string_view field, std::uint64_t id) {
+  if (text.size() <= limit) {
+    return text;
+  }
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  if (id != kNoObject) {
+    QV_LOG_WARN("{} of object id {} is {} bytes long; only its first {} bytes are saved", field, id, text.size(),
+                cut);
+  } else {
+    QV_LOG_WARN("{} is {} bytes long; only its first {} bytes are saved", field, text.size(), cut);
+  }
+  return text.substr(0, cut);
 }
 
 void AddNewDefinitions(const NativeReadContext& context) {

@@ -43,6 +43,16 @@ std::uint16_t FitU16(std::int64_t value, std::string_view field, std::uint64_t i
 std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id);
 // The same for an unsigned 8-bit field ("in 8 bits").
 std::uint8_t FitU8(std::int64_t value, std::string_view field, std::uint64_t id);
+// The id of a field that belongs to the document, not to an object: its
+// warnings leave out "of object id {}".
+inline constexpr std::uint64_t kNoObject = 0;
+
+// The text cut to at most `limit` bytes, at a UTF-8 character boundary (a
+// reader must never find half a character). A cut is logged as the warning
+// "{field} of object id {id} is {size} bytes long; only its first {kept}
+// bytes are saved".
+std::string_view FitText(std::string_view text, std::size_t limit, std::string_view field,
+                         std::uint64_t id = kNoObject);
 
 // The stave word of an object's record: its stave's number, held in 16
 // bits (FitU16); 0 when the object has no stave of the song's kind.

@@ -1,6 +1,9 @@
 #include "file/native/qv2filewriter.h"
 
 #include <exception>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -21,46 +24,68 @@
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/song/tracklistutils.h"
 
 namespace qv {
 
 namespace {
 
-// Whether the object sits on the track (compared by identity).
-bool IsOnTrack(const std::shared_ptr<IPersistable>& object, const Track* track) {
-  const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
-  return scoreObject != nullptr && scoreObject->GetTrack().get() == static_cast<const ITrack*>(track);
+// Objects of one track, in list order: the song's own references, which stay
+// in place for the whole save.
+using Group = std::vector<const std::shared_ptr<IPersistable>*>;
+
+// The objects of one list grouped by track in one walk; objects on no track
+// of the song are left out.
+class ObjectsByTrack {
+ public:
+  explicit ObjectsByTrack(const TrackVector& tracks) : m_groups(tracks.size()) {
+    m_index.reserve(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      m_index.emplace(static_cast<const ITrack*>(tracks[i].get()), i);
+    }
+  }
+  void Add(const std::shared_ptr<IPersistable>& object) {
+    const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
+    if (scoreObject == nullptr) {
+      return;
+    }
+    if (const auto found = m_index.find(scoreObject->GetTrack().get()); found != m_index.end()) {
+      m_groups[found->second].push_back(&object);
+    }
+  }
+  // The objects of the track at this position of the song's track list.
+  const Group& Of(std::size_t track) const { return m_groups[track]; }
+
+ private:
+  std::unordered_map<const ITrack*, std::size_t> m_index;
+  std::vector<Group> m_groups;
+};
+
+void SaveObjects(native::NativeWriteContext& context, const Group& objects) {
+  for (const std::shared_ptr<IPersistable>* object : objects) {
+    native::SaveNote(context, *object);
+  }
 }
 
 // The connector records of one track (beams, ties, slurs, triplets).
-void SaveTrackConnectors(native::NativeWriteContext& context, const std::shared_ptr<Track>& track) {
+void SaveTrackConnectors(native::NativeWriteContext& context, const std::shared_ptr<Track>& track,
+                         const Group& connectors) {
   if (context.SelectionMode() && !track->GetSaveFlag()) {
     const ISelectList* selection = context.song->GetSelectList();
     if (selection == nullptr || !selection->Contains(static_cast<const ISelectable*>(track.get()))) {
       return;
     }
   }
-  for (const auto& [key, object] : context.song->GetExtrasList()) {
-    if (IsOnTrack(object, track.get())) {
-      native::SaveNote(context, object);
-    }
-  }
+  SaveObjects(context, connectors);
 }
 
 // The track header, the track's objects of the notes list and of the text
 // list, then the end mark. Every track is written, whatever the selection.
-void SaveTrack(native::NativeWriteContext& context, const std::shared_ptr<Track>& track) {
+void SaveTrack(native::NativeWriteContext& context, const std::shared_ptr<Track>& track,
+               const Group& notes, const Group& texts) {
   native::SaveTrackHeader(context, *track);
-  for (const auto& [key, object] : context.song->GetNoteList()) {
-    if (IsOnTrack(object, track.get())) {
-      native::SaveNote(context, object);
-    }
-  }
-  for (const auto& object : context.song->GetTextList()) {
-    if (IsOnTrack(object, track.get())) {
-      native::SaveNote(context, object);
-    }
-  }
+  SaveObjects(context, notes);
+  SaveObjects(context, texts);
   context.out->WriteU16(native::kEndMark);
 }
 
@@ -111,10 +136,12 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
 
   native::WriteSignature(out, MarksVersion(*m_context));
   out.WriteU8(static_cast<std::uint8_t>(revision));
-  for (const std::string& text : {m_context->GetSongTitle(), m_context->GetComposer(), m_context->GetUserString1(),
-                                  m_context->GetUserString2(), m_context->GetUserString3(),
-                                  m_context->GetCopyright()}) {
-    native::WriteTextField(out, text);
+  const std::pair<std::string, const char*> songTexts[] = {
+      {m_context->GetSongTitle(), "title"},         {m_context->GetComposer(), "composer"},
+      {m_context->GetUserString1(), "user text 1"}, {m_context->GetUserString2(), "user text 2"},
+      {m_context->GetUserString3(), "user text 3"}, {m_context->GetCopyright(), "copyright"}};
+  for (const auto& [text, field] : songTexts) {
+    native::WriteTextField(out, text, field);
   }
   const SongProperties* properties = song.GetSongProperties();
   native::WriteHeaderRecord(out, *m_context, properties != nullptr ? *properties : SongProperties{});
@@ -132,11 +159,26 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   }
   out.WriteU16(native::kEndMark);
 
+  // Each list is walked once, not once for every track.
+  const TrackVector& tracks = song.GetTracks();
+  ObjectsByTrack connectors(tracks);
+  for (const auto& [key, object] : song.GetExtrasList()) {
+    connectors.Add(object);
+  }
+  ObjectsByTrack notes(tracks);
+  for (const auto& [key, object] : song.GetNoteList()) {
+    notes.Add(object);
+  }
+  ObjectsByTrack texts(tracks);
+  for (const auto& object : song.GetTextList()) {
+    texts.Add(object);
+  }
+
   context.linkCounter = 1;
   context.linkTable.clear();
   context.notesWritten.clear();
-  for (const auto& track : song.GetTracks()) {
-    SaveTrackConnectors(context, track);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SaveTrackConnectors(context, tracks[i], connectors.Of(i));
   }
   if (context.linksUsedUp) {
     // A document missing connectors would load as another song: refuse.
@@ -146,8 +188,8 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
     return std::nullopt;
   }
   out.WriteU16(native::kEndMark);
-  for (const auto& track : song.GetTracks()) {
-    SaveTrack(context, track);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SaveTrack(context, tracks[i], notes.Of(i), texts.Of(i));
   }
   return out.Take();
 }

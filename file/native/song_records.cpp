@@ -116,8 +116,9 @@ void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave)
     return;
   }
   RecordBuilder body(kStaveBodySize);
-  body.PutText(0, kNameSize, stave->GetStaveName());
   const std::uint64_t staveId = stave->GetId();
+  const std::string staveName = stave->GetStaveName();
+  body.PutText(0, kNameSize, FitText(staveName, kNameSize - 1, "stave name", staveId));
   body.PutI16(80, FitI16(stave->GetSpaceAbove(), "space above", staveId));
   body.PutI16(82, FitI16(stave->GetSpaceBelow(), "space below", staveId));
   body.PutU16(84, stave->IsJoinedToLast() ? 1 : 0);
@@ -273,9 +274,12 @@ void SaveTimeAndTempo(NativeWriteContext& context, const std::shared_ptr<IPersis
 
 void SaveTrackHeader(NativeWriteContext& context, const Track& track) {
   RecordBuilder header(kTrackHeaderSize);
-  header.PutText(0, kNameSize, track.GetTrackName());
+  const std::string name = track.GetTrackName();
+  header.PutText(0, kNameSize, FitText(name, kNameSize - 1, "track name", track.GetId()));
   header.PutU16(80, FitU16(track.GetChannel(), "channel", track.GetId()));
-  header.PutText(82, kInstrumentNameSize, track.GetInstrumentName());
+  const std::string instrument = track.GetInstrumentName();
+  header.PutText(82, kInstrumentNameSize,
+                 FitText(instrument, kInstrumentNameSize - 1, "instrument name", track.GetId()));
   const Colour colour = track.GetColour();
   header.PutU8(91, colour.GetRed());
   header.PutU8(92, colour.GetGreen());
@@ -415,7 +419,7 @@ void ReadKeySig(NativeInput& in, NativeReadContext& context, const std::shared_p
   }
   int playTickOffset = 0;
   if (in.Revision() >= 65) {
-    playTickOffset = body.U16(position);
+    playTickOffset = static_cast<int>(context.ScaleTick(body.U16(position)));
     position += 2;
   }
   const auto keySig = MakeKeySig(context, stave, tick, body.U16(position), body.U16(position + 2), playTickOffset);

@@ -69,7 +69,7 @@ Beam::Beam(const Beam& other)
 
 Beam::~Beam() = default;
 
-std::uint32_t Beam::hashValue() const { return ScoreObjectKey(GetTick(), GetPitch()); }
+std::uint64_t Beam::hashValue() const { return ScoreObjectKey(GetTick(), GetPitch()); }
 
 std::vector<std::shared_ptr<ITieable>> Beam::LiveNotes() const {
   std::vector<std::shared_ptr<ITieable>> notes;

@@ -140,7 +140,7 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
   std::string GetTypeName() const override { return "Beam"; }
   std::string GetDisplayName() const override { return "Beam"; }
   ListType GetListType() const override { return ListType::ExtrasList; }
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   int GetCategory() const override { return 0; }
   std::vector<int> GetEditFields() const override { return SharedEditFields(); }
   geom::Rect<int> GetExtents() const override { return {}; }

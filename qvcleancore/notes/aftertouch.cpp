@@ -23,7 +23,7 @@ std::string AfterTouch::GetTypeName() const { return "aftertouch"; }
 
 std::string AfterTouch::GetDisplayName() const { return "Aftertouch"; }
 
-std::uint32_t AfterTouch::hashValue() const { return static_cast<std::uint32_t>(m_id); }
+std::uint64_t AfterTouch::hashValue() const { return static_cast<std::uint32_t>(m_id); }
 
 bool AfterTouch::IsSameObject(const IPersistable& other) const { return other.GetId() == m_id; }
 

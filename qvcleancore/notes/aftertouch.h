@@ -32,7 +32,7 @@ class AfterTouch final : public IPersistable {
   std::string GetTypeName() const override;     // "aftertouch"
   std::string GetDisplayName() const override;  // "Aftertouch"
   // The low 32 bits of the id.
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   bool IsSameObject(const IPersistable& other) const override;
   std::uint64_t GetId() const override;
   void SetId(std::uint64_t id) override;

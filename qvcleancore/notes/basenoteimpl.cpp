@@ -73,7 +73,7 @@ BaseNoteImpl::~BaseNoteImpl() {
   }
 }
 
-std::uint32_t BaseNoteImpl::hashValue() const { return ScoreObjectKey(GetTick(), GetPitch()); }
+std::uint64_t BaseNoteImpl::hashValue() const { return ScoreObjectKey(GetTick(), GetPitch()); }
 
 void BaseNoteImpl::NotifyRemoved() const {
   if (GetNotifier() != nullptr) {

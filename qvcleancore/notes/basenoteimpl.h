@@ -47,8 +47,8 @@ class BaseNoteImpl : public std::enable_shared_from_this<BaseNoteImpl>, public M
   ~BaseNoteImpl() override;
 
   // ---- IPersistable
-  // pitch + tick * 200 + 300 in unsigned 32-bit arithmetic.
-  std::uint32_t hashValue() const override;
+  // pitch + tick * 200 + 300 in unsigned 64-bit arithmetic (ScoreObjectKey).
+  std::uint64_t hashValue() const override;
   // Publishes ActionType::Remove with the object.
   void NotifyRemoved() const override;
   // Exactly the 18 common entries.

@@ -32,7 +32,7 @@ class IPersistable {
   // The key under which the object is filed in its song list. Depends only on
   // values whose setters re-file the object (tick, and pitch for note-like
   // objects).
-  virtual std::uint32_t hashValue() const = 0;
+  virtual std::uint64_t hashValue() const = 0;
   // True when the other object has this object's id: an object and its undo
   // copies count as the same object.
   virtual bool IsSameObject(const IPersistable& other) const = 0;

@@ -17,7 +17,7 @@ class IUndoable {
   // same weak references): the saved state of an undo record.
   virtual std::shared_ptr<IUndoable> Clone() const = 0;
   virtual int GetClassId() const = 0;
-  virtual std::uint32_t hashValue() const = 0;
+  virtual std::uint64_t hashValue() const = 0;
   virtual bool IsSameObject(const IPersistable& other) const = 0;
   virtual std::uint64_t GetId() const = 0;
   virtual void SetId(std::uint64_t id) = 0;

@@ -1,5 +1,6 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -219,6 +220,10 @@ void MusicObjectBase::SetTrack(const std::shared_ptr<ITrack>& track) {
   if (const auto current = m_track.lock(); current && current == track) {
     return;
   }
+  // A locked track takes nothing in, as it gives nothing up.
+  if (track && !track->IsEditable()) {
+    return;
+  }
   BuildUndoObject();
   m_track = track;
   NotifyChanged();
@@ -233,6 +238,7 @@ void MusicObjectBase::SetStave(const std::shared_ptr<IStave>& stave) {
   }
   BuildUndoObject();
   m_stave = stave;
+  PlacementChanged();
   NotifyChanged();
 }
 
@@ -478,7 +484,12 @@ void MusicObjectBase::NotifyLinkedObjects() {}
 
 int MusicObjectBase::GetSpace() const { return 1; }
 
-void MusicObjectBase::SetTickValue(Tick tick) { m_tick = tick; }
+void MusicObjectBase::SetTickValue(Tick tick) {
+  if (tick != m_tick) {
+    m_tick = tick;
+    PlacementChanged();
+  }
+}
 
 void MusicObjectBase::LinksChanged() {}
 
@@ -517,6 +528,7 @@ void MusicObjectBase::SetObjectType(ObjectType objectType) {
   }
   BuildUndoObject();
   m_objectType = objectType;
+  PlacementChanged();
   NotifyChanged();
 }
 
@@ -625,9 +637,22 @@ void MusicObjectBase::SetTrackFromName(const std::string& name) {
 
 void MusicObjectBase::CopyFrom(const MusicObjectBase& other) {
   if (&other != this) {
+    const bool moves =
+        other.m_tick != m_tick || other.m_objectType != m_objectType || other.m_stave.lock() != m_stave.lock();
     *this = other;
+    if (moves) {
+      PlacementChanged();
+    }
   }
 }
+
+namespace {
+std::atomic<std::uint64_t> placementGeneration{0};
+}  // namespace
+
+std::uint64_t MusicObjectBase::PlacementGeneration() { return placementGeneration.load(std::memory_order_relaxed); }
+
+void MusicObjectBase::PlacementChanged() { placementGeneration.fetch_add(1, std::memory_order_relaxed); }
 
 PropertyMap MusicObjectBase::GetBaseProperties() const {
   const auto flag = [](bool value) { return std::string(value ? "1" : "0"); };

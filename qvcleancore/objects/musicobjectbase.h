@@ -72,7 +72,7 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // with the concrete class). The operations that more than one interface
   // declares are declared once more here, so that one definition serves all.
   int GetClassId() const override = 0;
-  std::uint32_t hashValue() const override = 0;
+  std::uint64_t hashValue() const override = 0;
   void NotifyRemoved() const override = 0;
   ListType GetListType() const override;  // the note list
   ObjectType GetObjectType() const override;
@@ -233,6 +233,12 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // Assigns every field of the other object's base part.
   void CopyFrom(const MusicObjectBase& other);
 
+  // A count that grows whenever a score object's tick, object type or stave
+  // changes where it stands instead of by leaving its list and coming back
+  // (SetStave, SetObjectType, SetTickValue, CopyFrom): the lists' indexes
+  // of equivalent objects are good only while it stays the same.
+  static std::uint64_t PlacementGeneration();
+
  protected:
   MusicObjectBase& operator=(const MusicObjectBase& other) = default;
 
@@ -284,6 +290,7 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   void Refile(const std::shared_ptr<ISong>& song, Store store);
   static void ReinsertIntoSong(const std::shared_ptr<MusicObjectBase>& object,
                                const std::shared_ptr<ISong>& song) noexcept;
+  static void PlacementChanged();
   // A guarded link setter; triplet links also keep the triplet flag.
   void SetLink(const Link& current, const Link& link, void (Links::*setter)(Link), bool triplet);
 

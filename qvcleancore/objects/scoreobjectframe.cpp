@@ -4,8 +4,11 @@
 
 namespace qv {
 
-std::uint32_t ScoreObjectKey(Tick tick, NotePitch pitch) {
-  return static_cast<std::uint32_t>(tick) * 200u + static_cast<std::uint32_t>(pitch) + 300u;
+std::uint64_t ScoreObjectKey(Tick tick, NotePitch pitch) {
+  // Sign-extended, so that small negative values wrap as they always have
+  // (an object at tick -1 files before tick 0).
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(tick)) * 200u +
+         static_cast<std::uint64_t>(static_cast<std::int64_t>(pitch)) + 300u;
 }
 
 std::string FlagText(bool value) { return value ? "1" : "0"; }

@@ -20,10 +20,10 @@
 
 namespace qv {
 
-// The list key of a score object: tick * 200 + pitch + 300 in 32-bit
+// The list key of a score object: tick * 200 + pitch + 300 in 64-bit
 // unsigned arithmetic (wrapping), so an object without a pitch (-1) at tick t
-// has t * 200 + 299.
-std::uint32_t ScoreObjectKey(Tick tick, NotePitch pitch);
+// has t * 200 + 299, and every tick of the 32-bit range keeps its order.
+std::uint64_t ScoreObjectKey(Tick tick, NotePitch pitch);
 
 // "1" or "0".
 std::string FlagText(bool value);
@@ -43,7 +43,7 @@ bool FrameCancelKeySignatures(const IQVContext* context);
 template <typename Self>
 class ScoreObjectFrame : public std::enable_shared_from_this<Self>, public MusicObjectBase {
  public:
-  std::uint32_t hashValue() const override { return ScoreObjectKey(GetTick(), GetPitch()); }
+  std::uint64_t hashValue() const override { return ScoreObjectKey(GetTick(), GetPitch()); }
 
   // Publishes ActionType::Remove with the object.
   void NotifyRemoved() const override {

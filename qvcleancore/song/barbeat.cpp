@@ -88,10 +88,8 @@ Wide SpanToBarLine(Wide t, Wide position, Wide barLength) {
 // List keys grow with the tick (tick x 200 + pitch + 300; pitches stay below
 // 200, which the key itself relies on), so no entry at or before `tick` lies
 // past this point: searches by tick stop here instead of walking the whole
-// list. Ticks whose keys wrap around 32 bits give the list's end.
-constexpr Wide kLastUnwrappedTick = (Wide{std::numeric_limits<std::uint32_t>::max()} - 499) / 200;
-
-bool HasUnwrappedKey(Tick tick) { return tick >= 0 && tick <= kLastUnwrappedTick; }
+// list. The keys of negative ticks wrap around and give the list's end.
+bool HasUnwrappedKey(Tick tick) { return tick >= 0; }
 
 ObjectList::const_iterator EndOfTicksUpTo(const ObjectList& list, Tick tick) {
   if (!HasUnwrappedKey(tick)) {
@@ -175,7 +173,7 @@ void BarLookup::Reset(const ObjectList& list) {
 }
 
 bool BarLookup::Append(const TimeSig& timeSig) {
-  const std::uint32_t key = timeSig.hashValue();
+  const std::uint64_t key = timeSig.hashValue();
   // One at or before tick 0 may change the meter the walk starts with.
   if ((!m_keys.empty() && key < m_keys.back()) || !HasUnwrappedKey(timeSig.GetTick()) ||
       key <= ScoreObjectKey(0, 199)) {
@@ -185,7 +183,7 @@ bool BarLookup::Append(const TimeSig& timeSig) {
   return true;
 }
 
-void BarLookup::Take(const TimeSig& timeSig, std::uint32_t key) {
+void BarLookup::Take(const TimeSig& timeSig, std::uint64_t key) {
   const State before = m_before.back();
   const Wide t = timeSig.GetTick();
   State after = before;

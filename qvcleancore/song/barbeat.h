@@ -106,7 +106,7 @@ class BarLookup {
     std::int64_t position = 0;
     std::int64_t barLength = 1;
   };
-  void Take(const TimeSig& timeSig, std::uint32_t key);
+  void Take(const TimeSig& timeSig, std::uint64_t key);
 
   int m_crotchet;
   int m_defaultNumerator;
@@ -114,7 +114,7 @@ class BarLookup {
   // By time signature in list order: its list key, the walk's
   // state before it (one more at the end: the state after the last), and
   // the running maximum of the first tick at which the walk stops there.
-  std::vector<std::uint32_t> m_keys;
+  std::vector<std::uint64_t> m_keys;
   std::vector<State> m_before;
   std::vector<std::int64_t> m_stopAbove;
 };

@@ -64,10 +64,6 @@ void CheckInsertedBlock(const std::shared_ptr<IPersistable>& object) {
   }
 }
 
-bool AreEquivalent(const MusicObjectBase& a, const MusicObjectBase& b) {
-  return a.GetTick() == b.GetTick() && a.GetObjectType() == b.GetObjectType() && a.GetStave() == b.GetStave();
-}
-
 // The merge of an incoming object into an equivalent one already listed.
 // Returns the listed object, or empty when it cannot take the data.
 std::shared_ptr<IPersistable> MergeInto(const std::shared_ptr<IPersistable>& existing,
@@ -89,7 +85,7 @@ void Insert(ObjectList& list, const std::shared_ptr<IPersistable>& object) {
   // A multimap inserts after the entries of an equal key. Loading and
   // recording add in key order: the end is then the place, found without a
   // search.
-  const std::uint32_t key = object->hashValue();
+  const std::uint64_t key = object->hashValue();
   if (list.empty() || std::prev(list.end())->first <= key) {
     list.emplace_hint(list.end(), key, object);
   } else {
@@ -158,7 +154,7 @@ bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
       }
     }
   }
-  const std::uint32_t key = object->hashValue();
+  const std::uint64_t key = object->hashValue();
   auto node = list.end();
   // Every connector shares one key, so a range can hold thousands of
   // entries; an edit or an undo mostly removes the newest or the oldest of
@@ -207,21 +203,7 @@ ObjectList::iterator FindEquivalent(ObjectList& list, const std::shared_ptr<cons
   if (music == nullptr) {
     return list.end();
   }
-  const auto isEquivalent = [music](const ObjectList::value_type& entry) {
-    const auto* other = dynamic_cast<const MusicObjectBase*>(entry.second.get());
-    return other != nullptr && AreEquivalent(*music, *other);
-  };
-  for (auto [it, last] = list.equal_range(object->hashValue()); it != last; ++it) {
-    if (isEquivalent(*it)) {
-      return it;
-    }
-  }
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if (isEquivalent(*it)) {
-      return it;
-    }
-  }
-  return list.end();
+  return list.FindEquivalent(*music);
 }
 
 }  // namespace bl::ListUtils

@@ -6,8 +6,9 @@
 //
 // Two objects are equivalent when both are score objects with the same tick,
 // the same object type and the same stave (the same stave object, or none).
-// Lookups use the key range of the object's key first; the whole list is only
-// walked as the fallback for a stale key.
+// The list's own index finds them (ObjectList::FindEquivalent); detaching
+// uses the key range of the object's key first and walks the whole list only
+// as the fallback for a stale key.
 
 #include <cstdint>
 #include <memory>

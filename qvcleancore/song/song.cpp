@@ -132,7 +132,7 @@ int Song::GetClassId() const { return kClassId; }
 ObjectType Song::GetObjectType() const { return ObjectType::Song; }
 std::string Song::GetTypeName() const { return "song"; }
 std::string Song::GetDisplayName() const { return "Song"; }
-std::uint32_t Song::hashValue() const { return 0; }
+std::uint64_t Song::hashValue() const { return 0; }
 bool Song::IsSameObject(const IPersistable& /*other*/) const { return false; }
 std::uint64_t Song::GetId() const { return 0; }
 void Song::SetId(std::uint64_t /*id*/) {}

@@ -68,7 +68,7 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   ObjectType GetObjectType() const override;
   std::string GetTypeName() const override;
   std::string GetDisplayName() const override;
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   bool IsSameObject(const IPersistable& other) const override;
   std::uint64_t GetId() const override;
   void SetId(std::uint64_t id) override;

@@ -51,7 +51,7 @@ class RehomedFields final : public MusicObjectBase {
   }
 
   int GetClassId() const override { return 0; }
-  std::uint32_t hashValue() const override { return 0; }
+  std::uint64_t hashValue() const override { return 0; }
   void NotifyRemoved() const override {}
   std::string GetTypeName() const override { return {}; }
   std::string GetDisplayName() const override { return {}; }
@@ -134,6 +134,21 @@ class Merger {
     return type == ListType::NoteList || type == ListType::ExtrasList || type == ListType::TextList;
   }
 
+  // The target's track of that name, else its first track; a locked one
+  // takes nothing in, so the object goes to the first track that is not
+  // locked instead (the caller has made sure there is one).
+  std::shared_ptr<Track> TargetTrack(const std::string& name) const {
+    const TrackVector& tracks = m_target->GetTracks();
+    std::shared_ptr<Track> found = bl::TrackListUtils::GetTrack(tracks, name);
+    if (!found) {
+      found = bl::TrackListUtils::GetFirstTrack(tracks);
+    }
+    if (found && !found->IsEditable()) {
+      found = bl::TrackListUtils::GetFirstEditableTrack(tracks);
+    }
+    return found;
+  }
+
   Tick Moved(Tick tick) const {
     const std::int64_t moved = tick + m_offset;
     return static_cast<Tick>(
@@ -154,11 +169,7 @@ class Merger {
     }
     std::weak_ptr<ITrack> track = object.MusicObjectBase::GetTrack();
     if (const std::shared_ptr<ITrack> present = object.MusicObjectBase::GetTrack(); present && followTrack) {
-      std::shared_ptr<Track> found = bl::TrackListUtils::GetTrack(m_target->GetTracks(), present->GetTrackName());
-      if (!found) {
-        found = bl::TrackListUtils::GetFirstTrack(m_target->GetTracks());
-      }
-      track = found;
+      track = TargetTrack(present->GetTrackName());
     }
     INotifier* notifier = m_notifier != nullptr ? m_notifier : object.GetNotifier();
     IUndoManager* undoManager = m_undoManager != nullptr ? m_undoManager : object.GetUndoManager();
@@ -202,6 +213,22 @@ class Merger {
   IUndoManager* m_undoManager;
 };
 
+// Whether any object of the source's note, extras and text lists is on a
+// track: such an object needs a track of the target to land on.
+bool HasTrackBoundObjects(ISong& source) {
+  const auto onTrack = [](const std::shared_ptr<IPersistable>& entry) {
+    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
+    return object != nullptr && object->MusicObjectBase::GetTrack() != nullptr;
+  };
+  for (const ObjectList* list : {&source.GetNoteList(), &source.GetExtrasList()}) {
+    if (std::any_of(list->begin(), list->end(), [&](const ObjectList::value_type& node) { return onTrack(node.second); })) {
+      return true;
+    }
+  }
+  const ISong::TextList& texts = source.GetTextList();
+  return std::any_of(texts.begin(), texts.end(), onTrack);
+}
+
 }  // namespace
 
 std::shared_ptr<ISong> MergeObjects(std::shared_ptr<ISong> target, ISong* source, Tick at, int page,
@@ -213,6 +240,10 @@ std::shared_ptr<ISong> MergeObjects(std::shared_ptr<ISong> target, ISong* source
     // Walking a list while filling the same list would never end.
     QV_LOG_ERROR("merge: a song cannot be merged into itself");
     return target;
+  }
+  if (!target->GetTracks().empty() && !bl::TrackListUtils::GetFirstEditableTrack(target->GetTracks()) && HasTrackBoundObjects(*source)) {
+    QV_LOG_ERROR("merge: every track of the song is locked; nothing was merged");
+    return nullptr;
   }
   const std::optional<Tick> lowest = source->GetLowestTick();
   const std::int64_t offset = static_cast<std::int64_t>(at) - (lowest ? *lowest : 0);

@@ -30,7 +30,8 @@ class MusicObjectBase;
 // stave of the same name ignoring case, else the target's stave numbered 0;
 // for objects of the note, extras and text lists its track becomes the
 // target's track of the same name ignoring case, else the target's first
-// track (a reference left empty when the target has no such stave or track).
+// track (a reference left empty when the target has no such stave or track);
+// when that track is locked, the first track that is not.
 // It publishes with the given notifier and records with the given undo
 // manager from then on. A text bound to one page is bound to `page`.
 //
@@ -40,8 +41,10 @@ class MusicObjectBase;
 // removed) and, while undo recording is on, recorded, so the caller's
 // operation undoes the whole merge.
 //
-// Returns the target; empty for an empty target. A missing source, or a
-// source that is the target itself, leaves the target untouched.
+// Returns the target; empty for an empty target, and empty with nothing
+// merged when the source has objects on tracks and every track of the target
+// is locked. A missing source, or a source that is the target itself, leaves
+// the target untouched.
 std::shared_ptr<ISong> MergeObjects(std::shared_ptr<ISong> target, ISong* source, Tick at, int page,
                                     INotifier* notifier, IUndoManager* undoManager);
 

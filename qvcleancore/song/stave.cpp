@@ -107,7 +107,7 @@ void Stave::SetBeam(const Link& /*link*/) {}
 
 std::shared_ptr<IUndoable> Stave::Clone() const { return std::make_shared<Stave>(*this); }
 
-std::uint32_t Stave::hashValue() const { return static_cast<std::uint32_t>(m_staveNumber); }
+std::uint64_t Stave::hashValue() const { return static_cast<std::uint32_t>(m_staveNumber); }
 
 bool Stave::IsSameObject(const IPersistable& other) const { return other.GetId() == m_id; }
 

@@ -87,7 +87,7 @@ class Stave final : public std::enable_shared_from_this<Stave>,
 
   // IUndoable and IPersistable.
   std::shared_ptr<IUndoable> Clone() const override;
-  std::uint32_t hashValue() const override;  // the stave number
+  std::uint64_t hashValue() const override;  // the stave number
   bool IsSameObject(const IPersistable& other) const override;
   void SetId(std::uint64_t id) override;
   std::int64_t GetLastOpCount() const override;

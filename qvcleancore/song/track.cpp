@@ -53,7 +53,7 @@ std::shared_ptr<IUndoable> Track::Clone() const { return std::make_shared<Track>
 
 int Track::GetClassId() const { return kClassId; }
 
-std::uint32_t Track::hashValue() const { return 1; }
+std::uint64_t Track::hashValue() const { return 1; }
 
 bool Track::IsSameObject(const IPersistable& other) const { return other.GetId() == m_id; }
 

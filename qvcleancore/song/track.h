@@ -59,7 +59,7 @@ class Track final : public std::enable_shared_from_this<Track>,
   // IUndoable, IPersistable, ISelectable, ITrack.
   std::shared_ptr<IUndoable> Clone() const override;
   int GetClassId() const override;
-  std::uint32_t hashValue() const override;  // 1
+  std::uint64_t hashValue() const override;  // 1
   bool IsSameObject(const IPersistable& other) const override;
   std::uint64_t GetId() const override;
   void SetId(std::uint64_t id) override;

@@ -142,6 +142,12 @@ std::vector<std::string> GetNames(const TrackVector& tracks) {
 
 std::shared_ptr<Track> GetFirstTrack(const TrackVector& tracks) { return tracks.empty() ? nullptr : tracks.front(); }
 
+std::shared_ptr<Track> GetFirstEditableTrack(const TrackVector& tracks) {
+  const auto found = std::find_if(tracks.begin(), tracks.end(),
+                                  [](const std::shared_ptr<Track>& track) { return track && track->IsEditable(); });
+  return found != tracks.end() ? *found : nullptr;
+}
+
 std::shared_ptr<Track> GetCurrentTrack(const ISong& song) { return song.GetCurrentTrack().lock(); }
 
 void SetCurrentTrack(const TrackVector& tracks, ISong& song, const std::string& name) {

@@ -55,6 +55,8 @@ TrackVector GetTracks(const TrackVector& tracks, const std::function<bool(const 
 std::vector<std::string> GetNames(const TrackVector& tracks);
 // Empty for an empty list.
 std::shared_ptr<Track> GetFirstTrack(const TrackVector& tracks);
+// The first track that is not locked; empty when there is none.
+std::shared_ptr<Track> GetFirstEditableTrack(const TrackVector& tracks);
 // The song's current track; empty when it has none or it has gone.
 std::shared_ptr<Track> GetCurrentTrack(const ISong& song);
 // Makes the track found by GetTrack the song's current track; none when no

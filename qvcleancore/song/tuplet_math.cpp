@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 #include "qvcleancore/objects/itieable.h"
 #include "qvcleancore/objects/musicobjectbase.h"
@@ -78,12 +79,48 @@ int ScaleDelta(int a, int b, int c) {
   return WrapDiv(WrapMul(WrapSub(b, a), c), a);
 }
 
+namespace {
+
+// The distance from the tuplet's start that ScaledTieOffset gives a note
+// `d` ticks from it.
+double TupletDistance(int a, int b, double d) { return d + RoundToInt32(b * d / a - d); }
+
+// How round a distance is: notes stand on a grid of note values, which
+// share many small factors with the ticks of a bar.
+std::int64_t Roundness(std::int64_t d) {
+  constexpr std::int64_t kBarFactors = std::int64_t{4096} * 27 * 25 * 7;
+  return std::gcd(d < 0 ? -d : d, kBarFactors);
+}
+
+}  // namespace
+
 int ScaledTickOffset(int a, int b, int start, int tick) {
   if (a == 0 || b == 0) {
     return 0;
   }
   const std::int32_t product = WrapMul(WrapSub(tick, start), a);
-  const std::int32_t moved = RoundToInt32(static_cast<double>(product) / b);
+  std::int32_t moved = RoundToInt32(static_cast<double>(product) / b);
+  // Putting a tuplet's notes in place rounded their distances, and a
+  // ratio below 1 sends two neighbouring distances to one: of the distances
+  // that the tuplet would have sent here, the one on the roundest grid is
+  // taken back, so removing the bracket undoes putting it in place.
+  const double distance = static_cast<double>(tick) - start;
+  const double exact = distance * a / b;
+  if (std::abs(exact) < 1e9 && std::abs(static_cast<double>(a) / b) < 16.0) {
+    std::int64_t best = moved;
+    bool found = false;
+    for (auto c = static_cast<std::int64_t>(std::floor(exact)) - 16; c <= static_cast<std::int64_t>(std::ceil(exact)) + 16;
+         ++c) {
+      if (TupletDistance(a, b, static_cast<double>(c)) != distance) {
+        continue;
+      }
+      if (!found || Roundness(c) > Roundness(best) || (Roundness(c) == Roundness(best) && c == moved)) {
+        best = c;
+        found = true;
+      }
+    }
+    moved = static_cast<std::int32_t>(best);
+  }
   return WrapSub(WrapAdd(start, moved), tick);
 }
 

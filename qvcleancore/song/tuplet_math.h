@@ -28,7 +28,10 @@ unsigned ScaledTupletLength(int a, int b, const std::shared_ptr<ITieable>& objec
 int ScaleDelta(int a, int b, int c);
 
 // The shift that moves tick to start + (tick - start) * a / b:
-// start + round((tick - start) * a / b) - tick. 0 when a or b is 0.
+// start + round((tick - start) * a / b) - tick. 0 when a or b is 0. It
+// undoes ScaledTieOffset with the same a and b: when several distances from
+// start would have been sent to tick's, the one on the roundest grid (the
+// most factors shared with the ticks of a bar) is taken.
 int ScaledTickOffset(int a, int b, int start, int tick);
 
 // The shift that moves the object's tick from start + d to start + d * b / a:

@@ -20,6 +20,10 @@ class IUndoManager {
   // Saved count := operation count; returns it.
   virtual int MarkSaved() = 0;
   virtual int MarkAsSaved() = 0;
+  // The song differs from every file it was saved to (a copy that could
+  // not hold all of it): modified until the next MarkSaved, whatever is
+  // undone or redone.
+  virtual void MarkUnsaved() = 0;
   // True when the operation count differs from the saved count.
   virtual bool IsModified() const = 0;
   // Nested: true adds 1 to the enable counter, false takes 1 away; returns

@@ -26,6 +26,9 @@ int UndoManager::MarkSaved() {
 
 int UndoManager::MarkAsSaved() { return MarkSaved(); }
 
+// The operation count never goes below 0.
+void UndoManager::MarkUnsaved() { m_savedCount = -1; }
+
 bool UndoManager::IsModified() const { return m_opCount != m_savedCount; }
 
 int UndoManager::EnableUndo(bool enable) {

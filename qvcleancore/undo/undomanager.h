@@ -26,6 +26,7 @@ class UndoManager final : public IUndoManager {
   int DecrementOpCount() override;
   int MarkSaved() override;
   int MarkAsSaved() override;
+  void MarkUnsaved() override;
   bool IsModified() const override;
   int EnableUndo(bool enable) override;
   bool IsUndoEnabled() const override;

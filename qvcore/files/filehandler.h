@@ -195,8 +195,9 @@ class FileHandler {
   void Publish(PropertyId id, const std::string& value);
   void RememberDiskState(const std::filesystem::path& path);
   // After a save under a new name: the song takes the name, the recent list
-  // and the title follow, and the song counts as saved.
-  void TakeSavedName(const std::filesystem::path& path);
+  // and the title follow, and the song counts as saved when the file holds
+  // all of it (otherwise it counts as modified until the next save).
+  void TakeSavedName(const std::filesystem::path& path, bool holdsAll = true);
   // False when the user does not want to write over a file changed by
   // somebody else; `saveAs` is set when they chose another name instead.
   bool ConfirmOverwriteChangedFile(const std::filesystem::path& path, bool& saveAs);

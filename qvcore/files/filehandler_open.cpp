@@ -265,12 +265,16 @@ void FileHandler::OpenOrMerge() {
   auto song = m_context->GetSong();
   if (loaded && song) {
     song->StartNewOperation("Merge Song", 1);
-    MergeObjects(song, loaded.get(), position, m_context->GetCurrentPage(), m_notifier, m_context->GetUndoManager());
-    RefreshNotifier(loaded.get(), m_notifier);
-    if (!m_context->GetDisableWarning()) {
-      ShowLoadReport(counts);
+    // Empty when every track is locked: nothing was merged, so there is
+    // nothing to report.
+    if (MergeObjects(song, loaded.get(), position, m_context->GetCurrentPage(), m_notifier,
+                     m_context->GetUndoManager())) {
+      RefreshNotifier(loaded.get(), m_notifier);
+      if (!m_context->GetDisableWarning()) {
+        ShowLoadReport(counts);
+      }
+      RefreshPlayer();
     }
-    RefreshPlayer();
   } else if (!loaded) {
     QV_LOG_ERROR("cannot merge {}: it could not be read", PathToSettingText(*path));
   }

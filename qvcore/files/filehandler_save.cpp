@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/undo/iundomanager.h"
 #include "qvcore/dlg/midifilterdlg.h"
 #include "qvcore/files/filehandler.h"
 #include "qvcore/folder_manager.h"
@@ -221,15 +222,24 @@ SaveResult FileHandler::SaveToFile(const std::filesystem::path& path, FilterKind
     QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
     return kSaveFailed;
   }
-  TakeSavedName(path);
+  // A document of an older revision cannot hold all of the song (lyric
+  // flags, note-head kinds, tuplet accidentals): the song takes its name but
+  // stays modified, so closing still offers to save it whole.
+  const FileType type = GetFileType(path);
+  const bool native = type != FileType::StandardMidi && type != FileType::QvJson;
+  TakeSavedName(path, !native || revision >= kRevision);
   return kSaveDone;
 }
 
-void FileHandler::TakeSavedName(const std::filesystem::path& path) {
+void FileHandler::TakeSavedName(const std::filesystem::path& path, bool holdsAll) {
   m_context->SetSongFileName(path);
   UpdateFileListAndAddToMenu(PathToSettingText(m_context->GetSongFileName()));
   Publish(PropertyId::FileLoad, PathToSettingText(path));
-  MarkSaved();
+  if (holdsAll) {
+    MarkSaved();
+  } else if (IUndoManager* manager = m_context->GetUndoManager()) {
+    manager->MarkUnsaved();
+  }
   RememberDiskState(path);
   QV_LOG_INFO("saved {}", PathToSettingText(path));
 }

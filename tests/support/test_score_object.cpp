@@ -15,7 +15,7 @@ TestScoreObject::TestScoreObject(std::weak_ptr<ISong> song, INotifier* notifier,
                       placement.pitch, placement.type, ObjectAttributes{}, 0, 0, 0, 0, 0, false),
       m_listType(placement.listType) {}
 
-std::uint32_t TestScoreObject::hashValue() const {
+std::uint64_t TestScoreObject::hashValue() const {
   return ScoreObjectKey(GetTick(), GetPitch());
 }
 

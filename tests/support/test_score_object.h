@@ -47,7 +47,7 @@ class TestScoreObject final : public std::enable_shared_from_this<TestScoreObjec
   ListType GetListType() const override { return m_listType; }
   std::string GetTypeName() const override { return "TestScoreObject"; }
   std::string GetDisplayName() const override { return "Test Score Object"; }
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   void NotifyRemoved() const override;
   PropertyMap GetProperties() const override;  // the base entries and "value"
   std::shared_ptr<IUndoable> Clone() const override;

@@ -62,6 +62,11 @@ class EveryRecordTest : public ObjectRecordFixture {
     for (int i = 0; i < 9; ++i) {
       notes.push_back(AddNote(i * crotchet, 38 + i, crotchet));
     }
+    // Play offsets are ticks like the rest.
+    notes[0]->SetPlayTickOffset(crotchet / 16);
+    for (int i = 6; i < 9; ++i) {
+      notes[i]->SetPlayDurationTickOffset(-crotchet / 3);
+    }
     // Connectors that start on one note are filed in the order a load files
     // them (the slur before the beam), so the first save is already the one
     // every later save repeats.
@@ -92,16 +97,17 @@ class EveryRecordTest : public ObjectRecordFixture {
     Add<MultiBarRestRegion>(m_track, m_stave, 12 * crotchet, 24 * crotchet, 38, 3);
     Add<RepeatRegion>(m_track, m_stave, 24 * crotchet, 28 * crotchet, 55, 2);
     Add<RepeatContinue>(m_track, m_stave, 28 * crotchet, 32 * crotchet, 56, 3);
-    Add<Event>(m_track, m_stave, 480, std::uint8_t{3}, Event::kStatus, EventImpl::Data{7, 100});
-    Add<PitchWheel>(m_track, m_stave, 960, std::uint8_t{4}, PitchWheel::kStatus, EventImpl::Data{0x12, 0x45});
-    Add<ChannelPressure>(m_track, m_stave, 1440, std::uint8_t{5}, ChannelPressure::kStatus, EventImpl::Data{90});
-    Add<SysEx>(m_track, m_stave, 1920, std::uint8_t{255}, SysEx::kStatus, EventImpl::Data{0xF0, 0x7E, 0x7F, 0xF7});
+    Add<Event>(m_track, m_stave, crotchet / 2, std::uint8_t{3}, Event::kStatus, EventImpl::Data{7, 100});
+    Add<PitchWheel>(m_track, m_stave, crotchet, std::uint8_t{4}, PitchWheel::kStatus, EventImpl::Data{0x12, 0x45});
+    Add<ChannelPressure>(m_track, m_stave, 3 * crotchet / 2, std::uint8_t{5}, ChannelPressure::kStatus, EventImpl::Data{90});
+    Add<SysEx>(m_track, m_stave, 2 * crotchet, std::uint8_t{255}, SysEx::kStatus, EventImpl::Data{0xF0, 0x7E, 0x7F, 0xF7});
     Add<GuitarTab>(m_track, m_stave, crotchet, 44, "C", true, false, ObjectType::GuitarTab);
 
     Add<Tempo>(0, 132);
     Add<TimeSig>(0, 3, 4, false);
     Add<TimeSig>(6 * crotchet, 6, 8, true);
-    Add<KeySig>(m_stave, 3 * crotchet, KeySigDetails(KeySigType::EFlatMajor, KeySigMode::Major), 12);
+    Add<KeySig>(m_stave, 3 * crotchet, KeySigDetails(KeySigType::EFlatMajor, KeySigMode::Major),
+                crotchet / 80);
     // Every stave of a document has its clef at tick 0.
     Add<Clef>(m_stave, 0, ClefType::Treble, 100);
     Add<Clef>(m_stave, 6 * crotchet, ClefType::Bass, 80);
@@ -138,6 +144,39 @@ TEST_F(EveryRecordTest, ADocumentWithEveryRecordKindLoadsWholeAndSavesToTheSameB
   const auto resaved = again.SaveBytes(*song, 0, 78, true, nullptr);
   ASSERT_TRUE(resaved.has_value());
   EXPECT_TRUE(SameBytes(*resaved, *bytes));
+}
+
+// The same document built at another number of ticks per crotchet.
+class EveryRecordAt : public EveryRecordTest {
+ public:
+  explicit EveryRecordAt(Tick crotchet) { m_context.crotchetDuration = crotchet; }
+  std::vector<std::uint8_t> Bytes() {
+    BuildEverything();
+    QV2FileWriter writer(&m_context, "Quillotone Solivane 5");
+    return writer.SaveBytes(*m_env.song, 0, 78, true, nullptr).value_or(std::vector<std::uint8_t>{});
+  }
+  void TestBody() override {}
+};
+
+TEST_F(EveryRecordTest, EveryTickFieldIsScaledWhenTheDocumentHasAnotherTicksPerCrotchet) {
+  // Loaded at another resolution, the document must save as if it had been
+  // written there: a tick field read raw would keep its old number.
+  BuildEverything();
+  QV2FileWriter writer(&m_context, "Quillotone Solivane 5");
+  const auto bytes = writer.SaveBytes(*m_env.song, 0, 78, true, nullptr);
+  ASSERT_TRUE(bytes.has_value());
+  for (const Tick crotchet : {Tick{240}, Tick{480}, Tick{1920}}) {
+    SCOPED_TRACE(crotchet);
+    m_loadContext.crotchetDuration = crotchet;
+    QV2FileReader reader(&m_loadContext, "Quillotone Solivane 5");
+    reader.SetApplyDocumentSettings(true);
+    const auto [song, counts, loaded] = reader.LoadBytes(*bytes, "every.duz", 0, 0, false, nullptr);
+    ASSERT_TRUE(loaded);
+    QV2FileWriter again(&m_loadContext, "Quillotone Solivane 5");
+    const auto resaved = again.SaveBytes(*song, 0, 78, true, nullptr);
+    ASSERT_TRUE(resaved.has_value());
+    EXPECT_TRUE(SameBytes(*resaved, EveryRecordAt(crotchet).Bytes()));
+  }
 }
 
 }  // namespace

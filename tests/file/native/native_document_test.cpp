@@ -287,6 +287,70 @@ TEST_F(NativeDocumentTest, ADocumentSavedAtOneCrotchetLoadsWithTheSameMusicalTim
   }
 }
 
+TEST_F(NativeDocumentTest, AFieldPastWhatItsRecordHoldsIsCutAtACharacterAndTheSaveWarnsOfIt) {
+  // "é" takes two bytes: one byte too many past the limit puts the limit
+  // inside it, and the cut must keep the whole character out.
+  const auto text = [](std::size_t limit, bool past) {
+    return past ? std::string(limit - 1, 'a') + "\xC3\xA9" : std::string(limit, 'a');
+  };
+  struct Case {
+    const char* field;
+    std::size_t limit;  // bytes of a text, or the largest number
+    bool isText;
+  };
+  const Case cases[] = {{"title", 255, true},        {"track name", 79, true},        {"stave name", 79, true},
+                        {"instrument name", 8, true}, {"velocity", 255, false},        {"page height", 32767, false},
+                        {"start bar number", 32767, false}};
+  for (const Case& test : cases) {
+    for (const bool past : {false, true}) {
+      SCOPED_TRACE(testing::Message() << test.field << (past ? " past" : " at") << " its limit");
+      const std::string value = text(test.limit, past);
+      const std::int64_t number = past ? static_cast<std::int64_t>(test.limit) + 45 : test.limit;
+      const std::string field = test.field;
+      m_context.songTitle = field == "title" ? value : "";
+      m_context.pageSetup = PageSetup{21000, field == "page height" ? static_cast<int>(number) : 29700, 0, 0, 0, 0};
+      auto song = NewSong();
+      song->GetSongProperties()->startBarNumber = field == "start bar number" ? static_cast<std::uint32_t>(number) : 1;
+      auto stave = AddStave(*song, field == "stave name" ? value : "Upper");
+      auto track = AddTrack(*song, field == "track name" ? value : "Piano");
+      track->SetInstrumentName(field == "instrument name" ? value : "Piano");
+      const auto velocity = static_cast<std::uint16_t>(field == "velocity" ? number : 100);
+      File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, 0, 35, 240, velocity,
+                               Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                               ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+
+      LogCapture log;
+      const auto bytes = Save(*song);
+      const bool warned = !log.Find(spdlog::level::warn, test.field).empty();
+      EXPECT_EQ(warned, past) << "a cut or clamp must be reported, and only then";
+      const auto loaded = SongOf(Load(bytes));
+      ASSERT_NE(loaded, nullptr);
+      ASSERT_EQ(loaded->GetTracks().size(), 1U);
+      const auto notes = All<Note>(loaded->GetNoteList());
+      ASSERT_EQ(notes.size(), 1U);
+      std::string read;
+      if (field == "title") {
+        read = m_context.songTitle;
+      } else if (field == "track name") {
+        read = loaded->GetTracks()[0]->GetTrackName();
+      } else if (field == "stave name") {
+        read = notes[0]->GetStave()->GetStaveName();
+      } else if (field == "instrument name") {
+        read = loaded->GetTracks()[0]->GetInstrumentName();
+      } else if (field == "velocity") {
+        read = std::to_string(notes[0]->GetVelocity());
+      } else if (field == "page height") {
+        read = std::to_string(m_context.pageSetup.height);
+      } else {
+        read = std::to_string(loaded->GetSongProperties()->startBarNumber);
+      }
+      const std::string expected =
+          test.isText ? std::string(past ? test.limit - 1 : test.limit, 'a') : std::to_string(test.limit);
+      EXPECT_EQ(read, expected);
+    }
+  }
+}
+
 TEST_F(NativeDocumentTest, AHeaderDivisionThatGivesNoWholeTickIsHeldAtOneTickPerDivision) {
   // Revision 78 stores divisions per crotchet; below 52 ticks per division at 192.
   struct Case {

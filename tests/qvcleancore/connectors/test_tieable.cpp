@@ -12,7 +12,7 @@ TestTieable::TestTieable(IQVContext* context, std::weak_ptr<ISong> song, INotifi
                       false),
       m_duration(shape.duration) {}
 
-std::uint32_t TestTieable::hashValue() const {
+std::uint64_t TestTieable::hashValue() const {
   return static_cast<std::uint32_t>(GetTick()) * 200u + static_cast<std::uint32_t>(GetPitch()) + 300u;
 }
 

@@ -82,7 +82,7 @@ class TestTieable final : public std::enable_shared_from_this<TestTieable>, publ
 
   std::string GetTypeName() const override { return "TestTieable"; }
   std::string GetDisplayName() const override { return "Test Tieable"; }
-  std::uint32_t hashValue() const override;
+  std::uint64_t hashValue() const override;
   void NotifyRemoved() const override;
   PropertyMap GetProperties() const override { return GetBaseProperties(); }
   std::shared_ptr<IUndoable> Clone() const override { return std::make_shared<TestTieable>(*this); }

@@ -374,7 +374,7 @@ class BareObject final : public std::enable_shared_from_this<BareObject>, public
   int GetClassId() const override { return 1; }
   std::string GetTypeName() const override { return "Bare"; }
   std::string GetDisplayName() const override { return "Bare"; }
-  std::uint32_t hashValue() const override { return static_cast<std::uint32_t>(GetTick()); }
+  std::uint64_t hashValue() const override { return static_cast<std::uint32_t>(GetTick()); }
   void NotifyRemoved() const override {}
   PropertyMap GetProperties() const override { return GetBaseProperties(); }
   std::shared_ptr<IUndoable> Clone() const override { return std::make_shared<BareObject>(*this); }

@@ -31,7 +31,7 @@ TEST_F(ListUtilsTest, AnObjectWhoseTickChangedAfterInsertionIsStillDetachedByIde
   test::LogCapture capture;
   const auto object = Make(960);
   bl::ListUtils::AddWithId(m_list, m_env.notifier, m_env.undoManager, object);
-  const std::uint32_t storedKey = object->hashValue();
+  const std::uint64_t storedKey = object->hashValue();
   object->SetTickValue(1920);  // no re-filing: the node keeps the old key
   m_recorder.Clear();
   EXPECT_TRUE(bl::ListUtils::Detach(m_list, m_env.notifier, m_env.undoManager, object, ShouldDelete::Delete));

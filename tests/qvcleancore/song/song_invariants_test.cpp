@@ -478,6 +478,42 @@ std::vector<Operation> Operations() {
          MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier, f.Context().undoManager);
          return std::nullopt;
        }},
+      {"MergeOntoTheLockedTrackGoesToAnEditableOne",
+       [](SongInvariants& f) {
+         // Notes of a track named as the locked one land on the first track
+         // that takes them; the locked track gains nothing.
+         test::TestSongEnvironment other;
+         const auto track = other.AddTrack(kLockedTrack);
+         const auto stave = other.AddStave("Upper");
+         auto note = Note::Create(nullptr, other.song, &other.notifier, &other.undoManager, track, stave, 0, 40, 480,
+                                  100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                                  Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0,
+                                  false);
+         other.song->AddToList(note);
+         f.StartOperation("Merge Song");
+         const auto merged = MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier,
+                                          f.Context().undoManager);
+         EXPECT_NE(note->GetTrack(), f.Locked());
+         return std::optional<bool>(merged != nullptr);
+       }},
+      {"MergeWhenEveryTrackIsLockedIsRefused",
+       [](SongInvariants& f) {
+         test::TestSongEnvironment other;
+         const auto track = other.AddTrack("Piano");
+         const auto stave = other.AddStave("Upper");
+         other.song->AddToList(Note::Create(nullptr, other.song, &other.notifier, &other.undoManager, track, stave, 0,
+                                            40, 480, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
+                                            HeadType::Normal, Accent::None, true, ObjectAttributes{},
+                                            AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+         for (const auto& present : f.S().GetTracks()) {
+           present->SetEditable(false);
+         }
+         f.StartOperation("Merge Song");
+         const auto merged = MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier,
+                                          f.Context().undoManager);
+         EXPECT_EQ(merged, nullptr);
+         return std::optional<bool>(merged != nullptr);
+       }},
       {"MergeClefsOntoAStaveThatHasOne",
        [](SongInvariants& f) {
          // Two clefs of another song land on the lower stave at the tick of
@@ -586,6 +622,35 @@ std::vector<Operation> Operations() {
                      [](MusicObjectBase& o, SongInvariants&) { o.SetPitchAndAccidental(o.GetPitch(), Accidental::Flat); }),
       ForEveryObject("SetStave", [](MusicObjectBase& o, SongInvariants& f) { o.SetStave(f.Lower()); }),
       ForEveryObject("SetTrack", [](MusicObjectBase& o, SongInvariants& f) { o.SetTrack(f.Bass()); }),
+      // Every way onto the locked track: it takes nothing in.
+      ForEveryObject("SetTrackOntoTheLockedTrack",
+                     [](MusicObjectBase& o, SongInvariants& f) { o.SetTrack(f.Locked()); }),
+      ForEveryObject("SetTrackFromNameOntoTheLockedTrack",
+                     [](MusicObjectBase& o, SongInvariants&) { o.SetTrackFromName("LOCKED"); }),
+      ForEveryObject("EditSelectedValuesOntoTheLockedTrack",
+                     [](MusicObjectBase& o, SongInvariants&) {
+                       dlg::EditSelectedValues values = test::UntouchedEditArgs();
+                       values.track = kLockedTrack;
+                       o.EditSelected(values, 0);
+                     }),
+      {"EditSelectedMovesToTheLockedTrack",
+       [](SongInvariants& f) {
+         f.SelectEverything();
+         dlg::EditSelectedArgs args = test::UntouchedEditArgs();
+         args.track = kLockedTrack;
+         args.trackHasChanged = true;
+         f.S().EditSelected(args, false, "Edit Selected");
+         return std::nullopt;
+       }},
+      {"EditLyricsOntoTheLockedTrack",
+       [](SongInvariants& f) {
+         f.SelectEverything();
+         f.StartOperation("Lyrics");
+         dlg::SelectedLyricsArgs args;
+         args.trackName = kLockedTrack;
+         f.S().EditLyrics(args);
+         return std::nullopt;
+       }},
       ForEveryObject("SetXAdjust", [](MusicObjectBase& o, SongInvariants&) { o.SetXAdjust(12.0); }),
       ForEveryObject("SetHidden", [](MusicObjectBase& o, SongInvariants&) { o.SetHidden(true); }, false),
       ForEveryObject("SetPrintable", [](MusicObjectBase& o, SongInvariants&) { o.SetPrintable(false); }, false),

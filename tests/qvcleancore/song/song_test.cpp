@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/listutils.h"
@@ -319,7 +323,7 @@ class PlainText final : public IPersistable {
   ObjectType GetObjectType() const override { return ObjectType::Text; }
   std::string GetTypeName() const override { return "PlainText"; }
   std::string GetDisplayName() const override { return "Plain Text"; }
-  std::uint32_t hashValue() const override { return 0; }
+  std::uint64_t hashValue() const override { return 0; }
   bool IsSameObject(const IPersistable& other) const override { return other.GetId() == m_id; }
   std::uint64_t GetId() const override { return m_id; }
   void SetId(std::uint64_t id) override { m_id = id; }
@@ -661,7 +665,7 @@ TEST_F(SongTest, ALargeSongIsEditedUndoneAndRedoneWithoutWorkGrowingWithItsSize)
     notes.push_back(m_env.AddObject(i * 10, i % 50));
   }
   const auto keysInOrder = [this] {
-    std::uint32_t previous = 0;
+    std::uint64_t previous = 0;
     for (const auto& [key, object] : TheSong().GetNoteList()) {
       if (key != object->hashValue() || key < previous) {
         return false;
@@ -683,6 +687,24 @@ TEST_F(SongTest, ALargeSongIsEditedUndoneAndRedoneWithoutWorkGrowingWithItsSize)
   EXPECT_TRUE(keysInOrder());
   EXPECT_EQ(TheSong().GetNoteList().size(), static_cast<std::size_t>(kNotes));
   EXPECT_TRUE(capture.Records().empty()) << capture.Records().front().message;
+}
+
+TEST_F(SongTest, ListsKeepTickOrderUpToTheLastTick) {
+  // A long MIDI file at 960 ticks per crotchet passes tick 21,474,837, where
+  // tick * 200 no longer fits 32 bits.
+  const Tick ticks[] = {std::numeric_limits<Tick>::max(), 21474838, 0, 21474836, 21474837, 1000000000};
+  for (const Tick tick : ticks) {
+    m_env.AddObject(tick, 60);
+  }
+  m_env.AddObject(21474837, 10);
+  std::vector<std::pair<Tick, NotePitch>> order;
+  for (const auto& [key, object] : TheSong().GetNoteList()) {
+    const auto* music = dynamic_cast<const MusicObjectBase*>(object.get());
+    ASSERT_NE(music, nullptr);
+    order.emplace_back(music->GetTick(), music->GetPitch());
+  }
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(order.size(), 7U);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "tests/qvcleancore/song/song_ops_fixture.h"
 
@@ -55,6 +56,23 @@ TEST_F(TupletMathTest, DeltasAndOffsetsFollowTheRatio) {
   EXPECT_EQ(ScaledTieOffset(3, 2, 0, At(240)), -80);
   EXPECT_EQ(ScaledTieOffset(0, 2, 0, At(240)), 0);
   EXPECT_EQ(ScaledTieOffset(3, 2, 0, nullptr), 0);
+}
+
+TEST_F(TupletMathTest, TakingABracketAwayPutsEveryNoteBackWhereItWas) {
+  // Putting notes under a tuplet rounds their distances from its start; a
+  // ratio below 1 (7 in the time of 4) sends neighbouring distances to one
+  // tick, and taking the bracket away must still find the note's own.
+  const std::pair<int, int> ratios[] = {{3, 2}, {5, 4}, {7, 4}, {6, 4}, {7, 8}, {2, 3}, {9, 8}};
+  for (const auto& [n, m] : ratios) {
+    for (const int step : {60, 120, 160, 240, 480, 960}) {
+      for (int k = 0; k <= 2 * n; ++k) {
+        const Tick start = 3840;
+        const Tick tick = start + k * step;
+        const Tick placed = tick + ScaledTieOffset(n, m, start, At(tick));
+        EXPECT_EQ(placed + ScaledTickOffset(n, m, start, placed), tick) << n << ":" << m << " step " << step << " note " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

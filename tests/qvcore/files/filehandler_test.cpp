@@ -363,6 +363,22 @@ TEST_F(FileHandlerTest, SaveAsJsonWritesTheExportAndTheNextSaveAsksForANameAgain
   EXPECT_EQ(question.initialPath, m_temp.Path());  // the song folder followed the save
 }
 
+TEST_F(FileHandlerTest, ExportTakesTheNameButLeavesTheSongModifiedUntilAWholeSave) {
+  // The older revision cannot hold all of the song: closing must still ask.
+  OpenMidi();
+  const fs::path exported = m_temp / "older.duz";
+  m_dialogs.answers.push_back(exported);
+  EXPECT_TRUE(m_registry.Run(cmd::kExportQv23));
+  EXPECT_TRUE(fs::exists(exported));
+  EXPECT_EQ(m_context.songFileName, exported);
+  EXPECT_TRUE(m_undo.IsModified());
+  m_context.song->Undo();
+  EXPECT_TRUE(m_undo.IsModified()) << "no undo brings back a song the older file holds";
+
+  EXPECT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_FALSE(m_undo.IsModified());
+}
+
 TEST_F(FileHandlerTest, ADocumentThatCannotBeSavedInPlaceSaysWhyAndOffersSaveAs) {
   OpenMidi();
   const fs::path old = m_temp / "old.qvo";
