@@ -52,11 +52,12 @@ const std::array<std::pair<int, FontSymbol>, 159> kCompiledRows = {{
     {55, {0xE087, 0, -189, 0, 0}},
     {56, {0xE088, 0, -187, 0, 0}},
     {57, {0xE089, 0, -186, 0, 0}},
-    // Midi event marks and tempo
-    {58, {0xF807, 0, 0, 0, 0}},
-    {59, {0xF808, 0, 0, 0, 0}},
-    {60, {0xF809, 0, 0, 0, 0}},
-    {61, {0xF80A, 0, 0, 0, 0}},
+    // Midi event marks (hanging from their baseline: the mark's label stands
+    // just above it) and tempo
+    {58, {0xF807, 0, 702, 0, 0}},
+    {59, {0xF808, 0, 425, 0, 0}},
+    {60, {0xF809, 0, 792, 0, 0}},
+    {61, {0xF80A, 0, 773, 0, 0}},
     {62, {0xF80B, 0, 0, 0, 0}},
     // Clefs and articulations
     {66, {0xE069, -19, -388, 0, 0}},

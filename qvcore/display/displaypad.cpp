@@ -78,7 +78,8 @@ void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& 
   }
   const int half = (context != nullptr ? context->GetLineGap() : 0) / 2;
   if (half == 0) return;
-  m_object->SetPadSpace(m_object->GetPadSpace() + (cursor.rawPt.x - cursor.mouseDownPt.x) / half);
+  const std::int64_t moved = static_cast<std::int64_t>(cursor.rawPt.x) - cursor.mouseDownPt.x;
+  m_object->SetPadSpace(display_style::HeldToInt(m_object->GetPadSpace() + moved / half));
 }
 
 }  // namespace qv

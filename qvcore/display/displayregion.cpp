@@ -13,6 +13,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
 #include "qvcore/display/pitchutils.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -29,8 +30,6 @@ constexpr int kMultiBarRestPenWidth = 20;
 // The end stops of a multi-bar rest stand this far each side of the bar's
 // ends.
 constexpr int kRestStopHalfWidth = 3;
-
-int PageUnits(int tenthsOfMillimetre) { return tenthsOfMillimetre * 50 / 10; }
 
 graphics::Pen GlyphPen(const Colour& colour, float width) {
   graphics::Pen pen;
@@ -149,7 +148,7 @@ void DisplayRegion::FinishDrag(graphics::OutputDeviceType device, const CursorPo
 }
 
 graphics::Pen DisplayRegion::SettingPen(const Colour& colour, int tenths) {
-  return GlyphPen(colour, static_cast<float>(PageUnits(tenths)));
+  return GlyphPen(colour, static_cast<float>(display_style::TenthsToPage(tenths)));
 }
 
 bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl* shown, geom::Point<int> point,
@@ -180,7 +179,7 @@ bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl* s
 
 void DisplayRegion::DrawHairpin(graphics::IRenderer& renderer, const Frame& f, int gapTenths, int thicknessTenths,
                                 bool opensRight) {
-  const int half = PageUnits(gapTenths) / 2;
+  const int half = display_style::TenthsToPage(gapTenths) / 2;
   const graphics::Pen pen = SettingPen(f.colour, thicknessTenths);
   if (opensRight) {
     renderer.Line({f.xl, f.y}, {f.xr, f.y - half}, pen);
@@ -217,7 +216,7 @@ void DisplayRegion::DrawOctaveLine(graphics::IRenderer& renderer, const Frame& f
     x = f.xl + 3 * f.gap;
   }
   if (x >= f.xr) return;
-  const int thickness = PageUnits(f.settings->octaveRegionLineThickness);
+  const int thickness = display_style::TenthsToPage(f.settings->octaveRegionLineThickness);
   qv::DrawOctaveLine(renderer, {x, ly}, f.xr - x, static_cast<float>(thickness), f.colour, 2 * f.gap);
   const graphics::Pen pen = GlyphPen(f.colour, static_cast<float>(thickness));
   if (above) {

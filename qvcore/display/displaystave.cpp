@@ -16,6 +16,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcore/display/markdisplayhelpers.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -38,9 +39,6 @@ graphics::FontSpec TitleFont(const IQVContext& context) {
   return spec;
 }
 
-// Display settings in tenths of a millimetre as page units.
-int TenthsToPage(int tenths) { return static_cast<int>(static_cast<std::int64_t>(tenths) * 50 / 10); }
-
 }  // namespace display_stave_detail
 
 using namespace display_stave_detail;
@@ -62,7 +60,7 @@ void DisplayStave::DrawLines(graphics::IRenderer& renderer) const {
   const int d = m_context->GetLineGap();
   graphics::Pen pen;
   pen.colour = renderer.GetInkColour();
-  pen.width = static_cast<float>(TenthsToPage(m_context->GetDisplayIni().staveLineThickness));
+  pen.width = static_cast<float>(display_style::TenthsToPage(m_context->GetDisplayIni().staveLineThickness));
   const geom::Point<int> at = GetPosition();
   const geom::Rect<int> rect = GetRect();
   for (const int y : {at.y, at.y - d, at.y + d, at.y - 2 * d, at.y + 2 * d}) {
@@ -100,19 +98,23 @@ void DisplayStave::DrawBrace(graphics::IRenderer& renderer) const {
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * d));
   const Layout* layout = m_context->GetLayout();
   if (layout == nullptr) return;
+  // The bar runs from the upper stave's top line to the lower stave's bottom
+  // line; each hook's origin is the bar's outer corner at its end (the top
+  // hook rises from its baseline, the bottom hook hangs from it).
+  const geom::Rect<int> bar{rect.right - 2 * d, rect.top + 2 * d, rect.right - 2 * d + (28 * d) / 50,
+                            rect.bottom - 2 * d};
   const graphics::OutputDeviceType device = renderer.GetOutputDeviceType();
   const std::shared_ptr<Stave> next = layout->GetNextStaveInRuler(device, m_object);
   if (next == nullptr || !next->IsBracedToLast()) {
-    renderer.DrawGlyph(kBracketBottom, {at.x + d, rect.bottom}, fonts.music, fonts.fallback, pen);
+    renderer.DrawGlyph(kBracketBottom, {bar.left, bar.bottom}, fonts.music, fonts.fallback, pen);
   }
   // The bracket starts here unless the stave above is itself bracketed to
   // one above it in this system.
   const std::shared_ptr<Stave> previous = layout->GetPreviousStaveInRuler(device, m_object);
   if (previous == nullptr || !previous->IsBracedToLast() || !layout->HasPreviousStaveInRuler(device, previous)) {
-    renderer.DrawGlyph(kBracketTop, {at.x + d, rect.top + 4 * d}, fonts.music, fonts.fallback, pen);
+    renderer.DrawGlyph(kBracketTop, {bar.left, bar.top}, fonts.music, fonts.fallback, pen);
   }
-  const int left = rect.right - 2 * d;
-  renderer.FillRect({left, rect.top + 2 * d, left + (28 * d) / 50, rect.bottom - 2 * d}, ink);
+  renderer.FillRect(bar, ink);
 }
 
 void DisplayStave::DrawBarLine(graphics::IRenderer& renderer) const {
@@ -130,7 +132,7 @@ void DisplayStave::DrawBarLine(graphics::IRenderer& renderer) const {
   }
   const geom::Rect<int> rect = GetRect();
   DrawBarLines(renderer, {GetPosition().x, rect.top}, rect.bottom - rect.top,
-               TenthsToPage(m_context->GetDisplayIni().barLineThickness), renderer.GetInkColour(),
+               display_style::TenthsToPage(m_context->GetDisplayIni().barLineThickness), renderer.GetInkColour(),
                m_context->GetControlFlags().verticalLineFix);
 }
 
@@ -174,7 +176,7 @@ void DisplayStave::FinishDrag(graphics::OutputDeviceType /*device*/, const Curso
                               const std::shared_ptr<IDisplayable>& /*self*/) {
   if (m_object == nullptr || m_context == nullptr) return;
   if (m_context->GetPlayerStatus() == PlayerStatus::Playing || GetType() != DisplayObjectType::Stave) return;
-  const int dy = cursor.rawPt.y - cursor.mouseDownPt.y;
+  const std::int64_t dy = static_cast<std::int64_t>(cursor.rawPt.y) - cursor.mouseDownPt.y;
   const std::shared_ptr<ISong> song = m_object->GetSong().lock();
   if (song == nullptr) {
     QV_LOG_ERROR("attempting to lock song");
@@ -182,8 +184,8 @@ void DisplayStave::FinishDrag(graphics::OutputDeviceType /*device*/, const Curso
   }
   const Layout* layout = m_context->GetLayout();
   const std::shared_ptr<Ruler> ruler = layout != nullptr ? layout->GetCurrentRuler() : nullptr;
-  MoveStaveToY(song->GetStaves(), ruler, m_object, m_object->GetScreenOffset() + dy);
-  m_object->SetScreenOffset(m_object->GetScreenOffset() + dy);
+  MoveStaveToY(song->GetStaves(), ruler, m_object, display_style::HeldToInt(m_object->GetScreenOffset() + dy));
+  m_object->SetScreenOffset(display_style::HeldToInt(m_object->GetScreenOffset() + dy));
   if (INotifier* notifier = m_context->GetNotifier()) notifier->Notify(SignalType::StavesChanged);
 }
 

@@ -1,6 +1,8 @@
 #include "qvcore/display/displaystyle.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "common/log.h"
 #include "common/utf8.h"
@@ -130,5 +132,12 @@ std::optional<SystemSpan> SystemOfTick(const IQVCoreContext* context, Tick tick)
 bool IsPlaying(const IQVContext* context) {
   return context != nullptr && context->GetPlayerStatus() == PlayerStatus::Playing;
 }
+
+int HeldToInt(std::int64_t value) {
+  return static_cast<int>(
+      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int TenthsToPage(int tenths) { return HeldToInt(static_cast<std::int64_t>(tenths) * 50 / 10); }
 
 }  // namespace qv::display_style

@@ -5,6 +5,7 @@
 // of a stored font, the music-font pair, texts that are safe to hand to a
 // renderer, and the song and string-table lookups every drop makes.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,14 @@ std::optional<SystemSpan> SystemOfTick(const IQVCoreContext* context, Tick tick)
 // Whether the player of the context (null: none) is playing, when drops of
 // most objects change nothing.
 bool IsPlaying(const IQVContext* context);
+
+// A 64-bit result held at the int range: document values near the int
+// limits (a drag's distance, a setting) add and multiply without wrapping.
+int HeldToInt(std::int64_t value);
+
+// A display setting in tenths of a millimetre as page units (50 to the
+// millimetre), held at the int range.
+int TenthsToPage(int tenths);
 
 }  // namespace display_style
 }  // namespace qv

@@ -27,7 +27,7 @@ Error NoLayoutError(const char* operation) {
 // Widths in stave spaces of the shaped heads 230 to 259.
 constexpr double kShapedHeadWidths[30] = {0.98,  1.172, 1.18,  1.54,  0.996, 1.252, 0.98,  1.664, 2.304, 1.14,
                                           1.276, 1.932, 1.168, 1.672, 2.384, 1.0,   0.996, 1.688, 1.252, 2.004,
-                                          1.168, 1.14,  1.276, 1.932, 1.26,  1.26,  1.26,  0.996, 1.044, 1.14};
+                                          1.168, 1.14,  1.276, 1.932, 1.26,  1.26,  0.996, 1.044, 1.14,  1.892};
 
 // The adjustment comes from the document: held at the int range.
 int AddAdjust(int x, int adjust) {

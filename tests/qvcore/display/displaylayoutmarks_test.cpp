@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,24 @@ TEST_F(DisplayLayoutMarksTest, DraggingAPadsStartMovesItAndItsEndStretchesItByHa
     EXPECT_EQ(UndoName(), "Stretch Pad");
     end->FinishDrag(graphics::OutputDeviceType::Screen, Drop({3000, 1100}, {3000 + c.travel, 1100}, 960, stave), 0,
                     end);
+    EXPECT_EQ(pad->GetPadSpace(), c.padSpace);
+  }
+
+  // Points and spaces at the ends of the int range stretch without wrapping:
+  // the whole range is 159072862 half gaps, and a space is held at the
+  // largest int.
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  struct Limit {
+    int from;
+    int to;
+    int spaceBefore;
+    int padSpace;
+  };
+  for (const Limit& c : {Limit{kMin, kMax, 7, 159072869}, Limit{kMax, kMin, 7, 1}, Limit{0, 270, kMax - 2, kMax}}) {
+    SCOPED_TRACE(c.from);
+    pad->SetPadSpace(c.spaceBefore);
+    end->FinishDrag(graphics::OutputDeviceType::Screen, Drop({c.from, 1100}, {c.to, 1100}, 960, stave), 0, end);
     EXPECT_EQ(pad->GetPadSpace(), c.padSpace);
   }
 }

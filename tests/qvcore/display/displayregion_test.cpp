@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,13 @@ TEST_F(RegionDisplayTest, HairpinsOctaveAndPedalLinesByPiece) {
          context.displayIni.crescendoGap = 10;
        },
        {"line (1040,500)-(2960,475) w25", "line (1040,500)-(2960,525) w25"}},
+      // The largest gap a settings file can hold opens the wedge as far as
+      // page units reach, without wrapping.
+      {"crescendo opening the int range",
+       [&] { return Make<CrescendoRegion>(); },
+       0,
+       [&] { context.displayIni.crescendoGap = std::numeric_limits<int>::max(); },
+       {"line (1040,500)-(2960,-1073741323) w10", "line (1040,500)-(2960,1073742323) w10"}},
       {"high octave", [&] { return Make<HighOctaveRegion>(); }, 0, none,
        join(join({"glyph 150 at (1040,540)"}, dashes(1160, 460)), {"line (2960,460)-(2960,520) w10"})},
       {"high octave as 8va", [&] { return Make<HighOctaveRegion>(); }, 1,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,14 +181,17 @@ TEST_F(DisplayStaveTest, BracesAndBrackets) {
   for (const auto& stave : staves) stave->SetBraceType(1);
   const auto second = Show(Make(staves[1], Kind::StaveBrace, {1000, 3000}, {1000, 1200, 1300, 3200}));
   const auto third = Show(Make(staves[2], Kind::StaveBrace, {1000, 4200}, {1000, 2400, 1300, 4400}));
+  // Each hook starts at its end of the bar: the top hook at the bar's top
+  // left corner, the bottom hook at its bottom left corner.
   ASSERT_EQ(second.size(), 2u);
   EXPECT_EQ(second[0].glyph, 182);
-  EXPECT_EQ(second[0].points, (std::vector<Point>{Point{1100, 1600}}));
+  EXPECT_EQ(second[0].points, (std::vector<Point>{Point{1100, 1400}}));
   EXPECT_EQ(second[1].op, RenderOp::FillRect);
   EXPECT_EQ(second[1].rect, (Rect{1100, 1400, 1100 + 56, 3000}));
   ASSERT_EQ(third.size(), 2u);
   EXPECT_EQ(third[0].glyph, 183);
-  EXPECT_EQ(third[0].points, (std::vector<Point>{Point{1100, 4400}}));
+  EXPECT_EQ(third[0].points, (std::vector<Point>{Point{1100, 4200}}));
+  EXPECT_EQ(third[1].rect, (Rect{1100, 2600, 1100 + 56, 4200}));
 
   // A bracket continued from the previous system whose first stave here is
   // itself braced above: the second stave still opens it.
@@ -252,6 +256,25 @@ TEST_F(DisplayStaveTest, DropsThatDoNotReorder) {
   const auto lines = Make(staves[0], Kind::Stave);
   lines->FinishDrag(graphics::OutputDeviceType::Screen, drop, 35, lines);
   EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(DisplayStaveTest, ADragAcrossTheWholeIntRangeHoldsTheOffsetAtItsLimits) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const auto lines = Make(staves[0], Kind::Stave);
+  struct Case {
+    int from;
+    int to;
+    int offset;
+  };
+  for (const Case& c : {Case{kMin, kMax, kMax}, Case{kMax, kMin, kMin}}) {
+    SCOPED_TRACE(c.from);
+    staves[0]->SetScreenOffset(0);
+    lines->StartDrag({1200, c.from}, Kind::Stave);
+    lines->FinishDrag(graphics::OutputDeviceType::Screen, CursorPos({1200, c.from}, {1200, c.to}, {1200, c.to}, ScorePos()),
+                      35, lines);
+    EXPECT_EQ(staves[0]->GetScreenOffset(), c.offset);
+  }
 }
 
 }  // namespace display_stave_test

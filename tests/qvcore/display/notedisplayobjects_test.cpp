@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/connectors/beam.h"
@@ -283,6 +284,10 @@ TEST(NoteGeometryTest, HeadAndFlagGlyphsAndWidths) {
   EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", 100, 10, 7), 12);
   EXPECT_EQ(GetNoteheadGlyphWidth("bravura", 98, 10, 7), 7);
   EXPECT_EQ(GetNoteheadGlyphWidth("Quillotone Symbols", 100, 10, 7), 7);
+  // The last shaped heads, a thousandth of a space to the page unit: the
+  // moon heads, then the plus heads from crotchet to breve.
+  const std::pair<int, int> lastHeads[] = {{254, 1260}, {255, 1260}, {256, 996}, {257, 1044}, {258, 1140}, {259, 1892}};
+  for (const auto& [glyph, width] : lastHeads) EXPECT_EQ(GetNoteheadGlyphWidth("Bravura", glyph, 1000, 7), width) << glyph;
 
   EXPECT_EQ(GetFlagGlyph(3, 1), 103);
   EXPECT_EQ(GetFlagGlyph(3, 0), 76);
