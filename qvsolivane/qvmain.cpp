@@ -273,7 +273,8 @@ int RunApplication(int argc, const char* const* argv) {
   InstallMidiDeviceLists({&win::GetMidiOutputDevices, &win::GetMidiInputDevices, &win::GetDefaultMidiDeviceSelection});
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
-  // the paints of the first moments, while Direct2D still warms up.
+  // the paints of windows that draw only fills and bitmaps and the paints of
+  // the first moments, while Direct2D still warms up.
   win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface,
                                    const RECT* area) -> std::unique_ptr<graphics::IRenderer> {
     if (surface == win::WindowSurface::Picture) {

@@ -7,9 +7,12 @@
 # Each run starts the program once and does each step `steps` times, one at
 # a time; the program's debug log gives the time of every paint (from the
 # paint's start until the window shows it). Prints the median and the
-# longest paint of each step, over every run, counting only paints through
-# Direct2D (the first paints of a start go through GDI while Direct2D warms
-# up); the open to the first paint counts whichever renderer painted it.
+# longest total of each step, over every run: every window's paints that the
+# step brings (the main window, its panes and their buttons), with the page
+# window's share and the number of windows painted beside it; only once
+# windows paint through Direct2D (the first paints of a start go through GDI
+# while Direct2D warms up). The open to the first paint counts whichever
+# renderer painted it.
 # Measures the optimised build build/windows-release, made when needed (see
 # bench_common.sh).
 set -euo pipefail
@@ -53,7 +56,7 @@ python3 - "$logs" <<'PY'
 import datetime, glob, re, statistics, sys
 
 stamp = re.compile(r"\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\]")
-painted = re.compile(r"PageWindow painted (\d+)x(\d+) in ([\d.]+) ms")
+painted = re.compile(r"\] ?([^\]]*?) ?painted (\d+)x(\d+) in ([\d.]+) ms$")
 parts = re.compile(r"\] paint ([\d.]+) ms \(rebuild ([\d.]+) ms, show ([\d.]+) ms")
 kept = re.compile(r"PageWindow kept picture: painted (\d+)x(\d+) of it in ([\d.]+) ms")
 names = {514: "zoom to page width", 528: "scroll (Page Down, Page Up)", 527: "scroll (Page Down, Page Up)",
@@ -62,6 +65,8 @@ exposed = "repaint of a whole page (window exposed)"
 again = "drawing a whole page anew (Zoom Page again)"
 order = ["open to first paint", "first paint", exposed, *dict.fromkeys(names.values()), again]
 paints = {name: [] for name in order}
+pages = {name: [] for name in order}
+windows = {name: [] for name in order}
 rebuilds = {name: [] for name in order}
 shows = {name: [] for name in order}
 idle = []
@@ -89,13 +94,15 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
     step, opening, first, direct2d, zoomed = None, None, True, False, False
     # Every page paint after a step belongs to it; its paints add up.
     totals = {}
+    page_totals = {}
+    counts = {}
     # Painting the kept picture counts only inside a step's paint, not while
     # the program is idle.
     in_paint = False
     for moment, _, line in events:
         if line == "expose":
             step = (exposed, len(totals))
-            totals[step] = 0.0
+            totals[step], page_totals[step], counts[step] = 0.0, 0.0, 0
             continue
         if "] opening " in line:
             opening = when(line)
@@ -109,7 +116,7 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
                 name, zoomed = (again if zoomed else name), True
             step = (name, len(totals)) if name else None
             if step:
-                totals[step] = 0.0
+                totals[step], page_totals[step], counts[step] = 0.0, 0.0, 0
             continue
         m = parts.search(line)
         if m and step is not None and direct2d:
@@ -123,25 +130,33 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
         m = painted.search(line)
         if not m:
             continue
-        ms = float(m.group(3))
-        if first and opening is not None:
+        window, ms = m.group(1), float(m.group(4))
+        if window == "PageWindow" and first and opening is not None:
             first = False
             paints["open to first paint"].append((when(line) - opening).total_seconds() * 1000)
             paints["first paint"].append(ms)
         elif step is not None and direct2d:
             totals[step] += ms
-    for (name, _), total in totals.items():
+            counts[step] += 1
+            if window == "PageWindow":
+                page_totals[step] += ms
+    for step, total in totals.items():
         if total > 0:
-            paints[name].append(total)
+            paints[step[0]].append(total)
+            pages[step[0]].append(page_totals[step])
+            windows[step[0]].append(counts[step])
 
 def cell(values):
     return f"{statistics.median(values):8.1f} {max(values):8.1f}" if values else f"{'-':>8} {'-':>8}"
 
-print(f"{'ms':46} {'median':>8} {'longest':>8}   (paint parts: median rebuild, show)")
+print(f"{'ms, all windows':46} {'median':>8} {'longest':>8}   {'page window':>11} {'windows':>7}"
+      "   (page paint parts: median rebuild, show)")
 for name in order:
     extra = ""
+    if pages[name]:
+        extra += f"   {statistics.median(pages[name]):11.1f} {statistics.median(windows[name]):7.0f}"
     if rebuilds[name]:
-        extra = f"   {statistics.median(rebuilds[name]):.1f}, {statistics.median(shows[name]):.1f}"
+        extra += f"   {statistics.median(rebuilds[name]):.1f}, {statistics.median(shows[name]):.1f}"
     print(f"{name:46} {cell(paints[name])}{extra}")
 print(f"{'painting parts of the kept picture':46} {cell(idle)}   ({len(idle)} parts, in paints and while idle)")
 PY

@@ -41,6 +41,10 @@ struct WindowParams {
   bool hasBackground = false;
   // A Win32 colour value, 0x00BBGGRR.
   std::uint32_t backgroundColour = 0xFFFFFF;
+  // The window paints only fills and bitmaps: its paints go through the
+  // platform's plain drawing, which costs far less to start than the screen
+  // renderer and draws those the same.
+  bool plainPainting = false;
 
   friend bool operator==(const WindowParams&, const WindowParams&) = default;
 };

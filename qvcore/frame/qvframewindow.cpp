@@ -7,6 +7,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -134,6 +135,7 @@ WindowParams QVFrameWindow::GetWindowParams() const {
   params.acceleratorId = kNormalAccelerators;
   params.hasBackground = true;
   params.backgroundColour = 0xFFFFFF;
+  params.plainPainting = true;
   return params;
 }
 
@@ -170,6 +172,8 @@ void QVFrameWindow::Setup() {
          {PropertyId::FileLoad, PropertyId::FileNew, PropertyId::FileSave, PropertyId::StartNewOperation}) {
       m_subscriptions.emplace_back(notifier->SubscribeProperty(id, false, [this](const std::string&) { UpdateTitle(); }));
     }
+    m_subscriptions.emplace_back(notifier->SubscribeAction(
+        [this](ActionType type, const IPersistable* object) { OnObjectAction(type, object); }));
   }
   if (peer != nullptr) {
     peer->AcceptDroppedFiles(true);
@@ -437,33 +441,109 @@ void QVFrameWindow::OnSize(const Size& clientSize) {
   const int w = clientSize.width;
   const int h = clientSize.height;
   const auto visible = [](const IWindow* pane) { return pane->GetPeer() != nullptr && pane->GetPeer()->IsVisible(); };
+  m_paneRects.clear();
+  const auto place = [this](IWindow* pane, const Rect& rect) {
+    pane->GetPeer()->Move(rect);
+    if (pane->GetPeer()->IsVisible()) {
+      m_paneRects.push_back(rect);
+    }
+  };
   int top = 0;
   if (visible(m_iconWindow)) {
-    m_iconWindow->GetPeer()->Move({-1, 0, w + 1, kIconBarHeight});
+    place(m_iconWindow, {-1, 0, w + 1, kIconBarHeight});
     top = kIconBarHeight;
   }
   if (visible(m_playWindow)) {
-    m_playWindow->GetPeer()->Move({-1, top, w + 1, top + kPlayBarHeight});
+    place(m_playWindow, {-1, top, w + 1, top + kPlayBarHeight});
     top += kPlayBarHeight;
   }
   if (visible(m_rulerWindow)) {
-    m_rulerWindow->GetPeer()->Move({0, top, w, top + kRulerHeight});
+    place(m_rulerWindow, {0, top, w, top + kRulerHeight});
     top += kRulerHeight;
   }
   const int workBottom = std::max(top, h - kStatusHeight);
   if (m_workWindow->GetPeer() != nullptr) {
-    m_workWindow->GetPeer()->Move({0, top, w, workBottom});
+    place(m_workWindow, {0, top, w, workBottom});
   }
   if (PageWindow* page = m_workWindow->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
     page->GetPeer()->Move({0, 0, w, workBottom - top});
   }
   if (m_statusWindow->GetPeer() != nullptr) {
-    m_statusWindow->GetPeer()->Move({-1, h - kStatusHeight, w + 1, h});
+    place(m_statusWindow, {-1, h - kStatusHeight, w + 1, h});
   }
   Refresh();
 }
 
+void QVFrameWindow::OnObjectAction(ActionType type, const IPersistable* object) {
+  unsigned message = 0;
+  switch (type) {
+    case ActionType::Add:
+      message = kAddToDisplayMessage;
+      break;
+    case ActionType::Remove:
+      message = kRemoveFromDisplayMessage;
+      break;
+    case ActionType::Change:
+      message = kRefreshDisplayedMessage;
+      break;
+    default:
+      return;  // selection changes are drawn by the selection's own path
+  }
+  // A song being read is not the open one yet; the page is built anew once
+  // it is.
+  if (m_loadingDocument.load()) {
+    return;
+  }
+  const auto* music = dynamic_cast<const IMusicObjectBase*>(object);
+  IWindowPeer* peer = GetPeer();
+  if (music == nullptr || peer == nullptr) {
+    return;
+  }
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  if (song == nullptr || music->GetSong().lock() != song) {
+    return;
+  }
+  if (m_displayOverflow) {
+    return;
+  }
+  if (m_pendingDisplayMessages >= kMaxPendingDisplayMessages) {
+    QV_LOG_DEBUG("{} display messages waiting: the page is rebuilt instead", m_pendingDisplayMessages);
+    m_displayOverflow = true;
+    SetRelayout();
+    RepaintPage();
+    return;
+  }
+  ++m_pendingDisplayMessages;
+  peer->PostMessage(message, 0, static_cast<std::int64_t>(object->GetId()));
+}
+
+bool QVFrameWindow::OnDisplayMessage(unsigned message, std::int64_t id) {
+  if (message < kRefreshDisplayedMessage || message > kAddToDisplayMessage) {
+    return false;
+  }
+  m_pendingDisplayMessages = std::max(0, m_pendingDisplayMessages - 1);
+  if (m_pendingDisplayMessages == 0) {
+    m_displayOverflow = false;
+  }
+  DisplayList* list = m_context->GetDisplayList();
+  if (list == nullptr) {
+    return true;
+  }
+  const auto objectId = static_cast<std::uint64_t>(id);
+  if (message == kAddToDisplayMessage) {
+    list->AddObjectToDisplay(objectId);
+  } else if (message == kRemoveFromDisplayMessage) {
+    list->ClearObjectFromDisplay(objectId);
+  } else {
+    list->RefreshObject(objectId);
+  }
+  return true;
+}
+
 bool QVFrameWindow::OnUserMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+  if (OnDisplayMessage(message, lParam)) {
+    return true;
+  }
   if (message == kFrameSetPlayTickMessage) {
     if (INotifier* notifier = m_context->GetNotifier()) {
       notifier->Notify(PropertyId::PlayTick, std::to_string(static_cast<std::int32_t>(wParam)));
@@ -561,8 +641,39 @@ IWindow* QVFrameWindow::GetPageWindow() {
   return this;
 }
 
+std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const std::vector<geom::Rect<int>>& covers) {
+  std::vector<geom::Rect<int>> parts;
+  if (area.left < area.right && area.top < area.bottom) {
+    parts.push_back(area);
+  }
+  for (const geom::Rect<int>& cover : covers) {
+    std::vector<geom::Rect<int>> remaining;
+    for (const geom::Rect<int>& part : parts) {
+      const int top = std::max(part.top, cover.top);
+      const int bottom = std::min(part.bottom, cover.bottom);
+      const int l = std::max(part.left, cover.left);
+      const int r = std::min(part.right, cover.right);
+      if (l >= r || top >= bottom) {
+        remaining.push_back(part);
+        continue;
+      }
+      // What lies above, below, then beside the cover within the part.
+      if (part.top < top) remaining.push_back({part.left, part.top, part.right, top});
+      if (bottom < part.bottom) remaining.push_back({part.left, bottom, part.right, part.bottom});
+      if (part.left < l) remaining.push_back({part.left, top, l, bottom});
+      if (r < part.right) remaining.push_back({r, top, part.right, bottom});
+    }
+    parts = std::move(remaining);
+  }
+  return parts;
+}
+
+// The panes cover nearly all of the client area: only what they leave is
+// the frame's to paint.
 void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
-  renderer.FillRect(updateRect, Colour(0xFFFFFFFFu));
+  for (const Rect& part : UncoveredParts(updateRect, m_paneRects)) {
+    renderer.FillRect(part, Colour(0xFFFFFFFFu));
+  }
 }
 
 bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning kind,

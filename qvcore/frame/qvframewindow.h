@@ -50,12 +50,27 @@ inline constexpr unsigned kFrameSetPlayTickMessage = kSetPlayTickMessage;
 // The player's messages, posted from the play timer: 1084 + the event type.
 inline constexpr unsigned kFirstPlayerMessage = 1084;
 inline constexpr unsigned kLastPlayerMessage = 1088;
+// What the frame posts itself for an action on a score object of the open
+// song, the object's id in the second parameter: the display list follows
+// the change once the edit that made it is complete.
+inline constexpr unsigned kRefreshDisplayedMessage = 1074;
+inline constexpr unsigned kRemoveFromDisplayMessage = 1075;
+inline constexpr unsigned kAddToDisplayMessage = 1076;
+// More object actions than this waiting for their messages (a paste, a
+// clear or an undo of many objects) are not posted one by one: the page is
+// rebuilt once instead, which costs what the page holds, not what the edit
+// touched, and keeps the message queue far from its limit.
+inline constexpr int kMaxPendingDisplayMessages = 64;
 
 // The menu and accelerator resources of the frame.
 inline constexpr const char* kFrameMenuName = "QVMAINMENU";
 inline constexpr int kNormalAccelerators = 1000;
 inline constexpr int kTextEditAccelerators = 133;
 inline constexpr int kFrameIconId = 3006;
+
+// The parts of `area` that none of `covers` overlaps, as rectangles that do
+// not overlap each other; nothing for an empty area.
+std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const std::vector<geom::Rect<int>>& covers);
 
 // (0, 0, (width / 4) * 3, (height / 3) * 2) of the desktop's size.
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
@@ -154,6 +169,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   const IUndo* CurrentUndo() const;
   void UndoOrRedo(bool undo);
   void Refresh();
+  // The display bridge: an action on a score object of the open song
+  // becomes one of the display messages, or a rebuild of the whole page
+  // when too many are waiting.
+  void OnObjectAction(ActionType type, const IPersistable* object);
+  bool OnDisplayMessage(unsigned message, std::int64_t id);
 
 
   IQVCoreContext* m_context;
@@ -165,6 +185,10 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   std::unique_ptr<FileHandler> m_fileHandler;
   std::atomic<bool> m_loadingDocument{false};
   bool m_autoLayoutRunning = false;
+  // Display messages posted and not yet handled; past the limit the page
+  // is rebuilt instead and nothing more is posted until they are handled.
+  int m_pendingDisplayMessages = 0;
+  bool m_displayOverflow = false;
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ResourceInterface* m_resources = nullptr;
   std::function<geom::Rect<int>()> m_desktopRect;
@@ -180,6 +204,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   RulerWindow* m_rulerWindow = nullptr;
   PlayWindow* m_playWindow = nullptr;
   std::vector<std::unique_ptr<IWindow>> m_unplacedPanes;
+  // Where the last size placed the visible panes (client coordinates).
+  std::vector<Rect> m_paneRects;
 };
 
 }  // namespace qv

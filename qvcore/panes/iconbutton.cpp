@@ -47,6 +47,7 @@ WindowParams IconButton::GetWindowParams() const {
   WindowParams params;
   params.childId = m_commandId;
   params.border = false;
+  params.plainPainting = true;
   return params;
 }
 

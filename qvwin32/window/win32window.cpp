@@ -234,6 +234,10 @@ bool Win32Window::Create() {
   } else {
     style = WS_POPUP | WS_BORDER;
   }
+  // A top-level window never paints under its panes: each paints itself.
+  if (m_parent == nullptr) {
+    style |= WS_CLIPCHILDREN;
+  }
   const DWORD exStyle = m_params.topmost ? WS_EX_TOPMOST : 0;
   m_creating = true;
   HWND window = ::CreateWindowExA(exStyle, className.c_str(), Utf8ToAnsi(m_params.name).c_str(), style, 0, 0, 0, 0,
@@ -522,7 +526,8 @@ void Win32Window::PaintWith() {
 }
 
 bool Win32Window::PaintDirectly(HDC dc, const Rect& update) {
-  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Paint);
+  std::unique_ptr<graphics::IRenderer> renderer =
+      MakeWindowRenderer(dc, m_params.plainPainting ? WindowSurface::PlainPaint : WindowSurface::Paint);
   if (renderer == nullptr) {
     return false;
   }

@@ -13,6 +13,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/scripted_message_box.h"
 
@@ -70,6 +71,26 @@ TEST(FrameDefaultSize, ThreeQuartersWideTwoThirdsHigh) {
   EXPECT_EQ(FrameDefaultSize(1920, 1080), (geom::Rect<int>{0, 0, 1440, 720}));
   EXPECT_EQ(FrameDefaultSize(1366, 768), (geom::Rect<int>{0, 0, 1023, 512}));
   EXPECT_EQ(FrameDefaultSize(0, 0), (geom::Rect<int>{0, 0, 0, 0}));
+}
+
+TEST(UncoveredParts, WhatTheCoversLeave) {
+  using R = geom::Rect<int>;
+  struct Case {
+    R area;
+    std::vector<R> covers;
+    std::vector<R> parts;
+  };
+  const Case cases[] = {
+      {{0, 0, 100, 100}, {}, {{0, 0, 100, 100}}},
+      {{0, 0, 0, 100}, {}, {}},
+      {{0, 0, 100, 100}, {{-1, 0, 101, 28}, {0, 28, 100, 76}, {-1, 76, 101, 100}}, {}},
+      {{0, 0, 100, 100}, {{-1, 0, 101, 28}, {-1, 76, 101, 100}}, {{0, 28, 100, 76}}},
+      {{0, 0, 100, 100}, {{200, 0, 300, 100}}, {{0, 0, 100, 100}}},
+      {{0, 0, 100, 100}, {{25, 25, 75, 75}}, {{0, 0, 100, 25}, {0, 75, 100, 100}, {0, 25, 25, 75}, {75, 25, 100, 75}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UncoveredParts(c.area, c.covers), c.parts);
+  }
 }
 
 TEST_F(FrameWindowTest, SetupRegistersItselfLoadsTheKeysAndTitlesTheWindow) {
@@ -165,6 +186,25 @@ TEST_F(FrameWindowTest, TextCommandsGoToThePeerUntilTheWindowIsGone) {
   m_factory.queue.clear();
   ParseAndPostTextCommand("refresh", *poster);  // the listener after the frame went
   EXPECT_TRUE(m_factory.queue.empty());
+}
+
+TEST_F(FrameWindowTest, TheFramePaintsOnlyWhereNoPaneCoversIt) {
+  m_context.windowFactory = &m_factory;
+  auto* frame = new QVFrameWindow(&m_context, {}, &m_factory);
+  m_factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+  frame->OnSize({800, 600});
+  test::RecordingRenderer covered;
+  frame->Paint(covered, {0, 0, 800, 600});
+  EXPECT_TRUE(covered.CallsOf(test::RenderOp::FillRect).empty());
+
+  m_factory.PeerOf(*frame->GetStatusWindow())->Hide();
+  frame->OnSize({800, 600});
+  test::RecordingRenderer open;
+  frame->Paint(open, {0, 0, 800, 600});
+  const auto fills = open.CallsOf(test::RenderOp::FillRect);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].rect, (geom::Rect<int>{0, 576, 800, 600}));
+  EXPECT_TRUE(frame->GetWindowParams().plainPainting);
 }
 
 TEST_F(FrameWindowTest, AFileThatCannotBeOpenedLeavesTheSongAndSaysSo) {
