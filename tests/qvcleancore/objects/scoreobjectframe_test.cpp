@@ -91,8 +91,10 @@ TEST_F(ScoreObjectFrameProperties, AnObjectWithoutPitchIsKeyedAfterEveryPitchOfI
   EXPECT_EQ(MakeTimeSig(10, 4, 4)->hashValue(), 2299u);
   EXPECT_EQ(ScoreObjectKey(10, -1), 2299u);
   EXPECT_EQ(ScoreObjectKey(0, 35), 335u);
-  // Plain 32-bit unsigned arithmetic: wraps instead of overflowing.
-  EXPECT_EQ(ScoreObjectKey(std::numeric_limits<Tick>::max(), -1), 2147483647u * 200u + 299u);
+  // 64 bits hold the key of every tick, so the last tick files last; the
+  // tick -1 still wraps to just before tick 0.
+  EXPECT_EQ(ScoreObjectKey(std::numeric_limits<Tick>::max(), -1), std::uint64_t{2147483647} * 200u + 299u);
+  EXPECT_GT(ScoreObjectKey(std::numeric_limits<Tick>::max(), -1), ScoreObjectKey(21474837, 100));
   EXPECT_EQ(ScoreObjectKey(-1, -1), 99u);
 }
 

@@ -505,10 +505,10 @@ std::vector<Operation> Operations() {
                                             40, 480, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
                                             HeadType::Normal, Accent::None, true, ObjectAttributes{},
                                             AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+         f.StartOperation("Merge Song");
          for (const auto& present : f.S().GetTracks()) {
            present->SetEditable(false);
          }
-         f.StartOperation("Merge Song");
          const auto merged = MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier,
                                           f.Context().undoManager);
          EXPECT_EQ(merged, nullptr);
