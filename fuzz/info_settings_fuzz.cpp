@@ -24,6 +24,7 @@
 
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/settings/infomigration.h"
+#include "qvcleancore/settings/nesting_depth.h"
 #include "tests/support/temp_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     return 0;
   }
   std::ostringstream text;
-  text << toml::toml_formatter{migration->document};
+  (void)qv::WriteTomlDocument(text, migration->document);
   qv::Config config;
   std::istringstream saved(text.str());
   if (const auto loaded = config.Load(saved); !loaded) {

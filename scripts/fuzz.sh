@@ -19,11 +19,14 @@ if ! command -v clang++-16 >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang-16 libclang-rt-16-dev
 fi
 
-if [ ! -f "$dir/build.ninja" ]; then
-  # Warnings of another compiler are not errors here: the g++ builds hold
-  # the code to -Werror.
-  CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$dir" -G Ninja -DQV_FUZZ=ON -DQV_WERROR=OFF -DQV_BENCHMARKS=OFF
-fi
+# Optimised, with the sanitizers and assertions kept: an unoptimised reader
+# runs a few inputs a second, which fuzzes next to nothing. Configured on
+# every run, so a tree made by an older script is brought to these flags.
+# Warnings of another compiler are not errors here: the g++ builds hold the
+# code to -Werror.
+CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$dir" -G Ninja -DQV_FUZZ=ON -DQV_WERROR=OFF -DQV_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
+  >/dev/null
 cmake --build "$dir" -j "$jobs"
 
 targets=("$@")

@@ -156,7 +156,14 @@ Expected<std::vector<BravuraGlyph>> BravuraGlyphCatalog::Load(const std::filesys
 }
 
 Expected<std::vector<BravuraGlyph>> BravuraGlyphCatalog::ParseFile() const {
-  const std::string text{std::istreambuf_iterator<char>(m_input), std::istreambuf_iterator<char>()};
+  // A stream that fails part-way is the catalog's error, never an exception
+  // and never a catalog made of what was read.
+  std::string text;
+  try {
+    text = ReadStreamToString(m_input);
+  } catch (const std::exception& error) {
+    return Fail(Error(std::string("Bravura catalog cannot be read: ") + error.what()));
+  }
   try {
     const Json root = Json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     const Json& glyphs = root.at("glyphs");

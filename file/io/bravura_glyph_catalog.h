@@ -64,7 +64,9 @@ class BravuraGlyphCatalog {
   // range", "... codepoint is not a number or string", "... codepoint is a
   // surrogate"); "Bravura catalog: number out of range" for an advance or
   // bbox value too large for a float. Elements that are not objects, and
-  // glyphs without a name, are skipped. Never throws for bad input.
+  // glyphs without a name, are skipped; "Bravura catalog cannot be read:
+  // {the stream's failure}" when the stream fails part-way (its bad state,
+  // or an exception it throws). Never throws.
   Expected<std::vector<BravuraGlyph>> ParseFile() const;
 
  private:

@@ -117,7 +117,11 @@ Result<void, std::string> Config::Load(std::istream& in) {
   }
 }
 
-void Config::Save(std::ostream& out) const { out << toml::toml_formatter{m_document}; }
+void Config::Save(std::ostream& out) const {
+  for (const std::string& key : WriteTomlDocument(out, m_document)) {
+    QV_LOG_WARN("setting {} cannot be stored in the settings file and is left out", key);
+  }
+}
 
 const toml::node* Config::FindNode(const std::string& key) const {
   const toml::node* node = &m_document;

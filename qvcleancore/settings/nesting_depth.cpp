@@ -14,18 +14,54 @@ namespace {
 
 constexpr std::uintmax_t kMaxIncludedBytes = 16 * 1024 * 1024;
 
+bool IsAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// What may stand outside strings and comments in TOML: printable ASCII, the
+// tab and the line ends. The library tests anything else against Unicode's
+// white space, a test that is undefined for most letters beyond ASCII.
+bool AllowedOutsideStrings(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x20 && byte < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::string CharacterError(std::size_t line) {
+  return fmt::format("a character that is not allowed outside strings and comments at line {}", line);
+}
+
 // Passes over a TOML string that opens at `at` (a quote); returns the
 // position after it, or the end of the text when it is not closed. Counts the
-// line breaks of multi-line strings into `line`.
-std::size_t SkipTomlString(std::string_view text, std::size_t at, std::size_t& line) {
+// line breaks of multi-line strings into `line`. The library tests a key's
+// characters one by one against its white space, so a key holds ASCII alone
+// (the writer escapes the rest); so does the first character after a
+// backslash in a multi-line basic string, after the white space that a
+// line-ending backslash passes over. Either fault leaves its message in
+// `error`.
+std::size_t SkipTomlString(std::string_view text, std::size_t at, std::size_t& line, bool key,
+                           std::optional<std::string>& error) {
   const char quote = text[at];
   const bool basic = quote == '"';
-  const bool multiLine = text.substr(at, 3) == std::string_view(basic ? "\"\"\"" : "'''");
+  const std::string_view closing(basic ? "\"\"\"" : "'''");
+  const bool multiLine = text.substr(at, 3) == closing;
   std::size_t i = at + (multiLine ? 3 : 1);
   while (i < text.size()) {
     const char c = text[i];
+    if (key && !IsAscii(c)) {
+      error = fmt::format("a key with a character other than ASCII at line {}", line);
+      return i;
+    }
     if (basic && c == '\\') {
-      i += 2;
+      ++i;
+      if (multiLine) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+          line += text[i] == '\n' ? 1 : 0;
+          ++i;
+        }
+        if (i < text.size() && !IsAscii(text[i])) {
+          error = CharacterError(line);
+          return i;
+        }
+      }
+      ++i;
       continue;
     }
     if (c == '\n') {
@@ -38,8 +74,13 @@ std::size_t SkipTomlString(std::string_view text, std::size_t at, std::size_t& l
       if (!multiLine) {
         return i + 1;
       }
-      if (text.substr(i, 3) == std::string_view(basic ? "\"\"\"" : "'''")) {
-        return i + 3;
+      if (text.substr(i, 3) == closing) {
+        // Up to two more quotes belong to the string.
+        std::size_t end = i + 3;
+        for (int extra = 0; extra < 2 && end < text.size() && text[end] == quote; ++extra) {
+          ++end;
+        }
+        return end;
       }
     }
     ++i;
@@ -52,97 +93,223 @@ std::size_t SkipToLineEnd(std::string_view text, std::size_t at) {
   return end == std::string_view::npos ? text.size() : end;
 }
 
-struct InfoScan {
-  int limit;
-  int maxIncludes;
-  int includesLeft;
-  std::optional<std::string> error;
+// The INFO reader's white space: the C locale's, ASCII only.
+bool IsInfoSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Follows the INFO reader token by token, so that it sees the braces and the
+// include directives the reader sees, and nothing else. The reader reads
+// line by line (a line ends at its first NUL byte), keeps its own stack of
+// open levels, and stops at its first error: the scan stops there too,
+// since nothing after it is ever read.
+class InfoScan {
+ public:
+  InfoScan(int limit, int maxIncludes) : m_limit(limit), m_maxIncludes(maxIncludes), m_includesLeft(maxIncludes) {}
+
+  const std::optional<std::string>& Error() const { return m_error; }
 
   void Scan(std::string_view text, int baseDepth, const std::string& name) {
+    enum class State { Key, Data, DataContinued };
+    State state = State::Key;
+    bool haveLast = false;
     int depth = baseDepth;
-    std::size_t line = 1;
-    std::size_t i = 0;
-    bool lineStart = true;
-    while (i < text.size() && !error) {
-      const char c = text[i];
-      if (c == '\n') {
-        ++line;
-        lineStart = true;
-        ++i;
-        continue;
+    std::size_t line = 0;
+    std::size_t start = 0;
+    while (start <= text.size() && !m_error) {
+      ++line;
+      std::size_t end = text.find('\n', start);
+      const bool lastLine = end == std::string_view::npos;
+      if (lastLine) {
+        end = text.size();
       }
-      if (c == ' ' || c == '\t' || c == '\r') {
-        ++i;
-        continue;
-      }
-      if (lineStart && c == '#') {
-        const std::size_t end = SkipToLineEnd(text, i);
-        Include(text.substr(i, end - i), depth, name, line);
-        i = end;
-        continue;
-      }
-      lineStart = false;
-      if (c == ';') {
-        i = SkipToLineEnd(text, i);
-      } else if (c == '"') {
-        ++i;
-        while (i < text.size() && text[i] != '"' && text[i] != '\n') {
-          i += text[i] == '\\' ? 2 : 1;
+      std::string_view rest = text.substr(start, end - start);
+      rest = rest.substr(0, rest.find('\0'));
+      start = end + 1;
+      SkipSpace(rest);
+      if (!rest.empty() && rest.front() == '#') {
+        rest.remove_prefix(1);
+        if (ReadWord(rest) != "include") {
+          return;  // the reader refuses any other directive
         }
-        if (i < text.size() && text[i] == '"') {
-          ++i;
+        std::string included;
+        if (!ReadString(rest, included, nullptr)) {
+          return;
         }
-      } else {
-        if (c == '{' && ++depth > limit) {
-          error = fmt::format("{}: settings nested deeper than {} levels at line {}", name, limit, line);
-        } else if (c == '}' && depth > baseDepth) {
+        Include(included, depth, name, line);
+        SkipSpace(rest);
+        if (!rest.empty()) {
+          return;  // the reader refuses what follows the name
+        }
+        if (lastLine) {
+          break;
+        }
+        continue;
+      }
+      for (;;) {
+        SkipSpace(rest);
+        if (rest.empty() || rest.front() == ';') {
+          if (state == State::Data) {
+            state = State::Key;
+          }
+          break;
+        }
+        const char c = rest.front();
+        if (state == State::DataContinued) {
+          bool more = false;
+          std::string ignored;
+          if (c != '"' || !ReadString(rest, ignored, &more)) {
+            return;
+          }
+          state = more ? State::DataContinued : State::Key;
+          continue;
+        }
+        if (c == '{') {
+          if (state == State::Key && !haveLast) {
+            return;  // an opening brace without a key
+          }
+          if (++depth > m_limit) {
+            m_error = fmt::format("{}: settings nested deeper than {} levels at line {}", name, m_limit, line);
+            return;
+          }
+          haveLast = false;
+          state = State::Key;
+          rest.remove_prefix(1);
+        } else if (c == '}') {
+          if (depth <= baseDepth) {
+            return;  // unmatched
+          }
           --depth;
+          haveLast = false;
+          state = State::Key;
+          rest.remove_prefix(1);
+        } else if (state == State::Key) {
+          std::string ignored;
+          if (c == '"') {
+            if (!ReadString(rest, ignored, nullptr)) {
+              return;
+            }
+          } else if (!ReadWord(rest)) {
+            return;
+          }
+          haveLast = true;
+          state = State::Data;
+        } else {
+          bool more = false;
+          std::string ignored;
+          if (c == '"') {
+            if (!ReadString(rest, ignored, &more)) {
+              return;
+            }
+          } else if (!ReadWord(rest)) {
+            return;
+          }
+          state = more ? State::DataContinued : State::Key;
         }
-        ++i;
+      }
+      if (lastLine) {
+        break;
       }
     }
   }
 
-  void Include(std::string_view directive, int depth, const std::string& name, std::size_t line) {
-    constexpr std::string_view kInclude = "#include";
-    if (directive.substr(0, kInclude.size()) != kInclude) {
-      return;  // the reader refuses any other directive itself
+ private:
+  static void SkipSpace(std::string_view& text) {
+    while (!text.empty() && IsInfoSpace(text.front())) {
+      text.remove_prefix(1);
     }
-    const std::size_t open = directive.find('"');
-    if (open == std::string_view::npos) {
-      return;  // malformed: the reader refuses it
-    }
-    // The name with the reader's escapes undone (a Windows path doubles its
-    // backslashes).
-    std::string included;
-    bool closed = false;
-    for (std::size_t i = open + 1; i < directive.size(); ++i) {
-      char c = directive[i];
-      if (c == '"') {
-        closed = true;
-        break;
-      }
-      if (c == '\\' && i + 1 < directive.size()) {
-        c = directive[++i];
-        switch (c) {
-          case 't': c = '\t'; break;
-          case 'n': c = '\n'; break;
-          case 'r': c = '\r'; break;
+  }
+
+  // The reader's escapes undone; empty when one is unknown (the reader
+  // refuses the file there).
+  static std::optional<std::string> Unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '\\') {
+        if (++i == text.size()) {
+          return std::nullopt;
+        }
+        switch (text[i]) {
           case '0': c = '\0'; break;
           case 'a': c = '\a'; break;
           case 'b': c = '\b'; break;
           case 'f': c = '\f'; break;
+          case 'n': c = '\n'; break;
+          case 'r': c = '\r'; break;
+          case 't': c = '\t'; break;
           case 'v': c = '\v'; break;
-          default: break;
+          case '"': c = '"'; break;
+          case '\'': c = '\''; break;
+          case '\\': c = '\\'; break;
+          default: return std::nullopt;
         }
       }
-      included.push_back(c);
+      out.push_back(c);
     }
-    if (!closed) {
-      return;  // malformed: the reader refuses it
+    return out;
+  }
+
+  // A word runs to white space or ";"; empty optional where the reader
+  // stops on a bad escape.
+  static std::optional<std::string> ReadWord(std::string_view& text) {
+    SkipSpace(text);
+    std::size_t end = 0;
+    while (end < text.size() && !IsInfoSpace(text[end]) && text[end] != ';') {
+      ++end;
     }
-    if (--includesLeft < 0) {
-      error = fmt::format("{}: more include directives than the {} allowed at line {}", name, maxIncludes, line);
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return Unescaped(word);
+  }
+
+  // A quoted string, and whether a "\" after it continues it on the next
+  // line (`more`; without it a "\" there is an error). False where the
+  // reader stops.
+  static bool ReadString(std::string_view& text, std::string& value, bool* more) {
+    SkipSpace(text);
+    if (text.empty() || text.front() != '"') {
+      return false;
+    }
+    bool escaped = false;
+    std::size_t end = 1;
+    while (end < text.size() && (escaped || text[end] != '"')) {
+      escaped = !escaped && text[end] == '\\';
+      ++end;
+    }
+    if (end == text.size()) {
+      return false;  // not closed on its line
+    }
+    std::optional<std::string> unescaped = Unescaped(text.substr(1, end - 1));
+    if (!unescaped) {
+      return false;
+    }
+    value = std::move(*unescaped);
+    text.remove_prefix(end + 1);
+    SkipSpace(text);
+    if (!text.empty() && text.front() == '\\') {
+      if (more == nullptr) {
+        return false;
+      }
+      text.remove_prefix(1);
+      SkipSpace(text);
+      if (!text.empty() && text.front() != ';') {
+        return false;
+      }
+      *more = true;
+      return true;
+    }
+    if (more != nullptr) {
+      *more = false;
+    }
+    return true;
+  }
+
+  void Include(const std::string& given, int depth, const std::string& name, std::size_t line) {
+    // The reader opens the name up to its first NUL byte.
+    const std::string included = given.substr(0, given.find('\0'));
+    if (--m_includesLeft < 0) {
+      m_error = fmt::format("{}: more include directives than the {} allowed at line {}", name, m_maxIncludes, line);
       return;
     }
     // Only a plain file of a settings file's size: a device ("/dev/zero",
@@ -151,19 +318,24 @@ struct InfoScan {
     const std::filesystem::path path(included);
     if (!std::filesystem::is_regular_file(path, statusError) ||
         std::filesystem::file_size(path, statusError) > kMaxIncludedBytes || statusError) {
-      error = fmt::format("{}: include file {} is not a settings file at line {}", name, included, line);
+      m_error = fmt::format("{}: include file {} is not a settings file at line {}", name, included, line);
       return;
     }
     std::string text;
     try {
       text = ReadFileToString(path);
     } catch (const std::exception& readError) {
-      error = fmt::format("{}: include file {} cannot be read at line {}: {}", name, included, line,
-                          readError.what());
+      m_error = fmt::format("{}: include file {} cannot be read at line {}: {}", name, included, line,
+                            readError.what());
       return;
     }
     Scan(text, depth, included);
   }
+
+  int m_limit;
+  int m_maxIncludes;
+  int m_includesLeft;
+  std::optional<std::string> m_error;
 };
 
 }  // namespace
@@ -182,7 +354,9 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
   bool keyContext = true;
   bool lineStart = true;
   std::size_t line = 1;
-  std::size_t i = 0;
+  // The library passes over a byte-order mark at the start.
+  std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  std::optional<std::string> stringError;
   const auto tooDeep = [&](int depth) -> std::optional<std::string> {
     if (depth > limit) {
       return fmt::format("tables nested deeper than {} levels at line {}", limit, line);
@@ -209,8 +383,14 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
       i = SkipToLineEnd(text, i);
       continue;
     }
+    if (!AllowedOutsideStrings(c)) {
+      return CharacterError(line);
+    }
     if (c == '"' || c == '\'') {
-      i = SkipTomlString(text, i, line);
+      i = SkipTomlString(text, i, line, keyContext, stringError);
+      if (stringError) {
+        return stringError;
+      }
       lineStart = false;
       continue;
     }
@@ -230,8 +410,14 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
       }
       while (j < text.size() && text[j] != '\n' && text[j] != ']') {
         if (text[j] == '"' || text[j] == '\'') {
-          j = SkipTomlString(text, j, line);
+          j = SkipTomlString(text, j, line, true, stringError);
+          if (stringError) {
+            return stringError;
+          }
           continue;
+        }
+        if (!AllowedOutsideStrings(text[j])) {
+          return CharacterError(line);
         }
         dots += text[j] == '.' ? 1 : 0;
         ++j;
@@ -280,24 +466,54 @@ std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
 }
 
 std::optional<std::string> InfoNestingError(std::string_view text, int limit, int maxIncludes) {
-  InfoScan scan{limit, maxIncludes, maxIncludes, std::nullopt};
+  InfoScan scan(limit, maxIncludes);
   scan.Scan(text, 0, "settings");
-  return scan.error;
+  return scan.Error();
 }
 
 namespace {
 
+void WriteFormatted(std::ostream& out, const toml::table& document) {
+  constexpr toml::format_flags kFlags = toml::toml_formatter::default_flags & ~toml::format_flags::allow_literal_strings &
+                                        ~toml::format_flags::allow_multi_line_strings &
+                                        ~toml::format_flags::allow_real_tabs_in_strings &
+                                        ~toml::format_flags::allow_unicode_strings;
+  out << toml::toml_formatter{document, kFlags};
+}
+
 bool KeyReadsBack(const std::string& key) {
+  // The library writes a key bare unless it holds a character that a bare
+  // key cannot; it forgets the apostrophe, the tab and the line break.
+  if (key.find_first_of("'\t\n") == std::string::npos) {
+    return true;
+  }
   toml::table probe;
   probe.insert(key, 0);
   std::ostringstream text;
-  text << toml::toml_formatter{probe};
+  WriteFormatted(text, probe);
   try {
-    const toml::table back = toml::parse(text.str());
+    const toml::table back = ParseTomlWithinDepth(text.str(), "key");
     return back.size() == 1 && back.contains(key);
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool AllKeysReadBack(const toml::node& node) {
+  if (const toml::table* table = node.as_table()) {
+    for (const auto& [key, child] : *table) {
+      if (!KeyReadsBack(std::string(key.str())) || !AllKeysReadBack(child)) {
+        return false;
+      }
+    }
+  } else if (const toml::array* array = node.as_array()) {
+    for (const toml::node& element : *array) {
+      if (!AllKeysReadBack(element)) {
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 void RemoveUnwritable(toml::node& node, const std::string& path, std::vector<std::string>& dropped) {
@@ -324,6 +540,18 @@ void RemoveUnwritable(toml::node& node, const std::string& path, std::vector<std
 
 void RemoveUnwritableKeys(toml::table& table, std::vector<std::string>& dropped) {
   RemoveUnwritable(table, "", dropped);
+}
+
+std::vector<std::string> WriteTomlDocument(std::ostream& out, const toml::table& document) {
+  std::vector<std::string> dropped;
+  if (AllKeysReadBack(document)) {
+    WriteFormatted(out, document);
+    return dropped;
+  }
+  toml::table writable = document;
+  RemoveUnwritableKeys(writable, dropped);
+  WriteFormatted(out, writable);
+  return dropped;
 }
 
 toml::table ParseTomlWithinDepth(std::string_view text, std::string_view source) {

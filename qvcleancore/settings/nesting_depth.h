@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,13 @@ inline constexpr int kMaxSettingsDepth = 64;
 // nested inline tables and arrays open, counted together. Strings and
 // comments are passed over; text that is not TOML is still measured in one
 // pass. Empty when the text stays within `limit`; otherwise the message
-// "tables nested deeper than {limit} levels" naming the line. A table header
+// "tables nested deeper than {limit} levels" naming the line. A byte-order
+// mark at the start is passed over as the parser does. Outside strings and
+// comments only printable ASCII, tabs and line ends may stand, and a key
+// holds ASCII alone: anything else is refused as "a character that is not
+// allowed outside strings and comments" or "a key with a character other
+// than ASCII", naming the line, because the library's test for white space
+// is undefined on most other characters. A table header
 // that does not begin with a key ("[" followed by anything but a bare-key
 // character or a quote) is refused too, as "a table header without a key":
 // the library's parser cannot handle one and stops the program.
@@ -47,6 +54,16 @@ std::optional<std::string> InfoNestingError(std::string_view text, int limit = k
 // from the top, are appended to `dropped`. Run on every document that is
 // going to be written, so a saved settings file always reads back.
 void RemoveUnwritableKeys(toml::table& table, std::vector<std::string>& dropped);
+
+// Writes a settings or theme document as TOML that always reads back as the
+// same document: every string, key or value, in double quotes with escapes
+// for line breaks, tabs, quotes, control characters and every character
+// beyond ASCII (a literal or multi-line string cannot hold every text, and
+// keys beyond ASCII are refused on reading). Entries whose keys the library
+// would still write so that they do not read back (see
+// RemoveUnwritableKeys) are left out of what is written; their dotted keys
+// are returned.
+std::vector<std::string> WriteTomlDocument(std::ostream& out, const toml::table& document);
 
 // Parses TOML text after TomlNestingError has passed it. Throws the
 // library's toml::parse_error, for text nested too deep with that message

@@ -187,7 +187,9 @@ Result<void, std::string> WriteTable(const toml::table& table, const std::filesy
   if (!writer.stream.is_open()) {
     return MakeUnexpected(fmt::format("could not write {}", Narrow(target)));
   }
-  writer.stream << toml::toml_formatter{table};
+  for (const std::string& key : WriteTomlDocument(writer.stream, table)) {
+    QV_LOG_WARN("setting {} cannot be stored in the settings file and is left out", key);
+  }
   // The writer's own text says whether the new settings are lost or kept in
   // its temporary file, and where.
   if (auto done = writer.Commit(); !done) {

@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/failing_stream.h"
+
 namespace {
 
 using qv::Config;
@@ -318,11 +320,7 @@ TEST(ConfigTest, ADocumentThatDoesNotParseLeavesThePreviousOneInForce) {
   EXPECT_EQ(config->GetInt("x", 9), 1);
 }
 
-// A stream whose storage fails while it is read.
-class FailingBuffer : public std::streambuf {
- protected:
-  int_type underflow() override { throw std::runtime_error("device gone"); }
-};
+using qv::test::FailingBuffer;
 
 TEST(ConfigTest, AStreamThatFailsWhileReadLeavesThePreviousDocument) {
   const auto config = Loaded("x = 1\n");
@@ -357,8 +355,9 @@ TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
     header += ".a";
     inlineTables += "{b = ";
   }
+  // A byte-order mark, which the parser passes over, before a deep header.
   const std::string cases[] = {dotted + " = 1\n", header + "]\n", inlineTables + "1" + std::string(4000, '}'),
-                               "v = " + std::string(4000, '[')};
+                               "v = " + std::string(4000, '['), "\xEF\xBB\xBF" + header + "]\n"};
   for (const std::string& text : cases) {
     std::istringstream in(text);
     const auto result = config->Load(in);
@@ -368,6 +367,80 @@ TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
   EXPECT_EQ(config->GetInt("x", 9), 1);
   // The program's own depth, and dots and brackets inside strings, pass.
   Loaded("[Window.Frame]\nleft = 1\n[a.b]\nc.d = { e = [1.5, 2.5, {f = \"x.y.z[{\"}] }\n");
+}
+
+TEST(ConfigTest, CharactersTheParserCannotTestAreRefusedOutsideStringValuesAndComments) {
+  // The parser's test for white space is undefined on most characters
+  // beyond ASCII, and it applies it to everything outside a string value or
+  // a comment, and to the characters of a key.
+  const auto config = Loaded("x = 1\n");
+  const struct {
+    std::string text;
+    const char* message;
+  } refused[] = {
+      {"\xC3\xB6 = 1\n", "not allowed outside strings and comments at line 1"},
+      {"a = 1\nb =\xC2\xA0 2\n", "not allowed outside strings and comments at line 2"},
+      {"a = \x0c" "1\n", "not allowed outside strings and comments"},
+      {"\"\xC3\xB6\" = 1\n", "a key with a character other than ASCII at line 1"},
+      {"[T]\n'k\xC3\xB6' = 1\n", "a key with a character other than ASCII at line 2"},
+      {"[\"\xC3\xB6\"]\n", "a key with a character other than ASCII"},
+      {"t = { \"\xC3\xB6\" = 1 }\n", "a key with a character other than ASCII"},
+      {"a = \"\"\"\\\xC3\xB6\"\"\"\n", "not allowed outside strings and comments"},
+      {"a = \"\"\"x \\\n\n   \xC3\xB6\"\"\"\n", "not allowed outside strings and comments at line 3"},
+  };
+  for (const auto& c : refused) {
+    std::istringstream in(c.text);
+    const auto result = config->Load(in);
+    ASSERT_FALSE(result.has_value()) << c.text;
+    EXPECT_THAT(result.error(), HasSubstr(c.message)) << c.text;
+  }
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+
+  // Values, comments, escapes and a byte-order mark at the start are fine.
+  const auto fine = Loaded("\xEF\xBB\xBF# \xC3\xB6\na = \"\xC3\xB6\" # \xC2\xA0\nb = ['\xC3\xB6', \"\"\"\xC3\xB6\n\"\"\"]\n"
+                           "\"\\u00F6\" = \"x \\u00A0\"\nc = \"\"\"x \\\n  y\xC3\xB6\"\"\"\n");
+  EXPECT_EQ(fine->GetString("a", ""), "\xC3\xB6");
+  EXPECT_THAT(fine->GetStringList("b", {}), ElementsAre("\xC3\xB6", "\xC3\xB6\n"));
+  EXPECT_EQ(fine->GetString("\xC3\xB6", ""), "x \xC2\xA0");
+  EXPECT_EQ(fine->GetString("c", ""), "x y\xC3\xB6");
+}
+
+TEST(ConfigTest, EveryStringSavedReadsBackAndSavesToTheSameBytes) {
+  // Strings that a literal or multi-line form cannot hold (a value holding
+  // three apostrophes and a line break) or gives back otherwise (a leading
+  // line break), and keys beyond ASCII.
+  const std::string values[] = {"'''\n",
+                                "\nleading line break",
+                                "name ''' with\nline break",
+                                "\"\"\"\n\"\"\"",
+                                "'",
+                                "\r\n\r\n",
+                                "tab\tand DEL \x7f and NUL " + std::string(1, '\0'),
+                                "back\\slash \\n",
+                                "\xC3\xB6 \xC2\xA0 \xE2\x80\xA8 \xF0\x9D\x84\x9E",
+                                "",
+                                "trailing line break\n"};
+  for (const std::string& value : values) {
+    for (const std::string key : {"Appearance.Theme", "Th\xC3\xA8me.n\xC3\xA4me"}) {
+      const auto config = Config::Create();
+      config->SetString(key, value);
+      const std::string saved = Saved(*config);
+      std::istringstream in(saved);
+      const auto again = Config::Create();
+      ASSERT_TRUE(again->Load(in).has_value()) << saved;
+      EXPECT_EQ(again->GetString(key, "<absent>"), value) << saved;
+      EXPECT_EQ(Saved(*again), saved);
+    }
+  }
+
+  // A key the library would write bare though it cannot be (it holds an
+  // apostrophe) is left out, and the rest reads back.
+  const auto odd = Config::Create();
+  odd->SetString("Odd.b'", "x");
+  odd->SetString("Odd.c", "y");
+  const auto again = Loaded(Saved(*odd));
+  EXPECT_EQ(again->GetString("Odd.b'", "<absent>"), "<absent>");
+  EXPECT_EQ(again->GetString("Odd.c", ""), "y");
 }
 
 TEST(ConfigTest, AHeaderWithoutAKeyIsRefusedAndAKeyTheWriterCannotWriteIsLeftOut) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/failing_stream.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/run_paths.h"
 
@@ -132,6 +133,22 @@ TEST(BravuraGlyphCatalogTest, AMalformedCatalogIsAnErrorWithTheReason) {
     ASSERT_FALSE(glyphs) << c.text;
     EXPECT_NE(glyphs.error().Message().find(c.message), std::string::npos)
         << c.text << ": " << glyphs.error().Message();
+  }
+}
+
+TEST(BravuraGlyphCatalogTest, AStreamThatFailsWhileReadIsAnErrorNeverAnException) {
+  // Quietly (the bad state alone) and loudly (the stream throws).
+  for (const bool throws : {false, true}) {
+    test::FailingBuffer buffer;
+    std::istream input(&buffer);
+    if (throws) {
+      input.exceptions(std::ios::badbit);
+    }
+    Expected<std::vector<BravuraGlyph>> glyphs = std::vector<BravuraGlyph>();
+    ASSERT_NO_THROW(glyphs = BravuraGlyphCatalog(input).ParseFile()) << throws;
+    ASSERT_FALSE(glyphs) << throws;
+    EXPECT_NE(glyphs.error().Message().find("Bravura catalog cannot be read"), std::string::npos)
+        << glyphs.error().Message();
   }
 }
 

@@ -336,9 +336,19 @@ TEST_F(InfoMigrationTest, AnOlderFileNestedTooDeepOrIncludingWithoutEndIsRefused
     }
     return text;
   };
+  // The INFO reader takes a quote inside a word as part of the word, and
+  // white space (form feeds too) before and after the "#".
+  std::string quoteInWord;
+  for (int i = 0; i < 5000; ++i) {
+    quoteInWord += "k a\"b {\n";
+  }
+  quoteInWord += std::string(5000, '}');
   const auto self = escaped(InfoFile());
-  const std::string cases[] = {deep, "#include \"" + self + "\"\n#include \"" + self + "\"\n",
-                               "#include \"/dev/zero\"\n"};
+  const auto twice = [&](const std::string& directive) {
+    return directive + " \"" + self + "\"\n" + directive + " \"" + self + "\"\n";
+  };
+  const std::string cases[] = {deep,          quoteInWord,         twice("#include"), twice("# include"),
+                               twice("#\tinclude"), twice("\f #include"), "#include \"/dev/zero\"\n"};
   for (const std::string& text : cases) {
     m_temp.WriteFile("Quillotone.config", text);
     auto config = Config::Create();

@@ -109,8 +109,16 @@ TEST(ThemeParseTest, TheFirstFailedCheckNamesTheProblem) {
 }
 
 TEST(ThemeParseTest, TextThatIsNotTomlIsRefusedWithTheParsersDescription) {
+  // A byte-order mark, which the parser passes over, hides no table header
+  // from the depth check; a letter beyond ASCII outside strings is refused.
+  std::string deep = "\xEF\xBB\xBF[meta";
+  for (int i = 0; i < 5000; ++i) {
+    deep += ".a";
+  }
+  deep += "]\n";
   for (const std::string& text : {std::string("[meta\nname = \"x\"\n"), std::string("[meta]\nname = \"\xFF\xFE\"\n"),
-                                 std::string("[meta]\nname = \"a\"\nname = \"b\"\n")}) {
+                                 std::string("[meta]\nname = \"a\"\nname = \"b\"\n"), deep,
+                                 std::string("[meta]\n\xC3\xB6 = \"x\"\n")}) {
     std::string error;
     EXPECT_EQ(Parse(text, error), std::nullopt) << text;
     EXPECT_EQ(error.rfind("theme: ", 0), 0u) << error;
