@@ -34,6 +34,7 @@
 #include "qvwin32/gdicanvas.h"
 #include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
+#include "qvwin32/printing.h"
 #include "qvwin32/resourcestring.h"
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_renderer.h"
@@ -129,6 +130,26 @@ DisplayListPlatform MakeDisplayListPlatform() {
   return platform;
 }
 
+PrintingPlatform MakePrintingPlatform() {
+  PrintingPlatform platform;
+  platform.defaultPrinterName = &win::GetDefaultPrinterName;
+  platform.print = [](IWindow& owner, const std::string& device, IPrintout& printout) {
+    win::PrintDocument(owner, device, printout, true);
+  };
+  platform.printSetup = [](IWindow& owner) { return win::ShowPrintSetupDialog(owner); };
+  platform.pageSetup = [](IWindow& owner, PaperSetup& paper) {
+    win::PageSetupValues values{paper.width,     paper.height,      paper.leftMargin,
+                                paper.topMargin, paper.rightMargin, paper.bottomMargin};
+    if (!win::ShowPageSetupDialog(owner, values)) {
+      return false;
+    }
+    paper = PaperSetup{values.paperWidth, values.paperHeight, values.leftMargin,
+                       values.topMargin,  values.rightMargin, values.bottomMargin};
+    return true;
+  };
+  return platform;
+}
+
 }  // namespace program
 
 QVApp::QVApp(int argc, const char* const* argv) {
@@ -204,6 +225,7 @@ void QVApp::InitMainWindow() {
   m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
   frame->SetFolderManager(m_folderManager.get());
   frame->SetFileHandlerPlatform(program::MakeFileHandlerPlatform());
+  frame->SetPrintingPlatform(program::MakePrintingPlatform());
 
   // The listener holds the frame's poster, never the frame: texts that
   // arrive before its window exists or after it is gone are dropped.
@@ -234,8 +256,12 @@ void QVApp::InitMainWindow() {
     *nowhere = 0;
   }
 
+  // A frame whose set-up throws comes back here with the exception, still
+  // ours: it goes with this frame on the way to the start-up failure report.
   IWindowFactory* factory = m_context->GetWindowFactory();
-  factory->CreateTopLevelWindow(*frame, frame->GetDefaultSize());
+  if (!factory->CreateTopLevelWindow(*frame, frame->GetDefaultSize())) {
+    throw std::runtime_error("the main window could not be made.");
+  }
   // The work window made the page window in the frame's set-up.
   if (PageWindow* page = m_context->GetPageWindow()) {
     page->SetGuiResourceLogger(&program::LogGuiResources);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <set>
 
 #include "common/log.h"
 #include "common/logger.h"
@@ -19,6 +20,7 @@
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvwin32/window/darkmode.h"
+#include "qvwin32/window/window_errors.h"
 
 namespace qv {
 
@@ -54,6 +56,18 @@ void WaitForOtherThreadsDump() {
 
 void ShowBox(const std::string& text, const std::string& caption, int icon) {
   ResourceInterface().ShowMessage(nullptr, text, caption, kButtonsOk, icon);
+}
+
+// What a window or dialog procedure caught: logged each time, shown once
+// for each text, so a handler that fails on every paint does not bury the
+// user in boxes.
+void ReportWindowError(const std::string& what) {
+  static std::set<std::string> shown;
+  if (!shown.insert(what).second) {
+    QV_LOG_CRITICAL("unhandled exception in the message loop: {}", what);
+    return;
+  }
+  ReportUnhandledException(what);
 }
 
 void WriteDumpFile(_EXCEPTION_POINTERS* pointers, bool withException) {
@@ -102,11 +116,16 @@ int RunMessageLoop(Application& app) {
   MainWindowRecord record;
   app.m_mainWindow = &record;
   // The record dies with this frame: the application must not keep
-  // pointing at it.
-  struct ForgetRecord {
+  // pointing at it. The window procedures report what their handlers throw
+  // as the loop does, while it runs.
+  struct LoopScope {
     Application& app;
-    ~ForgetRecord() { app.m_mainWindow = nullptr; }
-  } forget{app};
+    win::WindowErrorHandler previous = win::SetWindowErrorHandler(&application_detail::ReportWindowError);
+    ~LoopScope() {
+      app.m_mainWindow = nullptr;
+      win::SetWindowErrorHandler(std::move(previous));
+    }
+  } scope{app};
 
   app.InitMainWindow();
   MSG message{};

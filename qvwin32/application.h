@@ -47,7 +47,9 @@ class Application {
 // GetMessage fails. Each message is first offered to the accelerator table
 // of the main window (whichever window it is meant for); an exception that
 // escapes a message handler is reported (ReportUnhandledException) and the
-// loop goes on.
+// loop goes on. While it runs it is also the window error handler
+// (window_errors.h): what a window or dialog procedure caught is logged
+// likewise, and its box is shown once for each text.
 int RunMessageLoop(Application& app);
 
 // Finds the accelerator table (HACCEL) registered for a native window

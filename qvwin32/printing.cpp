@@ -119,6 +119,31 @@ std::string DevNamesText(HGLOBAL names, bool port) {
   return text;
 }
 
+// Ends what a print job began, on every way out: an open document is
+// aborted, the progress box destroyed (before the job information it points
+// to goes), the device context deleted and a cancel left for it forgotten.
+struct JobScope {
+  const PrintSystem& system;
+  HDC dc;
+  HWND progress = nullptr;
+  bool documentOpen = false;
+
+  JobScope(const PrintSystem& jobSystem, HDC jobDc) : system(jobSystem), dc(jobDc) {}
+  JobScope(const JobScope&) = delete;
+  JobScope& operator=(const JobScope&) = delete;
+  ~JobScope() {
+    if (documentOpen) {
+      system.abortDoc(dc);
+    }
+    if (progress != nullptr) {
+      ::DestroyWindow(progress);
+    }
+    HDC cancelled = dc;
+    g_cancelled.compare_exchange_strong(cancelled, nullptr);
+    system.deleteDC(dc);
+  }
+};
+
 }  // namespace printing
 
 PrintDialogSetup MakePrintDialogSetup(const PrintPageInfo& info) {
@@ -219,6 +244,9 @@ void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& pri
       ::GlobalFree(dialog.hDevNames);
     }
     if (!chosen || dialog.hDC == nullptr) {
+      if (dialog.hDC != nullptr) {
+        system.deleteDC(dialog.hDC);
+      }
       return;
     }
     job.dc = dialog.hDC;
@@ -239,27 +267,25 @@ void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& pri
   const PrintPlan plan = MakePrintPlan(info, showDialog ? &answer : nullptr);
   job.title = printout.GetTitle();
 
+  // Whatever ends the job (a failing spooler call, a cancel, a page that
+  // throws) ends the document, closes the box and deletes the device context.
+  printing::JobScope scope{system, job.dc};
   system.setAbortProc(job.dc, &printing::AbortProc);
-  const HWND progress = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPrintProgressDialog),
-                                             ownerHandle, &printing::ProgressProc, reinterpret_cast<LPARAM>(&job));
+  scope.progress = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPrintProgressDialog),
+                                        ownerHandle, &printing::ProgressProc, reinterpret_cast<LPARAM>(&job));
+  const HWND progress = scope.progress;
   if (progress != nullptr) {
     ::ShowWindow(progress, SW_SHOW);
   }
-  const auto finish = [&] {
-    if (progress != nullptr) {
-      ::DestroyWindow(progress);
-    }
-    system.deleteDC(job.dc);
-  };
   const std::string documentName = Utf8ToAnsi(job.title);
   DOCINFOA document{};
   document.cbSize = sizeof(DOCINFOA);
   document.lpszDocName = documentName.c_str();
   if (system.startDoc(job.dc, &document) <= 0) {
     QV_LOG_WARN("the print job {} could not be started", job.title);
-    finish();
     return;
   }
+  scope.documentOpen = true;
   if (progress != nullptr) {
     ::SetDlgItemInt(progress, kPrintProgressLastPage,
                     plan.lastPage == kOpenEndedLastPage ? 0u : static_cast<UINT>(plan.lastPage), FALSE);
@@ -283,16 +309,14 @@ void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& pri
         }
         return system.endPage(job.dc) > 0;
       });
-  if (!printed) {
-    // A cancel through the progress box shows here as well.
-    system.abortDoc(job.dc);
-    finish();
-    return;
+  // A cancel through the progress box shows as a failed page as well; the
+  // scope aborts the document then.
+  if (printed) {
+    scope.documentOpen = false;
+    if (system.endDoc(job.dc) <= 0) {
+      system.abortDoc(job.dc);
+    }
   }
-  if (system.endDoc(job.dc) <= 0) {
-    system.abortDoc(job.dc);
-  }
-  finish();
 }
 
 bool ShowPrintSetupDialog(IWindow& owner) {

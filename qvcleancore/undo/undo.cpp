@@ -40,18 +40,11 @@ class TrimProgress {
     auto window = std::make_unique<qv::dlg::ProcessDlg>("Please wait...");
     const qv::dlg::ProcessDlg::Rect rect = qv::dlg::ProcessDlg::CentredRect(m_framePeer->GetWindowRect());
     m_lifetime = window->Lifetime();
-    // From here the native window owns it, unless creation fails before it
-    // takes it over (no peer attached): then it is still ours to delete.
-    qv::dlg::ProcessDlg* created = window.release();
-    factory->CreateTopLevelWindow(*created, rect);
-    if (m_lifetime.expired()) {
+    // The native window owns it once made; a failed creation leaves it ours.
+    if (!factory->CreateTopLevelWindow(*window, rect)) {
       return;
     }
-    if (created->GetPeer() == nullptr) {
-      std::unique_ptr<qv::dlg::ProcessDlg> notTaken(created);
-      return;
-    }
-    m_window = created;
+    m_window = window.release();
     m_window->SetMessage("Trimming undo list...");
   }
 

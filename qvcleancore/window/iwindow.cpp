@@ -26,6 +26,8 @@ void IWindow::OnSetFocus() {}
 void IWindow::OnKillFocus() {}
 void IWindow::OnMouseLeave() {}
 bool IWindow::OnClose() { return true; }
+bool IWindow::OnQueryEndSession() { return true; }
+void IWindow::OnEndSession(bool /*ending*/) {}
 bool IWindow::OnSetCursor(void* /*nativeWindow*/, int /*hitTestCode*/, int /*mouseMessage*/) { return false; }
 void IWindow::MouseDown(const Point& /*point*/, MouseModifier /*modifier*/) {}
 void IWindow::MouseUp(const Point& /*point*/, MouseModifier /*modifier*/) {}

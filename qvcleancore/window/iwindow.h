@@ -8,10 +8,11 @@
 // neutral value, so a window overrides only what it needs.
 //
 // Ownership: the creator makes the window on the heap and hands it to the
-// window factory; from then on the native window owns the peer and the peer
-// owns the window, deleting it when the native window is destroyed. Nobody
-// else may delete a window whose native window exists. All calls come on the
-// user-interface thread.
+// window factory; once the factory succeeds the native window owns the peer
+// and the peer owns the window, deleting it when the native window is
+// destroyed. Nobody else may delete a window whose native window exists. A
+// failed creation leaves the window to its creator (IWindowFactory). All
+// calls come on the user-interface thread.
 
 #include <cstdint>
 #include <optional>
@@ -89,6 +90,14 @@ class IWindow : public IControlNotifications {
   virtual void OnMouseLeave();
   // True lets the native window be destroyed; true by default.
   virtual bool OnClose();
+  // The user's session is about to end (log off, shut down): false asks the
+  // system to keep it going. True by default.
+  virtual bool OnQueryEndSession();
+  // After every window was asked: ending true when the session ends now. The
+  // process may then be ended as soon as this returns, without its windows
+  // being destroyed, so what must outlive the run is saved here. Nothing by
+  // default.
+  virtual void OnEndSession(bool ending);
   // True when the window set the cursor itself; false by default.
   virtual bool OnSetCursor(void* nativeWindow, int hitTestCode, int mouseMessage);
   // Mouse points are client coordinates in device pixels.

@@ -108,8 +108,10 @@ class IWindowPeer {
   virtual void PostCommand(int commandId) = 0;
   // Dispatches the pending messages of that window and its children and
   // throws the rest away, so input meant for other windows during a long
-  // operation is lost rather than delayed. With no window (or one without a
-  // peer) it dispatches everything, as PumpMessages.
+  // operation is lost rather than delayed. Paint requests are the exception:
+  // every window's are dispatched, since a window stays in need of painting
+  // (and its request stays pending) until it has painted. With no window (or
+  // one without a peer) it dispatches everything, as PumpMessages.
   virtual void PumpMessagesFor(IWindow* window) = 0;
   // Dispatches every pending message.
   virtual void PumpMessages() = 0;

@@ -210,7 +210,21 @@ SaveQuestionResult FileHandler::QuerySaveChanges() {
   const std::string question = file_handler::FormatText(Text(file_handler::kSaveQuestionString), name);
   switch (Message(m_frame, question, file_handler::kButtonsYesNoCancel, file_handler::kIconNone)) {
     case file_handler::kAnswerYes:
-      return Save() == kSaveDone ? kQuestionSaved : kQuestionCancel;
+      switch (Save()) {
+        case kSaveDone:
+          return kQuestionSaved;
+        case kSaveFailed:
+          // The save has said what went wrong, or logged it; the user must
+          // also learn that nothing was closed.
+          Message(m_frame,
+                  fmt::format("{} could not be saved, so it stays open.\n\nSave it under another name, or close "
+                              "it without saving.",
+                              name),
+                  file_handler::kButtonsOk, file_handler::kIconWarning);
+          return kQuestionCancel;
+        default:
+          return kQuestionCancel;
+      }
     case file_handler::kAnswerNo:
       return kQuestionNotSaved;
     default:

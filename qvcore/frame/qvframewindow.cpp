@@ -38,6 +38,7 @@ constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kButtonsOkCancel = 1;
 constexpr int kIconNone = 0;
+constexpr int kIconWarning = 2;
 constexpr int kAnswerOk = 0;
 constexpr int kUndoLabelString = 379;
 // The bars' heights and where their native windows are first made.
@@ -195,6 +196,16 @@ void QVFrameWindow::RegisterFileCommands() {
       GetPeer()->Close();
     }
   });
+  RegisterPrintCommands(
+      m_registry, *m_context, *this, m_printing,
+      [this](const std::string& text) { Ask(text, frame_window::kButtonsOk, frame_window::kIconWarning); },
+      [this] {
+        if (PageDetails* pages = m_context->GetPageDetails()) {
+          ShowPage(*pages, m_context->GetCurrentPage());
+        } else {
+          Refresh();
+        }
+      });
 }
 
 void QVFrameWindow::RegisterEditCommands() {
@@ -246,19 +257,21 @@ void QVFrameWindow::MakePaneWindows() {
   m_rulerWindow->SetContext(m_context, notifier);
   m_playWindow->SetContext(m_context, notifier);
   if (IWindowFactory* factory = m_context->GetWindowFactory(); factory != nullptr && GetPeer() != nullptr) {
-    factory->CreateChildWindow(*m_iconWindow, *this, kIconWindowRect);
-    factory->CreateChildWindow(*m_statusWindow, *this, kStatusWindowRect);
-    factory->CreateChildWindow(*m_workWindow, *this, m_workWindow->GetDefaultRect());
-    factory->CreateChildWindow(*m_rulerWindow, *this, m_rulerWindow->GetInitialRect());
-    factory->CreateChildWindow(*m_playWindow, *this, kPlayWindowRect);
+    // A pane belongs to its peer as soon as its native window exists; one
+    // that could not be made (or whose set-up threw) stays here.
+    const auto place = [this, factory](IWindow& pane, const Rect& rect) {
+      if (factory->CreateChildWindow(pane, *this, rect)) {
+        std::erase_if(m_unplacedPanes, [&pane](std::unique_ptr<IWindow>& held) {
+          return held.get() == &pane && held.release() != nullptr;
+        });
+      }
+    };
+    place(*m_iconWindow, kIconWindowRect);
+    place(*m_statusWindow, kStatusWindowRect);
+    place(*m_workWindow, m_workWindow->GetDefaultRect());
+    place(*m_rulerWindow, m_rulerWindow->GetInitialRect());
+    place(*m_playWindow, kPlayWindowRect);
   }
-  // Panes with a native window belong to their peers from here on.
-  for (auto& pane : m_unplacedPanes) {
-    if (pane->GetPeer() != nullptr) {
-      static_cast<void>(pane.release());
-    }
-  }
-  std::erase_if(m_unplacedPanes, [](const std::unique_ptr<IWindow>& pane) { return pane == nullptr; });
   m_workWindow->RestoreLayout();
 }
 
@@ -577,17 +590,54 @@ void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, 
 }
 
 bool QVFrameWindow::OnClose() {
-  // The user's work comes first: a cancelled question keeps the window.
-  const IUndoManager* manager = m_context->GetUndoManager();
-  if (manager != nullptr && manager->IsModified() && m_fileHandler != nullptr &&
-      m_fileHandler->QuerySaveChanges() == kQuestionCancel) {
+  if (m_workEnded) {
+    return true;  // the session's end has asked and stored already
+  }
+  if (!SaveOrDiscardChanges()) {
     return false;
   }
+  EndWork();
+  return true;
+}
+
+bool QVFrameWindow::OnQueryEndSession() { return m_workEnded || SaveOrDiscardChanges(); }
+
+void QVFrameWindow::OnEndSession(bool ending) {
+  if (!ending || m_workEnded) {
+    return;
+  }
+  EndWork();
+  // The process may be ended before the context's teardown writes the
+  // settings file: it is written now.
+  if (INotifier* notifier = m_context->GetNotifier()) {
+    notifier->Notify(PropertyId::ConfigImportantChange, "");
+  }
+}
+
+bool QVFrameWindow::SaveOrDiscardChanges() {
+  // The user's work comes first: a cancelled question (or a Yes whose save
+  // failed) keeps the program running.
+  const IUndoManager* manager = m_context->GetUndoManager();
+  return manager == nullptr || !manager->IsModified() || m_fileHandler == nullptr ||
+         m_fileHandler->QuerySaveChanges() != kQuestionCancel;
+}
+
+void QVFrameWindow::EndWork() {
+  m_workEnded = true;
   // Playback and recording end before their windows go.
   m_playWindow->OnClose();
-  m_workWindow->SaveLayout();
+  // A setting that cannot be stored must not keep the program from closing.
+  const auto save = [](const char* what, const std::function<void()>& store) {
+    try {
+      store();
+    } catch (const std::exception& error) {
+      QV_LOG_ERROR("the {} could not be saved: {}", what, error.what());
+    }
+  };
+  save("colours", [this] { m_context->SaveColours(); });
+  save("filters", [this] { m_context->SaveFilters(); });
+  save("layout of the panes", [this] { m_workWindow->SaveLayout(); });
   m_poster->Detach();
-  return true;
 }
 
 void QVFrameWindow::OnDropFiles(void* dropHandle) {

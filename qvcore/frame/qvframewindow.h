@@ -22,6 +22,7 @@
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/commands/message_parser.h"
 #include "qvcore/files/filehandler.h"
+#include "qvcore/frame/frame_printing.h"
 #include "qvcore/frame/iqvbasewindow.h"
 #include "qvcore/panes/statuswindow.h"
 
@@ -91,6 +92,9 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void SetDesktopRectSource(std::function<geom::Rect<int>()> source) { m_desktopRect = std::move(source); }
   // The message boxes; null: the program's own.
   void SetResourceInterface(ResourceInterface* resources) { m_resources = resources; }
+  // The printer and its dialogs (the platform's); without them the printing
+  // commands do nothing.
+  void SetPrintingPlatform(PrintingPlatform platform) { m_printing = std::move(platform); }
 
   geom::Rect<int> GetDefaultSize() const;
 
@@ -101,7 +105,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   bool OnUserMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
   void OnCommand(int commandId) override;
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
+  // Asks about unsaved changes (a cancel keeps the window), then ends the
+  // work: playback stops, the colours, filters and panes' layout are stored.
   bool OnClose() override;
+  // The same question when the session ends; the work ends once it does.
+  bool OnQueryEndSession() override;
+  void OnEndSession(bool ending) override;
   void OnDropFiles(void* dropHandle) override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
@@ -174,6 +183,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // when too many are waiting.
   void OnObjectAction(ActionType type, const IPersistable* object);
   bool OnDisplayMessage(unsigned message, std::int64_t id);
+  // False when the user chose to keep working (a cancelled question, or a
+  // Yes whose save failed).
+  bool SaveOrDiscardChanges();
+  // Stops playback and stores what outlives the run; once only.
+  void EndWork();
 
 
   IQVCoreContext* m_context;
@@ -182,6 +196,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   const iface::core::IOService* m_osService = nullptr;
   io::FolderManager* m_folders = nullptr;
   FileHandlerPlatform m_fileHandlerPlatform;
+  PrintingPlatform m_printing;
   std::unique_ptr<FileHandler> m_fileHandler;
   std::atomic<bool> m_loadingDocument{false};
   bool m_autoLayoutRunning = false;
@@ -189,6 +204,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // is rebuilt instead and nothing more is posted until they are handled.
   int m_pendingDisplayMessages = 0;
   bool m_displayOverflow = false;
+  bool m_workEnded = false;
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ResourceInterface* m_resources = nullptr;
   std::function<geom::Rect<int>()> m_desktopRect;

@@ -35,6 +35,10 @@ int GetStaveMiddleLineY(const StaveVector& /*staves*/, const std::shared_ptr<Rul
 
 bool MoveStaveToY(StaveVector& staves, const std::shared_ptr<Ruler>& ruler, const std::shared_ptr<Stave>& dragged,
                   int y) {
+  // Only a stave of the song can be moved among its staves.
+  if (dragged == nullptr || std::find(staves.begin(), staves.end(), dragged) == staves.end()) {
+    return false;
+  }
   const auto [first, last] = stave_placement::RangeOf(ruler.get());
   StaveVector order;
   order.reserve(staves.size() + 1);
@@ -50,7 +54,7 @@ bool MoveStaveToY(StaveVector& staves, const std::shared_ptr<Ruler>& ruler, cons
     }
     order.push_back(stave);
   }
-  if (!inserted && dragged != nullptr) {
+  if (!inserted) {
     order.push_back(dragged);
   }
   for (std::size_t i = 0; i < order.size(); ++i) {

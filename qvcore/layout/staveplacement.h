@@ -20,7 +20,8 @@ int GetStaveMiddleLineY(const StaveVector& staves, const std::shared_ptr<Ruler>&
 // Puts the dragged stave in front of the first stave of the ruler's range
 // whose screen offset is greater than y (at the end when there is none),
 // numbers the staves 0, 1, 2 ... in the new order and sorts the vector by
-// number. Always true.
+// number; true. False, changing nothing, for no stave or one that is not
+// among the staves.
 bool MoveStaveToY(StaveVector& staves, const std::shared_ptr<Ruler>& ruler, const std::shared_ptr<Stave>& dragged,
                   int y);
 

@@ -76,6 +76,8 @@ PageWindow::~PageWindow() {
     if (page_window_detail::g_liveWindow == this) page_window_detail::g_liveWindow = nullptr;
   }
   for (boost::signals2::connection& connection : m_subscriptions) connection.disconnect();
+  // Nothing may reach a page window that is gone through the context.
+  if (m_context != nullptr && m_context->GetPageWindow() == this) m_context->SetPageWindow(nullptr);
 }
 
 void PageWindow::SetContext(IQVCoreContext* context, INotifier* notifier, PositionState* positionState) {

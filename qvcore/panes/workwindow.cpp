@@ -96,10 +96,9 @@ void WorkWindow::Setup() {
   IStateFactory* states = m_context->GetStateFactory();
   page->SetContext(m_context, m_notifier, states != nullptr ? &states->GetState() : nullptr);
   m_context->SetPageWindow(page.get());
-  if (factory != nullptr) {
-    factory->CreateChildWindow(*page, *this, work_window::kPageWindowRect);
-  }
-  if (page->GetPeer() != nullptr) {
+  // A page window whose set-up throws is deleted here on the way out, and
+  // its destructor takes it off the context again.
+  if (factory != nullptr && factory->CreateChildWindow(*page, *this, work_window::kPageWindowRect)) {
     m_pageWindow = page.release();  // owned by its peer from here on
   } else {
     m_context->SetPageWindow(nullptr);

@@ -20,10 +20,16 @@
 //                       pointer moves there, the button goes down and up; a
 //                       negative X or Y counts from the right or bottom edge
 //                       (repeatable)
+//     --throw           makes a handler of the main window throw: posts the
+//                       registered message "Quillotone.ThrowForTest", which
+//                       only a program started with the debug flag
+//                       "throwtest" obeys, then waits up to 3 seconds for
+//                       the report's box and answers it (repeatable)
 //     --expose          the system's repaint of the whole main window with
 //                       its panes, as when a window over it goes away: it is
 //                       invalidated from outside the program (repeatable)
-//     --pause MS        wait between the steps before and after it
+//     --pause MS        wait between the steps before and after it,
+//                       answering any box the program shows meanwhile
 //                       (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
@@ -115,8 +121,9 @@ BOOL CALLBACK AppendText(HWND child, LPARAM data) {
 std::string Narrow(const std::wstring& text);
 
 // A message box of the program (a first-run question, a report) would wait
-// for a person: its texts are printed and it is closed.
-void DismissBoxes(DWORD processId) {
+// for a person: its texts are printed and it is closed. True when there was
+// one.
+bool DismissBoxes(DWORD processId) {
   Boxes boxes{processId, {}};
   ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
   for (HWND box : boxes.found) {
@@ -134,6 +141,7 @@ void DismissBoxes(DWORD processId) {
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   }
+  return !boxes.found.empty();
 }
 
 BOOL CALLBACK PrintWindowOf(HWND window, LPARAM data) {
@@ -183,7 +191,7 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, Expose, Pause } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, Expose, Pause, Throw } kind = Kind::Command;
   int value = 0;  // command id, virtual key or milliseconds
   std::wstring pane;
   POINT point{};
@@ -323,12 +331,37 @@ void WaitUntilPainted(HWND main) {
 // Runs one step; false when it could not (an unknown pane).
 bool RunStep(HWND main, const Step& step) {
   switch (step.kind) {
+    case Step::Kind::Throw: {
+      static const UINT message = ::RegisterWindowMessageW(L"Quillotone.ThrowForTest");
+      ::PostMessageW(main, message, 0, 0);
+      DWORD processId = 0;
+      ::GetWindowThreadProcessId(main, &processId);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      while (std::chrono::steady_clock::now() < until && !DismissBoxes(processId)) {
+        ::Sleep(50);
+      }
+      // The answered box closes before the next step looks for boxes.
+      ::Sleep(300);
+      WaitUntilPainted(main);
+      return true;
+    }
     case Step::Kind::Command:
       ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
       return true;
-    case Step::Kind::Pause:
-      ::Sleep(static_cast<DWORD>(step.value));
+    case Step::Kind::Pause: {
+      // A box shown meanwhile is answered, so the next step (a close above
+      // all) does not reach the program while the box waits.
+      DWORD processId = 0;
+      ::GetWindowThreadProcessId(main, &processId);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
+      while (std::chrono::steady_clock::now() < until) {
+        if (DismissBoxes(processId)) {
+          ::Sleep(300);  // until the answered box has closed
+        }
+        ::Sleep(20);
+      }
       return true;
+    }
     case Step::Kind::Expose: {
       // The local time, as the program's log writes it, so that a log's
       // paints can be matched to the expose that asked for them.
@@ -427,6 +460,8 @@ int wmain(int argc, wchar_t** argv) {
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--pause") {
       steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
+    } else if (arg == L"--throw") {
+      steps.push_back({Step::Kind::Throw, 0, {}, {}});
     } else if (arg == L"--expose") {
       steps.push_back({Step::Kind::Expose, 0, {}, {}});
     } else if (arg == L"--windows") {

@@ -241,7 +241,9 @@ bool Win32Dialog::ValidateAll() {
 }
 
 void Win32Dialog::CheckPartial(int id, int code) {
-  if (code != EN_UPDATE && code != CBN_EDITUPDATE) {
+  // Restoring the last accepted text raises another update; that text is not
+  // checked again (a starting text that fails its own check would recurse).
+  if ((code != EN_UPDATE && code != CBN_EDITUPDATE) || m_restoringText) {
     return;
   }
   const auto entry = std::find_if(m_validators.begin(), m_validators.end(),
@@ -268,6 +270,11 @@ void Win32Dialog::CheckPartial(int id, int code) {
   }
   const auto grown = static_cast<long>(text.size()) - static_cast<long>(entry->lastAccepted.size());
   const long restored = std::clamp(static_cast<long>(caret) - grown, 0L, static_cast<long>(entry->lastAccepted.size()));
+  m_restoringText = true;
+  struct EndRestoring {
+    bool& flag;
+    ~EndRestoring() { flag = false; }
+  } endRestoring{m_restoringText};
   SetItemText(id, entry->lastAccepted);
   if (control != nullptr) {
     ::SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(restored), restored);

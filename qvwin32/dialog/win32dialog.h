@@ -96,6 +96,9 @@ class Win32Dialog final : public IDialogPeer {
   HWND m_parent;
   int m_templateId;
   HWND m_window = nullptr;
+  // Set while a rejected text is put back: the update that raises is not
+  // checked.
+  bool m_restoringText = false;
   int m_initialWidth = 0;
   int m_initialHeight = 0;
   bool m_faceBackground;

@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
+#include "common/debug.h"
 #include "common/log.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/theme/theme.h"
@@ -71,6 +73,13 @@ std::string ToolTipText(int stringId) {
 
 // The result a message answers with when the program's handler threw: a
 // window whose Setup failed is not made.
+// The end-to-end tests' way to make a handler fail: another program posts
+// this message, and only a run with the debug flag "throwtest" obeys it.
+bool IsTestThrowMessage(UINT message) {
+  static const UINT testThrow = ::RegisterWindowMessageA(kTestThrowMessageName);
+  return message == testThrow && testThrow != 0 && debug::IsFlagSet("throwtest");
+}
+
 LRESULT FailedResult(UINT message) {
   switch (message) {
     case WM_NCCREATE:
@@ -175,14 +184,10 @@ Win32Window::~Win32Window() {
     RemoveAccelerators(m_window);
     ::DestroyWindow(m_window);
   }
-  if (IWindow* owner = std::exchange(m_owner, nullptr); owner != nullptr) {
-    if (m_created) {
-      delete owner;
-    } else {
-      // The window never got as far as Setup: it stays its creator's, with
-      // no peer.
-      owner->SetPeer(nullptr);
-    }
+  // A window that never came to be owned by its native window stays its
+  // creator's, with no peer.
+  if (IWindow* owner = std::exchange(m_owner, nullptr); owner != nullptr && owner->GetPeer() == this) {
+    owner->SetPeer(nullptr);
   }
 }
 
@@ -285,6 +290,9 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (m_owner == nullptr || window == nullptr) {
     return ::DefWindowProcA(window, message, wParam, lParam);
   }
+  if (IsTestThrowMessage(message)) {
+    throw std::runtime_error("a window handler failed on purpose for a test");
+  }
   if (message >= WM_USER && message <= 0x7FFF) {
     if (m_owner->OnUserMessage(message, static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam))) {
       return 0;
@@ -304,7 +312,14 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       ApplyDarkModeToWindow(window);
       m_created = true;
-      m_owner->Setup();
+      try {
+        m_owner->Setup();
+      } catch (...) {
+        // Creation fails; the factory hands the error to the creator, who
+        // still owns the window.
+        m_setupError = std::current_exception();
+        return -1;
+      }
       return 0;
     case WM_SIZE:
       m_owner->OnSize({LOWORD(lParam), HIWORD(lParam)});
@@ -322,6 +337,11 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (m_owner->OnClose()) {
         ::DestroyWindow(window);
       }
+      return 0;
+    case WM_QUERYENDSESSION:
+      return m_owner->OnQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      m_owner->OnEndSession(wParam != FALSE);
       return 0;
     case WM_SETTINGCHANGE:
       if (RefreshDarkModeSetting()) {
@@ -485,11 +505,8 @@ void Win32Window::OnNcDestroy() {
   m_scroller.Detach();
   if (m_creating) {
     // The system gave up on the window while making it: the program window
-    // goes when it was set up, the factory deletes the peer.
-    if (m_created) {
-      delete std::exchange(m_owner, nullptr);
-      m_created = false;
-    }
+    // stays its creator's, and the factory deletes the peer.
+    m_created = false;
     return;
   }
   IWindow* owner = std::exchange(m_owner, nullptr);
@@ -980,7 +997,9 @@ void Win32Window::PumpMessagesFor(IWindow* window) {
   }
   MSG message{};
   while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
-    if (target != nullptr && message.message != WM_QUIT && message.hwnd != target &&
+    // A paint request is not taken off the queue by removing it: the window
+    // keeps asking until it has painted, so throwing it away would never end.
+    if (target != nullptr && message.message != WM_QUIT && message.message != WM_PAINT && message.hwnd != target &&
         (message.hwnd == nullptr || ::IsChild(target, message.hwnd) == FALSE)) {
       continue;
     }

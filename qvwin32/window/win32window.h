@@ -13,15 +13,20 @@
 // window. On WM_NCDESTROY the window's user data is cleared first, so no
 // message reaches the program window from then on; the program window is
 // deleted, and the peer deletes itself once the outermost message it is
-// handling has returned. Exceptions thrown by the program window are caught
+// handling has returned. Until Create succeeds the program window stays its
+// creator's: a failed Create (the system refused the window, or the window's
+// Setup threw, kept for TakeSetupError) deletes no program window, and
+// deleting the peer then only detaches it. Exceptions thrown by the program window are caught
 // in the window procedure and reported (window_errors.h); painting is ended
 // all the same. User-interface thread only.
 
 #include <windows.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/window/iscroller.h"
@@ -37,7 +42,8 @@ class Win32Window final : public IWindowPeer, public IScroller {
  public:
   // Stores itself in the owner as its peer; does not make the native window.
   Win32Window(IWindow& owner, WindowParams params, HWND parent);
-  // Deletes the program window when it got as far as Setup.
+  // Detaches the program window, which is not deleted (only WM_NCDESTROY of
+  // a made window deletes it).
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
@@ -45,6 +51,9 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // Registers the class and makes the (invisible, empty) native window; false
   // when either fails.
   bool Create();
+  // What the program window's Setup threw during a failed Create; null when
+  // it threw nothing.
+  std::exception_ptr TakeSetupError() { return std::exchange(m_setupError, nullptr); }
   HWND GetHandle() const { return m_window; }
   const std::vector<WindowOverlay>& GetOverlays() const { return m_overlays; }
   // The picture kept of the window's content (IWindow::GetKeptPicture).
@@ -159,6 +168,7 @@ class Win32Window final : public IWindowPeer, public IScroller {
   HWND m_window = nullptr;
   bool m_created = false;
   bool m_creating = false;
+  std::exception_ptr m_setupError;
   Win32Scroller m_scroller;
   HWND m_toolTip = nullptr;
   std::unique_ptr<Win32Menu> m_menu;
@@ -169,6 +179,11 @@ class Win32Window final : public IWindowPeer, public IScroller {
   int m_depth = 0;
   bool m_dead = false;
 };
+
+// A registered window message that makes any program window's handler throw,
+// in a run with the debug flag "throwtest" only: the end-to-end tests' way
+// to see how the program reports a failing handler.
+inline constexpr const char* kTestThrowMessageName = "Quillotone.ThrowForTest";
 
 // The main window's accelerator table for the message loop; null for none.
 HACCEL FindAcceleratorTable(HWND window);

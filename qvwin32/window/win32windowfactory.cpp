@@ -1,5 +1,7 @@
 #include "qvwin32/window/win32windowfactory.h"
 
+#include <exception>
+
 #include "qvcleancore/window/idialog.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvwin32/dialog/win32dialog.h"
@@ -14,18 +16,32 @@ HWND PeerHandle(IWindow& window) {
   return peer != nullptr ? static_cast<HWND>(peer->GetNativeHandle()) : nullptr;
 }
 
+// Makes the native window; null when it could not be made. The peer is
+// deleted again on failure, which leaves the window to its creator with no
+// peer; an exception of the window's Setup then leaves from here.
+HWND MakeNativeWindow(IWindow& window, HWND parent) {
+  auto peer = std::make_unique<Win32Window>(window, window.GetWindowParams(), parent);
+  if (peer->Create()) {
+    // The native window owns the peer from here on.
+    return peer.release()->GetHandle();
+  }
+  const std::exception_ptr setupError = peer->TakeSetupError();
+  peer.reset();
+  if (setupError) {
+    std::rethrow_exception(setupError);
+  }
+  return nullptr;
+}
+
 }  // namespace factory_detail
 
 using namespace factory_detail;
 
-void Win32WindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) {
-  auto peer = std::make_unique<Win32Window>(window, window.GetWindowParams(), nullptr);
-  if (!peer->Create()) {
-    // Deleting the peer deletes the program window too when it was set up.
-    return;
+bool Win32WindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) {
+  HWND handle = MakeNativeWindow(window, nullptr);
+  if (handle == nullptr) {
+    return false;
   }
-  // The native window owns the peer from here on.
-  HWND handle = peer.release()->GetHandle();
   const auto style = static_cast<DWORD>(::GetWindowLongPtrA(handle, GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrA(handle, GWL_EXSTYLE));
   RECT outer{0, 0, clientRect.right - clientRect.left, clientRect.bottom - clientRect.top};
@@ -34,20 +50,21 @@ void Win32WindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<
                  SWP_NOZORDER | SWP_NOACTIVATE);
   ::ShowWindow(handle, SW_SHOWNORMAL);
   ::UpdateWindow(handle);
+  return true;
 }
 
-void Win32WindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) {
+bool Win32WindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) {
   HWND parentHandle = PeerHandle(parent);
   if (parentHandle == nullptr) {
-    return;
+    return false;
   }
-  auto peer = std::make_unique<Win32Window>(window, window.GetWindowParams(), parentHandle);
-  if (!peer->Create()) {
-    return;
+  HWND handle = MakeNativeWindow(window, parentHandle);
+  if (handle == nullptr) {
+    return false;
   }
-  HWND handle = peer.release()->GetHandle();
   ::MoveWindow(handle, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
   ::ShowWindow(handle, SW_SHOWNA);
+  return true;
 }
 
 IListBox* Win32WindowFactory::CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) {

@@ -11,8 +11,8 @@ namespace qv::win {
 
 class Win32WindowFactory final : public IWindowFactory {
  public:
-  void CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
-  void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
+  bool CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
+  bool CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
   IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IEditControl* CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IDialogPeer* CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) override;

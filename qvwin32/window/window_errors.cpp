@@ -34,7 +34,7 @@ void ReportCurrentException() {
   const std::string text = CurrentExceptionText();
   const WindowErrorHandler handler = InstalledHandler();
   if (!handler || reporting) {
-    QV_LOG_ERROR("unhandled exception in the message loop: {}", text);
+    QV_LOG_CRITICAL("unhandled exception in the message loop: {}", text);
     return;
   }
   reporting = true;

@@ -6,6 +6,7 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <mmsystem.h>
+#include <winspool.h>
 
 #include <algorithm>
 #include <chrono>
@@ -752,6 +753,87 @@ TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"run.log", "song.duz", "song.~duz"}));
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("saved "));
+}
+
+// Lines of the harness's output that start with the text.
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(start, 0) == 0) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ProgramErrors, AFailingHandlerIsLoggedEachTimeShownOnceAndTheProgramGoesOn) {
+  const fs::path folder = FreshFolder("handler-error");
+  const fs::path log = folder / "run.log";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --throw --throw --close -- " + Quoted(Program()) +
+                            L" --hidesplash --debug-flags throwtest --log-file " + Quoted(log.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box");
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("Quillotone hit an internal error."));
+  EXPECT_THAT(boxes[0], HasSubstr("a window handler failed on purpose for a test"));
+  EXPECT_THAT(boxes[0], HasSubstr("Your work is still open."));
+  EXPECT_EQ(Occurrences(ReadAll(log), "unhandled exception in the message loop: a window handler failed on purpose"),
+            2u);
+}
+
+TEST(ProgramErrors, WithoutTheDebugFlagTheTestMessageDoesNothing) {
+  const fs::path folder = FreshFolder("handler-no-error");
+  const fs::path log = folder / "run.log";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --throw --close -- " + Quoted(Program()) +
+                            L" --hidesplash --log-file " + Quoted(log.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(run.out, "box").empty()) << run.out;
+  EXPECT_THAT(ReadAll(log), Not(HasSubstr("unhandled exception")));
+}
+
+TEST(ProgramClose, ClosingStoresTheFiltersAndColoursInTheSettingsFile) {
+  const fs::path folder = FreshFolder("close-settings");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  const fs::path log = folder / "run.log";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --close -- " + Quoted(Program()) +
+                            L" --hidesplash --config " + Quoted(settings.wstring()) + L" --log-file " +
+                            Quoted(log.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string written = ReadAll(settings);
+  EXPECT_THAT(written, HasSubstr("ControlChanges"));
+  EXPECT_THAT(written, HasSubstr("Colors"));
+}
+
+TEST(ProgramPrinting, PrintWithoutAPrinterSaysSoAndTheProgramGoesOn) {
+  DWORD needed = 0;
+  DWORD count = 0;
+  ::EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+  if (needed != 0) {
+    GTEST_SKIP() << "this machine has a printer";
+  }
+  const fs::path folder = FreshFolder("print");
+  const Finished run = RunWithDocument(folder / "run.log", CorpusFile("fur-elise.mid"),
+                                       L"--command 24337 --pause 3000");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Cannot print without a default printer."));
 }
 
 TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {

@@ -23,6 +23,8 @@
 #include "common/logger.h"
 #include "common/os.h"
 #include "qvcleancore/window/iwindow.h"
+#include "qvwin32/window/win32windowfactory.h"
+#include "tests/qvwin32/test_window.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_message_box.h"
@@ -168,6 +170,41 @@ TEST(MessageLoop, AThrowingHandlerIsReportedAndTheNextMessageRuns) {
   EXPECT_NE(box.Calls()[1].text.find("\n\nan unknown error\n\n"), std::string::npos);
   EXPECT_TRUE(log.Contains(spdlog::level::critical, "unhandled exception in the message loop: x"));
   EXPECT_TRUE(log.Contains(spdlog::level::critical, "unhandled exception in the message loop: an unknown error"));
+}
+
+TEST(MessageLoop, AWindowHandlerThatThrowsIsLoggedEachTimeAndShownOnceForEachText) {
+  DrainQueue();
+  test::LogCapture log;
+  test::ScriptedMessageBox box({0, 0});
+  // A program window on a real peer: its procedure catches what the handler
+  // throws, and the loop's handler reports it.
+  struct ProgramApplication : Application {
+    void InitMainWindow() override {
+      auto* window = new test::TestWindow(std::make_shared<test::WindowLog>());
+      window->onCall = [](const std::string& call) {
+        if (call.rfind("OnCommand", 0) == 0) {
+          throw std::runtime_error(call == "OnCommand 5" ? "five" : "six");
+        }
+      };
+      factory->CreateTopLevelWindow(*window, {0, 0, 200, 100});
+      SetMainWindow(window);
+      for (const WPARAM command : {5, 5, 6}) {
+        ::PostMessageA(window->Handle(), WM_COMMAND, command, 0);
+      }
+      // Delivered once the queue is empty.
+      ::PostQuitMessage(8);
+      main = window->Handle();
+    }
+    std::unique_ptr<IWindowFactory> factory = win::CreateWindowFactory();
+    HWND main = nullptr;
+  } app;
+  EXPECT_EQ(RunMessageLoop(app), 8);
+  ::DestroyWindow(app.main);
+  DrainQueue();
+  ASSERT_EQ(box.Calls().size(), 2U);
+  EXPECT_NE(box.Calls()[0].text.find("internal error.\n\nfive\n\n"), std::string::npos);
+  EXPECT_NE(box.Calls()[1].text.find("internal error.\n\nsix\n\n"), std::string::npos);
+  EXPECT_EQ(log.Find(spdlog::level::critical, "unhandled exception in the message loop: five").size(), 2U);
 }
 
 HACCEL g_testAccelerators = nullptr;

@@ -79,6 +79,9 @@ class RecordingPrintout final : public IPrintout {
   bool HasPage(int page) const override { return page <= m_pages; }
   void PrintPage(int page, graphics::IRenderer& renderer, const geom::Rect<int>& pageRect, int) override {
     printed.push_back(page);
+    if (page == throwAt) {
+      throw std::runtime_error("page " + std::to_string(page) + " failed");
+    }
     renderer.FillRect({0, 0, 10, 10}, Colour(0xFF000000u));
     rect = pageRect;
     if (HWND box = test::FindDialogOf(::GetCurrentThreadId())) {
@@ -87,6 +90,7 @@ class RecordingPrintout final : public IPrintout {
       shownTitle = test::ItemText(box, kPrintProgressTitle);
     }
   }
+  int throwAt = 0;  // the page whose drawing throws; none for 0
   std::vector<int> printed;
   geom::Rect<int> rect;
   std::string shownPage;
@@ -203,6 +207,18 @@ TEST(PrintDocumentLoop, FailuresEndTheJobQuietly) {
     EXPECT_EQ(spooler.calls[spooler.calls.size() - 2], "abort");
     EXPECT_EQ(spooler.calls.back(), "delete dc");
   }
+}
+
+TEST(PrintDocumentLoop, APageThatThrowsAbortsTheJobClosesTheBoxAndDeletesTheDeviceContext) {
+  test::PlainWindow owner;
+  FakeSpooler spooler;
+  RecordingPrintout printout({1, 3, 0, 0}, 3);
+  printout.throwAt = 2;
+  EXPECT_THROW(PrintDocument(owner, "Nowhere", printout, false, spooler.System()), std::runtime_error);
+  EXPECT_EQ(printout.printed, (std::vector<int>{1, 2}));
+  EXPECT_EQ(spooler.calls, (std::vector<std::string>{"abort proc", "doc Score", "page", "end page", "page", "abort",
+                                                     "delete dc"}));
+  EXPECT_EQ(test::FindDialogOf(::GetCurrentThreadId()), nullptr);
 }
 
 TEST(PrintDocumentLoop, WithoutAPrinterTheDefaultPrinterQuestionThrows) {

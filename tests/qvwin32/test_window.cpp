@@ -47,6 +47,13 @@ bool TestWindow::OnClose() {
   return closeAnswer;
 }
 
+bool TestWindow::OnQueryEndSession() {
+  Record("OnQueryEndSession");
+  return endSessionAnswer;
+}
+
+void TestWindow::OnEndSession(bool ending) { Record(fmt::format("OnEndSession {}", ending)); }
+
 void TestWindow::OnCommand(int commandId) { Record(fmt::format("OnCommand {}", commandId)); }
 
 void TestWindow::MouseDown(const Point& p, MouseModifier m) {

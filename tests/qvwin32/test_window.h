@@ -38,6 +38,8 @@ class TestWindow : public IWindow {
   bool OnUserMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) override;
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
   bool OnClose() override;
+  bool OnQueryEndSession() override;
+  void OnEndSession(bool ending) override;
   void OnCommand(int commandId) override;
   void OnButtonClicked(int id) override { Record("OnButtonClicked " + std::to_string(id)); }
   void OnEditChange(int id) override { Record("OnEditChange " + std::to_string(id)); }
@@ -58,6 +60,7 @@ class TestWindow : public IWindow {
 
   // Answers of the window.
   bool closeAnswer = true;
+  bool endSessionAnswer = true;
   bool handleUserMessages = true;
   int hitTestAnswer = 0;
   int minimumWidth = 0;

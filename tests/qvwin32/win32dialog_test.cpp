@@ -58,7 +58,7 @@ class TestDialog : public qv::IDialog {
  public:
   void OnInitDialog() override {
     qv::IDialogPeer* peer = GetPeer();
-    peer->SetItemText(kNumberEdit, "12");
+    peer->SetItemText(kNumberEdit, startingNumber);
     if (withValidators) {
       peer->AddValidator(kNumberEdit, new TestValidator(&AllDigits, "Digits only", &asked));
       peer->AddValidator(kNumberEdit, new TestValidator(
@@ -90,6 +90,7 @@ class TestDialog : public qv::IDialog {
   }
 
   bool withValidators = false;
+  std::string startingNumber = "12";
   bool initialised = false;
   bool okCalled = false;
   bool cancelled = false;
@@ -208,6 +209,26 @@ TEST_F(Win32DialogTest, ARejectedKeystrokeRestoresTheLastAcceptedText) {
   for (const std::string& question : dialog.asked) {
     EXPECT_EQ(question.find("Partial Too long"), std::string::npos) << question;
   }
+  EXPECT_TRUE(m_errors.reports.empty());
+}
+
+TEST_F(Win32DialogTest, AStartingTextThatFailsItsCheckIsPutBackWithoutCheckingItAgain) {
+  TestDialog dialog;
+  dialog.withValidators = true;
+  dialog.startingNumber = "1a";
+  std::string afterDigit;
+  DialogDriver driver([&](HWND window) {
+    HWND edit = ::GetDlgItem(window, kNumberEdit);
+    ::SendMessageA(edit, EM_SETSEL, 2, 2);
+    qv::test::TypeInto(edit, "3");
+    afterDigit = ItemText(window, kNumberEdit);
+    PressButton(window, IDCANCEL);
+  });
+  Run(dialog);
+  driver.Join();
+  EXPECT_EQ(afterDigit, "1a");
+  // One keystroke, one check: putting the starting text back asks nothing.
+  EXPECT_EQ(dialog.asked, (std::vector<std::string>{"Partial Digits only 1a3"}));
   EXPECT_TRUE(m_errors.reports.empty());
 }
 

@@ -174,6 +174,16 @@ TEST_F(Win32WindowTest, ClosingAsksTheWindowAndOnlyAYesDestroysIt) {
   EXPECT_TRUE(m_log->destroyed);
 }
 
+TEST_F(Win32WindowTest, TheEndOfTheSessionIsAskedOfTheWindowAndAnnouncedToIt) {
+  TestWindow& window = MakeWindow();
+  window.endSessionAnswer = false;
+  EXPECT_EQ(::SendMessageA(window.Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  window.endSessionAnswer = true;
+  EXPECT_EQ(::SendMessageA(window.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  ::SendMessageA(window.Handle(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_TRUE(Called(*m_log, "OnEndSession true"));
+}
+
 TEST_F(Win32WindowTest, UnhandledPrivateMessagesGoToTheDefaultProcedure) {
   TestWindow& window = MakeWindow();
   window.handleUserMessages = false;
@@ -329,6 +339,57 @@ TEST_F(Win32WindowTest, ChildWindowsAreMadeInTheParentAndShownWithoutActivation)
   m_factory->CreateChildWindow(*orphan, peerless, {0, 0, 10, 10});
   EXPECT_EQ(orphan->GetPeer(), nullptr);
   delete orphan;
+}
+
+TEST_F(Win32WindowTest, AWindowWhoseSetupThrowsStaysItsCreatorsAndTheChildrenItMadeGo) {
+  auto childLog = std::make_shared<WindowLog>();
+  auto parent = std::make_unique<TestWindow>(m_log, Overlapped());
+  parent->onCall = [&](const std::string& call) {
+    if (call != "Setup") {
+      return;
+    }
+    auto child = std::make_unique<TestWindow>(childLog);
+    if (m_factory->CreateChildWindow(*child, *parent, {0, 0, 50, 50})) {
+      static_cast<void>(child.release());  // its native window's now
+    }
+    throw std::runtime_error("set-up failed");
+  };
+  std::string error;
+  try {
+    m_factory->CreateTopLevelWindow(*parent, {100, 50, 500, 350});
+  } catch (const std::runtime_error& thrown) {
+    error = thrown.what();
+  }
+  // The creator hears of it, not the window error handler.
+  EXPECT_EQ(error, "set-up failed");
+  EXPECT_TRUE(m_errors.reports.empty());
+  EXPECT_EQ(parent->GetPeer(), nullptr);
+  EXPECT_FALSE(m_log->destroyed);
+  EXPECT_TRUE(childLog->destroyed);
+  // Still the creator's to delete, once.
+  parent.reset();
+  EXPECT_TRUE(m_log->destroyed);
+  EXPECT_EQ(m_log->callsAfterDestruction, 0);
+  EXPECT_EQ(childLog->callsAfterDestruction, 0);
+}
+
+TEST_F(Win32WindowTest, PumpingForOneWindowPaintsAnotherThatWaitsInsteadOfSpinning) {
+  qv::test::RecordingWindowRenderer renderer;
+  TestWindow& target = MakeWindow();
+  auto otherLog = std::make_shared<WindowLog>();
+  auto* other = new TestWindow(otherLog, Overlapped());
+  m_factory->CreateTopLevelWindow(*other, {150, 100, 450, 300});
+  m_windows.push_back(other->Handle());
+  PumpPending();
+  otherLog->calls.clear();
+  ::InvalidateRect(other->Handle(), nullptr, FALSE);
+  ::PostMessageA(other->Handle(), WM_COMMAND, 6, 0);
+  ::PostMessageA(target.Handle(), WM_COMMAND, 5, 0);
+  target.GetPeer()->PumpMessagesFor(&target);
+  EXPECT_TRUE(Called(*m_log, "OnCommand 5"));
+  // The other window's input is lost, its paint is not.
+  EXPECT_EQ(otherLog->calls, (std::vector<std::string>{"Paint"}));
+  EXPECT_FALSE(::GetUpdateRect(other->Handle(), nullptr, FALSE));
 }
 
 TEST(Win32WindowValuesTest, KeyFlagsScrollCodesHitTestsAndWheelAmounts) {

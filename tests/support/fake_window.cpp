@@ -107,28 +107,54 @@ FakeWindowFactory::~FakeWindowFactory() {
   }
 }
 
-void FakeWindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) {
+bool FakeWindowFactory::CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) {
   if (refuseCreation) {
-    return;
+    return false;
   }
   topLevelRects.push_back(clientRect);
-  auto& peer = *peers.emplace_back(std::make_unique<FakeWindowPeer>(*this, window, nullptr));
-  peer.title = peer.params.name;
-  window.Setup();
+  FakeWindowPeer& peer = MakePeer(window, nullptr);
   peer.windowRect = clientRect;
   peer.visible = true;
   ++peer.updates;
+  return true;
 }
 
-void FakeWindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) {
+bool FakeWindowFactory::CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) {
   FakeWindowPeer* parentPeer = PeerOf(parent);
   if (parentPeer == nullptr || refuseCreation) {
-    return;
+    return false;
   }
-  auto& peer = *peers.emplace_back(std::make_unique<FakeWindowPeer>(*this, window, parentPeer));
-  window.Setup();
+  FakeWindowPeer& peer = MakePeer(window, parentPeer);
   peer.windowRect = rect;
   peer.visible = true;
+  return true;
+}
+
+FakeWindowPeer& FakeWindowFactory::MakePeer(IWindow& window, FakeWindowPeer* parent) {
+  FakeWindowPeer* peer = peers.emplace_back(std::make_unique<FakeWindowPeer>(*this, window, parent)).get();
+  if (parent == nullptr) {
+    peer->title = peer->params.name;
+  }
+  try {
+    window.Setup();
+  } catch (...) {
+    // As a native window whose creation fails: the children Setup made go,
+    // the window itself stays its creator's, with no peer.
+    static_cast<void>(peer->window.release());
+    peer->Destroy();
+    window.SetPeer(nullptr);
+    std::vector<const FakeWindowPeer*> gone;
+    for (const auto& made : peers) {
+      if (made->IsWithin(*peer)) {
+        gone.push_back(made.get());
+      }
+    }
+    std::erase_if(peers, [&gone](const std::unique_ptr<FakeWindowPeer>& made) {
+      return std::find(gone.begin(), gone.end(), made.get()) != gone.end();
+    });
+    throw;
+  }
+  return *peer;
 }
 
 IListBox* FakeWindowFactory::CreateListBox(IWindow& /*parent*/, int /*controlId*/, const geom::Rect<int>& /*rect*/) {

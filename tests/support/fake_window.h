@@ -230,9 +230,12 @@ class FakeWindowFactory : public IWindowFactory {
 
   // Makes a peer, calls Setup, then places and shows the window (its window
   // rectangle is the client rectangle: the fake adds no frame). With
-  // `refuseCreation` set no peer is made and the window is left alone.
-  void CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
-  void CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
+  // `refuseCreation` set no peer is made, the window is left alone and the
+  // answer is false. A Setup that throws takes the peer and the children it
+  // made away again and leaves the window to its creator, as the real
+  // factory does.
+  bool CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
+  bool CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
   // The fake has no list boxes, and no dialogs unless `dialogPeers` is set:
   // these make nothing and give null, as for a parent without a peer.
   IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
@@ -255,6 +258,9 @@ class FakeWindowFactory : public IWindowFactory {
   std::vector<std::unique_ptr<FakeWindowPeer>> peers;
   std::vector<geom::Rect<int>> topLevelRects;
   std::deque<PostedMessage> queue;
+
+ private:
+  FakeWindowPeer& MakePeer(IWindow& window, FakeWindowPeer* parent);
 };
 
 }  // namespace qv::test

@@ -1,6 +1,8 @@
 #include "qvcore/frame/qvframewindow.h"
 
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/tools/imusictool.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_renderer.h"
@@ -157,6 +160,75 @@ TEST_F(FrameWindowTest, ClosingAChangedSongAsksToSaveIt) {
     EXPECT_EQ(box.Calls()[0].text, "Song has been changed. Save file now ?");
     EXPECT_EQ(box.Calls()[0].buttons, 3);
   }
+}
+
+TEST_F(FrameWindowTest, ClosingStoresTheColoursAndFiltersUnlessTheUserKeepsWorking) {
+  m_undo.IncrementOpCount();
+  {
+    test::ScriptedMessageBox box{kAnswerCancel};
+    EXPECT_FALSE(m_frame->OnClose());
+    EXPECT_EQ(m_context.saveColoursCalls + m_context.saveFiltersCalls, 0);
+  }
+  test::ScriptedMessageBox box{kAnswerNo};
+  EXPECT_TRUE(m_frame->OnClose());
+  EXPECT_EQ(m_context.saveColoursCalls, 1);
+  EXPECT_EQ(m_context.saveFiltersCalls, 1);
+}
+
+TEST_F(FrameWindowTest, TheEndOfTheSessionAsksOnceAndStoresTheSettingsAtOnce) {
+  m_undo.IncrementOpCount();
+  test::RecordingSubscriber subscriber(m_notifier);
+  subscriber.WatchProperty(PropertyId::ConfigImportantChange);
+  test::ScriptedMessageBox box{kAnswerCancel, kAnswerNo};
+  EXPECT_FALSE(m_frame->OnQueryEndSession());
+  m_frame->OnEndSession(false);  // another program kept the session going
+  EXPECT_EQ(m_context.saveColoursCalls, 0);
+  EXPECT_TRUE(m_frame->OnQueryEndSession());
+  m_frame->OnEndSession(true);
+  EXPECT_EQ(m_context.saveColoursCalls, 1);
+  EXPECT_EQ(m_context.saveFiltersCalls, 1);
+  // The settings file is written now: the process may not live to its end.
+  EXPECT_EQ(subscriber.PropertyValues(PropertyId::ConfigImportantChange).size(), 1u);
+  // A close after it neither asks nor stores again.
+  EXPECT_TRUE(m_frame->OnClose());
+  EXPECT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(m_context.saveColoursCalls, 1);
+}
+
+TEST_F(FrameWindowTest, AYesWhoseSaveFailsSaysTheSongStaysOpen) {
+  m_undo.IncrementOpCount();
+  m_context.songFileName = "/no/such/folder/song.duz";  // and no song to write
+  test::ScriptedMessageBox box{kAnswerYes, kAnswerOk};
+  EXPECT_FALSE(m_frame->OnClose());
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[1].text.rfind("/no/such/folder/song.duz could not be saved, so it stays open.", 0), 0u)
+      << box.Calls()[1].text;
+  EXPECT_EQ(m_context.saveColoursCalls, 0);
+}
+
+TEST(FrameWindowStart, APaneWhoseSetupThrowsLeavesTheFrameToItsCreator) {
+  test::FakeContext context;
+  Notifier notifier;
+  context.notifier = &notifier;
+  // The page window makes the pointer tool current in its set-up.
+  context.musicToolSource = [](MusicToolType) -> std::shared_ptr<IMusicTool> {
+    throw std::runtime_error("no tools");
+  };
+  test::FakeWindowFactory factory;
+  context.windowFactory = &factory;
+  auto frame = std::make_unique<QVFrameWindow>(&context, std::filesystem::path{}, &factory);
+  std::string error;
+  try {
+    factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+  } catch (const std::runtime_error& thrown) {
+    error = thrown.what();
+  }
+  EXPECT_EQ(error, "no tools");
+  EXPECT_EQ(frame->GetPeer(), nullptr);
+  EXPECT_TRUE(factory.peers.empty());
+  EXPECT_EQ(context.pageWindow, nullptr);
+  frame.reset();
+  EXPECT_EQ(context.frameWindow, nullptr);
 }
 
 TEST_F(FrameWindowTest, WarningsTheUserSwitchedOffAreNotShown) {
