@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "common/program_version.h"
+#include "qvcleancore/context/iclipboard.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/config.h"
@@ -16,7 +17,9 @@
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcore/filter_settings.h"
+#include "qvcore/display/pitchutils.h"
 #include "qvcore/folder_manager.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/settings_path_text.h"
@@ -69,11 +72,35 @@ void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
   }
 }
 
-QVContext::QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer,
+QVContext::QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer, std::unique_ptr<IClipboard> clipboard,
                      std::unique_ptr<IWindowFactory> windowFactory, ContextPlatform platform)
     : m_platform(std::move(platform)),
       m_textMeasurer(std::move(textMeasurer)),
+      m_clipboard(std::move(clipboard)),
       m_windowFactory(std::move(windowFactory)) {}
+
+std::size_t QVContext::GetDisplayObjectCount() const {
+  return m_displayList != nullptr ? m_displayList->size() : 0;
+}
+
+std::optional<Tick> QVContext::GetTickWithinRuler(Tick tick, int x) const {
+  const std::shared_ptr<Ruler> ruler = m_layout != nullptr ? m_layout->GetRulerOfTick(tick) : nullptr;
+  if (ruler == nullptr) {
+    return std::nullopt;
+  }
+  if (x < ruler->GetLeftXPos() || x > ruler->GetRightXPos()) {
+    return -1;
+  }
+  return tick;
+}
+
+int QVContext::GetPitchAtY(graphics::OutputDeviceType device, const std::shared_ptr<Stave>& hint, int clef, Tick tick,
+                           int category, int y) const {
+  if (m_layout == nullptr) {
+    return 0;
+  }
+  return GetStavePitchAtY(*m_layout, device, hint, clef, tick, category, y).pitch;
+}
 
 void QVContext::Publish(PropertyId id, const std::string& value) const {
   if (m_notifier != nullptr) {

@@ -18,6 +18,7 @@
 
 #include "common/logger.h"
 #include "qvcleancore/context/current_tool_properties.h"
+#include "qvcleancore/context/iclipboard.h"
 #include "qvcleancore/context/display_ini.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/dialogdata/preferences_args.h"
@@ -105,6 +106,9 @@ void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
 // The page size and margins in the state dump's form: "paperSizeAsUnitMM
 // (w, h) MmrginsAsUnitMM (l, t, r, b)" (the misspelt word belongs to it).
 std::string PageSetupText(const PageSetup& setup);
+// The layout's rulers in their text form, "(tick {}, {} y {}, {})", joined by
+// ", ".
+std::string LayoutToString(const Layout& layout);
 // Each entry "{name} {ticks}", joined by ", ".
 std::string NoteDurationNamesText(const NoteDurationNames& names);
 // Where stave titles stand: "Above", "Below", "Left", "Disabled" for 0 to 3,
@@ -120,8 +124,8 @@ class QVContext final : public IQVCoreContext {
   static constexpr const char* kDefaultLastRunVersion = "1.0.0.0";
 
   // Takes the services over; does no other work.
-  QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer, std::unique_ptr<IWindowFactory> windowFactory,
-            ContextPlatform platform = {});
+  QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer, std::unique_ptr<IClipboard> clipboard,
+            std::unique_ptr<IWindowFactory> windowFactory, ContextPlatform platform = {});
   // Stops the listener, saves the control flags into the store and the store
   // into the settings file, then releases the song and the rest.
   ~QVContext() override;
@@ -252,6 +256,11 @@ class QVContext final : public IQVCoreContext {
   IWindow* GetFrameWindow() const override { return m_frameWindow; }
   void SetFrameWindow(IWindow* frameWindow) override { m_frameWindow = frameWindow; }
   IWindowFactory* GetWindowFactory() const override { return m_windowFactory.get(); }
+  IClipboard* GetClipboard() const override { return m_clipboard.get(); }
+  std::size_t GetDisplayObjectCount() const override;
+  std::optional<Tick> GetTickWithinRuler(Tick tick, int x) const override;
+  int GetPitchAtY(graphics::OutputDeviceType device, const std::shared_ptr<Stave>& hint, int clef, Tick tick,
+                  int category, int y) const override;
   bool GetRepeatStaveTitlesEachPage() const override { return m_repeatStaveTitlesEachPage; }
   void SetRepeatStaveTitlesEachPage(bool value) override;
   std::optional<int> GetShortStaveTitleLength() const override { return m_shortStaveTitleLength; }
@@ -389,6 +398,7 @@ class QVContext final : public IQVCoreContext {
   std::shared_ptr<IMusicTool> m_currentMusicTool;
   bool m_disableWarning = false;
   std::uint64_t m_numFilesToDisplay = 0;
+  std::unique_ptr<IClipboard> m_clipboard;
   std::unique_ptr<IWindowFactory> m_windowFactory;
   const GuitarTabDefinition* m_currentGuitarTab = nullptr;
   const SymbolDefinition* m_currentSymbol = nullptr;

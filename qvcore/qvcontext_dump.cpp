@@ -10,6 +10,7 @@
 #include "qvcleancore/values/accidental_names.h"
 #include "qvcleancore/values/key_sig_names.h"
 #include "qvcore/folder_manager.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/settings_path_text.h"
 
@@ -53,6 +54,16 @@ std::string JoinStrings(const std::vector<std::string>& texts, const std::string
     joined += texts[i];
   }
   return joined;
+}
+
+std::string LayoutToString(const Layout& layout) {
+  std::vector<std::string> rulers;
+  for (const auto& ruler : layout.GetRulers()) {
+    if (ruler != nullptr) {
+      rulers.push_back(RulerText(*ruler));
+    }
+  }
+  return JoinStrings(rulers, ", ");
 }
 
 std::string PageSetupText(const PageSetup& setup) {
@@ -191,9 +202,9 @@ PropertyMap QVContext::DumpState() const {
   d("editSelected_type", e.type);
   d("editSelected_accent", e.accent);
 
-  // 9. Page objects: the page details and the layout are not held yet.
-  d("pageDetails", kUnknown);
-  d("layout", kUnknown);
+  // 9. Page objects.
+  d("pageDetails", m_pageDetails != nullptr ? PageDetailsToString(*m_pageDetails) : std::string());
+  d("layout", m_layout != nullptr ? LayoutToString(*m_layout) : std::string());
 
   // 10 and 12. Control flags.
   if (m_controlFlags != nullptr) {

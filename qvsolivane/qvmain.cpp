@@ -21,12 +21,14 @@
 #include "qvcore/display/displaylist.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/frame/splashscreen.h"
 #include "qvcore/listener/server.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
+#include "qvwin32/clipboard.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/d2dtextmeasurer.h"
 #include "qvwin32/dialog/platform_helpers.h"
@@ -202,8 +204,15 @@ void QVApp::InitMainWindow() {
     CheckVisualStyles();
   }
 
+  // Direct2D warms up first: until it is ready the splash is drawn through
+  // the GDI canvas instead of waiting for it.
   program::WarmUpDirect2D();
-  m_context = std::make_unique<QVContext>(CreateTextMeasurer(), win::CreateWindowFactory(),
+  if (!m_hideSplash) {
+    ShowSplashScreen();
+  }
+  std::unique_ptr<IWindowFactory> windowFactory = win::CreateWindowFactory();
+  std::unique_ptr<IClipboard> clipboard = CreateClipboard();
+  m_context = std::make_unique<QVContext>(CreateTextMeasurer(), std::move(clipboard), std::move(windowFactory),
                                           program::MakeContextPlatform());
 
   // The frame belongs to its native window once that exists; until then a
@@ -268,6 +277,20 @@ void QVApp::InitMainWindow() {
   }
   // From here on the native window's peer owns the frame.
   SetMainWindow(frame.release());
+}
+
+void ShowSplashScreen() {
+  const HDC screen = ::GetDC(nullptr);
+  const int width = ::GetDeviceCaps(screen, HORZRES);
+  const int height = ::GetDeviceCaps(screen, VERTRES);
+  ::ReleaseDC(nullptr, screen);
+  // The splash window outlives its factory; its peer owns it once made.
+  win::Win32WindowFactory factory;
+  auto splash = std::make_unique<SplashScreen>();
+  factory.CreateTopLevelWindow(*splash, SplashScreen::PlaceOnScreen(width, height));
+  if (splash->GetPeer() != nullptr) {
+    static_cast<void>(splash.release());
+  }
 }
 
 void ReportStartupFailure(const std::string& what) {

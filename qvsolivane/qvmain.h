@@ -64,6 +64,9 @@ class QVApp final : public Application {
   bool m_comInitialised = false;
 };
 
+// The splash screen in the middle of the screen; it closes itself.
+void ShowSplashScreen();
+
 // Shows and logs why the program could not start.
 void ReportStartupFailure(const std::string& what);
 

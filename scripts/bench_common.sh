@@ -3,8 +3,10 @@
 # optimised build of their own, build/windows-release, so the figures are
 # those a user sees; the tests keep using the Debug build build/windows.
 #
-#   bench_build             configures (once) and builds the program, the
-#                           harness and the fonts
+#   bench_configure         configures the optimised build (once, and again
+#                           when its flags changed)
+#   bench_build             configures and builds the program, the harness
+#                           and the fonts
 #   bench_song              writes the 20,000-note MIDI file; prints its path
 #   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
 #                           its virtual display, stopped when the script ends
@@ -17,12 +19,25 @@ bench_dir="$bench_root/build/bench-windows"
 bench_wine_run="$bench_root/cmake/wine-run.sh"
 bench_harness="$bench_build_dir/qvsolivane/qvharness.exe"
 
-bench_build() {
+# The optimised build is also the one scripts/package.sh ships: optimised,
+# with the debugging symbols that the package keeps apart for crash reports.
+bench_release_flags="-O3 -DNDEBUG -g"
+
+# Configures the optimised build when it is missing or was made with other
+# flags.
+bench_configure() {
   if [ ! -f "$bench_build_dir/build.ninja" ]; then
     "$bench_root/scripts/setup.sh"
-    cmake -S "$bench_root" -B "$bench_build_dir" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+  elif grep -qxF "CMAKE_CXX_FLAGS_RELEASE:STRING=$bench_release_flags" "$bench_build_dir/CMakeCache.txt"; then
+    return
   fi
+  cmake -S "$bench_root" -B "$bench_build_dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="$bench_release_flags" -DCMAKE_C_FLAGS_RELEASE="$bench_release_flags" >/dev/null
+}
+
+bench_build() {
+  bench_configure
   cmake --build "$bench_build_dir" -j "${QV_JOBS:-3}" --target qvsolivane qvharness qv_music_fonts >/dev/null
   mkdir -p "$bench_dir"
 }

@@ -2,7 +2,8 @@
 # Times the program's start under Wine, from the process's start: to the
 # first painted main window, and to the main window showing a 20,000-note
 # MIDI file. Usage: scripts/bench_startup.sh [runs]  (default 5)
-# Prints each run and the median. Measures the optimised build
+# Prints each run and the median, and saves a picture of the shown file to
+# build/bench-windows/startup-shown.png. Measures the optimised build
 # build/windows-release, made when needed (see bench_common.sh).
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
@@ -29,3 +30,8 @@ echo "load average before: $(bench_load)"
 measure "start-up to the first painted window" -- "$exe" --hidesplash
 measure "start-up to the shown 20,000-note file" --title-has notes20000.mid -- "$exe" --hidesplash "$(bench_wine_path "$song")"
 echo "load average after: $(bench_load)"
+# What the timed start showed: the file's first page, music included.
+shot="$bench_dir/startup-shown.png"
+"$bench_wine_run" "$bench_harness" --timeout 120 --title-has notes20000.mid --png "$(bench_wine_path "$shot")" --close \
+  -- "$exe" --hidesplash "$(bench_wine_path "$song")" >/dev/null
+echo "the shown file: $shot"

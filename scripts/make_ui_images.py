@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the program's cursors, its icon and the button images of the tool
-bar, the status line and the transport strip, and writes them as Windows
-.cur, .ico and .bmp files into qvsolivane/resources/images/ (the button
-images into its toolbar/ folder).
+"""Draws the program's cursors, its icon, the button images of the tool bar,
+the status line and the transport strip, and the splash screen's picture,
+and writes them as Windows .cur, .ico and .bmp files into
+qvsolivane/resources/images/ (the button images into its toolbar/ folder).
 
 Every picture is drawn here from simple shapes (lines, discs, arcs, a tiny
 pixel font for the few letters), in black with a white rim so it reads on
@@ -566,9 +566,68 @@ def write_buttons():
         f.write("\n".join(lines) + "\n")
 
 
+SPLASH_W, SPLASH_H = 400, 240
+
+
+def splash():
+    """The splash screen's picture: a stave with a few notes on a soft
+    gradient, and a light band at the bottom where the program writes its
+    notice and version."""
+    ink = Mask(SPLASH_W)
+    top, gap = 62, 15
+    for i in range(5):
+        ink.line(28, top + i * gap, 372, top + i * gap, 1.6)
+    ink.line(28, top, 28, top + 4 * gap, 2.0)
+    ink.line(372, top, 372, top + 4 * gap, 2.0)
+    ink.line(366, top, 366, top + 4 * gap, 5.0)
+    # A clef drawn from a spiral and its stem.
+    ink.arc(62, top + 3 * gap, 13, 15, 90, 450, 3.0)
+    ink.arc(60, top + 3 * gap, 6, 7, 270, 450, 2.5)
+    ink.line(66, top - 22, 60, top + 5 * gap + 6, 2.5)
+    ink.arc(56, top + 5 * gap + 6, 5, 5, 180, 360, 2.5)
+    # Notes: (x, line steps below the top line), stems up.
+    heads = [(120, 4), (150, 3), (180, 2), (210, 3.5), (250, 1.5), (280, 2.5), (320, 3)]
+    # The last three joined by a beam, their stems up to it.
+    beam = ((257.5, top + 1.5 * gap - 48), (327.5, top + 3 * gap - 48))
+
+    def beam_y(x):
+        (xa, ya), (xb, yb) = beam
+        return ya + (yb - ya) * (x - xa) / (xb - xa)
+
+    for x, step in heads:
+        y = top + step * gap
+        ink.ellipse(x, y, 8.5, 6.0, math.radians(-20))
+        end = beam_y(x + 7.5) if x + 7.5 >= beam[0][0] else y - 48
+        ink.line(x + 7.5, y - 2, x + 7.5, end, 1.8)
+    ink.line(beam[0][0], beam[0][1], beam[1][0], beam[1][1], 6.0)
+    accent = Mask(SPLASH_W)
+    # A large 5.
+    accent.line(190, 150, 230, 150, 7.0)
+    accent.line(192, 150, 188, 176, 7.0)
+    accent.arc(204, 188, 18, 16, 150, -150, 7.0)
+    rows = []
+    for y in range(SPLASH_H):
+        t = min(y / 210.0, 1.0)
+        bg = (int(250 - 24 * t), int(247 - 13 * t), int(240 + 4 * t))
+        if y >= 214:
+            bg = (246, 246, 246)
+        row = []
+        for x in range(SPLASH_W):
+            if ink.on[y][x]:
+                row.append((32, 32, 40))
+            elif accent.on[y][x]:
+                row.append((190, 60, 40))
+            else:
+                row.append(bg)
+        rows.append(row)
+    with open(os.path.join(OUT, "splash.bmp"), "wb") as f:
+        f.write(bmp(rows))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_buttons()
+    splash()
     for name, draw in CURSORS.items():
         mask, hotspot = draw()
         canvas = Canvas(SIZE)

@@ -5,9 +5,11 @@
 // the context joined, and the operations only the core uses.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +20,13 @@
 
 namespace qv {
 
+namespace graphics {
+enum class OutputDeviceType : std::int32_t;
+}
+
 class DisplayList;
+class IClipboard;
+class Stave;
 class IMusicTool;
 class IStateFactory;
 class IWindow;
@@ -69,6 +77,8 @@ class IQVCoreContext : public IDisplayContext,
   virtual void SetFrameWindow(IWindow* frameWindow) = 0;
   // The factory of native windows; null until start-up hands it over.
   virtual IWindowFactory* GetWindowFactory() const = 0;
+  // The system clipboard; null until start-up hands it over.
+  virtual IClipboard* GetClipboard() const = 0;
 
   // The table of laid-out pages; null only in a test context that was
   // given none.
@@ -76,6 +86,16 @@ class IQVCoreContext : public IDisplayContext,
   // The display objects of the page; null only in a test context that was
   // given none.
   virtual DisplayList* GetDisplayList() const = 0;
+  // How many display objects the page has; 0 without a display list.
+  virtual std::size_t GetDisplayObjectCount() const = 0;
+  // Whether x lies on the system that holds the tick: the tick when it does
+  // (both edges belong to it), -1 when it does not, nothing when no system
+  // holds the tick.
+  virtual std::optional<Tick> GetTickWithinRuler(Tick tick, int x) const = 0;
+  // The note pitch at y on the stave there (the hint when y lies between
+  // staves), in the clef given, as the page layout finds it.
+  virtual int GetPitchAtY(graphics::OutputDeviceType device, const std::shared_ptr<Stave>& hint, int clef, Tick tick,
+                          int category, int y) const = 0;
   virtual bool GetRepeatStaveTitlesEachPage() const = 0;
   // Writes Layout.RepeatStaveTitlesEachPage when it changes.
   virtual void SetRepeatStaveTitlesEachPage(bool value) = 0;

@@ -20,10 +20,12 @@
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconwindow.h"
+#include "qvcore/panes/ipalette.h"
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/playwindow.h"
 #include "qvcore/panes/rulerwindow.h"
@@ -36,10 +38,8 @@ namespace frame_window {
 
 constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
-constexpr int kButtonsOkCancel = 1;
 constexpr int kIconNone = 0;
 constexpr int kIconWarning = 2;
-constexpr int kAnswerOk = 0;
 constexpr int kUndoLabelString = 379;
 // The bars' heights and where their native windows are first made.
 constexpr int kIconBarHeight = 28;
@@ -65,6 +65,7 @@ constexpr int kCmdBackspace = 32801;
 constexpr int kCmdCyclePositionFormat = 32911;
 constexpr int kCmdPreviousPage = 6074;
 constexpr int kCmdNextPage = 6075;
+constexpr int kCmdZoomIn = 512;
 constexpr int kCmdZoomOut = 513;
 constexpr int kCmdZoomPageWidth = 514;
 constexpr int kCmdZoomFullPage = 515;
@@ -302,6 +303,11 @@ void QVFrameWindow::RegisterPageCommands() {
       }
     };
   };
+  // Without the zoom tool, Zoom In is the step back of Zoom Out, about the
+  // middle of the window.
+  m_registry.Register(kCmdZoomIn, [this] {
+    if (PageWindow* page = m_context->GetPageWindow()) page->ZoomByFactor(1.25);
+  });
   m_registry.Register(kCmdZoomOut, onPage(&PageWindow::ZoomOut));
   m_registry.Register(kCmdZoomPageWidth, zoomAndRepaint(&PageWindow::ZoomPageWidth));
   m_registry.Register(kCmdZoomFullPage, zoomAndRepaint(&PageWindow::ZoomFullPage));
@@ -727,15 +733,25 @@ void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect)
 }
 
 bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning kind,
-                                std::function<bool()> stillWanted, std::function<void(bool)> /*store*/) {
+                                std::function<bool()> stillWanted, std::function<void(bool)> store) {
   if (kind == kCanDisable) {
-    if (stillWanted && !stillWanted()) {
-      return true;
-    }
-    return Ask(message, frame_window::kButtonsOkCancel, frame_window::kIconNone) == frame_window::kAnswerOk;
+    return dlg::ShowWarning(this, m_factory, frame_window::kProgramTitle, message, stillWanted, store);
   }
   Ask(message, frame_window::kButtonsOk, frame_window::kIconNone);
   return true;
+}
+
+void QVFrameWindow::SetCurrentPalette(IPalette* palette) {
+  if (palette != nullptr) {
+    palette->BringToTop();
+  }
+  if (palette == m_currentPalette) {
+    return;
+  }
+  m_currentPalette = palette;
+  if (INotifier* notifier = m_context->GetNotifier()) {
+    notifier->Notify(PropertyId::CurrentPalette, palette != nullptr ? palette->GetName() : std::string());
+  }
 }
 
 void QVFrameWindow::MessageParser(std::string text) { ParseAndPostTextCommand(text, *m_poster); }

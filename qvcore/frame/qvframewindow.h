@@ -32,7 +32,7 @@ class IconWindow;
 class IQVCoreContext;
 class IUndo;
 class IWindowFactory;
-class Palette;
+class IPalette;
 class PageDetails;
 class PlayWindow;
 class ResourceInterface;
@@ -135,8 +135,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   PlayWindow* GetPlayWindow() const { return m_playWindow; }
 
   // The palette whose buttons are current; null when none. Not owned.
-  Palette* GetCurrentPalette() const { return m_currentPalette; }
-  void SetCurrentPalette(Palette* palette) { m_currentPalette = palette; }
+  IPalette* GetCurrentPalette() const { return m_currentPalette; }
+  // Brings the palette to the top; a new current palette (or none) is
+  // published as "QVBaseWnd.CurrentPalette" with its name, which every
+  // palette hears.
+  void SetCurrentPalette(IPalette* palette);
 
   // Made by Setup; every document is opened, merged and saved through it.
   FileHandler* GetFileHandler() const { return m_fileHandler.get(); }
@@ -211,7 +214,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   std::string m_title;
   CommandRegistry m_registry;
   std::shared_ptr<TextCommandPoster> m_poster;
-  Palette* m_currentPalette = nullptr;
+  IPalette* m_currentPalette = nullptr;
   // The panes: owned here until their native windows exist, then by their
   // peers.
   IconWindow* m_iconWindow = nullptr;

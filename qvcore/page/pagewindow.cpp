@@ -161,6 +161,9 @@ void PageWindow::Setup() {
     scroller->SetRange(kPageWidth, kPageHeight);
     scroller->SetOptions(true);
   }
+  // One page unit to a pixel would show the blank top left of the margin:
+  // the first view is fitted once the window has its size.
+  m_startZoomPending = true;
 }
 
 bool PageWindow::OnUserMessage(unsigned message, std::uint64_t /*wParam*/, std::int64_t /*lParam*/) {
@@ -258,6 +261,8 @@ bool PageWindow::PaintPage(graphics::IRenderer& renderer, const Rect& updateRect
                            bool overMarks) {
   using Clock = std::chrono::steady_clock;
   if (SongRunInFlight()) return false;
+  // What the user has seen stays as it is when the window is resized.
+  m_startZoomPending = false;
   // Display objects set the world themselves (SetWorld): on this renderer it
   // must be the paint's, scrolled where the paint is, until the paint ends.
   struct PaintingScope {

@@ -55,6 +55,21 @@ class IRenderer;
 enum class OutputDeviceType : std::int32_t;
 }  // namespace graphics
 
+// The zoom a page window starts at, from the text the settings remember
+// ("PageWidth", "FullPage" or a zoom factor): a factor is taken only when it
+// shows the page between the smallest and largest zoom the display settings
+// allow, in percent of its real size on a 96 dpi screen; anything else
+// starts at page width.
+struct StartZoom {
+  enum class Kind { PageWidth, FullPage, Factor };
+  Kind kind = Kind::PageWidth;
+  double factor = 0.0;
+  friend bool operator==(const StartZoom&, const StartZoom&) = default;
+};
+StartZoom ParseStartZoom(const std::string& text, int minimumPercent, int maximumPercent);
+// The settings key that remembers the page window's last zoom.
+inline constexpr const char* kPageZoomKey = "Display.PageZoom";
+
 // The text box font: face, bold, italic, and size, line height and ascent in
 // page units. An all-zero font is "not valid".
 struct EditFontInfo {
@@ -222,6 +237,11 @@ class PageWindow final : public IWindow, public IPageWindow {
   void ZoomActualSize();
   // Ignored inside SetWorld and without a peer.
   void ApplyZoom(double zoom);
+  // The zoom the settings remember, or page width; the view at the top left.
+  void ApplyStartZoom();
+  // Writes the zoom in force (or its fit mode) for the next start; a zoom
+  // chosen by the user ends the start zoom.
+  void RememberZoom();
   void DebugScroller(graphics::IRenderer& renderer, IScroller* scroller, const std::string& label);
 
   // --- Keys, text box, invalidation ---
@@ -347,6 +367,9 @@ class PageWindow final : public IWindow, public IPageWindow {
   bool m_fitFullPage = false;
   bool m_fitPageWidth = false;
   double m_zoomFactor = 1.0;
+  // From Setup to the first paint or zoom: each resize fits the start zoom
+  // to the window's size as it is made and shown.
+  bool m_startZoomPending = false;
   bool m_inSetWorld = false;
   // The paint under way: its renderer and where its view is scrolled to.
   struct Painting {

@@ -344,6 +344,7 @@ void PageWindow::EndEditText() {
 }
 
 void PageWindow::OnSize(const Size& /*clientSize*/) {
+  if (m_startZoomPending) ApplyStartZoom();
   if (IScroller* scroller = Scroller()) scroller->UpdatePageSize();
   // The page itself is unchanged: where the window's size moves it (a page
   // centred in a larger window), the kept picture's layout says so.

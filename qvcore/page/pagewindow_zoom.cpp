@@ -7,15 +7,87 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 #include "common/log.h"
 #include "common/text_forms.h"
+#include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/window/iscroller.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/page/pagewindow.h"
 
 namespace qv {
+
+namespace page_zoom_detail {
+
+constexpr const char* kPageWidthText = "PageWidth";
+constexpr const char* kFullPageText = "FullPage";
+// The zoom at which the page shows at its real size on a 96 dpi screen.
+constexpr double kActualSizeZoom = 96.0 / 1270.0;
+
+}  // namespace page_zoom_detail
+
+StartZoom ParseStartZoom(const std::string& text, int minimumPercent, int maximumPercent) {
+  using namespace page_zoom_detail;
+  if (text == kFullPageText) return {StartZoom::Kind::FullPage, 0.0};
+  if (text.empty() || text == kPageWidthText) return {};
+  char* end = nullptr;
+  const double factor = std::strtod(text.c_str(), &end);
+  const double percent = factor / kActualSizeZoom * 100.0;
+  if (end != text.c_str() + text.size() || !std::isfinite(factor) || !(factor > 0.0) || percent < minimumPercent ||
+      percent > maximumPercent) {
+    QV_LOG_WARN("page window: the remembered zoom \"{}\" is not used; the page starts at its width", text);
+    return {};
+  }
+  return {StartZoom::Kind::Factor, factor};
+}
+
+void PageWindow::ApplyStartZoom() {
+  if (m_context == nullptr || GetPeer() == nullptr) return;
+  std::string text;
+  try {
+    text = m_context->GetConfig()->GetString(kPageZoomKey, "");
+  } catch (const std::exception& error) {
+    QV_LOG_ERROR("page window: no settings for the start zoom: {}", error.what());
+  }
+  const DisplayIni& limits = m_context->GetDisplayIni();
+  const StartZoom start = ParseStartZoom(text, limits.minimumZoom, limits.maximumZoom);
+  switch (start.kind) {
+    case StartZoom::Kind::FullPage:
+      ZoomFullPage();
+      break;
+    case StartZoom::Kind::PageWidth:
+      ZoomPageWidth();
+      break;
+    case StartZoom::Kind::Factor:
+      m_fitFullPage = false;
+      m_fitPageWidth = false;
+      ApplyZoom(start.factor);
+      UpdateScrollRanges();
+      if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
+      RepaintAll();
+      UpdateEditControl();
+      RememberZoom();
+      break;
+  }
+  m_startZoomPending = true;
+}
+
+void PageWindow::RememberZoom() {
+  m_startZoomPending = false;
+  if (m_context == nullptr) return;
+  const std::string text = m_fitPageWidth  ? page_zoom_detail::kPageWidthText
+                           : m_fitFullPage ? page_zoom_detail::kFullPageText
+                                           : fmt::format("{}", m_zoomFactor);
+  try {
+    m_context->GetConfig()->SetString(kPageZoomKey, text);
+  } catch (const std::exception& error) {
+    QV_LOG_ERROR("page window: the zoom is not remembered: {}", error.what());
+  }
+}
 
 void PageWindow::UpdateScrollRanges() {
   IScroller* scroller = Scroller();
@@ -78,6 +150,7 @@ void PageWindow::ZoomAbout(const geom::Point<int>& deviceAnchor, double newZoom,
   }
   RepaintAll();
   UpdateEditControl();
+  RememberZoom();
 }
 
 void PageWindow::ZoomToFactor(const geom::Point<int>& pageMidpoint, double newZoom, const std::string& reason) {
@@ -97,6 +170,7 @@ void PageWindow::ZoomToFactor(const geom::Point<int>& pageMidpoint, double newZo
   }
   RepaintAll();
   UpdateEditControl();
+  RememberZoom();
 }
 
 void PageWindow::ZoomByFactor(double factor) {
@@ -148,6 +222,7 @@ void PageWindow::ZoomFullPage() {
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
   UpdateEditControl();
+  RememberZoom();
 }
 
 void PageWindow::ZoomPageWidth() {
@@ -160,6 +235,7 @@ void PageWindow::ZoomPageWidth() {
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
   UpdateEditControl();
+  RememberZoom();
 }
 
 void PageWindow::ZoomActualSize() {
@@ -183,6 +259,7 @@ void PageWindow::ZoomActualSize() {
   }
   RepaintAll();
   UpdateEditControl();
+  RememberZoom();
 }
 
 void PageWindow::MouseMagnify(const Point& point, MouseModifier /*modifier*/, double delta) {

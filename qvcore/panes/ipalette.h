@@ -34,6 +34,8 @@ class IPalette {
   virtual geom::Rect<int> GetRect() const = 0;
   virtual bool IsResizable() const = 0;
   virtual void Invalidate() = 0;
+  // Its name, which "QVBaseWnd.CurrentPalette" carries.
+  virtual std::string GetName() const = 0;
 
   // "QVBaseWnd.CurrentPalette": releases its buttons unless the name is its
   // own.

@@ -11,6 +11,7 @@
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/panes/iconbutton.h"
+#include "qvcore/panes/mididevicehelpers.h"
 
 namespace qv {
 
@@ -42,6 +43,10 @@ constexpr std::size_t kRecordButton = 4;
 // Neighbouring buttons share one pixel column.
 constexpr int kButtonStep = 35;
 constexpr Colour kBackground(0xFFC0C0C0u);
+constexpr int kNoOutputDeviceString = 432;
+constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+constexpr int kButtonsOk = 0;
+constexpr int kIconError = 3;
 
 PlaybackParts& Registered() {
   static PlaybackParts parts;
@@ -211,6 +216,9 @@ void PlayWindow::OnButton(int commandId) {
     m_context->SetEditorValue(0);
   }
   if (m_model == nullptr) {
+    if (commandId == kPlay) {
+      SayIfNoOutputDevice();
+    }
     return;
   }
   switch (commandId) {
@@ -264,16 +272,25 @@ void PlayWindow::ShowTick(Tick tick) {
 }
 
 void PlayWindow::PlayAll(Tick start, Tick end) {
-  WithModel([=](IPlayWindowModel& model) { model.PlayAll(start, end); });
+  WithPlayer([=](IPlayWindowModel& model) { model.PlayAll(start, end); });
 }
 void PlayWindow::PlaySelection(Tick start, Tick end) {
-  WithModel([=](IPlayWindowModel& model) { model.PlaySelection(start, end); });
+  WithPlayer([=](IPlayWindowModel& model) { model.PlaySelection(start, end); });
 }
 void PlayWindow::PlayStave(Tick start, Tick end) {
-  WithModel([=](IPlayWindowModel& model) { model.PlayStave(start, end); });
+  WithPlayer([=](IPlayWindowModel& model) { model.PlayStave(start, end); });
 }
 void PlayWindow::PlayTrack(int track, Tick start, Tick end) {
-  WithModel([=](IPlayWindowModel& model) { model.PlayTrack(track, start, end); });
+  WithPlayer([=](IPlayWindowModel& model) { model.PlayTrack(track, start, end); });
+}
+
+void PlayWindow::SayIfNoOutputDevice() {
+  // The player says so itself; without one the user still learns why
+  // nothing sounds.
+  if (!DefaultMidiOutSelection().valid) {
+    ShowModelMessage(play_window::kNoOutputDeviceString, play_window::kProgramTitle, play_window::kButtonsOk,
+                     play_window::kIconError);
+  }
 }
 void PlayWindow::Record() {
   WithModel([](IPlayWindowModel& model) { model.Record(); });

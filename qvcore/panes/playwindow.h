@@ -83,6 +83,17 @@ class PlayWindow final : public IWindow {
       call(*m_model);
     }
   }
+  // A play request: to the model, or without one the reason nothing can
+  // sound when the system has no MIDI output device.
+  template <typename Call>
+  void WithPlayer(Call call) {
+    if (m_model != nullptr) {
+      call(*m_model);
+    } else {
+      SayIfNoOutputDevice();
+    }
+  }
+  void SayIfNoOutputDevice();
 
   IQVCoreContext* m_context;
   INotifier* m_notifier = nullptr;

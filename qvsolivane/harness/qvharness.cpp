@@ -40,6 +40,8 @@
 //
 // Commands, keys, clicks, exposes and pauses run in the order given. Prints
 // "window-ms N", "idle-ms N", "title T", "expose-at TIME" for each expose,
+// "box-at LEFT TOP RIGHT BOTTOM" (screen pixels) and "box | TEXTS" for each
+// message box it answered,
 // with --windows "child PARENT/CLASS TITLE visible V text T" for each pane
 // and text box and "focus PARENT/CLASS TITLE", and, with --close,
 // "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
@@ -129,6 +131,9 @@ bool DismissBoxes(DWORD processId) {
   for (HWND box : boxes.found) {
     std::wstring text;
     ::EnumChildWindows(box, &AppendText, reinterpret_cast<LPARAM>(&text));
+    RECT place{};
+    ::GetWindowRect(box, &place);
+    std::printf("box-at %ld %ld %ld %ld\n", place.left, place.top, place.right, place.bottom);
     std::printf("box%s\n", Narrow(text).c_str());
     std::fflush(stdout);
     // A box that can be cancelled is closed (a question then counts as

@@ -203,8 +203,10 @@ int ShowMessageDialog(IWindow* owner, const std::string& text, const std::string
 void CentreWindowOver(HWND window, HWND owner) {
   RECT reference{};
   bool found = false;
-  if (owner != nullptr && ::IsIconic(owner) == FALSE && ::GetWindowRect(owner, &reference) != FALSE &&
-      ::MonitorFromRect(&reference, MONITOR_DEFAULTTONULL) != nullptr) {
+  // An owner not shown yet (a document opened while the main window is
+  // made) has no place on the screen to centre on.
+  if (owner != nullptr && ::IsWindowVisible(owner) != FALSE && ::IsIconic(owner) == FALSE &&
+      ::GetWindowRect(owner, &reference) != FALSE && ::MonitorFromRect(&reference, MONITOR_DEFAULTTONULL) != nullptr) {
     found = true;
   }
   if (!found) {

@@ -37,7 +37,7 @@ void ContextFixture::WriteSettings(const std::string& toml) const {
 
 QVContext& ContextFixture::Start(const std::filesystem::path& configFile) {
   m_folders = std::make_unique<io::FolderManager>(m_paths, &m_dialogs, m_paths.executable);
-  m_context = std::make_unique<QVContext>(nullptr, std::move(m_windowFactory), m_platform);
+  m_context = std::make_unique<QVContext>(nullptr, nullptr, std::move(m_windowFactory), m_platform);
   ContextInitArgs args;
   args.executablePath = m_paths.executable;
   args.configFile = configFile;

@@ -335,7 +335,7 @@ TEST_F(ContextInit, TheListenerStartsOnlyWithAPortAndStopsWithTheContext) {
   EXPECT_TRUE(started.empty());
   Stop();
   m_folders = std::make_unique<io::FolderManager>(m_paths, &m_dialogs, m_paths.executable);
-  m_context = std::make_unique<QVContext>(nullptr, nullptr, m_platform);
+  m_context = std::make_unique<QVContext>(nullptr, nullptr, nullptr, m_platform);
   ContextInitArgs args;
   args.notifier = &m_notifier;
   args.pathProvider = &m_paths;

@@ -10,6 +10,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
+#include "qvcore/layout/ruler.h"
 #include "tests/qvcore/context_fixture.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_subscriber.h"
@@ -185,7 +186,7 @@ TEST_F(ContextState, TheStateDumpHasEveryKeyInAlphabeticalOrderWithItsTexts) {
       {"currentTool_accidental", "None"},
       {"currentTool_timeSig", "-1/-1;0"},
       {"currentGuitarTab", "<unknown>"},
-      {"layout", "<unknown>"},
+      {"layout", ""},
       {"page", "paperSizeAsUnitMM (10500, 14850) MmrginsAsUnitMM (1250, 1250, 1250, 1250)"},
       {"recordBuffer", "noOfBuffers 2 sizeOfBuffer 10240"},
       {"flags_defaultKeySig", "C Major/A Minor"},
@@ -208,8 +209,35 @@ TEST_F(ContextState, TheStateDumpHasEveryKeyInAlphabeticalOrderWithItsTexts) {
   EXPECT_EQ(context.DumpState()["editMode"], "");
 }
 
+// The layout's questions the core asks through the context, and the dump of
+// the page objects they come from.
+TEST_F(ContextState, ASystemAnswersWhetherAnXLiesOnItAndIsDumpedWithThePages) {
+  QVContext& context = Start();
+  auto ruler = std::make_shared<Ruler>(&context, &m_notifier, 1000, 2200, nullptr, nullptr);
+  ruler->AddRuleMark({1000, 0, RuleMarkType::Bar});
+  ruler->AddRuleMark({1900, 1920, RuleMarkType::Bar});
+  ruler->SetStartTick(0);
+  ruler->SetEndTick(1920);
+  context.GetLayout()->AddRuler(ruler);
+  context.GetPageDetails()->SetPageTicks(1, 0, 1920);
+
+  struct Case {
+    Tick tick;
+    int x;
+    std::optional<Tick> answer;
+  };
+  const Case cases[] = {{480, 1000, 480}, {480, 1900, 480}, {480, 999, -1}, {480, 1901, -1}, {5000, 1200, {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(context.GetTickWithinRuler(c.tick, c.x), c.answer) << c.tick << " at " << c.x;
+  }
+  const PropertyMap dump = context.DumpState();
+  EXPECT_EQ(dump.at("layout"), "(tick 0, 1920 y 1000, 2200)");
+  EXPECT_NE(dump.at("pageDetails").find(", startTick 0 endTick 1920 isDirty "), std::string::npos)
+      << dump.at("pageDetails");
+}
+
 TEST(ContextBeforeInit, TheSettingsStoreIsRefusedAndTheDumpNamesMissingObjects) {
-  QVContext context(nullptr, nullptr);
+  QVContext context(nullptr, nullptr, nullptr);
   try {
     (void)context.GetConfig();
     FAIL() << "no store yet";

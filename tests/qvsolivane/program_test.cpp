@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -735,6 +736,16 @@ TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
     EXPECT_THAT(run.out, HasSubstr(c.reason));
+    // The box is shown while the main window is still being made: it stands
+    // on the screen, not around the window's place before it is shown.
+    const std::string at = HarnessValue(run.out, "box-at");
+    ASSERT_FALSE(at.empty()) << run.out;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(at.c_str(), "%ld %ld %ld %ld", &left, &top, &right, &bottom), 4) << at;
+    EXPECT_GE(left, 0) << at;
+    EXPECT_GE(top, 0) << at;
+    EXPECT_LE(right, ::GetSystemMetrics(SM_CXSCREEN)) << at;
+    EXPECT_LE(bottom, ::GetSystemMetrics(SM_CYSCREEN)) << at;
   }
 }
 

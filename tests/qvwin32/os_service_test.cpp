@@ -91,7 +91,7 @@ TEST(RealContextTest, StartsOnTheRealFoldersAndWritesItsSettingsThere) {
   {
     qv::ContextPlatform platform;
     platform.initLogger = [](const logger::LoggerOptions&) {};
-    qv::QVContext context(nullptr, nullptr, platform);
+    qv::QVContext context(nullptr, nullptr, nullptr, platform);
     qv::ContextInitArgs args;
     args.executablePath = paths.GetExecutablePath();
     args.notifier = &notifier;

@@ -97,6 +97,7 @@ class FakeContext : public IQVCoreContext {
   IWindow* GetFrameWindow() const override { return frameWindow; }
   void SetFrameWindow(IWindow* window) override { frameWindow = window; }
   IWindowFactory* GetWindowFactory() const override { return windowFactory; }
+  IClipboard* GetClipboard() const override { return clipboard; }
   ThemePalette GetThemeColours() const override { return themeColours; }
 
   int GetHeadWidth() const override { return headWidth; }
@@ -145,6 +146,15 @@ class FakeContext : public IQVCoreContext {
 
   PageDetails* GetPageDetails() const override { return pageDetails; }
   DisplayList* GetDisplayList() const override { return displayList; }
+  // The layout's answers are the program's (qvcore); a test sets them.
+  std::size_t GetDisplayObjectCount() const override { return displayObjectCount; }
+  std::optional<Tick> GetTickWithinRuler(Tick tick, int /*x*/) const override {
+    return tickWithinRuler ? tickWithinRuler : std::optional<Tick>(tick);
+  }
+  int GetPitchAtY(graphics::OutputDeviceType /*device*/, const std::shared_ptr<Stave>& /*hint*/, int /*clef*/,
+                  Tick /*tick*/, int /*category*/, int /*y*/) const override {
+    return pitchAtY;
+  }
   bool GetRepeatStaveTitlesEachPage() const override { return repeatStaveTitlesEachPage; }
   void SetRepeatStaveTitlesEachPage(bool value) override { repeatStaveTitlesEachPage = value; }
   std::optional<int> GetShortStaveTitleLength() const override { return shortStaveTitleLength; }
@@ -243,6 +253,10 @@ class FakeContext : public IQVCoreContext {
   FontDescription font;
   IWindow* frameWindow = nullptr;
   IWindowFactory* windowFactory = nullptr;
+  IClipboard* clipboard = nullptr;
+  std::size_t displayObjectCount = 0;
+  std::optional<Tick> tickWithinRuler;
+  int pitchAtY = 0;
   ThemePalette themeColours = MakeBuiltInPalette(false);
   int headWidth = 0;
   ColourRef marginColour = 0;

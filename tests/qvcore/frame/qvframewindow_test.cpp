@@ -12,9 +12,13 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
+#include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/tools/imusictool.h"
+#include "qvcore/page/pagewindow.h"
+#include "tests/qvcore/panes/fake_palette.h"
 #include "tests/support/fake_context.h"
+#include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
@@ -231,14 +235,79 @@ TEST(FrameWindowStart, APaneWhoseSetupThrowsLeavesTheFrameToItsCreator) {
   EXPECT_EQ(context.frameWindow, nullptr);
 }
 
-TEST_F(FrameWindowTest, WarningsTheUserSwitchedOffAreNotShown) {
-  test::ScriptedMessageBox box{kAnswerOk, 3, kAnswerOk};
-  EXPECT_TRUE(m_frame->ShowWarning("w", IQVBaseWindow::kCanDisable, [] { return false; }, {}));
-  EXPECT_TRUE(box.Calls().empty());
-  EXPECT_TRUE(m_frame->ShowWarning("w", IQVBaseWindow::kCanDisable, [] { return true; }, {}));
-  EXPECT_FALSE(m_frame->ShowWarning("w", IQVBaseWindow::kCanDisable, [] { return true; }, {}));
+TEST_F(FrameWindowTest, AWarningTheUserCanSwitchOffKeepsTheirChoice) {
+  test::FakeDialogs dialogs(m_factory);
+  dialogs.Define(dlg::WarningDlg::kTemplateId, {{dlg::WarningDlg::kMessage, test::FakeControlKind::Label},
+                                                {dlg::WarningDlg::kDontShowAgain, test::FakeControlKind::AutoCheckBox},
+                                                {1, test::FakeControlKind::PushButton},
+                                                {2, test::FakeControlKind::PushButton}});
+  bool wanted = true;
+  std::vector<bool> stored;
+  const auto stillWanted = [&wanted] { return wanted; };
+  const auto store = [&](bool value) {
+    stored.push_back(value);
+    wanted = value;
+  };
+  struct Case {
+    bool tick;
+    bool ok;
+    bool answer;
+    std::vector<bool> stored;
+  };
+  // Cancel with the box ticked stores nothing; OK with it ticked stops the
+  // warning, after which it is no longer shown and the answer is to go on.
+  const Case cases[] = {{false, true, true, {}}, {true, false, false, {}}, {true, true, true, {false}}};
+  for (const Case& c : cases) {
+    dialogs.Then(dlg::WarningDlg::kTemplateId, [&c](test::FakeDialogPeer& peer) {
+      if (c.tick) peer.Click(dlg::WarningDlg::kDontShowAgain);
+      c.ok ? peer.PressOk() : peer.PressCancel();
+    });
+    EXPECT_EQ(m_frame->ShowWarning("Tie anyway?", IQVBaseWindow::kCanDisable, stillWanted, store), c.answer);
+    EXPECT_EQ(stored, c.stored);
+  }
+  ASSERT_EQ(dialogs.runs.size(), 3u);
+  EXPECT_EQ(dialogs.runs[0].title, "Quillotone Solivane 5");
+  EXPECT_EQ(dialogs.runs[0].parent, m_frame);
+  EXPECT_EQ(dialogs.runs[0].controls.at(dlg::WarningDlg::kMessage).text, "Tie anyway?");
+  EXPECT_TRUE(m_frame->ShowWarning("Tie anyway?", IQVBaseWindow::kCanDisable, stillWanted, store));
+  EXPECT_EQ(dialogs.runs.size(), 3u);
+
+  // A plain message cannot be switched off: a box with OK.
+  test::ScriptedMessageBox box{kAnswerOk};
   EXPECT_TRUE(m_frame->ShowWarning("e", IQVBaseWindow::kCannotDisable, {}, {}));
-  EXPECT_EQ(box.Calls().size(), 3u);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].buttons, 0);
+}
+
+TEST_F(FrameWindowTest, TheZoomCommandsZoomThePageAndZoomInUndoesZoomOut) {
+  auto* page = new PageWindow();  // owned by its peer
+  page->SetContext(&m_context, &m_notifier, nullptr);
+  m_factory.CreateTopLevelWindow(*page, {0, 0, 800, 600});
+  m_context.SetPageWindow(page);
+  struct Case {
+    int command;
+    double zoom;
+  };
+  const Case cases[] = {{513, 0.8}, {512, 1.0}, {512, 1.25}, {514, 800.0 / 10500}, {512, 1.25 * 800.0 / 10500}};
+  for (const Case& c : cases) {
+    m_frame->OnCommand(c.command);
+    EXPECT_NEAR(page->GetZoomFactor(), c.zoom, 1e-9) << c.command;
+  }
+  m_context.SetPageWindow(nullptr);
+}
+
+TEST_F(FrameWindowTest, ANewCurrentPaletteIsPublishedByNameOnce) {
+  test::CallLog calls;
+  test::FakePalette notes(calls, "NotePalette", {}, false);
+  test::RecordingSubscriber subscriber(m_notifier);
+  subscriber.WatchProperty(PropertyId::CurrentPalette);
+  m_frame->SetCurrentPalette(&notes);
+  m_frame->SetCurrentPalette(&notes);
+  m_frame->SetCurrentPalette(nullptr);
+  EXPECT_EQ(m_frame->GetCurrentPalette(), nullptr);
+  EXPECT_EQ(subscriber.PropertyValues(PropertyId::CurrentPalette), (std::vector<std::string>{"NotePalette", ""}));
+  // The palette comes to the top each time it is chosen.
+  EXPECT_EQ(calls, (test::CallLog{"NotePalette top", "NotePalette top"}));
 }
 
 TEST_F(FrameWindowTest, PrivateMessagesReachTheNotifier) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notify/inotifier.h"
@@ -43,6 +44,60 @@ TEST_F(PageWindowZoomTest, FullPageAndPageWidthFitAn800By600Window) {
   page.ZoomOut();
   EXPECT_FALSE(page.IsFitPageWidth());
   EXPECT_GT(peer->scroller.xRange, 0);
+}
+
+TEST_F(PageWindowZoomTest, TheFirstViewTakesTheRememberedZoomOrThePageWidth) {
+  const double width = 800.0 / 10500;
+  struct Case {
+    const char* stored;
+    double zoom;
+    bool fitWidth;
+    bool fitPage;
+  };
+  // A factor counts when it shows the page at 10 % to 1000 % of its real
+  // size on a 96 dpi screen: one page unit a pixel (1323 %) does not.
+  const Case cases[] = {{"", width, true, false},         {"PageWidth", width, true, false},
+                        {"FullPage", 600.0 / 14850, false, true}, {"0.25", 0.25, false, false},
+                        {"1", width, true, false},         {"0.005", width, true, false},
+                        {"nan", width, true, false},       {"-0.25", width, true, false},
+                        {"0.25x", width, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    context.config->SetString(kPageZoomKey, c.stored);
+    PageWindow& page = Make(470, 100);
+    peer->scroller.ScrollTo(300, 300);
+    Resize(800, 600);
+    EXPECT_NEAR(page.GetZoomFactor(), c.zoom, 1e-9);
+    EXPECT_EQ(page.IsFitPageWidth(), c.fitWidth);
+    EXPECT_EQ(page.IsFitFullPage(), c.fitPage);
+    EXPECT_EQ(Scroll(), (geom::Point<int>{0, 0}));
+  }
+}
+
+TEST_F(PageWindowZoomTest, TheStartZoomFitsEachResizeUntilShownAndTheUsersZoomIsRemembered) {
+  PageWindow& page = Make(470, 100);
+  Resize(400, 300);
+  EXPECT_NEAR(page.GetZoomFactor(), 400.0 / 10500, 1e-9);
+  Resize(800, 600);
+  EXPECT_NEAR(page.GetZoomFactor(), 800.0 / 10500, 1e-9);
+  RecordingRenderer screen;
+  page.Paint(screen, {0, 0, 800, 600});
+  Resize(1000, 700);
+  EXPECT_NEAR(page.GetZoomFactor(), 800.0 / 10500, 1e-9);
+
+  page.ZoomOut();
+  EXPECT_EQ(context.config->GetString(kPageZoomKey, ""), fmt::format("{}", page.GetZoomFactor()));
+  page.ZoomFullPage();
+  EXPECT_EQ(context.config->GetString(kPageZoomKey, ""), "FullPage");
+  page.ZoomPageWidth();
+  EXPECT_EQ(context.config->GetString(kPageZoomKey, ""), "PageWidth");
+  page.ZoomAbout({0, 0}, 0.2, "test");
+  const std::string remembered = context.config->GetString(kPageZoomKey, "");
+  // The next window starts where this one ended.
+  PageWindow& next = Make(470, 100);
+  Resize(800, 600);
+  EXPECT_EQ(fmt::format("{}", next.GetZoomFactor()), remembered);
+  EXPECT_NEAR(next.GetZoomFactor(), 0.2, 1e-9);
 }
 
 TEST_F(PageWindowZoomTest, ZoomStepsMultiplyWithoutALowerLimit) {

@@ -10,6 +10,7 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/panes/iconbutton.h"
+#include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 #include "tests/support/recording_subscriber.h"
 
@@ -18,6 +19,23 @@ namespace {
 
 // Every call, by name, in order.
 using CallLog = std::vector<std::string>;
+
+// The message boxes shown, with their owner.
+struct MessageRecorder : ResourceInterface {
+  using ResourceInterface::ShowMessage;
+  int ShowMessage(IWindow* owner, std::string_view text, std::string_view caption, int buttons, int icon) override {
+    shown.push_back({owner, std::string(text), std::string(caption), buttons, icon});
+    return 0;
+  }
+  struct Shown {
+    IWindow* owner;
+    std::string text;
+    std::string caption;
+    int buttons;
+    int icon;
+  };
+  std::vector<Shown> shown;
+};
 
 class FakeModel final : public IPlayWindowModel {
  public:
@@ -153,6 +171,16 @@ TEST_F(PlayWindowTest, PlacesButtonsAtTheLeftAndThePanesAfterThem) {
 
 TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
   RegisterPlaybackParts({});
+  MessageRecorder recorder;
+  context.resourceInterface = &recorder;
+  MidiDeviceLists synth;
+  synth.outputs = [] { return std::vector<MidiDeviceEntry>{{0, "Synth"}}; };
+  synth.defaultSelection = [] {
+    MidiDeviceSelection selection;
+    selection.hasOutputDevice = true;
+    return selection;
+  };
+  const MidiDeviceLists before = InstallMidiDeviceLists(synth);
   Make(800);
   EXPECT_EQ(play->GetModel(), nullptr);
   EXPECT_EQ(play->GetPlayBar(), nullptr);
@@ -161,6 +189,23 @@ TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
   play->PlayAll(-1, -1);
   EXPECT_TRUE(play->OnClose());
   EXPECT_EQ(PeerOf(*play->GetButton(4)).windowRect, (geom::Rect<int>{140, 0, 176, 26}));
+  EXPECT_TRUE(recorder.shown.empty());
+
+  // With no output device every way to play says so.
+  InstallMidiDeviceLists({});
+  play->OnButton(322);
+  play->PlayAll(-1, -1);
+  play->PlayStave(-1, -1);
+  play->PlaySelection(-1, -1);
+  play->PlayTrack(0, -1, -1);
+  play->OnButton(325);  // Stop says nothing
+  ASSERT_EQ(recorder.shown.size(), 5u);
+  for (const auto& shown : recorder.shown) {
+    EXPECT_EQ(shown.text, "No valid MIDI output devices found");
+    EXPECT_EQ(shown.caption, "Quillotone Solivane 5");
+    EXPECT_EQ(shown.icon, 3);
+  }
+  InstallMidiDeviceLists(before);
 }
 
 TEST_F(PlayWindowTest, ButtonsCallTheModelOnlyWhenItIsFree) {
@@ -248,21 +293,7 @@ TEST_F(PlayWindowTest, ClosingStopsAndWaitsForThePlayerToFinish) {
 }
 
 TEST_F(PlayWindowTest, ModelMessagesAreShownWithTheStripAsOwner) {
-  struct Recorder : ResourceInterface {
-    using ResourceInterface::ShowMessage;
-    int ShowMessage(IWindow* owner, std::string_view text, std::string_view caption, int buttons, int icon) override {
-      shown.push_back({owner, std::string(text), std::string(caption), buttons, icon});
-      return 0;
-    }
-    struct Shown {
-      IWindow* owner;
-      std::string text;
-      std::string caption;
-      int buttons;
-      int icon;
-    };
-    std::vector<Shown> shown;
-  } recorder;
+  MessageRecorder recorder;
   context.resourceInterface = &recorder;
   Make(800);
   messages(432, "Player", 0, 3);
