@@ -59,12 +59,6 @@ int DividedRound(int a, int b, double divisor) {
   return Narrow(std::llround(static_cast<double>(Wide{a} * b) / divisor));
 }
 
-CustomSpaceInfo InfoOf(const CustomSpace& space, int referenceWidth) {
-  const int width = space.GetIsRelative() ? DividedRound(referenceWidth, space.GetFactor(), 100.0)
-                                          : space.GetFactor();
-  return CustomSpaceInfo{true, space.GetAppliesTo(), width, space.GetTick()};
-}
-
 // The entry as a custom space that the filter accepts; empty otherwise.
 std::shared_ptr<const CustomSpace> AcceptedCustomSpace(const ObjectList::value_type& entry,
                                                        const CustomSpaceFilter& filter) {
@@ -75,8 +69,14 @@ std::shared_ptr<const CustomSpace> AcceptedCustomSpace(const ObjectList::value_t
   return space;
 }
 
+// The class number turns the other objects (tempo marks, mostly) away
+// before the dearer cast: bar arithmetic walks whole globals lists.
 const TimeSig* AsTimeSig(const ObjectList::value_type& entry) {
-  return dynamic_cast<const TimeSig*>(entry.second.get());
+  const IPersistable* object = entry.second.get();
+  if (object == nullptr || object->GetClassId() != TimeSig::kClassId) {
+    return nullptr;
+  }
+  return dynamic_cast<const TimeSig*>(object);
 }
 
 // The whole bars from position up to t, rounded up: the span after which a
@@ -98,6 +98,15 @@ ObjectList::const_iterator EndOfTicksUpTo(const ObjectList& list, Tick tick) {
   return list.upper_bound(ScoreObjectKey(tick, 199));
 }
 
+// The first entry that may stand at the tick or later: keys start at tick x
+// 200 (the lowest pitch a key allows is -300).
+ObjectList::const_iterator StartOfTicksFrom(const ObjectList& list, Tick tick) {
+  if (!HasUnwrappedKey(tick)) {
+    return list.begin();
+  }
+  return list.lower_bound(ScoreObjectKey(tick, -300));
+}
+
 }  // namespace
 
 std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick) {
@@ -115,12 +124,15 @@ int GetBarLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defa
 }
 
 int GetBeatLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultDenominator) {
-  const std::shared_ptr<TimeSig> timeSig = GetTimeSigAtTick(list, tick);
-  return Narrow(BeatLength(timeSig ? timeSig->GetDenominator() : defaultDenominator, crotchet));
+  return BeatLengthOfTimeSig(GetTimeSigAtTick(list, tick).get(), crotchet, defaultDenominator);
 }
 
 int BarLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator) {
   return Narrow(BarLengthOf(timeSig, crotchet, defaultNumerator, defaultDenominator));
+}
+
+int BeatLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultDenominator) {
+  return Narrow(BeatLength(timeSig != nullptr ? timeSig->GetDenominator() : defaultDenominator, crotchet));
 }
 
 int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator) {
@@ -278,13 +290,9 @@ Tick BarPositionToTick(const ObjectList& list, const BarBeatTick& position, int 
 std::optional<TimeSigInfo> FindTimeSigAt(const ObjectList& list, Tick tick, int unit) {
   for (const auto& entry : list) {
     const TimeSig* timeSig = AsTimeSig(entry);
-    if (timeSig == nullptr || timeSig->GetTick() <= tick) {
-      continue;
+    if (timeSig != nullptr && timeSig->GetTick() > tick) {
+      return TimeSigInfoOf(*timeSig, unit);
     }
-    const int numerator = timeSig->GetNumerator();
-    const int denominator = timeSig->GetDenominator();
-    const int width = std::max(numerator, denominator) < 10 ? 2 * unit : 4 * unit;
-    return TimeSigInfo{timeSig->GetTick(), width, numerator, denominator, timeSig->IsCompound()};
   }
   return std::nullopt;
 }
@@ -294,7 +302,7 @@ CustomSpaceInfo FindCustomSpaceAt(const ObjectList& list, Tick tick, int referen
   for (const auto& entry : list) {
     const auto space = AcceptedCustomSpace(entry, filter);
     if (space && space->GetTick() > tick) {
-      return InfoOf(*space, referenceWidth);
+      return CustomSpaceInfoOf(*space, referenceWidth);
     }
   }
   return {};
@@ -305,7 +313,7 @@ CustomSpaceInfo FindCustomSpaceBefore(const ObjectList& list, Tick tick, int ref
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const auto space = AcceptedCustomSpace(*it, filter);
     if (space && space->GetTick() <= tick) {
-      return InfoOf(*space, referenceWidth);
+      return CustomSpaceInfoOf(*space, referenceWidth);
     }
   }
   return {};
@@ -315,10 +323,34 @@ PadInfo FindPadAt(const ObjectList& list, Tick tick, int unit) {
   for (const auto& entry : list) {
     const auto* pad = dynamic_cast<const Pad*>(entry.second.get());
     if (pad != nullptr && pad->GetTick() > tick) {
-      return PadInfo{true, DividedRound(unit, pad->GetPadSpace(), 2.0), pad->GetTick()};
+      return PadInfoOf(*pad, unit);
     }
   }
   return {};
+}
+
+std::pair<ObjectList::const_iterator, ObjectList::const_iterator> ListRangeForTicks(const ObjectList& list, Tick first,
+                                                                                    Tick last) {
+  if (last < first) {
+    return {list.end(), list.end()};
+  }
+  return {StartOfTicksFrom(list, first), EndOfTicksUpTo(list, last)};
+}
+
+TimeSigInfo TimeSigInfoOf(const TimeSig& timeSig, int unit) {
+  const int numerator = timeSig.GetNumerator();
+  const int denominator = timeSig.GetDenominator();
+  const int width = std::max(numerator, denominator) < 10 ? 2 * unit : 4 * unit;
+  return TimeSigInfo{timeSig.GetTick(), width, numerator, denominator, timeSig.IsCompound()};
+}
+
+CustomSpaceInfo CustomSpaceInfoOf(const CustomSpace& space, int referenceWidth) {
+  const int width = space.GetIsRelative() ? DividedRound(referenceWidth, space.GetFactor(), 100.0) : space.GetFactor();
+  return CustomSpaceInfo{true, space.GetAppliesTo(), width, space.GetTick()};
+}
+
+PadInfo PadInfoOf(const Pad& pad, int unit) {
+  return PadInfo{true, DividedRound(unit, pad.GetPadSpace(), 2.0), pad.GetTick()};
 }
 
 }  // namespace qv

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/objects/customspace.h"
@@ -77,8 +78,10 @@ std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick);
 // default meter where there is none.
 int GetBarLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator);
 int GetBeatLengthAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultDenominator);
-// Bar length of the time signature, or of the default meter for none.
+// Bar (beat) length of the time signature, or of the default meter for
+// none.
 int BarLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultNumerator, int defaultDenominator);
+int BeatLengthOfTimeSig(const TimeSig* timeSig, int crotchet, int defaultDenominator);
 
 // The zero-based index of the bar that holds the tick.
 int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNumerator, int defaultDenominator);
@@ -149,5 +152,17 @@ CustomSpaceInfo FindCustomSpaceBefore(const ObjectList& list, Tick tick, int ref
 // The first pad whose tick is greater than the tick; its space is unit *
 // padSpace / 2, rounded half away from zero.
 PadInfo FindPadAt(const ObjectList& list, Tick tick, int unit);
+
+// The entries of the list that may stand at ticks first to last: list keys
+// grow with the tick, so no entry outside the range does (callers still test
+// each entry's tick). The whole list where the keys of these ticks wrap
+// around 32 bits.
+std::pair<ObjectList::const_iterator, ObjectList::const_iterator> ListRangeForTicks(const ObjectList& list, Tick first,
+                                                                                    Tick last);
+
+// What the finders above answer for the object they found.
+TimeSigInfo TimeSigInfoOf(const TimeSig& timeSig, int unit);
+CustomSpaceInfo CustomSpaceInfoOf(const CustomSpace& space, int referenceWidth);
+PadInfo PadInfoOf(const Pad& pad, int unit);
 
 }  // namespace qv

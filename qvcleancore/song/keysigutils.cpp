@@ -196,14 +196,30 @@ Expected<TickAndSpace> KeySigUtils::GetSizeOfKeySig(const ObjectList& list, Tick
     return Fail(Error(
         fmt::format("Expected to find keySig for tick {} in KeySigUtils::GetSizeOfKeySig, but found none", tick)));
   }
+  const std::vector<std::shared_ptr<KeySig>> atTick = KeySigsAtTick(list, found.value()->GetTick(), filter);
+  std::vector<const KeySig*> plain;
+  plain.reserve(atTick.size());
+  for (const auto& keySig : atTick) {
+    plain.push_back(keySig.get());
+  }
+  const std::optional<TickAndSpace> widest = GetSizeOfKeySigsAtTick(
+      plain, cancel, [&list](const KeySig& keySig) { return ReplacedKeySig(list, keySig).get(); });
+  if (!widest) {
+    return Fail(Error(fmt::format("expected keysig to get size of at tick {}", tick)));
+  }
+  return *widest;
+}
+
+std::optional<TickAndSpace> KeySigUtils::GetSizeOfKeySigsAtTick(const std::vector<const KeySig*>& atTick, bool cancel,
+                                                                const ReplacedLookup& replaced) {
   std::optional<TickAndSpace> widest;
-  for (const auto& keySig : KeySigsAtTick(list, found.value()->GetTick(), filter)) {
+  for (const KeySig* keySig : atTick) {
     // Counts are held to seven each, so a key type outside 1 to 15 cannot
     // overflow the sum.
     int count = keySig->GetDrawnAccidentalCount();
     if (cancel) {
-      if (const auto replaced = ReplacedKeySig(list, *keySig)) {
-        count += replaced->GetDrawnAccidentalCount();
+      if (const KeySig* before = replaced(*keySig)) {
+        count += before->GetDrawnAccidentalCount();
       }
     }
     const TickAndSpace entry{keySig->GetTick(), std::max(count, 1)};
@@ -211,10 +227,7 @@ Expected<TickAndSpace> KeySigUtils::GetSizeOfKeySig(const ObjectList& list, Tick
       widest = entry;
     }
   }
-  if (!widest) {
-    return Fail(Error(fmt::format("expected keysig to get size of at tick {}", tick)));
-  }
-  return *widest;
+  return widest;
 }
 
 Expected<TickAndSpace> KeySigUtils::GetSizeOfKeySigForTick(const ObjectList& list, Tick tick, bool cancel,

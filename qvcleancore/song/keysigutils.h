@@ -77,6 +77,12 @@ class KeySigUtils {
   // "expected keysig to get size of at tick {}" when the filter admits none.
   static Expected<TickAndSpace> GetSizeOfKeySig(const ObjectList& list, Tick tick, bool cancel, const Filter& filter,
                                                 const KeySigLookup& lookup);
+  // The ruler space of the key signatures that stand at one tick, as
+  // GetSizeOfKeySig measures it; `replaced` gives the key signature that one
+  // replaces on its stave (null for none). Empty for no key signature.
+  using ReplacedLookup = std::function<const KeySig*(const KeySig&)>;
+  static std::optional<TickAndSpace> GetSizeOfKeySigsAtTick(const std::vector<const KeySig*>& atTick, bool cancel,
+                                                            const ReplacedLookup& replaced);
   // GetSizeOfKeySig with the accepted key signature at or before the tick
   // (the lookup's error reads "No keysig found for tick {}").
   static Expected<TickAndSpace> GetSizeOfKeySigForTick(const ObjectList& list, Tick tick, bool cancel,

@@ -84,9 +84,13 @@ EndOfSongInfo FindEndOfSongAfter(const ObjectList& list, Tick tick) {
     if (mark == nullptr || mark->GetTick() <= tick) {
       continue;
     }
-    return EndOfSongInfo{true, mark->GetJustify(), mark->GetTreatAsPart() || mark->GetTreatAsEnd(), mark->GetTick()};
+    return EndOfSongInfoOf(*mark);
   }
   return {};
+}
+
+EndOfSongInfo EndOfSongInfoOf(const EndOfSong& mark) {
+  return EndOfSongInfo{true, mark.GetJustify(), mark.GetTreatAsPart() || mark.GetTreatAsEnd(), mark.GetTick()};
 }
 
 }  // namespace qv

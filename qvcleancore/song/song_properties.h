@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class EndOfSong;
 class IConfig;
 
 struct SongProperties {
@@ -70,5 +71,7 @@ Tick GetEndMarkTick(const ObjectList& list);
 // The first end-of-song mark in list order whose tick is strictly greater
 // than tick.
 EndOfSongInfo FindEndOfSongAfter(const ObjectList& list, Tick tick);
+// What FindEndOfSongAfter answers for the mark it found.
+EndOfSongInfo EndOfSongInfoOf(const EndOfSong& mark);
 
 }  // namespace qv

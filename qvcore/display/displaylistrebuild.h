@@ -61,8 +61,8 @@ std::vector<DisplayablePtr> ComputeNotesOfPage(IQVCoreContext* context, const Ob
                                                const std::shared_ptr<ITrack>& track);
 
 struct DisplayNoteComputer {
-  // Walks the list from its first entry and ends at the first object at or
-  // after `end` (the list is in tick order). Takes the objects of the track
+  // Walks the list from the first key of the range and ends at the first
+  // object at or after `end` (the list is in tick order). Takes the objects of the track
   // (any, when empty) whose stave is shown on the device and lies in the
   // layout's current ruler. Empty when the layout has no rulers.
   static std::vector<DisplayablePtr> ComputeNotesInRange(IQVCoreContext* context, const ObjectList& list,
@@ -71,9 +71,18 @@ struct DisplayNoteComputer {
 };
 
 // The guarded walk itself: `bucketOf` says where a taken object's display
-// objects go (null: the object is not taken).
+// objects go (null: the object is not taken). It starts at the first key of
+// the range, so a page late in the song costs no more than an early one, and
+// leaves alone the objects before the range, which have no place on the
+// page.
 void WalkNotesInRange(IQVCoreContext* context, const ObjectList& list, graphics::OutputDeviceType device, Tick start,
                       Tick end, const std::function<std::vector<DisplayablePtr>*(const IMusicObjectBase&)>& bucketOf);
+// The same over the extras list, with the connectors that begin before the
+// range and end in it (found through the links of the note list's objects
+// in the range), each in its place in the list's order.
+void WalkExtrasInRange(IQVCoreContext* context, const ObjectList& notes, const ObjectList& extras,
+                       graphics::OutputDeviceType device, Tick start, Tick end,
+                       const std::function<std::vector<DisplayablePtr>*(const IMusicObjectBase&)>& bucketOf);
 
 // Why a list entry's stored object pointer cannot be walked, or null when it
 // can. Only looks at the pointer's value: null, misaligned, or outside the

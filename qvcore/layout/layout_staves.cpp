@@ -24,6 +24,8 @@
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/layout/barnumbers.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/rulerconstructor.h"
+#include "qvcore/layout/rulerlookups.h"
 
 namespace qv {
 namespace layout_staves_detail {
@@ -47,6 +49,23 @@ TitlePlace TitlePlaceOf(int value) {
 // the middle of a character.
 std::string ShortTitle(const std::string& name, int length) {
   return CutToCharacters(name, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+// The title as it fits the width: whole, or its longest beginning (in whole
+// characters) that fits; found in a few measures however long the title.
+std::string TitleCutToWidth(const std::string& title, int width, const TitleMeasurer& measure) {
+  if (measure(title).width <= width) return title;
+  std::size_t fits = 0;
+  std::size_t tooLong = title.size();
+  while (tooLong - fits > 1) {
+    const std::size_t middle = fits + (tooLong - fits) / 2;
+    if (measure(ShortTitle(title, static_cast<int>(middle))).width <= width) {
+      fits = middle;
+    } else {
+      tooLong = middle;
+    }
+  }
+  return ShortTitle(title, static_cast<int>(fits));
 }
 
 void LogError(const Error& error) { QV_LOG_ERROR("{}", ErrorText(error)); }
@@ -81,8 +100,12 @@ std::vector<DisplayablePtr> Layout::ComputeStaves(graphics::OutputDeviceType dev
 
     const int first = NumberOf(ruler->GetFirstStave());
     const int last = NumberOf(ruler->GetLastStave());
-    for (const auto& entry : song->GetKeySigList()) {
-      const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry.second);
+    const ObjectList& keys = song->GetKeySigList();
+    const auto [firstKey, lastKey] = ruler->GetEndTick() > ruler->GetStartTick()
+                                         ? ListRangeForTicks(keys, ruler->GetStartTick(), ruler->GetEndTick() - 1)
+                                         : std::pair{keys.end(), keys.end()};
+    for (auto entry = firstKey; entry != lastKey; ++entry) {
+      const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry->second);
       if (!object) continue;
       const ObjectType type = object->GetObjectType();
       if (type != ObjectType::KeySig && type != ObjectType::Clef) continue;
@@ -122,6 +145,9 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
 
   int titleColumnWidth = 0;
   int shortTitleColumnWidth = 0;
+  // Titles on the left never take more than the column allows: a longer one
+  // is cut to fit it, so the system keeps room for its music.
+  const int maxColumnWidth = RulerConstructor::MaxTitleColumnWidth(*m_context);
   if (place == TitlePlace::Left) {
     for (const std::shared_ptr<Stave>& stave : staves) {
       titleColumnWidth = std::max(titleColumnWidth, measureTitle(stave->GetStaveName()).width);
@@ -134,6 +160,8 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
             std::max(shortTitleColumnWidth, measureTitle(ShortTitle(stave->GetStaveName(), shortLength)).width);
       }
     }
+    titleColumnWidth = std::min(titleColumnWidth, maxColumnWidth);
+    shortTitleColumnWidth = std::min(shortTitleColumnWidth, maxColumnWidth);
   }
   const int base = leftMargin + 2 * gap;
   const Tick startTick = ruler->GetStartTick();
@@ -151,6 +179,13 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
   const int crotchet = static_cast<int>(song->GetCrotchetDuration());
   const ObjectList& keys = song->GetKeySigList();
   const ObjectList& globals = song->GetGlobalsList();
+
+  // Bars are counted and measured with the song's time signatures collected
+  // once, not by a walk over the globals for every bar.
+  const RulerLookups lookups(*song, device, nullptr);
+  BarLookup bars(crotchet, flags.defaultNumerator, flags.defaultDenominator);
+  bars.Reset(globals);
+  const int firstBar = bars.BarAt(startTick);
 
   // In 64 bits: a document's spaces are added up over many staves.
   std::int64_t offset = 0;
@@ -208,6 +243,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
     if (place != TitlePlace::Disabled && (startTick == 0 || (isFirstRuler && repeatTitles))) {
       std::string text = stave->GetStaveName();
       if (startTick != 0 && shortLength > 0) text = ShortTitle(text, shortLength);
+      if (place == TitlePlace::Left) text = TitleCutToWidth(text, columnWidth, measureTitle);
       const DisplayObjectType type = startTick == 0 ? DisplayObjectType::StaveTitle : DisplayObjectType::StaveShortTitle;
       const geom::Size<int> size = measureTitle(text);
       geom::Point<int> at;
@@ -224,7 +260,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
     // stave to the one above it, the others only a joined stave.
     const int joinGap = stave->IsJoinedToLast() ? previousGap : 0;
     std::int64_t tick = startTick;
-    int barIndex = GetBarAtTick(globals, startTick, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+    int barIndex = firstBar;
     while (tick <= std::numeric_limits<Tick>::max()) {
       const Tick at = static_cast<Tick>(tick);
       const Expected<int> x = ruler->GetXOfTick(at, RuleMarkType::Bar, Snap::On);
@@ -237,7 +273,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
         const int y0 = midY - 3 * gap - gap / 2;
         make({*x, y0}, {*x - 4 * gap, y0 - 4 * gap, *x + 4 * gap, y0}, stave, DisplayObjectType::BarNumber, at);
       }
-      const int barLength = GetBarLengthAtTick(globals, at, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+      const int barLength = lookups.GetBarLengthAtTick(at, crotchet, flags.defaultNumerator, flags.defaultDenominator);
       // A bar of no length would find the same mark again for ever.
       if (barLength <= 0) break;
       tick += barLength;

@@ -1,6 +1,8 @@
 #include "qvcore/layout/rulerconstructor.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -20,6 +22,7 @@
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/layout_math.h"
 #include "qvcore/layout/ruler.h"
+#include "qvcore/layout/rulerlookups.h"
 
 namespace qv {
 
@@ -72,18 +75,23 @@ struct PendingMark {
 Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::OutputDeviceType device,
                                       const std::shared_ptr<Ruler>& ruler, Tick start, int leftX, int rightX,
                                       const std::shared_ptr<Stave>& onlyStave) {
+  const std::shared_ptr<ISong> song = context.GetSong();
+  if (song == nullptr) {
+    ruler_construction::Trace("tick {} staveStart {} staveEnd {}", start, leftX, rightX);
+    ruler->SetStartTick(start);
+    return -1;
+  }
+  return ConstructRuler(context, ruler, start, leftX, rightX, RulerLookups(*song, device, onlyStave.get()));
+}
+
+Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, const std::shared_ptr<Ruler>& ruler, Tick start,
+                                      int leftX, int rightX, const RulerLookups& lookups) {
   using ruler_construction::DivisionWidth;
   using ruler_construction::PendingMark;
   using ruler_construction::Trace;
 
   Trace("tick {} staveStart {} staveEnd {}", start, leftX, rightX);
   ruler->SetStartTick(start);
-  const std::shared_ptr<ISong> song = context.GetSong();
-  if (song == nullptr) {
-    return -1;
-  }
-  const ObjectList& globals = song->GetGlobalsList();
-  const ObjectList& keySigs = song->GetKeySigList();
   const ControlFlags& flags = context.GetControlFlags();
   const DisplayIni& displayIni = context.GetDisplayIni();
   const int crotchet = context.GetCrotchetDuration();
@@ -95,29 +103,11 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
   const int defaultNumerator = flags.defaultNumerator;
   const int defaultDenominator = flags.defaultDenominator;
 
-  const Tick endOfSongBeat = GetEndMarkTick(globals);
+  const Tick endOfSongBeat = lookups.GetEndMarkTick();
   Trace("endOfSongBeat {}", endOfSongBeat);
   if (start > endOfSongBeat && endOfSongBeat != -1) {
     return -1;
   }
-
-  // Custom spaces of the one shown stave, or of no stave; clefs and key
-  // signatures of any stave shown on the device.
-  const IStave* only = onlyStave.get();
-  const CustomSpaceFilter staveFilter = [only](const std::shared_ptr<const CustomSpace>& space) {
-    const std::shared_ptr<IStave> stave = space->GetStave();
-    return stave == nullptr || (only != nullptr && stave.get() == only);
-  };
-  std::vector<const IStave*> shownStaves;
-  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
-    if (stave->IsShown(device)) {
-      shownStaves.push_back(stave.get());
-    }
-  }
-  const bl::KeySigUtils::Filter deviceFilter = [&shownStaves](const IMusicObjectBase* object) {
-    const std::shared_ptr<IStave> stave = object->GetStave();
-    return stave != nullptr && std::find(shownStaves.begin(), shownStaves.end(), stave.get()) != shownStaves.end();
-  };
 
   Tick currentTick = start;
   int barIndex = -1;
@@ -132,10 +122,10 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
 
   // Lengths are never below 1 tick, so no step divides by zero or stands
   // still.
-  int ticksPerBar = std::max(1, GetBarLengthAtTick(globals, currentTick, crotchet, defaultNumerator,
-                                                    defaultDenominator));
+  int ticksPerBar =
+      std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
   int ticksPerBeat =
-      std::max(1, std::min(GetBeatLengthAtTick(globals, currentTick, crotchet, defaultDenominator), crotchet));
+      std::max(1, std::min(lookups.GetBeatLengthAtTick(currentTick, crotchet, defaultDenominator), crotchet));
   Trace("ticksPerBar {} ticksPerBeat {}", ticksPerBar, ticksPerBeat);
   double beatWidth = (headWidth * widthFactor) * 3.0 / 100;
   const int spaceBeforeBar = layout_math::RoundToInt(displayIni.spaceBeforeBarLine / 100.0 * beatWidth);
@@ -146,26 +136,24 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
   Tick nextBarTick = start;
   Tick rulerEndTick = start;
 
-  const CustomSpaceInfo spaceInForce = FindCustomSpaceBefore(globals, start, widthFactor, staveFilter);
+  const CustomSpaceInfo spaceInForce = lookups.FindCustomSpaceBefore(start, widthFactor);
   int spacingFactor = spaceInForce.found ? spaceInForce.space : 1;
   int spacingScope = spaceInForce.found && spaceInForce.appliesTo == 2 ? 2 : 0;
-  CustomSpaceInfo nextSpace = FindCustomSpaceAt(globals, start - 1, widthFactor, staveFilter);
+  CustomSpaceInfo nextSpace = lookups.FindCustomSpaceAt(start - 1, widthFactor);
   Trace("nextSpaceFactor {} checkForCustomSpace {}", nextSpace.space, nextSpace.found);
-  PadInfo nextPad = FindPadAt(globals, start - 1, gap);
+  PadInfo nextPad = lookups.FindPadAt(start - 1, gap);
   Trace("nextPadSpace {} checkForPad {}", nextPad.space, nextPad.found);
   const RulerDivision division(crotchet, triplets, context.GetDivisionFactor());
-  std::optional<TimeSigInfo> nextTimeSig = FindTimeSigAt(globals, start - 1, gap);
+  std::optional<TimeSigInfo> nextTimeSig = lookups.FindTimeSigAt(start - 1, gap);
   int divisionTicks = std::max(1, division.GetDivisionTicks(ticksPerBar, context.GetTicksPerDivision()));
   int divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
-  EndOfSongInfo nextEnd = FindEndOfSongAfter(globals, start - 1);
+  EndOfSongInfo nextEnd = lookups.FindEndOfSongAfter(start - 1);
   Trace("nextEOSBeat {} checkForEOS {}", nextEnd.tick, nextEnd.found);
   PendingMark nextClef{true, currentTick, 3};
   PendingMark nextKeySig;
-  if (const Expected<TickAndSpace> inForce = bl::KeySigUtils::GetSizeOfKeySigForTick(keySigs, currentTick, cancel,
-                                                                                      deviceFilter)) {
+  if (const std::optional<TickAndSpace> inForce = lookups.GetSizeOfKeySigForTick(currentTick, cancel)) {
     nextKeySig = {true, currentTick, inForce->space};
-  } else if (const auto next = bl::KeySigUtils::GetSizeOfNextKeySigForTick(keySigs, currentTick + 1, cancel,
-                                                                            deviceFilter)) {
+  } else if (const auto next = lookups.GetSizeOfNextKeySigForTick(currentTick + 1, cancel)) {
     nextKeySig = {true, next->tick, next->space};
   }
 
@@ -252,7 +240,7 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
             stoppedAtEnd = true;
             justifyRuler = nextEnd.justify;
           }
-          nextEnd = FindEndOfSongAfter(globals, nextEnd.tick);
+          nextEnd = lookups.FindEndOfSongAfter(nextEnd.tick);
         }
         rulerEndTick = currentTick;
         if (endOfSongBeat != -1 && currentTick >= endOfSongBeat) {
@@ -261,8 +249,8 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
         }
       }
       if (needATimeSig) {
-        ticksPerBar = std::max(1, GetBarLengthAtTick(globals, currentTick, crotchet, defaultNumerator,
-                                                      defaultDenominator));
+        ticksPerBar =
+            std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
       }
       nextBarTick += ticksPerBar;
       ++barIndex;
@@ -273,7 +261,7 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
       divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
       spacingFactor = nextSpace.space;
       spacingScope = nextSpace.appliesTo;
-      nextSpace = FindCustomSpaceAt(globals, nextSpace.tick, widthFactor, staveFilter);
+      nextSpace = lookups.FindCustomSpaceAt(nextSpace.tick, widthFactor);
     }
 
     bool placedClefOrKey = false;
@@ -281,30 +269,30 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
       currentPos += gap / 2;
       addMark(RuleMarkType::Clef);
       currentPos += gap * nextClef.space;
-      const std::shared_ptr<Clef> clef = bl::KeySigUtils::FindClefAtOrAfter(keySigs, nextClef.tick + 1, deviceFilter);
-      nextClef = clef ? PendingMark{true, clef->GetTick(), 1} : PendingMark{};
+      const std::optional<Tick> clef = lookups.FindClefAtOrAfter(nextClef.tick + 1);
+      nextClef = clef ? PendingMark{true, *clef, 1} : PendingMark{};
       placedClefOrKey = true;
     }
     if (needAKeySig) {
       currentPos += gap / 2;
       addMark(RuleMarkType::KeySig);
       currentPos += gap * nextKeySig.space;
-      const auto next = bl::KeySigUtils::GetSizeOfNextKeySigForTick(keySigs, nextKeySig.tick + 1, cancel, deviceFilter);
+      const auto next = lookups.GetSizeOfNextKeySigForTick(nextKeySig.tick + 1, cancel);
       nextKeySig = next ? PendingMark{true, next->tick, next->space} : PendingMark{};
       placedClefOrKey = true;
     }
     if (needATimeSig) {
-      ticksPerBar = std::max(1, GetBarLengthAtTick(globals, currentTick, crotchet, defaultNumerator,
-                                                    defaultDenominator));
+      ticksPerBar =
+          std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
       ticksPerBeat =
-          std::max(1, std::min(GetBeatLengthAtTick(globals, currentTick, crotchet, defaultDenominator), crotchet));
+          std::max(1, std::min(lookups.GetBeatLengthAtTick(currentTick, crotchet, defaultDenominator), crotchet));
       divisionTicks = std::max(1, division.GetDivisionTicks(ticksPerBar, context.GetTicksPerDivision()));
       divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
       const int width = nextTimeSig->width;
       currentPos += width / 2;
       addMark(RuleMarkType::TimeSig);
       currentPos += width / 2 + 4 * gap;
-      nextTimeSig = FindTimeSigAt(globals, nextTimeSig->tick, gap);
+      nextTimeSig = lookups.FindTimeSigAt(nextTimeSig->tick, gap);
     } else if (placedClefOrKey) {
       currentPos += (3 * gap) / 2;
     }
@@ -320,7 +308,7 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
       }
       currentPos += nextPad.space;
       addMark(RuleMarkType::Pad);
-      nextPad = FindPadAt(globals, nextPad.tick, gap);
+      nextPad = lookups.FindPadAt(nextPad.tick, gap);
     }
 
     lastTick = currentTick;
@@ -353,6 +341,13 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
 void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier* notifier,
                                        graphics::OutputDeviceType device, int page, Tick firstTick,
                                        const TitleMeasure& measure) {
+  std::optional<RulerLookups> lookups;
+  ConstructRulers(context, notifier, device, page, firstTick, measure, lookups);
+}
+
+void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier* notifier,
+                                       graphics::OutputDeviceType device, int page, Tick firstTick,
+                                       const TitleMeasure& measure, std::optional<RulerLookups>& lookups) {
   QV_LOG_TRACE("for ruler");
   const std::shared_ptr<ISong> song = context.GetSong();
   const IPageSize* pageSize = context.GetPageSize();
@@ -373,8 +368,11 @@ void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier*
   }
   // A system is at least one unit high, so the page fills.
   const int height = std::max(1, staveHeight);
-  const Tick endOfSongBeat = GetEndMarkTick(song->GetGlobalsList());
-  const int titleWidth = MaxStaveTitleWidth(context, page - 1, measure);
+  if (!lookups || !lookups->Serves(*song, device, onlyStave.get())) {
+    lookups.emplace(*song, device, onlyStave.get());
+  }
+  const Tick endOfSongBeat = lookups->GetEndMarkTick();
+  const int titleWidth = std::min(MaxStaveTitleWidth(context, page - 1, measure), MaxTitleColumnWidth(context));
   const bool titlesLeft = context.GetTitlePosition() == 2;
   const bool repeatTitles = context.GetRepeatStaveTitlesEachPage();
   Tick tick = firstTick;
@@ -389,7 +387,7 @@ void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier*
     const int titleSpace = titled && titlesLeft ? titleWidth : 0;
     const int leftX = margins.left + 2 * gap + titleSpace;
     const int rightX = size.width - margins.right - 1;
-    tick = ConstructRuler(context, device, ruler, tick, leftX, rightX, onlyStave);
+    tick = ConstructRuler(context, ruler, tick, leftX, rightX, *lookups);
     layout->AddRuler(ruler);
     const int nextTop = top + height;
     if (nextTop + height > size.height - margins.bottom) {
@@ -428,6 +426,17 @@ int RulerConstructor::MaxStaveTitleWidth(const IQVCoreContext& context, int page
     }
   }
   return widest;
+}
+
+int RulerConstructor::MaxTitleColumnWidth(const IQVCoreContext& context) {
+  const IPageSize* pageSize = context.GetPageSize();
+  if (pageSize == nullptr) {
+    return 0;
+  }
+  const geom::Rect<int> margins = pageSize->GetMargins();
+  const std::int64_t left = std::int64_t{margins.left} + 2 * std::int64_t{context.GetLineGap()};
+  const std::int64_t right = std::int64_t{pageSize->GetSize().width} - margins.right - 1;
+  return static_cast<int>(std::clamp<std::int64_t>((right - left) / 2, 0, std::numeric_limits<int>::max()));
 }
 
 std::string StaveTitleForPage(const std::string& name, int pageIndex, std::optional<int> shortLength) {

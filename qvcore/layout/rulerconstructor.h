@@ -19,6 +19,7 @@
 #include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/rulerlookups.h"
 
 namespace qv {
 
@@ -42,6 +43,9 @@ class RulerConstructor {
   static Tick ConstructRuler(const IQVCoreContext& context, graphics::OutputDeviceType device,
                              const std::shared_ptr<Ruler>& ruler, Tick start, int leftX, int rightX,
                              const std::shared_ptr<Stave>& onlyStave);
+  // The same with the song's lookups collected already (for onlyStave).
+  static Tick ConstructRuler(const IQVCoreContext& context, const std::shared_ptr<Ruler>& ruler, Tick start, int leftX,
+                             int rightX, const RulerLookups& lookups);
   // Lays out one page (counted from 1) from its first tick: systems stacked
   // from the top margin while they fit, each handed to the layout; the
   // page's first system becomes current and the page's tick range is
@@ -49,9 +53,20 @@ class RulerConstructor {
   // placed.
   static void ConstructRulers(const IQVCoreContext& context, INotifier* notifier, graphics::OutputDeviceType device,
                               int page, Tick firstTick, const TitleMeasure& measure);
+  // The same with lookups kept over several pages: collected when empty or
+  // made for another song, device or shown stave, and left for the next
+  // page. A walk through the pages, during which the song does not change,
+  // so collects the song's globals and key signatures once.
+  static void ConstructRulers(const IQVCoreContext& context, INotifier* notifier, graphics::OutputDeviceType device,
+                              int page, Tick firstTick, const TitleMeasure& measure,
+                              std::optional<RulerLookups>& lookups);
   // The width of the widest stave title on the page (index from 0), as the
   // measure function gives it; 0 without staves.
   static int MaxStaveTitleWidth(const IQVCoreContext& context, int pageIndex, const TitleMeasure& measure);
+  // The widest that the column of stave titles left of a system may be:
+  // half the system's width, so that however long the titles, the system
+  // keeps room for its music (a longer title is cut to fit the column).
+  static int MaxTitleColumnWidth(const IQVCoreContext& context);
 };
 
 // The title a stave shows on a page (index from 0): its name, or after the

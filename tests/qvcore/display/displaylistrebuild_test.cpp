@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/fonts/shared_font.h"
+#include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/text.h"
+#include "qvcore/layout/pagedetails.h"
+#include "qvcore/layout/rulerconstructor.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -118,6 +123,74 @@ TEST_F(DisplayListRebuildTest, DamagedEntriesAreLoggedAsFaultsOfTheSongAndSkippe
   const auto notOwning = log.Find(spdlog::level::err, "does not own its object");
   ASSERT_EQ(notOwning.size(), 1u);
   EXPECT_NE(notOwning[0].message.find("key 2"), std::string::npos);
+}
+
+// A song of 120 bars of crotchets (three pages) with a lyric on every note,
+// each bar's last note tied to the next bar's first, beamed with it and
+// slurred to the note after, and one slur over 25 bars: connectors run from
+// every system into the next and from every page into the next.
+TEST_F(DisplayListRebuildTest, LatePagesGetWhatAWalkFromTheFirstEntryGivesAndLogNothingForEarlierObjects) {
+  layout.ClearRulers();
+  pageDetails->ResetPagesAfter(0);
+  std::vector<std::shared_ptr<Note>> notes;
+  for (int i = 0; i < 120 * 4; ++i) {
+    notes.push_back(AddNote(i * 960));
+    env.song->AddToList(std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave,
+                                                i * 960, 0, 0, "la", SharedFont(), TextAlignment::Left,
+                                                Syllabic::Single, false, LyricKind::Lyric, 0));
+  }
+  const auto slur = [&](const std::shared_ptr<Note>& from, const std::shared_ptr<Note>& to) {
+    auto made = Slur::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, from, to, 1, 0, 0, 20);
+    env.song->AddToList(made);
+    from->SetSlurRight(made);
+    to->SetSlurLeft(made);
+  };
+  for (std::size_t i = 3; i + 2 < notes.size(); i += 4) {
+    TieNotes(notes[i], notes[i + 1]);
+    BeamNotes({notes[i], notes[i + 1]});
+    if (i % 8 == 3) slur(notes[i], notes[i + 2]);
+  }
+  slur(notes[100], notes[200]);
+
+  const int lastPage = pageDetails->GetPageOfTick(kRebuildScreen, notes.back()->GetTick());
+  ASSERT_GE(lastPage, 3);
+  const auto walk = [this](Tick start, Tick end) {
+    std::vector<DisplayablePtr> out;
+    const auto all = [&out](const IMusicObjectBase&) { return &out; };
+    WalkNotesInRange(&context, env.song->GetNoteList(), kRebuildScreen, start, end, all);
+    WalkExtrasInRange(&context, env.song->GetNoteList(), env.song->GetExtrasList(), kRebuildScreen, start, end, all);
+    return out;
+  };
+  const auto describe = [](const std::vector<DisplayablePtr>& objects) {
+    std::vector<std::string> lines;
+    for (const auto& d : objects) {
+      const geom::Rect<int> r = d->GetRect();
+      lines.push_back(std::to_string(static_cast<int>(d->GetType())) + " " + std::to_string(d->GetPosition().x) + "," +
+                      std::to_string(d->GetPosition().y) + " " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                      "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + " " +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(d->GetMusicObject().get())));
+    }
+    return lines;
+  };
+  int fromEarlierPages = 0;
+  for (int page = 2; page <= lastPage; ++page) {
+    SCOPED_TRACE(page);
+    // As the page window rebuilds a page.
+    layout.ClearRulers();
+    context.currentPage = page;
+    const auto [start, end] = pageDetails->GetPageTicks(page);
+    RulerConstructor::ConstructRulers(context, &env.notifier, kRebuildScreen, page, start,
+                                      pageDetails->MakeTitleMeasure());
+    LogCapture log;
+    const auto onPage = walk(start, end);
+    EXPECT_FALSE(log.Contains(spdlog::level::warn, "is not valid"));
+    const auto fromFirst = walk(std::numeric_limits<Tick>::min(), end);
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, "is not valid")) << "the lyrics of earlier pages were walked";
+    EXPECT_EQ(describe(onPage), describe(fromFirst));
+    EXPECT_FALSE(onPage.empty());
+    for (const auto& d : onPage) fromEarlierPages += d->GetMusicObject()->GetTick() < start ? 1 : 0;
+  }
+  EXPECT_GT(fromEarlierPages, 0) << "connectors reaching in from earlier pages were shown";
 }
 
 TEST(GetUnwalkableReasonTest, JudgesThePointerWithoutReadingThroughIt) {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcore/display/displayable.h"
-#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcore/layout/rulerconstructor.h"
+#include "tests/file/midifilereader_fixture.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/corpus_song_layout.h"
 #include "tests/qvcore/layout/layout_fixture.h"
-#include "tests/file/midifilereader_fixture.h"
 #include "tests/support/log_capture.h"
 
 namespace qv::test {
@@ -204,6 +205,30 @@ TEST_F(LayoutStavesTest, TitlesByPositionAndRuler) {
   const auto below = OfKind(Compute(), Kind::StaveTitle);
   ASSERT_EQ(below.size(), 2u);
   EXPECT_EQ(below[0]->GetPosition(), (Point{kBase + kGap, 1600 + 500}));
+}
+
+TEST_F(LayoutStavesTest, ATitleWiderThanItsColumnIsCutToFitIt) {
+  const auto longest = AddStave(std::string(300, 'w'));  // 9,000 units
+  context.titlePosition = 2;
+  const int column = RulerConstructor::MaxTitleColumnWidth(context);
+  ASSERT_LT(column, 9000);
+  layout.AddRuler(MakeRuler(
+      1000, 4600, violin, longest,
+      {RuleMark(kBase + column, 0, RuleMarkType::Bar), RuleMark(kBase + column + 1000, kBar, RuleMarkType::Bar)}, 0,
+      kBar));
+  const auto objects = Compute();
+  const auto titles = OfKind(objects, Kind::StaveTitle);
+  ASSERT_EQ(titles.size(), 3u);
+  for (const auto& title : titles) {
+    // Right-aligned in the column, none reaching left of the margin.
+    EXPECT_EQ(title->GetRect().right, kDefaultPageMargin + column);
+    EXPECT_GE(title->GetRect().left, kDefaultPageMargin);
+  }
+  // The longest beginning of the long title that fits.
+  const int cut = titles.back()->GetRect().right - titles.back()->GetRect().left;
+  EXPECT_LE(cut, column);
+  EXPECT_GT(cut, column - 30);
+  for (const auto& stave : OfKind(objects, Kind::Stave)) EXPECT_EQ(stave->GetRect().left, kBase + column);
 }
 
 TEST_F(LayoutStavesTest, TheClefAndKeyInForceAreCarriedToTheStartOfASystem) {

@@ -284,6 +284,21 @@ TEST_F(PageConstructionTest, TitlesOnTheLeftWidenTheOpeningSystemAndShortTitlesC
   EXPECT_EQ(LayOutPage(1, 0)[0]->GetMarks().front().x, kLeftX);
 }
 
+TEST_F(PageConstructionTest, ATitleWiderThanTheSystemLeavesHalfOfItToTheMusic) {
+  AddStave(std::string(1000, 'x'));  // 10,000 units and a gap: wider than the system
+  context.titlePosition = 2;
+  const int half = (kRightX - kLeftX) / 2;
+  EXPECT_EQ(RulerConstructor::MaxTitleColumnWidth(context), half);
+  const auto rulers = LayOutPage(1, 0);
+  ASSERT_FALSE(rulers.empty());
+  EXPECT_EQ(rulers[0]->GetMarks().front().x, kLeftX + half);
+  EXPECT_GE(MarksOfType(*rulers[0], T::Bar).size(), 2u) << "the opening system holds a bar";
+  for (const auto& ruler : rulers) {
+    EXPECT_GT(ruler->GetEndTick(), ruler->GetStartTick());
+    ExpectOrdered(*ruler);
+  }
+}
+
 TEST_F(PageConstructionTest, APageOfPartOfTheStavesGetsRulersOfThatPart) {
   for (int i = 0; i < 11; ++i) {
     AddStave("Stave " + std::to_string(i));  // 12 staves in all: two pages a system
