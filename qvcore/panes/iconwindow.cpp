@@ -58,6 +58,8 @@ void IconWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams IconWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "IconWindow";
+  // Only a fill (or nothing): no need of the screen renderer.
+  params.plainPainting = true;
   return params;
 }
 

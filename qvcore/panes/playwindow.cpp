@@ -83,6 +83,8 @@ void PlayWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams PlayWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "PlayWindow";
+  // Only a fill (or nothing): no need of the screen renderer.
+  params.plainPainting = true;
   return params;
 }
 

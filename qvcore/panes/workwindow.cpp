@@ -84,6 +84,8 @@ void WorkWindow::SetPalette(PaletteKind kind, IPalette* palette) {
 WindowParams WorkWindow::GetWindowParams() const {
   WindowParams params;
   params.border = false;
+  // Only a fill (or nothing): no need of the screen renderer.
+  params.plainPainting = true;
   return params;
 }
 

@@ -118,8 +118,10 @@ class KeptRenderer : public RecordingRenderer {
 }  // namespace
 
 RecordingWindowRenderer::RecordingWindowRenderer() {
-  win::SetWindowRendererFactory([this](HDC, win::WindowSurface, const RECT*) -> std::unique_ptr<graphics::IRenderer> {
+  win::SetWindowRendererFactory([this](HDC, win::WindowSurface surface,
+                                       const RECT*) -> std::unique_ptr<graphics::IRenderer> {
     ++made;
+    surfaces.push_back(surface);
     return std::make_unique<KeptRenderer>(calls);
   });
 }

@@ -13,6 +13,7 @@
 #include "qvcleancore/window/imenu.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/window/window_renderer.h"
 #include "tests/support/recording_renderer.h"
 
 namespace qv::test {
@@ -86,6 +87,8 @@ class RecordingWindowRenderer {
   ~RecordingWindowRenderer();
   std::vector<RenderCall> calls;
   int made = 0;
+  // The surface each renderer was asked for, in order.
+  std::vector<win::WindowSurface> surfaces;
 };
 
 // Installs a window error handler that records the reported texts.
