@@ -505,13 +505,22 @@ std::vector<Operation> Operations() {
                                             40, 480, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
                                             HeadType::Normal, Accent::None, true, ObjectAttributes{},
                                             AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
-         f.StartOperation("Merge Song");
+         // Every track locked for the merge alone: the song must come out of
+         // it as it went in.
+         std::vector<std::shared_ptr<Track>> opened;
          for (const auto& present : f.S().GetTracks()) {
-           present->SetEditable(false);
+           if (present->IsEditable()) {
+             opened.push_back(present);
+             present->SetEditable(false);
+           }
          }
+         f.StartOperation("Merge Song");
          const auto merged = MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier,
                                           f.Context().undoManager);
          EXPECT_EQ(merged, nullptr);
+         for (const auto& present : opened) {
+           present->SetEditable(true);
+         }
          return std::optional<bool>(merged != nullptr);
        }},
       {"MergeClefsOntoAStaveThatHasOne",
