@@ -496,24 +496,6 @@ std::vector<Operation> Operations() {
          EXPECT_NE(note->GetTrack(), f.Locked());
          return std::optional<bool>(merged != nullptr);
        }},
-      {"MergeWhenEveryTrackIsLockedIsRefused",
-       [](SongInvariants& f) {
-         test::TestSongEnvironment other;
-         const auto track = other.AddTrack("Piano");
-         const auto stave = other.AddStave("Upper");
-         other.song->AddToList(Note::Create(nullptr, other.song, &other.notifier, &other.undoManager, track, stave, 0,
-                                            40, 480, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
-                                            HeadType::Normal, Accent::None, true, ObjectAttributes{},
-                                            AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
-         f.StartOperation("Merge Song");
-         for (const auto& present : f.S().GetTracks()) {
-           present->SetEditable(false);
-         }
-         const auto merged = MergeObjects(f.Context().song, other.song.get(), 3840, 0, f.Context().notifier,
-                                          f.Context().undoManager);
-         EXPECT_EQ(merged, nullptr);
-         return std::optional<bool>(merged != nullptr);
-       }},
       {"MergeClefsOntoAStaveThatHasOne",
        [](SongInvariants& f) {
          // Two clefs of another song land on the lower stave at the tick of

@@ -383,5 +383,14 @@ TEST_F(SongMergeTest, RefreshingPublishesTheTrackAndThenTheStaveSignalOnlyWithAS
   EXPECT_EQ(recorder.Signals(), (std::vector<SignalType>{SignalType::TracksChanged, SignalType::StavesChanged}));
 }
 
+TEST_F(SongMergeTest, AMergeOntoASongWhoseTracksAreAllLockedMergesNothing) {
+  const auto target = m_target.AddTrack("Piano");
+  target->SetEditable(false);
+  const auto source = m_source->AddTrack("Piano");
+  AddToSource(0, ObjectType::Note, ListType::NoteList, source);
+  EXPECT_EQ(Merge(0), nullptr) << "nothing may report success";
+  EXPECT_TRUE(m_target.song->GetNoteList().empty());
+}
+
 }  // namespace
 }  // namespace qv
