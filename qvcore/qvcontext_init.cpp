@@ -64,6 +64,26 @@ bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptio
          a.console == b.console && a.logEverythingToVS == b.logEverythingToVS;
 }
 
+// The most ticks per crotchet a MIDI file's division can name.
+constexpr int kMostTicksPerCrotchet = 32767;
+
+// A limit from the settings. A value that is no number, or lies outside
+// lowest to highest, is logged and replaced by the default: a crotchet of 0
+// ticks would refuse every MIDI file, a negative one make negative lengths.
+int ReadLimit(const IConfig& config, const std::string& key, int defaultValue, int lowest, int highest) {
+  const int value = config.GetInt(key, defaultValue);
+  const bool absentOrNumber = value != defaultValue || config.GetInt(key, defaultValue + 1) == defaultValue;
+  if (!absentOrNumber && !config.GetString(key, "").empty()) {
+    QV_LOG_WARN("setting {} = \"{}\" is not a number; {} is used", key, config.GetString(key, ""), defaultValue);
+    return defaultValue;
+  }
+  if (value < lowest || value > highest) {
+    QV_LOG_WARN("setting {} = {} is outside {} to {}; {} is used", key, value, lowest, highest, defaultValue);
+    return defaultValue;
+  }
+  return value;
+}
+
 int ShowBox(const std::string& text, int buttons, int icon) {
   ResourceInterface resources("qvweng");
   return resources.ShowMessage(nullptr, text, kProgramTitle, buttons, icon);
@@ -119,7 +139,8 @@ void QVContext::Init(const ContextInitArgs& args) {
   // 14. The first song. It is made with the crotchet duration of the
   // settings, the one every later song and the tools use: a first song of
   // another duration would give notes of the wrong length.
-  m_crotchetDuration = m_config->GetInt("Limits.CrotchetDuration", 240);
+  m_crotchetDuration = static_cast<Tick>(
+      context_init::ReadLimit(*m_config, "Limits.CrotchetDuration", 240, 1, context_init::kMostTicksPerCrotchet));
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
 
   // 15 to 19. Display settings, fonts, colours and modes.
@@ -138,9 +159,11 @@ void QVContext::Init(const ContextInitArgs& args) {
   m_activeUnitsToQvUnits = m_config->GetDouble("Preferences.Units", 50.0);
   m_activeUnitName = context_init::UnitName(m_activeUnitsToQvUnits);
   m_disableWarning = m_config->GetBool("Preferences.DisableWarnings", true);
-  m_crotchetDuration = m_config->GetInt("Limits.CrotchetDuration", 240);
-  const int gap = m_config->GetInt("Limits.DivisionGap", 1);
-  m_ticksPerDivision = m_crotchetDuration / (gap < 2 ? 1 : gap);
+  // The crotchet duration was read (and checked) for the first song; nothing
+  // since has changed it. A gap beyond it would leave divisions of no ticks.
+  const int gap =
+      context_init::ReadLimit(*m_config, "Limits.DivisionGap", 1, 1, static_cast<int>(m_crotchetDuration));
+  m_ticksPerDivision = m_crotchetDuration / static_cast<Tick>(gap);
   m_doDivisionsMatchNote = m_config->GetBool("Preferences.DivisionsMatchNote", true);
   m_adjustNoteLengths = m_config->GetBool("Preferences.AdjustNoteLengths", false);
   m_divisionFactor = m_config->GetDouble("Preferences.DivisionFactor", 1.0);
@@ -341,7 +364,8 @@ void QVContext::ReadRecordSettings() {
   LoadFilters();
   m_recordBuffer = RecordBufferSettings{m_config->GetInt("Record.NumberOfBuffers", 2),
                                         m_config->GetInt("Record.SizeOfBuffers", 10240)};
-  m_dragNotePlayDuration = m_config->GetInt("Limits.DragNotePlayDuration", 24);
+  m_dragNotePlayDuration =
+      context_init::ReadLimit(*m_config, "Limits.DragNotePlayDuration", 24, 0, context_init::kMostTicksPerCrotchet);
 }
 
 void QVContext::LoadPrivateFonts() {

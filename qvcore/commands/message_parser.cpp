@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/log.h"
+#include "common/outside_text.h"
 #include "file/io/text_command.h"
 #include "qvcleancore/window/iwindow_peer.h"
 
@@ -67,9 +68,9 @@ namespace message_parser_detail {
 
 void LogPosted(const std::string& text, bool posted) {
   if (posted) {
-    QV_LOG_INFO("listener received {}", text);
+    QV_LOG_INFO("listener received {}", OutsideText(text));
   } else {
-    QV_LOG_WARN("listener dropped {}: the main window is not ready", text);
+    QV_LOG_WARN("listener dropped {}: the main window is not ready", OutsideText(text));
   }
 }
 
@@ -83,7 +84,7 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
     } else if (*command.action == kTextActionFlipTickDisplay) {
       LogPosted(text, poster.PostCommand(kFlipTickDisplayCommandId));
     } else {
-      QV_LOG_ERROR("unrecognised action in {}", text);
+      QV_LOG_ERROR("unrecognised action in {}", OutsideText(text));
     }
     return;
   }
@@ -91,7 +92,7 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
     if (const std::optional<std::int32_t> id = ReadTextCommandNumber(command.argument)) {
       LogPosted(text, poster.PostCommand(*id));
     } else {
-      QV_LOG_ERROR("command in {} carries no id to post", text);
+      QV_LOG_ERROR("command in {} carries no id to post", OutsideText(text));
     }
   } else if (*command.kind == kTextCommandSetPlayTick) {
     const std::int32_t tick = ReadTextCommandNumber(command.argument).value_or(0);
@@ -100,7 +101,7 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
     const auto wParam = static_cast<std::uint64_t>(static_cast<std::int64_t>(tick));
     LogPosted(text, poster.PostWindowMessage(kSetPlayTickMessage, wParam, 0));
   } else {
-    QV_LOG_ERROR("unrecognised command {}", text);
+    QV_LOG_ERROR("unrecognised command {}", OutsideText(text));
   }
 }
 
@@ -109,14 +110,14 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
 void ParseAndPostTextCommand(const std::string& text, TextCommandPoster& poster) {
   try {
     const TextCommand command = ParseTextCommand(
-        text, [&text](const std::string& message) { QV_LOG_ERROR("error {} while parsing {}", message, text); });
+        text, [&text](const std::string& message) { QV_LOG_ERROR("error {} while parsing {}", OutsideText(message), OutsideText(text)); });
     message_parser_detail::PostParsed(text, command, poster);
   } catch (const std::exception& error) {
     // Only a failing log sink or an exhausted heap gets here; the listener
     // thread must go on serving.
-    QV_LOG_ERROR("text command {} failed: {}", text, error.what());
+    QV_LOG_ERROR("text command {} failed: {}", OutsideText(text), error.what());
   } catch (...) {
-    QV_LOG_ERROR("text command {} failed: an unknown error", text);
+    QV_LOG_ERROR("text command {} failed: an unknown error", OutsideText(text));
   }
 }
 

@@ -58,7 +58,9 @@ std::optional<std::int32_t> ReadTextCommandNumber(std::string_view text);
 // received {}" at info for every post, and at error "error {} while parsing
 // {}", "unrecognised action in {}", "command in {} carries no id to post" or
 // "unrecognised command {}"; a text that names something while no peer is
-// attached is logged at warning and dropped. Throws nothing.
+// attached is logged at warning and dropped. The text, and the parser's
+// message, go into the log as OutsideText: escaped and cut to 200 bytes.
+// Throws nothing.
 void ParseAndPostTextCommand(const std::string& text, TextCommandPoster& poster);
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -63,7 +64,10 @@ struct SharedState {
 class session : public std::enable_shared_from_this<session> {
  public:
   session(tcp::socket socket, std::shared_ptr<SharedState> state)
-      : m_socket(std::move(socket)), m_wait(m_socket.get_executor()), m_state(std::move(state)) {
+      : m_socket(std::move(socket)),
+        m_wait(m_socket.get_executor()),
+        m_idle(m_socket.get_executor()),
+        m_state(std::move(state)) {
     ++m_state->sessions;
   }
   ~session() { --m_state->sessions; }
@@ -72,6 +76,8 @@ class session : public std::enable_shared_from_this<session> {
 
   void do_read(const qv::ListenerCallback& callback) {
     if (const Clock::duration wait = m_state->TakeChunk(); wait > Clock::duration::zero()) {
+      // Waiting for the budget is the listener's doing, not the peer's.
+      m_idle.cancel();
       m_wait.expires_after(wait);
       m_wait.async_wait([self = shared_from_this(), callback](const boost::system::error_code& error) {
         if (!error) {
@@ -80,6 +86,7 @@ class session : public std::enable_shared_from_this<session> {
       });
       return;
     }
+    arm_idle();
     m_socket.async_read_some(boost::asio::buffer(m_data),
                              [self = shared_from_this(), callback](const boost::system::error_code& error,
                                                                    std::size_t length) {
@@ -87,11 +94,14 @@ class session : public std::enable_shared_from_this<session> {
                                // refers to it any more, so it goes and its socket closes.
                                if (!error) {
                                  self->do_write(length, callback);
+                               } else {
+                                 self->end_long_text();
                                }
                              });
   }
 
   void do_write(std::size_t length, const qv::ListenerCallback& callback) {
+    arm_idle();
     boost::asio::async_write(m_socket, boost::asio::buffer(m_data.data(), length),
                              [self = shared_from_this(), length, callback](const boost::system::error_code& error,
                                                                            std::size_t /*written*/) {
@@ -99,14 +109,47 @@ class session : public std::enable_shared_from_this<session> {
                                self->hand_over(length, callback);
                                if (!error) {
                                  self->do_read(callback);
+                               } else {
+                                 self->end_long_text();
                                }
                              });
   }
 
  private:
+  // Closes the connection once it has been idle for the limit's time. The
+  // wait holds no reference: a session that ends otherwise goes at once.
+  void arm_idle() {
+    m_idle.expires_after(m_state->limits.idleTimeout);
+    m_idle.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
+      if (error) {
+        return;  // armed again, or the session is going
+      }
+      if (const std::shared_ptr<session> self = weak.lock()) {
+        QV_LOG_INFO("listener closed a connection idle for {} ms", self->m_state->limits.idleTimeout.count());
+        boost::system::error_code ignored;
+        self->m_socket.close(ignored);
+      }
+    });
+  }
+
   void hand_over(std::size_t length, const qv::ListenerCallback& callback) {
+    std::string_view chunk(m_data.data(), length);
+    const std::size_t lineEnd = chunk.find('\n');
+    if (m_longText > 0 || (length == kChunkSize && lineEnd == std::string_view::npos)) {
+      if (length == kChunkSize && lineEnd == std::string_view::npos) {
+        m_longText += length;
+        return;
+      }
+      const std::size_t tail = lineEnd == std::string_view::npos ? length : lineEnd + 1;
+      m_longText += tail;
+      end_long_text();
+      chunk.remove_prefix(tail);
+      if (chunk.empty()) {
+        return;
+      }
+    }
     try {
-      callback(std::string(m_data.data(), length));
+      callback(std::string(chunk));
     } catch (const std::exception& error) {
       QV_LOG_ERROR("listener callback failed: {}", error.what());
     } catch (...) {
@@ -114,10 +157,20 @@ class session : public std::enable_shared_from_this<session> {
     }
   }
 
+  void end_long_text() {
+    if (m_longText > 0) {
+      QV_LOG_WARN("listener ignored a text of {} bytes", m_longText);
+      m_longText = 0;
+    }
+  }
+
   tcp::socket m_socket;
   std::array<char, kChunkSize> m_data{};
   boost::asio::steady_timer m_wait;
+  boost::asio::steady_timer m_idle;
   std::shared_ptr<SharedState> m_state;
+  // The bytes so far of a text too long to be a command; 0 outside one.
+  std::size_t m_longText = 0;
 };
 
 class server {
@@ -246,7 +299,8 @@ std::unique_ptr<IServer> MakeServer(int port, ListenerCallback callback, const L
   if (!callback) {
     throw std::invalid_argument("the listener needs a callback");
   }
-  if (limits.maxSessions < 1 || limits.chunksPerSecond < 1 || limits.burstChunks < 1) {
+  if (limits.maxSessions < 1 || limits.chunksPerSecond < 1 || limits.burstChunks < 1 ||
+      limits.idleTimeout <= std::chrono::milliseconds::zero()) {
     throw std::invalid_argument("the listener's limits must be at least 1");
   }
   return std::make_unique<qvlistener::Server>(port, callback, limits);

@@ -13,8 +13,18 @@
 // `burstChunks` chunks, refilled at `chunksPerSecond`, are read and handed
 // over; beyond that the listener stops reading until the budget refills, so
 // a flooding peer is slowed by its own connection's flow control and loses
-// nothing. Each connection holds one 1024-byte buffer.
+// nothing. Each connection holds one 1024-byte buffer. A connection on
+// which nothing is read or written for `idleTimeout` is closed, so idle
+// peers cannot hold every place for ever.
+//
+// No command is longer than a chunk: a full chunk without a line break
+// begins a text too long to be one. It is echoed but not handed over, up to
+// and including its next line break (or a chunk that does not fill the
+// buffer, or the connection's end), and logged once at warning with its
+// length, "listener ignored a text of {} bytes". Whatever follows its line
+// break in the same chunk is handed over as usual.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +39,7 @@ struct ListenerLimits {
   int maxSessions = 16;
   int chunksPerSecond = 200;
   int burstChunks = 200;
+  std::chrono::milliseconds idleTimeout{30000};
 };
 
 class IServer {
@@ -46,7 +57,8 @@ class IServer {
 // 65535) and starts its thread. Throws std::exception (a system error from
 // the network library naming what failed) when the port cannot be opened,
 // bound or listened on, or the thread cannot start; std::invalid_argument
-// for an empty callback or limits below 1.
+// for an empty callback, limits below 1 or an idle time that is not
+// positive.
 std::unique_ptr<IServer> MakeServer(int port, ListenerCallback callback, const ListenerLimits& limits = {});
 
 // The context's side. StartServer makes the listener, puts it in `slot`

@@ -157,6 +157,18 @@ TEST_F(ContextInit, ValuesReadFromTheSettingsAreCheckedAndKeptInRange) {
       {"Limits.DivisionGap = 0", [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "240"},
       {"Limits.DivisionGap = 1", [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "240"},
       {"Limits.DivisionGap = 4", [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "60"},
+      {"Limits.DivisionGap = 241", [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "240"},
+      {"Limits.CrotchetDuration = 0", [](QVContext& c) { return std::to_string(c.GetCrotchetDuration()); }, "240"},
+      {"Limits.CrotchetDuration = -480",
+       [](QVContext& c) { return std::to_string(c.GetSong()->GetCrotchetDuration()); }, "240"},
+      {"Limits.CrotchetDuration = 40000",
+       [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "240"},
+      {"Limits.CrotchetDuration = \"many\"",
+       [](QVContext& c) { return std::to_string(c.GetCrotchetDuration()); }, "240"},
+      {"Limits.CrotchetDuration = 960\nLimits.DivisionGap = 2",
+       [](QVContext& c) { return std::to_string(c.GetTicksPerDivision()); }, "480"},
+      {"Limits.DragNotePlayDuration = -5",
+       [](QVContext& c) { return std::to_string(c.GetDragNotePlayDuration()); }, "24"},
       {"Preferences.FileListSize = 25", [](QVContext& c) { return std::to_string(c.GetNumFilesToDisplay()); }, "10"},
       {"Preferences.FileListSize = -3", [](QVContext& c) { return std::to_string(c.GetNumFilesToDisplay()); }, "0"},
       {"Preferences.Units = 1270", [](QVContext& c) { return c.GetActiveUnitName(); }, "inches"},
@@ -180,6 +192,15 @@ TEST_F(ContextInit, ValuesReadFromTheSettingsAreCheckedAndKeptInRange) {
     Stop();
     std::filesystem::remove(SettingsFile());
   }
+}
+
+TEST_F(ContextInit, ALimitOutsideItsRangeIsLoggedAndItsDefaultUsed) {
+  WriteSettings("[Limits]\nCrotchetDuration = 0\nDragNotePlayDuration = -1\n");
+  QVContext& context = Start();
+  EXPECT_EQ(context.GetCrotchetDuration(), 240);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "setting Limits.CrotchetDuration = 0 is outside 1 to 32767; 240"));
+  EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "setting Limits.DragNotePlayDuration = -1 is outside"));
+  EXPECT_EQ(m_log.Find(spdlog::level::warn, "Limits.CrotchetDuration").size(), 1U);
 }
 
 TEST_F(ContextInit, AColourThatIsNotANumberIsLoggedAndItsDefaultUsed) {

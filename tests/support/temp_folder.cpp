@@ -6,6 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qv::test {
 
@@ -24,9 +30,59 @@ TempFolder::TempFolder() {
   throw std::runtime_error("cannot create a temporary folder under " + base.string());
 }
 
+namespace {
+
+#ifdef _WIN32
+// Removes a folder and everything in it through the wide Win32 calls on the
+// path's extended form ("\\?\"), which has no 260-character limit: the
+// library's removal goes through the C runtime, whose folder listing stops
+// at that length, and has been seen to loop for ever there under Wine. Each
+// entry is listed once and tried once; what cannot go stays.
+void RemoveTree(const std::wstring& folder) {
+  std::vector<std::pair<std::wstring, bool>> entries;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") {
+        continue;
+      }
+      // A link to a folder is removed as a link, never followed.
+      const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+      entries.emplace_back(folder + L"\\" + name, isFolder);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  for (const auto& [path, isFolder] : entries) {
+    if (isFolder) {
+      RemoveTree(path);
+    } else {
+      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (!::DeleteFileW(path.c_str())) {
+        ::RemoveDirectoryW(path.c_str());
+      }
+    }
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+#endif
+
+}  // namespace
+
 TempFolder::~TempFolder() {
+#ifdef _WIN32
+  // The path is absolute: the system's temporary folder is.
+  std::wstring path = m_path.wstring();
+  for (wchar_t& c : path) {
+    c = c == L'/' ? L'\\' : c;
+  }
+  RemoveTree(L"\\\\?\\" + path);
+#else
   std::error_code error;
   std::filesystem::remove_all(m_path, error);
+#endif
 }
 
 std::filesystem::path TempFolder::WriteFile(std::string_view name, std::string_view contents) const {

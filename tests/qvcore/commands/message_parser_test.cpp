@@ -87,8 +87,9 @@ TEST_F(MessageParserTest, EachTextPostsWhatItNamesAndLogsIt) {
     return std::vector<Posted>{{kSetPlayTickMessage, static_cast<std::uint64_t>(value), 0}};
   };
   const std::vector<Case> cases = {
-      {"refresh\n", {{kCommand, 662, 0}}, spdlog::level::info, "listener received refresh\n"},
-      {" \trefresh\r\n", {{kCommand, 662, 0}}, spdlog::level::info, "listener received  \trefresh\r\n"},
+      // The peer's text is logged with its control characters escaped.
+      {"refresh\n", {{kCommand, 662, 0}}, spdlog::level::info, "listener received refresh\\n"},
+      {" \trefresh\r\n", {{kCommand, 662, 0}}, spdlog::level::info, "listener received  \\trefresh\\r\\n"},
       {"fliptickdisplay", {{kCommand, 32911, 0}}, spdlog::level::info, "listener received fliptickdisplay"},
       {"setplaytick:480", tick(480), spdlog::level::info, "listener received setplaytick:480"},
       {"setplaytick:-5", tick(-5), spdlog::level::info, "listener received setplaytick:-5"},

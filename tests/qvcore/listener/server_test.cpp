@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/connect.hpp>
@@ -190,20 +191,75 @@ TEST_F(ListenerTest, ATextIsEchoedAndHandedOver) {
   EXPECT_EQ(Joined(m_received.WaitForBytes(7 + both.size())), "refresh" + both);
 }
 
-TEST_F(ListenerTest, ALongTextArrivesInChunksOfAtMost1024BytesEachEchoed) {
+TEST_F(ListenerTest, ATextLongerThanAChunkIsEchoedWholeLoggedOnceWithItsLengthAndNotHandedOver) {
   Start();
   std::string text(3000, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
     text[i] = static_cast<char>('a' + i % 26);
   }
+  // What follows its line break in the same chunk is a text of its own.
+  const std::string sent = text + "\nrefresh";
   Client client(m_port);
-  EXPECT_EQ(client.SendAndEcho(text), text);
-  const std::vector<std::string> chunks = m_received.WaitForBytes(text.size());
-  EXPECT_GE(chunks.size(), 3U);
-  for (const std::string& chunk : chunks) {
-    EXPECT_LE(chunk.size(), 1024U);
+  EXPECT_EQ(client.SendAndEcho(sent), sent);
+  EXPECT_EQ(m_received.WaitForBytes(7), std::vector<std::string>{"refresh"});
+  EXPECT_EQ(m_log.Find(spdlog::level::warn, "listener ignored a text").size(), 1U);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "listener ignored a text of 3001 bytes"));
+
+  // A long text that the peer's close ends is logged too.
+  const std::string again(2048, 'z');
+  EXPECT_EQ(client.SendAndEcho(again), again);
+  StopServer(m_server);
+  EXPECT_EQ(m_received.Texts(), std::vector<std::string>{"refresh"});
+}
+
+TEST_F(ListenerTest, PeerTextIsLoggedEscapedAndCutSoItCannotForgeLogLines) {
+  const auto poster = std::make_shared<TextCommandPoster>();
+  m_port = FreePort();
+  StartServer(m_server, m_port, [poster, record = m_received.Callback()](std::string text) {
+    ParseAndPostTextCommand(text, *poster);
+    record(text);
+  });
+  ASSERT_TRUE(m_server);
+  const std::string forged = "nonsense\n[2026-12-15 10:00:00.000] [info] forged\r\x1b[2J" + std::string(500, 'x');
+  Client client(m_port);
+  EXPECT_EQ(client.SendAndEcho(forged), forged);
+  m_received.WaitForBytes(forged.size());
+  StopServer(m_server);
+  const auto records = m_log.Find("forged");
+  ASSERT_FALSE(records.empty());
+  for (const auto& record : records) {
+    EXPECT_EQ(record.message.find_first_of("\n\r\x1b"), std::string::npos) << record.message;
+    EXPECT_NE(record.message.find("nonsense\\n[2026-12-15"), std::string::npos) << record.message;
+    EXPECT_NE(record.message.find("(" + std::to_string(forged.size()) + " bytes)"), std::string::npos)
+        << record.message;
+    EXPECT_LT(record.message.size(), 600U);
   }
-  EXPECT_EQ(Joined(chunks), text);
+}
+
+TEST_F(ListenerTest, AnIdleConnectionIsClosedAndFreesItsPlace) {
+  ListenerLimits limits;
+  limits.maxSessions = 1;
+  limits.idleTimeout = 300ms;
+  Start(limits);
+  Client idle(m_port);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(idle.WasClosed());
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
+
+  // Its place is free again, and a peer that goes on talking keeps it past
+  // the idle time.
+  std::unique_ptr<Client> talking;
+  std::string echo;
+  for (int attempt = 0; attempt < 50 && echo != "t"; ++attempt) {
+    talking = std::make_unique<Client>(m_port);
+    echo = talking->SendAndEcho("t");
+  }
+  ASSERT_EQ(echo, "t");
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(talking->SendAndEcho("t"), "t");
+  }
 }
 
 TEST_F(ListenerTest, ConnectionsThatSendNothingLeaveNoTraceAndOthersAreServed) {
