@@ -139,14 +139,18 @@ PrintingPlatform MakePrintingPlatform() {
     win::PrintDocument(owner, device, printout, true);
   };
   platform.printSetup = [](IWindow& owner) { return win::ShowPrintSetupDialog(owner); };
-  platform.pageSetup = [](IWindow& owner, PaperSetup& paper) {
-    win::PageSetupValues values{paper.width,     paper.height,      paper.leftMargin,
-                                paper.topMargin, paper.rightMargin, paper.bottomMargin};
+  // The dialog shows hundredths of a millimetre, the page 1/50 mm.
+  platform.pageSetup = [](IWindow& owner, PageSetup& page) {
+    constexpr int kHundredthsPerPageUnit = 2;
+    win::PageSetupValues values{page.width * kHundredthsPerPageUnit,       page.height * kHundredthsPerPageUnit,
+                                page.leftMargin * kHundredthsPerPageUnit,  page.topMargin * kHundredthsPerPageUnit,
+                                page.rightMargin * kHundredthsPerPageUnit, page.bottomMargin * kHundredthsPerPageUnit};
     if (!win::ShowPageSetupDialog(owner, values)) {
       return false;
     }
-    paper = PaperSetup{values.paperWidth, values.paperHeight, values.leftMargin,
-                       values.topMargin,  values.rightMargin, values.bottomMargin};
+    page = PageSetup{values.paperWidth / kHundredthsPerPageUnit,  values.paperHeight / kHundredthsPerPageUnit,
+                     values.leftMargin / kHundredthsPerPageUnit,  values.topMargin / kHundredthsPerPageUnit,
+                     values.rightMargin / kHundredthsPerPageUnit, values.bottomMargin / kHundredthsPerPageUnit};
     return true;
   };
   return platform;

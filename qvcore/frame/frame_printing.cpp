@@ -20,13 +20,6 @@
 
 namespace qv {
 
-namespace frame_printing {
-
-// The dialog's hundredths of a millimetre against page units (1/50 mm).
-constexpr int kHundredthsPerPageUnit = 2;
-
-}  // namespace frame_printing
-
 PagePrintout::PagePrintout(IQVCoreContext& context, std::string title, std::function<void()> showScreenPage)
     : m_context(context),
       m_title(std::move(title)),
@@ -120,19 +113,12 @@ void RegisterPrintCommands(CommandRegistry& registry, IQVCoreContext& context, I
         if (!platform.pageSetup || size == nullptr) {
           return;
         }
-        using frame_printing::kHundredthsPerPageUnit;
         const geom::Size<int> paper = size->GetSize();
         const geom::Rect<int> margins = size->GetMargins();
-        PaperSetup chosen{paper.width * kHundredthsPerPageUnit,   paper.height * kHundredthsPerPageUnit,
-                          margins.left * kHundredthsPerPageUnit,  margins.top * kHundredthsPerPageUnit,
-                          margins.right * kHundredthsPerPageUnit, margins.bottom * kHundredthsPerPageUnit};
-        if (!platform.pageSetup(frame, chosen)) {
+        PageSetup setup{paper.width, paper.height, margins.left, margins.top, margins.right, margins.bottom};
+        if (!platform.pageSetup(frame, setup)) {
           return;
         }
-        const PageSetup setup{chosen.width / kHundredthsPerPageUnit,      chosen.height / kHundredthsPerPageUnit,
-                              chosen.leftMargin / kHundredthsPerPageUnit, chosen.topMargin / kHundredthsPerPageUnit,
-                              chosen.rightMargin / kHundredthsPerPageUnit,
-                              chosen.bottomMargin / kHundredthsPerPageUnit};
         size->SetSize({setup.width, setup.height});
         size->SetMargins({setup.leftMargin, setup.topMargin, setup.rightMargin, setup.bottomMargin});
         context.SetPageSetup(setup);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/window/iprintout.h"
 
 namespace qv {
@@ -23,28 +24,16 @@ inline constexpr int kPageSetupCommand = 24339;
 // "Cannot print without a default printer."
 inline constexpr int kNoDefaultPrinterString = 32589;
 
-// Paper size and margins in hundredths of a millimetre, as the page-setup
-// dialog shows them.
-struct PaperSetup {
-  int width = 0;
-  int height = 0;
-  int leftMargin = 0;
-  int topMargin = 0;
-  int rightMargin = 0;
-  int bottomMargin = 0;
-
-  friend bool operator==(const PaperSetup&, const PaperSetup&) = default;
-};
-
 // The platform's printing: the spooler's default printer (throws
 // std::invalid_argument when there is none), the print loop over a
-// printout, and the two setup dialogs (true when the user confirmed). A
-// command whose function is missing does nothing.
+// printout, and the two setup dialogs (true when the user confirmed; the
+// page setup's paper and margins in page units, 1/50 mm). A command whose
+// function is missing does nothing.
 struct PrintingPlatform {
   std::function<std::string()> defaultPrinterName;
   std::function<void(IWindow& owner, const std::string& device, IPrintout& printout)> print;
   std::function<bool(IWindow& owner)> printSetup;
-  std::function<bool(IWindow& owner, PaperSetup& inOut)> pageSetup;
+  std::function<bool(IWindow& owner, PageSetup& inOut)> pageSetup;
 };
 
 // The song's pages, 1 to the page of its last note, drawn as the page

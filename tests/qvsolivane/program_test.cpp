@@ -798,8 +798,9 @@ TEST(ProgramErrors, AFailingHandlerIsLoggedEachTimeShownOnceAndTheProgramGoesOn)
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box");
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_THAT(boxes[0], HasSubstr("Quillotone hit an internal error."));
-  EXPECT_THAT(boxes[0], HasSubstr("a window handler failed on purpose for a test"));
-  EXPECT_THAT(boxes[0], HasSubstr("Your work is still open."));
+  // The box's text runs on over the lines after its first.
+  EXPECT_THAT(run.out, HasSubstr("a window handler failed on purpose for a test"));
+  EXPECT_THAT(run.out, HasSubstr("Your work is still open."));
   EXPECT_EQ(Occurrences(ReadAll(log), "unhandled exception in the message loop: a window handler failed on purpose"),
             2u);
 }

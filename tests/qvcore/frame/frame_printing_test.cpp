@@ -100,14 +100,15 @@ TEST_F(FramePrintingTest, PrintGoesToTheDefaultPrinterOrSaysThereIsNone) {
   SetResourceStringLoader(previous);
 }
 
-TEST_F(FramePrintingTest, PageSetupShowsThePaperInHundredthsOfAMillimetreAndKeepsTheChoice) {
+TEST_F(FramePrintingTest, PageSetupStartsFromThePaperAndKeepsTheChoice) {
   IPageSize* size = context.GetPageSize();
   const geom::Size<int> before = size->GetSize();
-  std::vector<PaperSetup> shown;
+  const geom::Rect<int> margins = size->GetMargins();
+  std::vector<PageSetup> shown;
   bool confirms = false;
-  platform.pageSetup = [&](IWindow&, PaperSetup& paper) {
-    shown.push_back(paper);
-    paper = PaperSetup{21600, 27940, 2000, 2000, 2000, 2000};  // Letter, 20 mm margins
+  platform.pageSetup = [&](IWindow&, PageSetup& page) {
+    shown.push_back(page);
+    page = PageSetup{10800, 13970, 1000, 1000, 1000, 1000};  // Letter, 20 mm margins
     return confirms;
   };
   Register();
@@ -117,7 +118,8 @@ TEST_F(FramePrintingTest, PageSetupShowsThePaperInHundredthsOfAMillimetreAndKeep
   confirms = true;
   EXPECT_TRUE(registry.Run(kPageSetupCommand));
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].width, before.width * 2);
+  EXPECT_EQ(shown[0],
+            (PageSetup{before.width, before.height, margins.left, margins.top, margins.right, margins.bottom}));
   EXPECT_EQ(size->GetSize(), (geom::Size<int>{10800, 13970}));
   EXPECT_EQ(size->GetMargins(), (geom::Rect<int>{1000, 1000, 1000, 1000}));
   EXPECT_EQ(context.GetPageSetup(), (PageSetup{10800, 13970, 1000, 1000, 1000, 1000}));
