@@ -98,33 +98,6 @@ void ClearGlyphOutlineCache() noexcept { Outlines().clear(); }
 
 std::size_t GlyphOutlineCacheSize() { return Outlines().size(); }
 
-namespace d2d_text_detail {
-
-// The family name under which the system collection holds the face, so that
-// a text layout draws with the face the lookup chose (a substitute for a
-// family this machine lacks, as the text measurer measures it): a layout
-// asked for a missing family draws nothing. The asked-for name when the face
-// is not in the collection (a font added privately).
-std::wstring CollectionFamilyOf(IDWriteFactory* factory, IDWriteFontFace* face, const std::string& asked) {
-  const ComPtr<IDWriteFontCollection> collection = GetSystemFontCollection(factory);
-  ComPtr<IDWriteFont> found;
-  ComPtr<IDWriteFontFamily> family;
-  ComPtr<IDWriteLocalizedStrings> names;
-  UINT32 length = 0;
-  if (collection && SUCCEEDED(collection->GetFontFromFontFace(face, &found)) && found &&
-      SUCCEEDED(found->GetFontFamily(&family)) && family && SUCCEEDED(family->GetFamilyNames(&names)) && names &&
-      names->GetCount() > 0 && SUCCEEDED(names->GetStringLength(0, &length)) && length > 0) {
-    std::wstring name(length + 1, L'\0');
-    if (SUCCEEDED(names->GetString(0, name.data(), length + 1))) {
-      name.resize(length);
-      return name;
-    }
-  }
-  return Utf8ToWide(asked);
-}
-
-}  // namespace d2d_text_detail
-
 IDWriteTextFormat* D2DRenderer::GetTextFormat(const graphics::FontSpec& font) {
   const ComPtr<IDWriteFactory> factory = GetDWriteFactory();
   if (!factory) {
@@ -145,9 +118,9 @@ IDWriteTextFormat* D2DRenderer::GetTextFormat(const graphics::FontSpec& font) {
   if (!(em > 0.0f)) {
     return nullptr;
   }
-  const std::wstring family = d2d_text_detail::CollectionFamilyOf(factory.Get(), face.Get(), font.face);
+  const TextFormatFamily family = FindTextFormatFamily(factory.Get(), face.Get(), font.face);
   ComPtr<IDWriteTextFormat> format;
-  if (FAILED(factory->CreateTextFormat(family.c_str(), nullptr,
+  if (FAILED(factory->CreateTextFormat(family.family.c_str(), family.collection.Get(),
                                        font.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
                                        font.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
                                        DWRITE_FONT_STRETCH_NORMAL, em, L"en-us", &format)) ||

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "common/log.h"
 #include "qvwin32/fnv1a.h"
@@ -133,6 +137,175 @@ ComPtr<IDWriteFontFace> FaceThroughGdi(IDWriteFactory* factory, const std::strin
   return face;
 }
 
+// The first name of a localised name list; empty when none can be read.
+std::wstring FirstName(IDWriteLocalizedStrings* names) {
+  UINT32 length = 0;
+  if (names == nullptr || names->GetCount() == 0 || FAILED(names->GetStringLength(0, &length)) || length == 0) {
+    return {};
+  }
+  std::wstring name(length + 1, L'\0');
+  if (FAILED(names->GetString(0, name.data(), length + 1))) {
+    return {};
+  }
+  name.resize(length);
+  return name;
+}
+
+// The family name of the face's font in the collection; empty when the
+// collection does not hold the face.
+std::wstring FamilyInCollection(IDWriteFontCollection* collection, IDWriteFontFace* face) {
+  ComPtr<IDWriteFont> found;
+  ComPtr<IDWriteFontFamily> family;
+  ComPtr<IDWriteLocalizedStrings> names;
+  if (collection == nullptr || FAILED(collection->GetFontFromFontFace(face, &found)) || !found ||
+      FAILED(found->GetFontFamily(&family)) || !family || FAILED(family->GetFamilyNames(&names))) {
+    return {};
+  }
+  return FirstName(names.Get());
+}
+
+// The font files of one private collection, handed to DirectWrite through
+// the collection key. The serial keeps keys unique for the life of the
+// process, as DirectWrite may keep a collection made from a key.
+struct PrivateCollectionKey {
+  std::uint64_t serial;
+  const std::vector<ComPtr<IDWriteFontFile>>* files;
+};
+
+// Hands out the files of one key, one at a time.
+class FileListEnumerator final : public IDWriteFontFileEnumerator {
+ public:
+  explicit FileListEnumerator(std::vector<ComPtr<IDWriteFontFile>> files) : m_files(std::move(files)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (id == __uuidof(IUnknown) || id == __uuidof(IDWriteFontFileEnumerator)) {
+      *object = static_cast<IDWriteFontFileEnumerator*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE MoveNext(BOOL* hasCurrent) override {
+    if (hasCurrent == nullptr) return E_POINTER;
+    *hasCurrent = m_next < m_files.size() ? TRUE : FALSE;
+    m_current = m_next < m_files.size() ? m_next++ : m_files.size();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCurrentFontFile(IDWriteFontFile** file) override {
+    if (file == nullptr) return E_POINTER;
+    if (m_current >= m_files.size()) {
+      *file = nullptr;
+      return E_FAIL;
+    }
+    return m_files[m_current].CopyTo(file);
+  }
+
+ private:
+  ULONG m_references = 1;
+  std::vector<ComPtr<IDWriteFontFile>> m_files;
+  std::size_t m_next = 0;
+  std::size_t m_current = 0;
+};
+
+// The one loader of the private collections, registered once per factory;
+// it lives for the whole process, so it counts no references.
+class PrivateCollectionLoader final : public IDWriteFontCollectionLoader {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (id == __uuidof(IUnknown) || id == __uuidof(IDWriteFontCollectionLoader)) {
+      *object = static_cast<IDWriteFontCollectionLoader*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateEnumeratorFromKey(IDWriteFactory* /*factory*/, const void* key, UINT32 keySize,
+                                                    IDWriteFontFileEnumerator** enumerator) override {
+    if (enumerator == nullptr) return E_POINTER;
+    *enumerator = nullptr;
+    if (key == nullptr || keySize != sizeof(PrivateCollectionKey)) return E_INVALIDARG;
+    PrivateCollectionKey read{};
+    std::memcpy(&read, key, sizeof(read));
+    if (read.files == nullptr) return E_INVALIDARG;
+    *enumerator = new (std::nothrow) FileListEnumerator(*read.files);
+    return *enumerator != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+};
+
+struct PrivateCollection {
+  // Holds the face, so its address (the cache's key) stays its own.
+  ComPtr<IDWriteFontFace> face;
+  std::vector<ComPtr<IDWriteFontFile>> files;
+  ComPtr<IDWriteFontCollection> collection;
+  std::wstring family;
+};
+
+struct PrivateCollections {
+  PrivateCollectionLoader loader;
+  // Not held: the factory may be released (ReleaseGraphicsFactories).
+  IDWriteFactory* registeredWith = nullptr;
+  std::uint64_t serial = 0;
+  std::unordered_map<IDWriteFontFace*, std::unique_ptr<PrivateCollection>> byFace;
+};
+
+PrivateCollections& Privates() {
+  static PrivateCollections privates;
+  return privates;
+}
+
+// A collection of the face's own files, made once per face; null when the
+// files cannot be read or DirectWrite makes no collection of them.
+const PrivateCollection* PrivateCollectionOf(IDWriteFactory* factory, IDWriteFontFace* face) {
+  PrivateCollections& privates = Privates();
+  if (const auto it = privates.byFace.find(face); it != privates.byFace.end()) {
+    return it->second.get();
+  }
+  if (privates.registeredWith != factory) {
+    const HRESULT registered = factory->RegisterFontCollectionLoader(&privates.loader);
+    if (FAILED(registered) && registered != DWRITE_E_ALREADYREGISTERED) {
+      return nullptr;
+    }
+    privates.registeredWith = factory;
+  }
+  auto made = std::make_unique<PrivateCollection>();
+  made->face = face;
+  UINT32 count = 0;
+  if (FAILED(face->GetFiles(&count, nullptr)) || count == 0) {
+    return nullptr;
+  }
+  std::vector<IDWriteFontFile*> raw(count, nullptr);
+  if (FAILED(face->GetFiles(&count, raw.data()))) {
+    return nullptr;
+  }
+  for (IDWriteFontFile* file : raw) {
+    ComPtr<IDWriteFontFile> owned;
+    owned.Attach(file);
+    made->files.push_back(std::move(owned));
+  }
+  const PrivateCollectionKey key{++privates.serial, &made->files};
+  if (FAILED(factory->CreateCustomFontCollection(&privates.loader, &key, sizeof(key), &made->collection)) ||
+      !made->collection) {
+    return nullptr;
+  }
+  made->family = FamilyInCollection(made->collection.Get(), face);
+  if (made->family.empty()) {
+    return nullptr;
+  }
+  QV_LOG_INFO("a font added privately is drawn from a collection of its {} file(s)", made->files.size());
+  return privates.byFace.emplace(face, std::move(made)).first->second.get();
+}
+
 ComPtr<IDWriteFontFace> CachedFace(FaceCache& cache, const std::string& key, const std::string& family, int weight,
                                    int style) {
   if (const auto it = cache.find(key); it != cache.end()) {
@@ -220,12 +393,27 @@ ComPtr<IDWriteFontFace> GetGlyphFontFace(const graphics::FontSpec& font) {
   return CachedFace(Caches().glyph, font.face, font.face, kFontWeightThin, kFontStyleNormal);
 }
 
+TextFormatFamily FindTextFormatFamily(IDWriteFactory* factory, IDWriteFontFace* face, const std::string& asked) {
+  if (factory == nullptr || face == nullptr) {
+    return {Utf8ToWide(asked), nullptr};
+  }
+  const ComPtr<IDWriteFontCollection> system = GetSystemFontCollection(factory);
+  if (std::wstring family = FamilyInCollection(system.Get(), face); !family.empty()) {
+    return {std::move(family), nullptr};
+  }
+  if (const PrivateCollection* found = PrivateCollectionOf(factory, face)) {
+    return {found->family, found->collection};
+  }
+  return {Utf8ToWide(asked), nullptr};
+}
+
 namespace detail {
 
 void ClearFontFaceCaches() noexcept {
   FontFaceCaches& caches = Caches();
   caches.text.clear();
   caches.glyph.clear();
+  Privates().byFace.clear();
   SystemCollectionHolder& holder = CollectionHolder();
   std::lock_guard lock(holder.mutex);
   holder.collection.Reset();

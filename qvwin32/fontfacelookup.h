@@ -52,9 +52,23 @@ ComPtr<IDWriteFontFace> GetDWriteFontFace(const graphics::FontSpec& font);
 // The face of a music font (weight 100, upright), cached by face name.
 ComPtr<IDWriteFontFace> GetGlyphFontFace(const graphics::FontSpec& font);
 
+// What a text format needs to draw with a face: a family name and the
+// collection that holds it. The system collection's family when it holds
+// the face (so a substitute draws as the lookup chose it); else a private
+// collection made of the face's own files, kept per face: a font the
+// process added privately is not in the system collection, and a layout
+// asked for a family the collection lacks draws its characters in another
+// font, which has no music symbols. The collection is null (the system
+// one) when neither can be found; the family is then the asked-for name.
+struct TextFormatFamily {
+  std::wstring family;
+  ComPtr<IDWriteFontCollection> collection;
+};
+TextFormatFamily FindTextFormatFamily(IDWriteFactory* factory, IDWriteFontFace* face, const std::string& asked);
+
 namespace detail {
-// Empties both face caches and drops the kept system font collection
-// (ReleaseGraphicsFactories).
+// Empties both face caches, the private collections and drops the kept
+// system font collection (ReleaseGraphicsFactories).
 void ClearFontFaceCaches() noexcept;
 // Drops the factory for the rest of the process (ReleaseGraphicsFactories).
 void ReleaseDWriteFactory() noexcept;

@@ -129,8 +129,9 @@ HFONT CachedTextFont(const graphics::FontSpec& font, bool unscaled) {
   }
   const int height = unscaled ? *size : (font.sizeUnit == 1 ? *size : -*size);
   const BYTE charSet = (!unscaled && font.symbol) ? SYMBOL_CHARSET : DEFAULT_CHARSET;
-  const std::string face = Utf8ToAnsi(font.face);
-  HFONT made = ::CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE, FALSE, FALSE,
+  std::wstring face = Utf8ToWide(font.face);
+  face.resize(std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+  HFONT made = ::CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE, FALSE, FALSE,
                              charSet, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 0, face.c_str());
   if (made != nullptr) {
     cache.emplace(font, made);
@@ -356,38 +357,38 @@ void GdiCanvas::DrawText(const std::string& utf8, const Point& point, const grap
   if (gdiFont == nullptr) {
     return;
   }
-  SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
-  ScopedTextState state(m_target, colour.ToColorRef(), false, 0, TextAlignFlags(align));
-  const std::string ansi = Utf8ToAnsi(utf8);
-  if (ansi.size() > static_cast<std::size_t>(INT_MAX)) {
+  const std::wstring wide = Utf8ToWide(utf8);
+  if (wide.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
-  ::TextOutA(m_target, point.x, point.y, ansi.data(), static_cast<int>(ansi.size()));
+  SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
+  ScopedTextState state(m_target, colour.ToColorRef(), false, 0, TextAlignFlags(align));
+  ::TextOutW(m_target, point.x, point.y, wide.data(), static_cast<int>(wide.size()));
 }
 
 void GdiCanvas::DrawTextClipped(const std::string& utf8, const Point& point, const Rect& clip,
                                 const graphics::FontSpec& font, const Colour& colour, graphics::TextAlign align) {
   HFONT gdiFont = CachedTextFont(font, false);
-  const std::string ansi = Utf8ToAnsi(utf8);
-  if (gdiFont == nullptr || ansi.size() > static_cast<std::size_t>(INT_MAX)) {
+  const std::wstring wide = Utf8ToWide(utf8);
+  if (gdiFont == nullptr || wide.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
   SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
   ScopedTextState state(m_target, colour.ToColorRef(), false, 0, TextAlignFlags(align));
   const RECT clipRect{clip.left, clip.top, clip.right, clip.bottom};
-  ::ExtTextOutA(m_target, point.x, point.y, ETO_CLIPPED, &clipRect, ansi.data(), static_cast<UINT>(ansi.size()),
+  ::ExtTextOutW(m_target, point.x, point.y, ETO_CLIPPED, &clipRect, wide.data(), static_cast<UINT>(wide.size()),
                 nullptr);
 }
 
 graphics::IRenderer::Size GdiCanvas::MeasureText(const std::string& utf8, const graphics::FontSpec& font) {
   HFONT gdiFont = CachedTextFont(font, false);
-  const std::string ansi = Utf8ToAnsi(utf8);
-  if (gdiFont == nullptr || ansi.size() > static_cast<std::size_t>(INT_MAX)) {
+  const std::wstring wide = Utf8ToWide(utf8);
+  if (gdiFont == nullptr || wide.size() > static_cast<std::size_t>(INT_MAX)) {
     return {0, 0};
   }
   SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
   SIZE extent{};
-  if (!::GetTextExtentPoint32A(m_target, ansi.data(), static_cast<int>(ansi.size()), &extent)) {
+  if (!::GetTextExtentPoint32W(m_target, wide.data(), static_cast<int>(wide.size()), &extent)) {
     return {0, 0};
   }
   return {extent.cx, extent.cy};
@@ -396,8 +397,8 @@ graphics::IRenderer::Size GdiCanvas::MeasureText(const std::string& utf8, const 
 void GdiCanvas::DrawTextUnscaled(const std::string& utf8, const Point& point, const graphics::FontSpec& font,
                                  const Colour& colour, graphics::TextAlign align) {
   HFONT gdiFont = CachedTextFont(font, true);
-  const std::string ansi = Utf8ToAnsi(utf8);
-  if (gdiFont == nullptr || ansi.size() > static_cast<std::size_t>(INT_MAX)) {
+  const std::wstring wide = Utf8ToWide(utf8);
+  if (gdiFont == nullptr || wide.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
   // Device pixels for this text alone: the restore brings the mapping back.
@@ -413,7 +414,7 @@ void GdiCanvas::DrawTextUnscaled(const std::string& utf8, const Point& point, co
   ::SetTextAlign(m_target, alignFlags);
   ::SetTextColor(m_target, colour.ToColorRef());
   ::SetBkMode(m_target, TRANSPARENT);
-  ::TextOutA(m_target, point.x, point.y, ansi.data(), static_cast<int>(ansi.size()));
+  ::TextOutW(m_target, point.x, point.y, wide.data(), static_cast<int>(wide.size()));
 }
 
 HFONT GdiCanvas::GlyphFont(const graphics::FontSpec& font) {
@@ -593,13 +594,13 @@ void GdiCanvas::SetOrigin(const Point& deviceOffset) {
 
 HENHMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw,
                             std::optional<geom::Size<int>> frame) {
-  const std::string ansiName = Utf8ToAnsi(fileName);
+  const std::wstring wideName = Utf8ToWide(fileName);
   RECT frameRect{};
   if (frame) {
     frameRect = RECT{0, 0, frame->width, frame->height};
   }
   HDC metafileDc =
-      ::CreateEnhMetaFileA(nullptr, fileName.empty() ? nullptr : ansiName.c_str(), frame ? &frameRect : nullptr, nullptr);
+      ::CreateEnhMetaFileW(nullptr, fileName.empty() ? nullptr : wideName.c_str(), frame ? &frameRect : nullptr, nullptr);
   if (metafileDc == nullptr) {
     return nullptr;
   }

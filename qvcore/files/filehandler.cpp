@@ -369,7 +369,7 @@ void FileHandler::OnDropFiles(void* drop) {
   }
   const std::optional<std::string> name = m_platform.takeFirstDroppedFile(drop);
   if (name && !name->empty()) {
-    Open(os::NarrowToPath(*name), FilterKind::Default, true, true);
+    Open(os::Utf8ToPath(*name), FilterKind::Default, true, true);
   }
 }
 

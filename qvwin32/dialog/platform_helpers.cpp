@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/debug.h"
+#include "common/os.h"
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
@@ -75,12 +76,6 @@ HWND OwnerHandle(IWindow& owner) {
   return peer != nullptr ? static_cast<HWND>(peer->GetNativeHandle()) : nullptr;
 }
 
-std::string AnsiPath(const std::filesystem::path& path) {
-  // The path's own narrow conversion throws std::system_error when a
-  // character has no form in the ANSI code page.
-  return path.string();
-}
-
 }  // namespace helpers_detail
 
 using namespace helpers_detail;
@@ -136,11 +131,13 @@ bool ChooseFontDialog(HWND owner, FontDescription& inOut) {
 }
 
 void AddPrivateFont(const std::filesystem::path& fontFile) {
-  ::AddFontResourceExA(AnsiPath(fontFile).c_str(), FR_PRIVATE, nullptr);
+  // The wide form: an installation folder named outside the ANSI code page
+  // still finds its fonts.
+  ::AddFontResourceExW(fontFile.c_str(), FR_PRIVATE, nullptr);
 }
 
 void RemovePrivateFont(const std::filesystem::path& fontFile) {
-  ::RemoveFontResourceExA(AnsiPath(fontFile).c_str(), FR_PRIVATE, nullptr);
+  ::RemoveFontResourceExW(fontFile.c_str(), FR_PRIVATE, nullptr);
 }
 
 geom::Rect<int> FitRectToArea(const geom::Rect<int>& rect, const geom::Rect<int>& area, bool centre) {
@@ -176,17 +173,17 @@ int GetCaptionHeight() { return ::GetSystemMetrics(SM_CYCAPTION); }
 int GetScrollArrowWidth() { return ::GetSystemMetrics(SM_CXHSCROLL); }
 
 std::optional<std::string> GetFirstDroppedFile(HDROP drop) {
-  if (::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 0) {
+  if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0) {
     return std::nullopt;
   }
-  const UINT length = ::DragQueryFileA(drop, 0, nullptr, 0);
+  const UINT length = ::DragQueryFileW(drop, 0, nullptr, 0);
   if (length == 0) {
     return std::nullopt;
   }
-  std::string name(length + 1, '\0');
-  ::DragQueryFileA(drop, 0, name.data(), length + 1);
+  std::wstring name(length + 1, L'\0');
+  ::DragQueryFileW(drop, 0, name.data(), length + 1);
   name.resize(length);
-  return name;
+  return os::PathToUtf8(std::filesystem::path(name));
 }
 
 }  // namespace qv::win

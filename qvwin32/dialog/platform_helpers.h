@@ -58,8 +58,8 @@ bool ChooseFontDialog(IWindow& owner, FontDescription& inOut);
 // The same over a native owner (null: none).
 bool ChooseFontDialog(HWND owner, FontDescription& inOut);
 
-// Fonts of the file usable by this process only, until removed. Throws
-// std::system_error when the path has no form in the ANSI code page.
+// Fonts of the file usable by this process only, until removed. Any path
+// the file system holds.
 void AddPrivateFont(const std::filesystem::path& fontFile);
 void RemovePrivateFont(const std::filesystem::path& fontFile);
 
@@ -72,8 +72,8 @@ geom::Rect<int> GetDesktopRect();
 int GetCaptionHeight();
 int GetScrollArrowWidth();
 
-// The first file of a drop (ANSI, as the system gives it); none when the drop
-// has no file. The caller still calls DragFinish.
+// The first file of a drop, as UTF-8 (any name the file system holds); none
+// when the drop has no file. The caller still calls DragFinish.
 std::optional<std::string> GetFirstDroppedFile(HDROP drop);
 
 }  // namespace qv::win

@@ -46,8 +46,12 @@ TEST_F(CorpusPagePixelsTest, TheFirstPageShowsStaveLinesWhereTheRulerSaysGlyphIn
     }
     EXPECT_GT(notes, 40u) << "the page holds too little music to judge";
     EXPECT_THAT(picture.StaveLineFaults(), IsEmpty());
-    EXPECT_THAT(picture.MissingInkFaults({DisplayObjectType::Note, DisplayObjectType::Clef, DisplayObjectType::KeySig,
-                                          DisplayObjectType::TimeSig, DisplayObjectType::NoteAccident}),
+    // Each head, accidental, dot, flag, clef and signature draws ink of its
+    // own: the stave lines under it do not count.
+    EXPECT_THAT(picture.MissingOwnInkFaults({DisplayObjectType::Note, DisplayObjectType::Clef,
+                                             DisplayObjectType::KeySig, DisplayObjectType::TimeSig,
+                                             DisplayObjectType::NoteAccident, DisplayObjectType::NoteDot,
+                                             DisplayObjectType::NoteTail}),
                 IsEmpty());
     EXPECT_THAT(picture.OutsidePageFaults(), IsEmpty());
   }

@@ -150,7 +150,7 @@ class EveryKindPagePixelsTest : public LayoutFixture {
                Syllabic::Middle, false, LyricKind::Lyric, 0);
     Add<Lyric>(track, melody, 2 * kBar + 2 * kCrotchet, 1, 0, "a", SharedFont(font), TextAlignment::Centred,
                Syllabic::End, true, LyricKind::Lyric, 2);
-    Add<Text>(track, geom::Point<int>{5250, 1600}, 0, "Every Kind of Mark", SharedFont(font), TextAlignment::Centred);
+    Add<Text>(track, geom::Point<int>{5250, 1600}, 0, "Every Kind of Mark \u2014 \u03A9\u03B4\u03AE", SharedFont(font), TextAlignment::Centred);
     Add<Ornament>(track, melody, 2 * kBar + kCrotchet, 48, SymbolIndex{140}, 0, Links{}, ObjectType::Ornament);
     Add<Ornament>(track, melody, 3 * kBar, 49, SymbolIndex{115}, 0, Links{}, ObjectType::Ornament);
     Add<Symbol>(track, melody, 2 * kBar, 33, "mf", ObjectType::Symbol, 0);
@@ -213,30 +213,88 @@ class EveryKindPagePixelsTest : public LayoutFixture {
   std::vector<std::shared_ptr<IMusicObjectBase>> built;
 };
 
-TEST_F(EveryKindPagePixelsTest, EveryObjectOfTheTestPageLeavesInkInsideItsRectangleAndNothingLeavesThePage) {
+// The kinds of display object that draw something wherever they are shown;
+// the others are handles and stand-ins (a stave part, an end handle, a
+// connector's end or extra piece) that leave the drawing to another object.
+const std::set<DisplayObjectType> kInkingKinds = {
+    DisplayObjectType::Stave,        DisplayObjectType::StaveTitle,    DisplayObjectType::StaveBar,
+    DisplayObjectType::BarNumber,    DisplayObjectType::Note,          DisplayObjectType::NoteAccident,
+    DisplayObjectType::NoteDot,      DisplayObjectType::NoteTail,      DisplayObjectType::NoteStem,
+    DisplayObjectType::Clef,         DisplayObjectType::KeySig,
+    DisplayObjectType::TimeSig,      DisplayObjectType::Tempo,         DisplayObjectType::Symbol,
+    DisplayObjectType::Ornament,     DisplayObjectType::Lyric,         DisplayObjectType::Text,
+    DisplayObjectType::GuitarTab,    DisplayObjectType::MidiEvent,     DisplayObjectType::PitchWheel,
+    DisplayObjectType::ChannelPressure, DisplayObjectType::SysEx,      DisplayObjectType::Beam,
+    DisplayObjectType::Slur,         DisplayObjectType::Tie,           DisplayObjectType::Triplet,
+};
+
+TEST_F(EveryKindPagePixelsTest, EveryObjectOfTheTestPageDrawsInkOfItsOwnOnBothRenderersAndNothingLeavesThePage) {
+  BuildEveryKind();
+  for (const auto painter : {PagePicture::Painter::Direct2D, PagePicture::Painter::Gdi}) {
+    const bool gdi = painter == PagePicture::Painter::Gdi;
+    SCOPED_TRACE(gdi ? "GDI" : "Direct2D");
+    PagePicture picture(context, &env.notifier, painter);
+    picture.Paint(1);
+    EXPECT_TRUE(picture.Save(gdi ? "every_kind_page_gdi.png" : "every_kind_page.png") || TestOutputFolder().empty());
+
+    // Each score object is on show, and at least one of its display objects
+    // draws ink of its own inside its rectangle: ink that stave lines or a
+    // neighbour put there does not count.
+    for (const auto& object : built) {
+      const std::string name = fmt::format("{} at tick {}", typeid(*object).name(), object->GetTick());
+      int shown = 0;
+      int inked = 0;
+      for (const DisplayablePtr& display : picture.List().GetObjects()) {
+        if (display->GetMusicObject() != object) continue;
+        ++shown;
+        inked += picture.OwnInk(*display) > 0 ? 1 : 0;
+      }
+      EXPECT_GT(shown, 0) << name << " is not on show";
+      EXPECT_TRUE(shown == 0 || inked > 0) << name << " draws no ink of its own in any of its " << shown
+                                           << " rectangles";
+    }
+    // And every display object of a kind that always draws does.
+    EXPECT_THAT(picture.MissingOwnInkFaults(kInkingKinds), IsEmpty());
+    // The whole page is judged as the screen shows it (the page window's
+    // paint through the GDI canvas on a memory device context, which no
+    // window owns, is not the screen's).
+    if (gdi) continue;
+    EXPECT_THAT(picture.StaveLineFaults(), IsEmpty());
+    EXPECT_THAT(picture.OutsidePageFaults(), IsEmpty());
+  }
+}
+
+TEST_F(EveryKindPagePixelsTest, EachMidiEventsLabelStandsClearAboveItsSymbol) {
   BuildEveryKind();
   PagePicture picture(context, &env.notifier);
   picture.Paint(1);
-  EXPECT_TRUE(picture.Save("every_kind_page.png") || TestOutputFolder().empty());
-
-  // Each score object is on show, and at least one of its display objects
-  // has ink inside its rectangle.
-  for (const auto& object : built) {
-    const std::string name = fmt::format("{} at tick {}", typeid(*object).name(), object->GetTick());
-    int shown = 0;
-    int inked = 0;
-    for (const DisplayablePtr& display : picture.List().GetObjects()) {
-      if (display->GetMusicObject() != object) continue;
-      ++shown;
-      geom::Rect<int> pixels = picture.ToSurface(display->GetRect());
-      pixels = {pixels.left - 2, pixels.top - 2, pixels.right + 2, pixels.bottom + 2};
-      inked += picture.Surface().CountInked(pixels) > 0 ? 1 : 0;
+  int events = 0;
+  for (const DisplayablePtr& display : picture.List().GetObjects()) {
+    const DisplayObjectType type = display->GetType();
+    if (type != DisplayObjectType::MidiEvent && type != DisplayObjectType::PitchWheel &&
+        type != DisplayObjectType::ChannelPressure && type != DisplayObjectType::SysEx) {
+      continue;
     }
-    EXPECT_GT(shown, 0) << name << " is not on show";
-    EXPECT_TRUE(shown == 0 || inked > 0) << name << " has no ink in any of its " << shown << " rectangles";
+    ++events;
+    SCOPED_TRACE(fmt::format("display type {}", static_cast<int>(type)));
+    // The label stands above the anchor, the symbol below it: drawn alone,
+    // the mark's ink rows fall in two groups with blank rows between them.
+    const TestSurface& alone = picture.DrawAlone(*display);
+    const geom::Point<int> anchor = picture.ToSurface(display->GetPosition());
+    std::vector<bool> inked;
+    for (int y = anchor.y - 40; y <= anchor.y + 40; ++y) {
+      inked.push_back(alone.CountInked({anchor.x - 30, y, anchor.x + 30, y + 1}) > 0);
+    }
+    const auto first = std::find(inked.begin(), inked.end(), true);
+    const auto last = std::find(inked.rbegin(), inked.rend(), true).base();
+    ASSERT_NE(first, inked.end()) << "no ink";
+    const auto firstBlank = std::find(first, last, false);
+    const auto afterBlank = std::find(firstBlank, last, true);
+    EXPECT_GE(afterBlank - firstBlank, 3) << "label and symbol touch";
+    EXPECT_LE(first - inked.begin(), 40) << "no label above the anchor";
+    EXPECT_GT(last - inked.begin(), 41) << "no symbol below the anchor";
   }
-  EXPECT_THAT(picture.StaveLineFaults(), IsEmpty());
-  EXPECT_THAT(picture.OutsidePageFaults(), IsEmpty());
+  EXPECT_EQ(events, 5);
 }
 
 TEST_F(EveryKindPagePixelsTest, OnAPrinterThePageLeavesOutTheMarksMeantForTheScreen) {

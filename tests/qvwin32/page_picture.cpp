@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/theme/theme.h"
 #include "qvcore/layout/ruler.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/drawing_math.h"
+#include "qvwin32/gdicanvas.h"
 
 namespace qv::test {
 
@@ -31,11 +33,13 @@ double InkedShare(const TestSurface& surface, const std::vector<int>& columns, i
 
 }  // namespace page_picture_detail
 
-PagePicture::PagePicture(FakeContext& context, INotifier* notifier)
+PagePicture::PagePicture(FakeContext& context, INotifier* notifier, Painter painter)
     : m_context(context),
       m_notifier(notifier),
+      m_painter(painter),
       m_list(&context, notifier),
-      m_surface(page_picture_detail::kSurfaceWidth, page_picture_detail::kSurfaceHeight) {
+      m_surface(page_picture_detail::kSurfaceWidth, page_picture_detail::kSurfaceHeight),
+      m_alone(page_picture_detail::kSurfaceWidth, page_picture_detail::kSurfaceHeight) {
   // White paper with a margin a shade off white, as a light theme shows it.
   m_context.pageColour = 0x00FFFFFF;
   m_context.marginColour = 0x00F6F6F6;
@@ -59,12 +63,17 @@ PagePicture::~PagePicture() {
   m_context.textMeasurer = nullptr;
 }
 
+std::unique_ptr<graphics::IRenderer> PagePicture::MakeRenderer(const TestSurface& surface) const {
+  if (m_painter == Painter::Gdi) return std::make_unique<win::GdiCanvas>(surface.Dc(), win::GdiCanvas::SaveOnConstruction{});
+  return std::make_unique<win::D2DRenderer>(surface.Dc(), 1);
+}
+
 void PagePicture::Paint(int page) {
   m_context.SetCurrentPage(page);
   m_list.SetRelayout(true);
   m_surface.Clear();
-  win::D2DRenderer renderer(m_surface.Dc(), 1);
-  m_window->Paint(renderer, {0, 0, m_surface.Width(), m_surface.Height()});
+  const std::unique_ptr<graphics::IRenderer> renderer = MakeRenderer(m_surface);
+  m_window->Paint(*renderer, {0, 0, m_surface.Width(), m_surface.Height()});
 }
 
 geom::Point<int> PagePicture::ToSurface(geom::Point<int> page) const {
@@ -130,19 +139,46 @@ std::vector<std::string> PagePicture::StaveLineFaults() const {
   return faults;
 }
 
-std::vector<std::string> PagePicture::MissingInkFaults(const std::set<DisplayObjectType>& types, int slack) const {
+const TestSurface& PagePicture::DrawAlone(IDisplayable& display) const {
+  m_alone.Clear();
+  const std::unique_ptr<graphics::IRenderer> renderer = MakeRenderer(m_alone);
+  renderer->SetWorldMapping(m_window->GetPageMapping());
+  display.Show(*renderer);
+  return m_alone;
+}
+
+int PagePicture::OwnInk(IDisplayable& display, int slack) const {
+  // Drawn on a surface just over its rectangle, the page's mapping moved so
+  // that the rectangle's corner is the surface's: far quicker than a whole
+  // page for each object.
+  const geom::Rect<int> pixels = ToSurface(display.GetRect());
+  const geom::Rect<int> area{pixels.left - slack, pixels.top - slack, pixels.right + slack, pixels.bottom + slack};
+  TestSurface alone(std::clamp(area.right - area.left, 1, m_surface.Width()),
+                    std::clamp(area.bottom - area.top, 1, m_surface.Height()));
+  WorldMapping mapping = m_window->GetPageMapping();
+  mapping.viewportOrgX -= area.left;
+  mapping.viewportOrgY -= area.top;
+  {
+    const std::unique_ptr<graphics::IRenderer> renderer = MakeRenderer(alone);
+    renderer->SetWorldMapping(mapping);
+    display.Show(*renderer);
+  }
+  return alone.CountInked({0, 0, alone.Width(), alone.Height()});
+}
+
+std::vector<std::string> PagePicture::MissingOwnInkFaults(const std::set<DisplayObjectType>& types, int slack) const {
   std::vector<std::string> faults;
   for (const DisplayablePtr& display : m_list.GetObjects()) {
     if (!types.contains(display->GetType())) continue;
+    // A key without sharps or flats has nothing to draw.
+    const auto key = std::dynamic_pointer_cast<KeySig>(display->GetMusicObject());
+    if ((key && key->GetDrawnAccidentalCount() == 0) || OwnInk(*display, slack) > 0) continue;
     const geom::Rect<int> rect = display->GetRect();
-    geom::Rect<int> pixels = ToSurface(rect);
-    pixels = {pixels.left - slack, pixels.top - slack, pixels.right + slack, pixels.bottom + slack};
-    if (m_surface.CountInked(pixels) == 0) {
-      const auto object = display->GetMusicObject();
-      faults.push_back(fmt::format("display object of type {} at tick {} with the rectangle ({}, {}, {}, {}) has no ink",
-                                   static_cast<int>(display->GetType()), object ? object->GetTick() : -1, rect.left,
-                                   rect.top, rect.right, rect.bottom));
-    }
+    const auto object = display->GetMusicObject();
+    faults.push_back(fmt::format("display object of type {} at tick {} with the rectangle ({}, {}, {}, {}) draws no ink "
+                                 "of its own",
+                                 static_cast<int>(display->GetType()), object ? object->GetTick() : -1, rect.left,
+                                 rect.top, rect.right, rect.bottom));
   }
   return faults;
 }

@@ -2,11 +2,11 @@
 
 // A page of a song painted the way the program paints it: the page window
 // (on the fake window system, so no native window is needed) lays out the
-// context's current page and paints it through the Direct2D renderer into an
-// off-screen surface at a tenth of a pixel per page unit, the whole page in
-// view with a border of the surround colour all round. The drawing tests then
-// look at the pixels: stave lines, ink inside display objects, nothing
-// outside the page.
+// context's current page and paints it through the Direct2D renderer (or the
+// GDI canvas, as printing and metafiles draw) into an off-screen surface at a
+// tenth of a pixel per page unit, the whole page in view with a border of the
+// surround colour all round. The drawing tests then look at the pixels: stave
+// lines, each display object's own ink, nothing outside the page.
 //
 // The context must already hold the song, a layout, a page size and a page
 // table; while this object lives the context also holds its display list,
@@ -37,7 +37,9 @@ class PagePicture {
   // Surface pixels around the page on every side.
   static constexpr int kBorder = 40;
 
-  PagePicture(FakeContext& context, INotifier* notifier);
+  enum class Painter { Direct2D, Gdi };
+
+  PagePicture(FakeContext& context, INotifier* notifier, Painter painter = Painter::Direct2D);
   ~PagePicture();
   PagePicture(const PagePicture&) = delete;
   PagePicture& operator=(const PagePicture&) = delete;
@@ -65,9 +67,15 @@ class PagePicture {
   // (the ruler's top, the stave's screen offset and space above, a line gap
   // apart), inked along most of the system and clear half a gap away.
   std::vector<std::string> StaveLineFaults() const;
-  // Every display object of one of the types has ink inside its rectangle
-  // (grown by `slack` pixels for antialiasing).
-  std::vector<std::string> MissingInkFaults(const std::set<DisplayObjectType>& types, int slack = 2) const;
+  // The ink a display object leaves when it is drawn alone, with the page's
+  // mapping, inside its rectangle grown by `slack` pixels: stave lines and
+  // neighbours cannot lend it theirs. Needs a painted page.
+  int OwnInk(IDisplayable& display, int slack = 2) const;
+  // The display object drawn alone with the page's mapping, on a surface of
+  // the page's size (valid until the next call).
+  const TestSurface& DrawAlone(IDisplayable& display) const;
+  // Every display object of one of the types leaves ink of its own.
+  std::vector<std::string> MissingOwnInkFaults(const std::set<DisplayObjectType>& types, int slack = 2) const;
   // Pixels outside the page that are not the surround colour.
   std::vector<std::string> OutsidePageFaults() const;
 
@@ -76,14 +84,20 @@ class PagePicture {
   bool Save(const std::string& fileName) const;
 
  private:
+  // A renderer of the picture's kind over the surface.
+  std::unique_ptr<graphics::IRenderer> MakeRenderer(const TestSurface& surface) const;
+
   FakeContext& m_context;
   INotifier* m_notifier;
+  Painter m_painter;
   win::D2DTextMeasurer m_measurer;
   StateFactory m_states;
   FakeWindowFactory m_factory;
   DisplayList m_list;
   PageWindow* m_window = nullptr;
   TestSurface m_surface;
+  // Where objects are drawn alone.
+  mutable TestSurface m_alone;
 };
 
 }  // namespace qv::test

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvwin32/d2drenderer.h"
@@ -137,6 +141,70 @@ TEST_F(RendererTest, TextInAFamilyThisMachineLacksIsDrawnWithTheFaceFoundForIt) 
       renderer.DrawText("12", {100, 70}, font, kBlack, TextAlign::BaselineCentre);
     }
     EXPECT_GT(surface.CountInked({0, 0, 200, 100}), 50) << family;
+  }
+}
+
+// The symbols of the symbol file are characters of the music font's private
+// use area, drawn as text; lyrics and titles may hold any character. Each
+// renderer draws both: a symbol's text leaves the ink box its glyph leaves,
+// and a text outside the ANSI code page the ink box Direct2D gives it (not
+// the box of the question marks a code-page conversion would make).
+TEST_F(RendererTest, MusicSymbolsAndTextOutsideTheAnsiCodePageAreDrawnByEachRenderer) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* face;
+    int glyph;  // the same symbol as a glyph; 0: compared with Direct2D
+  };
+  const Case cases[] = {
+      {"Cyrillic", "\u0416\u0428\u0416", qv::test::kTextFont, 0},
+      {"Greek", "\u03A9\u03A8\u03A6", qv::test::kTextFont, 0},
+      {"pp", "\uE52B", qv::test::kBravura, 162},
+      {"mf", "\uE52D", qv::test::kBravura, 166},
+  };
+  const auto inkBox = [](const std::function<void(IRenderer&)>& draw, const Kind& kind) {
+    qv::test::TestSurface surface(300, 160);
+    {
+      auto renderer = kind.make(surface.Dc());
+      draw(*renderer);
+    }
+    const geom::Rect<int> box = surface.InkBounds();
+    return std::pair{box.right - box.left, box.bottom - box.top};
+  };
+  for (const Case& c : cases) {
+    FontSpec font;
+    font.face = c.face;
+    font.size = -40.0f;  // an em of 40 pixels
+    font.sizeUnit = 1;
+    const auto drawText = [&](IRenderer& renderer) {
+      renderer.DrawText(c.text, {20, 100}, font, kBlack, TextAlign::BaselineLeft);
+    };
+    const auto questionMarks = inkBox(
+        [&](IRenderer& renderer) { renderer.DrawText("???", {20, 100}, font, kBlack, TextAlign::BaselineLeft); },
+        kKinds[3]);
+  // Wine's antialiased glyph runs lose parts of glyphs, so only the widths
+  // of their ink are compared; its aliased glyph runs of these texts
+  // corrupt its heap, so texts are not drawn in that mode here.
+  const auto wholeGlyphs = [](const Kind& kind) { return kind.name == kKinds[0].name || IsGdi(kind); };
+    for (const Kind& kind : kKinds) {
+      if (c.glyph == 0 && kind.name == kKinds[0].name) continue;
+      SCOPED_TRACE(std::string(c.name) + " on " + kind.name);
+      const auto drawn = inkBox(drawText, kind);
+      std::pair<int, int> expected;
+      if (c.glyph != 0) {
+        const FontSpec music{c.face, 40.0f};
+        expected = inkBox([&](IRenderer& renderer) { renderer.DrawGlyph(c.glyph, {20, 100}, music, music, Pen{}); },
+                          kind);
+      } else {
+        expected = inkBox(drawText, kKinds[1]);
+        EXPECT_GT(std::abs(expected.first - questionMarks.first), 6) << "the case cannot tell the text from question marks";
+      }
+      EXPECT_GT(expected.first, 10);
+      EXPECT_NEAR(drawn.first, expected.first, 5);
+      if (c.glyph != 0 && wholeGlyphs(kind)) {
+        EXPECT_NEAR(drawn.second, expected.second, 3);
+      }
+    }
   }
 }
 
