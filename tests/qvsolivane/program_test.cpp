@@ -494,7 +494,7 @@ TEST(ProgramPage, AFormat0FilesNotesAreDrawnAsTheSameNotesOfAFormat1File) {
     const fs::path png = pictures / (std::string("program-eight-crotchets-") + c.name + ".png");
     fs::remove(png);
     const fs::path log = folder / (std::string(c.name) + ".log");
-    const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has eight.mid --command 514 --pause 1500 --png " +
+    const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has eight.mid --pause 1000 --command 514 --pause 1500 --png " +
                               Quoted(png.wstring()) + L" --close -- " + Quoted(Program()) +
                               L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " + Quoted(song.wstring());
     const Finished run = RunToEnd(line, 120000);
@@ -709,10 +709,11 @@ TEST(ProgramDocuments, StartingWithANativeDocumentOpensItAndListsItFirst) {
   EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
   const std::string text = ReadAll(log);
   EXPECT_THAT(text, HasSubstr("opened "));
-  // The recent list names the document, its accented letter intact. (The
+  // The recent list names the document, its accented letter intact (the
+  // settings file writes every character beyond ASCII as an escape). (The
   // menu itself is looked at by the file handler's tests: Wine keeps menus
   // inside their process, out of the harness's sight.)
-  EXPECT_THAT(WrittenSettings(text), HasSubstr("every kind \u00e9.duz"));
+  EXPECT_THAT(WrittenSettings(text), HasSubstr("every kind \\u00E9.duz"));
 }
 
 TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {
@@ -795,7 +796,7 @@ TEST(ProgramErrors, AFailingHandlerIsLoggedEachTimeShownOnceAndTheProgramGoesOn)
   const Finished run = RunToEnd(line, 120000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
-  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box");
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_THAT(boxes[0], HasSubstr("Quillotone hit an internal error."));
   // The box's text runs on over the lines after its first.

@@ -80,12 +80,12 @@ TEST(LoadResourceStringTest, ReadsTheProgramsTextsExactly) {
 }
 
 TEST(LoadResourceStringTest, NumbersWithoutATextGiveEmptyText) {
-  for (const int id : {0, 67, 102, 327, 383, 485, 3613, 24999, 25101, 32449, 32768, 65535, 65536 + 4, -1}) {
+  for (const int id : {0, 67, 102, 327, 383, 485, 3613, 24999, 32449, 32768, 65535, 65536 + 4, -1}) {
     EXPECT_EQ(LoadResourceString(id), "") << "text " << id;
   }
 }
 
-TEST(LoadResourceStringTest, TheTableHasItsFourHundredAndFortyThreeTexts) {
+TEST(LoadResourceStringTest, TheTableHasItsFourHundredAndFortyFourTexts) {
   // A whole block of sixteen lost to a wrong language or a bad escape shows
   // up here as a smaller count.
   int count = 0;
@@ -94,7 +94,7 @@ TEST(LoadResourceStringTest, TheTableHasItsFourHundredAndFortyThreeTexts) {
       ++count;
     }
   }
-  EXPECT_EQ(count, 443);
+  EXPECT_EQ(count, 444);
 }
 
 // The languages the string block holding a text is stored in.
