@@ -486,7 +486,10 @@ TEST(ProgramPage, AFormat0FilesNotesAreDrawnAsTheSameNotesOfAFormat1File) {
     int format;
     int firstKey;
   };
-  const Case cases[] = {{"format0", 0, 72}, {"format1", 1, 72}, {"format1-octave-up", 1, 84}};
+  // The first run after other tests starts from the zoom they left in the
+  // settings; a run before the compared ones leaves them all the same start.
+  const Case cases[] = {
+      {"settle", 1, 72}, {"format0", 0, 72}, {"format1", 1, 72}, {"format1-octave-up", 1, 84}};
   std::map<std::string, std::string> painted;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
