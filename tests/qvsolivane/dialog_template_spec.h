@@ -39,12 +39,21 @@ struct TemplateControl {
   // For a radio button: true on the first button of its group (WS_GROUP),
   // so the group's order can be checked.
   bool firstOfGroup = false;
+  // Style bits the control must carry besides those of its kind, such as
+  // ES_NUMBER for a field that takes digits only; 0 for none.
+  unsigned long style = 0;
+  // False for a control the template keeps hidden.
+  bool visible = true;
 };
 
 struct DialogTemplateSpec {
   int templateId;
   const char* caption;  // UTF-8, exactly as the template holds it
   std::vector<TemplateControl> controls;  // in template order where it matters
+  // The template's size in dialog units where the definition gives it; 0
+  // leaves the size to the layout.
+  int width = 0;
+  int height = 0;
 };
 
 }  // namespace qv::test

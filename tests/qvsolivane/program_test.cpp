@@ -36,19 +36,6 @@ using ::testing::Not;
 constexpr DWORD kRunTimeoutMs = 90000;
 constexpr wchar_t kDialogClass[] = L"#32770";
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// A Unix path as Wine's programs see it.
-std::wstring WinePath(const std::string& unixPath) {
-  std::wstring path = L"Z:" + Wide(unixPath);
-  for (wchar_t& c : path) {
-    if (c == L'/') {
-      c = L'\\';
-    }
-  }
-  return path;
-}
-
 std::wstring Program() { return WinePath(qv::test::RunPath("QV_PROGRAM_EXE")); }
 std::wstring Harness() { return WinePath(qv::test::RunPath("QV_HARNESS_EXE")); }
 std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }

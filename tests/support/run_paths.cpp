@@ -15,4 +15,12 @@ std::string RunPath(const char* variable) {
 
 std::string SourceDir() { return RunPath("QV_SOURCE_DIR"); }
 
+std::wstring WinePath(const std::string& unixPath) {
+  std::wstring path = L"Z:";
+  for (const char c : unixPath) {
+    path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  }
+  return path;
+}
+
 }  // namespace qv::test

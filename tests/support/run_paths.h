@@ -17,4 +17,8 @@ std::string RunPath(const char* variable);
 // The root of the source tree (QV_SOURCE_DIR).
 std::string SourceDir();
 
+// A Unix path (of ASCII characters) as Wine's programs see it: Z: before
+// it, every slash a backslash.
+std::wstring WinePath(const std::string& unixPath);
+
 }  // namespace qv::test
