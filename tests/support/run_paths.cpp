@@ -1,5 +1,6 @@
 #include "tests/support/run_paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,5 +15,10 @@ std::string RunPath(const char* variable) {
 }
 
 std::string SourceDir() { return RunPath("QV_SOURCE_DIR"); }
+
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path.rfind('\\', 0) == 0 ? "Z:" + path : path;
+}
 
 }  // namespace qv::test

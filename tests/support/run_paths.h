@@ -17,4 +17,8 @@ std::string RunPath(const char* variable);
 // The root of the source tree (QV_SOURCE_DIR).
 std::string SourceDir();
 
+// A path as a Windows program under Wine reaches it: backslashes, and Z:
+// before an absolute Unix path.
+std::string WindowsPath(std::string path);
+
 }  // namespace qv::test
