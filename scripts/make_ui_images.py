@@ -623,10 +623,206 @@ def splash():
     with open(os.path.join(OUT, "splash.bmp"), "wb") as f:
         f.write(bmp(rows))
 
+# Pictures of clefs and braces: 30 x 20 clefs on a stave (the stave dialog's
+# clef choices and the stave palette's buttons) and 12 x 30 brace and
+# bracket (the stave dialog's brace styles), drawn four times larger and
+# scaled down for soft edges, in black on the dialog's own grey. The
+# palettes key their pictures on the top-left pixel, so that grey becomes
+# transparent there.
+FINE = 4
+PICTURE_BG = (240, 240, 240)
+
+
+class Fine:
+    """Drawing in picture pixels on a mask FINE times larger."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.mask = Mask(max(w, h) * FINE)
+        self.under = Mask(max(w, h) * FINE)  # drawn in a lighter ink
+
+    def guide(self, x0, y0, x1, y1):
+        self.under.line(x0 * FINE, y0 * FINE, x1 * FINE, y1 * FINE, FINE)
+
+    def line(self, x0, y0, x1, y1, width):
+        self.mask.line(x0 * FINE, y0 * FINE, x1 * FINE, y1 * FINE, width * FINE)
+
+    def dot(self, x, y, r):
+        self.mask.dot(x * FINE, y * FINE, r * FINE)
+
+    def arc(self, cx, cy, rx, ry, start, end, width):
+        self.mask.arc(cx * FINE, cy * FINE, rx * FINE, ry * FINE, start, end, width * FINE)
+
+    def ellipse(self, cx, cy, rx, ry, angle=0.0):
+        self.mask.ellipse(cx * FINE, cy * FINE, rx * FINE, ry * FINE, angle)
+
+    def rows(self, bg=PICTURE_BG, ink=INK, light=(150, 150, 150)):
+        def cover(mask, x, y):
+            return sum(mask.on[y * FINE + j][x * FINE + i] for j in range(FINE) for i in range(FINE)) / FINE ** 2
+
+        out = []
+        for y in range(self.h):
+            row = []
+            for x in range(self.w):
+                t, g = cover(self.mask, x, y), cover(self.under, x, y)
+                base = tuple(b + (k - b) * g for b, k in zip(bg, light))
+                row.append(tuple(int(round(b + (k - b) * t)) for b, k in zip(base, ink)))
+            out.append(row)
+        return out
+
+
+SPACE = 3  # between stave lines, in pixels
+
+
+def stave(f, middle):
+    """Five lines round the line at y = middle (a pixel centre)."""
+    for i in range(-2, 3):
+        f.guide(1, middle + i * SPACE, 29, middle + i * SPACE)
+
+
+def treble(f, x, g, u):
+    """A treble clef whose curl sits on the line at y = g; u is its size."""
+    points = []
+    # The curl: from its centre outwards, round the bottom and up the left.
+    for i in range(0, 41):
+        a = math.radians(-30 - 300 * i / 40.0)
+        r = 0.35 + 0.75 * i / 40.0
+        points.append((x + 0.15 * u + r * u * math.cos(a), g - 0.1 * u - r * u * 1.05 * math.sin(a)))
+    # Over the top of the curl to the right and up to the head.
+    points += [(x + 0.75 * u, g - 1.5 * u), (x + 0.75 * u, g - 2.6 * u), (x + 0.35 * u, g - 3.4 * u),
+               (x - 0.1 * u, g - 3.1 * u), (x - 0.15 * u, g - 2.4 * u)]
+    for (xa, ya), (xb, yb) in zip(points, points[1:]):
+        f.line(xa, ya, xb, yb, 1.1)
+    # The stem down through the curl, ending in a hook.
+    f.line(x - 0.15 * u, g - 2.4 * u, x + 0.35 * u, g + 2.3 * u, 1.0)
+    f.arc(x - 0.05 * u, g + 2.3 * u, 0.4 * u, 0.35 * u, 0, -180, 1.0)
+    f.dot(x - 0.35 * u, g + 2.2 * u, 0.8)
+
+
+def bass(f, x, fline):
+    """A bass clef whose head and dots sit round the line at y = fline."""
+    u = SPACE
+    f.dot(x - 0.6 * u, fline, 1.2)
+    f.arc(x + 0.2 * u, fline + 0.05 * u, 0.85 * u, 0.85 * u, 170, -40, 1.3)
+    end = math.radians(-40)
+    f.line(x + 0.2 * u + 0.85 * u * math.cos(end), fline + 0.05 * u - 0.85 * u * math.sin(end),
+           x - 0.9 * u, fline + 2.6 * u, 1.2)
+    f.dot(x + 2.1 * u, fline - 0.5 * u, 0.9)
+    f.dot(x + 2.1 * u, fline + 0.5 * u, 0.9)
+
+
+def c_clef(f, x, centre):
+    """A C clef centred on the line at y = centre."""
+    u = SPACE
+    f.line(x - 1.2 * u, centre - 2 * u, x - 1.2 * u, centre + 2 * u, 1.6)
+    f.line(x - 0.55 * u, centre - 2 * u, x - 0.55 * u, centre + 2 * u, 0.8)
+    for side in (-1, 1):
+        f.line(x - 0.55 * u, centre, x, centre + side * 0.5 * u, 1.0)
+        f.arc(x + 0.45 * u, centre + side * 1.2 * u, 0.6 * u, 0.75 * u, 200, -110, 1.1)
+
+
+def percussion(f, x, middle):
+    u = SPACE
+    for dx in (-0.5 * u, 0.5 * u):
+        f.line(x + dx, middle - u, x + dx, middle + u, 1.5)
+
+
+def small_eight(f, x, y):
+    """A small 8 whose middle is at (x, y)."""
+    f.arc(x, y - 1.0, 0.9, 0.9, 0, 360, 0.8)
+    f.arc(x, y + 1.1, 1.1, 1.0, 0, 360, 0.8)
+
+
+def clef_picture(kind):
+    f = Fine(30, 20)
+    if kind == "treble":
+        stave(f, 9.5)
+        treble(f, 13, 9.5 + SPACE, 2.6)
+    elif kind == "treble8vb":
+        stave(f, 8.5)
+        treble(f, 13, 8.5 + SPACE, 2.3)
+        small_eight(f, 15.5, 17.5)
+    elif kind == "bass":
+        stave(f, 9.5)
+        bass(f, 13, 9.5 - SPACE)
+    elif kind == "bass8va":
+        stave(f, 11.5)
+        bass(f, 13, 11.5 - SPACE)
+        small_eight(f, 11.5, 2.3)
+    elif kind == "alto":
+        stave(f, 9.5)
+        c_clef(f, 15, 9.5)
+    elif kind == "tenor":
+        stave(f, 10.5)
+        c_clef(f, 15, 10.5 - SPACE)
+    elif kind == "percussion":
+        stave(f, 9.5)
+        percussion(f, 15, 9.5)
+    return f.rows()
+
+
+def brace_picture(kind):
+    f = Fine(12, 30)
+    if kind == "brace":
+        f.arc(10, 7, 4, 6, 90, 180, 1.6)
+        f.line(6, 7, 6, 10, 1.8)
+        f.arc(2, 10, 4, 5, 0, -90, 1.6)
+        f.arc(2, 20, 4, 5, 90, 0, 1.6)
+        f.line(6, 20, 6, 23, 1.8)
+        f.arc(10, 23, 4, 6, 180, 270, 1.6)
+    else:
+        f.line(5, 2, 5, 28, 2.2)
+        f.line(5, 2, 10, 2, 1.2)
+        f.line(5, 28, 10, 28, 1.2)
+    return f.rows()
+
+
+PICTURES = {
+    2267: lambda: clef_picture("treble"), 2015: lambda: clef_picture("bass"), 2012: lambda: clef_picture("alto"),
+    2255: lambda: clef_picture("tenor"), 3007: lambda: clef_picture("percussion"),
+    2318: lambda: clef_picture("treble8vb"), 2319: lambda: clef_picture("bass8va"),
+    3004: lambda: brace_picture("brace"), 3005: lambda: brace_picture("bracket"),
+}
+
+
+def stave_icon(size):
+    """Five stave lines, for the stave titles dialog."""
+    c = Canvas(size)
+    k = size / 32.0
+    m = Mask(size)
+    for i in range(5):
+        y = round((8 + 4 * i) * k)
+        m.rect(round(2 * k), y, size - round(2 * k), y + 1)
+    m.rect(round(2 * k), round(8 * k), round(2 * k) + 1, round(24 * k) + 1)
+    m.rect(size - round(2 * k) - 1, round(8 * k), size - round(2 * k), round(24 * k) + 1)
+    for y in range(size):
+        for x in range(size):
+            if m.on[y][x]:
+                c.put(x, y, (0, 0, 0, 255))
+    return c
+
+
+def write_pictures():
+    folder = os.path.join(OUT, "pictures")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["// The pictures of clefs and braces that the stave dialog shows (the clefs",
+             "// are the stave palette's buttons too), drawn by scripts/make_ui_images.py;",
+             "// run it again after changing a drawing. (Its picture of a stave is an",
+             "// icon, listed in ui.rc: icons of two files would take the same numbers.)", ""]
+    for resource_id, draw in sorted(PICTURES.items()):
+        name = "p%d.bmp" % resource_id
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bmp(draw()))
+        lines.append('%d BITMAP "qvsolivane/resources/images/pictures/%s"' % (resource_id, name))
+    write_group(os.path.join(folder, "stave.ico"), [(stave_icon(n), (0, 0)) for n in (16, 32)], cursor=False)
+    with open(os.path.join(ROOT, "qvsolivane", "resources", "pictures.rc"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
 
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_buttons()
+    write_pictures()
     splash()
     for name, draw in CURSORS.items():
         mask, hotspot = draw()

@@ -10,14 +10,6 @@
 #include "tests/support/run_paths.h"
 
 namespace qv::test {
-namespace {
-
-std::string WindowsPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return path.rfind('\\', 0) == 0 ? "Z:" + path : path;
-}
-
-}  // namespace
 
 bool SetUpDrawingEnvironment() {
   static bool ready = [] {

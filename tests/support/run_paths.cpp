@@ -1,5 +1,6 @@
 #include "tests/support/run_paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -15,12 +16,18 @@ std::string RunPath(const char* variable) {
 
 std::string SourceDir() { return RunPath("QV_SOURCE_DIR"); }
 
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path.rfind('\\', 0) == 0 ? "Z:" + path : path;
+}
+
 std::wstring WinePath(const std::string& unixPath) {
-  std::wstring path = L"Z:";
-  for (const char c : unixPath) {
-    path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  const std::string path = WindowsPath(unixPath);
+  std::wstring wide;
+  for (const char c : path) {
+    wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
   }
-  return path;
+  return wide;
 }
 
 }  // namespace qv::test

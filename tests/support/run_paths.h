@@ -17,8 +17,10 @@ std::string RunPath(const char* variable);
 // The root of the source tree (QV_SOURCE_DIR).
 std::string SourceDir();
 
-// A Unix path (of ASCII characters) as Wine's programs see it: Z: before
-// it, every slash a backslash.
+// A path as a Windows program under Wine reaches it: backslashes, and Z:
+// before an absolute Unix path.
+std::string WindowsPath(std::string path);
+// The same as a wide string (for paths of ASCII characters).
 std::wstring WinePath(const std::string& unixPath);
 
 }  // namespace qv::test
