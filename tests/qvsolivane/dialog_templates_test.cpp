@@ -3,7 +3,8 @@
 // touches, with their kinds and radio orders, its caption exactly, the
 // dialogs' font, texts that fit their controls, controls that neither
 // overlap nor straddle a group's frame, and a tab order that follows the
-// template. A picture of each is saved for people to look at.
+// template, radio groups that hold their buttons alone and pictures that
+// are there. A picture of each is saved for people to look at.
 
 #include <windows.h>
 
@@ -413,11 +414,15 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
       // The group's buttons follow the first in the listed order, and the
       // group ends with them.
       std::vector<int> group{expected.id};
-      for (HWND next = ::GetWindow(control, GW_HWNDNEXT);
-           next != nullptr && KindOf(next) == TemplateControlKind::Radio && (StyleOf(next) & WS_GROUP) == 0;
+      HWND next = ::GetWindow(control, GW_HWNDNEXT);
+      for (; next != nullptr && KindOf(next) == TemplateControlKind::Radio && (StyleOf(next) & WS_GROUP) == 0;
            next = ::GetWindow(next, GW_HWNDNEXT)) {
         group.push_back(IdOf(next));
       }
+      // Nothing else belongs to the group: a control in it would shift the
+      // radio indexes and take the arrow keys.
+      EXPECT_TRUE(next == nullptr || (StyleOf(next) & WS_GROUP) != 0)
+          << Describe(next) << " sits in the radio group";
       std::vector<int> listed{expected.id};
       for (std::size_t j = i + 1; j < spec.controls.size() && spec.controls[j].kind == TemplateControlKind::Radio &&
                                   !spec.controls[j].firstOfGroup;
@@ -442,6 +447,11 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
     EXPECT_EQ(ClippedText(control), "") << Describe(control) << " is clipped";
     const RECT rect = RectInDialog(dialog, control);
     EXPECT_TRUE(Inside(rect, client)) << Describe(control) << " reaches out of the dialog";
+    const LONG picture = StyleOf(control) & SS_TYPEMASK;
+    if (_wcsicmp(ClassOf(control).c_str(), L"Static") == 0 && (picture == SS_BITMAP || picture == SS_ICON)) {
+      EXPECT_NE(::SendMessageW(control, STM_GETIMAGE, picture == SS_BITMAP ? IMAGE_BITMAP : IMAGE_ICON, 0), 0)
+          << Describe(control) << " shows no picture";
+    }
   }
   for (std::size_t a = 0; a < shown.size(); ++a) {
     for (std::size_t b = a + 1; b < shown.size(); ++b) {
