@@ -17,7 +17,9 @@
 #include "qvcleancore/dlg/process_dlg.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/dlg/warningdlg.h"
+#include "qvwin32/d2drenderer.h"
 #include "qvwin32/window/win32windowfactory.h"
+#include "qvwin32/window/window_renderer.h"
 #include "tests/qvwin32/drawing_fixture.h"
 #include "tests/qvwin32/test_window.h"
 #include "tests/qvwin32/ui_driver.h"
@@ -39,6 +41,18 @@ HWND ProgressWindow() { return ::FindWindowA(nullptr, "Processing..."); }
 
 class ProgressWindowTest : public ::testing::Test {
  protected:
+  // Windows paint through Direct2D, as in the program.
+  void SetUp() override {
+    m_previousRenderers = qv::win::SetWindowRendererFactory(
+        [](HDC dc, qv::win::WindowSurface surface, const RECT*) -> std::unique_ptr<qv::graphics::IRenderer> {
+          if (surface == qv::win::WindowSurface::Picture) {
+            return nullptr;
+          }
+          return std::make_unique<qv::win::D2DRenderer>(dc, 0);
+        });
+  }
+  void TearDown() override { qv::win::SetWindowRendererFactory(std::move(m_previousRenderers)); }
+
   // Shows a new progress window; the native window owns it.
   ProcessDlg* Show(bool withCancel) {
     auto window = std::make_unique<ProcessDlg>();
@@ -55,6 +69,7 @@ class ProgressWindowTest : public ::testing::Test {
   std::unique_ptr<qv::IWindowFactory> m_factory = qv::win::CreateWindowFactory();
   qv::test::RecordingErrorHandler m_errors;
   int m_cancels = 0;
+  qv::win::WindowRendererFactory m_previousRenderers;
 };
 
 TEST_F(ProgressWindowTest, ATextPostedFromAWorkerShowsTheBlockMovesAndCancelReachesTheOwner) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "qvcore/dlg/dialog.h"
+#include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/validators.h"
 #include "qvwin32/window/win32windowfactory.h"
 #include "tests/qvwin32/test_window.h"
