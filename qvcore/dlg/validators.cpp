@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -20,33 +18,20 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // "-", then one or more digits and nothing else; nothing when the text is not
 // such a number or the number leaves 32 bits.
 std::optional<int> ReadWholeInt(std::string_view text) {
-  std::size_t pos = 0;
-  if (pos < text.size() && text[pos] == '+') {
-    ++pos;
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
   }
-  bool negative = false;
-  if (pos < text.size() && text[pos] == '-') {
-    negative = true;
-    ++pos;
-  }
-  if (pos == text.size()) {
+  const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) {
     return std::nullopt;
   }
-  std::int64_t magnitude = 0;
-  for (; pos < text.size(); ++pos) {
-    if (!IsDigit(text[pos])) {
-      return std::nullopt;
-    }
-    magnitude = magnitude * 10 + (text[pos] - '0');
-    if (magnitude > std::int64_t{1} << 31) {
-      return std::nullopt;
-    }
-  }
-  const std::int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<int>::max()) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end) {
     return std::nullopt;
   }
-  return static_cast<int>(value);
+  return value;
 }
 
 // The text as a double; nothing when it does not convert or the number

@@ -118,8 +118,7 @@ TEST_F(RecordDialogTest, AWrittenTextTheCheckRefusesDoesNotAppear) {
 TEST_F(RecordDialogTest, OkWithARefusedFieldShowsTheValidatorsTextAndGoesBackToTheField) {
   NoteArgs args;
   NoteDlg dialog(&args);
-  std::string caption;
-  std::string shown;
+  qv::test::AnsweredBox box;
   bool focusOnField = false;
   bool stillOpen = false;
   DialogDriver driver([&](HWND window) {
@@ -127,13 +126,7 @@ TEST_F(RecordDialogTest, OkWithARefusedFieldShowsTheValidatorsTextAndGoesBackToT
     ::SendMessageA(edit, EM_SETSEL, 0, -1);
     qv::test::TypeInto(edit, "200");
     ::SendMessageA(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ComboEdit(window)), TRUE);
-    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    HWND box = qv::test::WaitForDialogOf(::GetWindowThreadProcessId(window, nullptr), window);
-    if (box != nullptr) {
-      caption = qv::test::WindowText(box);
-      shown = ItemText(box, 0xFFFF);
-      PressButton(box, IDOK);
-    }
+    box = qv::test::PressOkAndAnswerBox(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     stillOpen = ::IsWindowVisible(window) != FALSE;
     focusOnField = FocusOf(window) == edit;
@@ -144,8 +137,8 @@ TEST_F(RecordDialogTest, OkWithARefusedFieldShowsTheValidatorsTextAndGoesBackToT
   });
   EXPECT_EQ(Run(dialog), 0);
   driver.Join();
-  EXPECT_EQ(caption, "Quillotone");
-  EXPECT_EQ(shown, "value must be in range 0 to 127");
+  EXPECT_EQ(box.caption, "Quillotone");
+  EXPECT_EQ(box.text, "value must be in range 0 to 127");
   EXPECT_TRUE(stillOpen);
   EXPECT_TRUE(focusOnField);
   EXPECT_EQ(args, (NoteArgs{100, "[multiple]"}));

@@ -161,19 +161,12 @@ TEST_F(Win32DialogTest, AMissingTemplateGivesOne) {
 TEST_F(Win32DialogTest, OnlyTheFirstFailingValidatorIsShownAndOkIsRefused) {
   TestDialog dialog;
   dialog.withValidators = true;
-  std::string shown;
-  std::string caption;
+  qv::test::AnsweredBox box;
   bool stillOpen = false;
   DialogDriver driver([&](HWND window) {
     // "12" passes digits-only and fails "Too long"; the empty second edit
     // would fail too, but only the first complaint is shown.
-    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    HWND box = qv::test::WaitForDialogOf(::GetWindowThreadProcessId(window, nullptr), window);
-    if (box != nullptr) {
-      caption = qv::test::WindowText(box);
-      shown = ItemText(box, 0xFFFF);
-      PressButton(box, IDOK);
-    }
+    box = qv::test::PressOkAndAnswerBox(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stillOpen = ::IsWindowVisible(window) != FALSE;
     PressButton(window, IDCANCEL);
@@ -182,8 +175,8 @@ TEST_F(Win32DialogTest, OnlyTheFirstFailingValidatorIsShownAndOkIsRefused) {
   driver.Join();
   EXPECT_FALSE(dialog.okCalled);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(caption, "Quillotone");
-  EXPECT_EQ(shown, "Too long");
+  EXPECT_EQ(box.caption, "Quillotone");
+  EXPECT_EQ(box.text, "Too long");
   const std::vector<std::string> onOk(dialog.asked.end() - 2, dialog.asked.end());
   EXPECT_EQ(onOk, (std::vector<std::string>{"Validate Digits only 12", "Validate Too long 12"}));
 }
