@@ -4,7 +4,10 @@
 // argument record that the caller owns. Opening fills the controls from the
 // record; OK, once every validator and Validate accept, reads the controls
 // back into it and ends the run with 0; Cancel ends it with 1 and leaves the
-// record exactly as the caller filled it. User-interface thread only.
+// record exactly as the caller filled it. A concrete dialog supplies
+// ExchangeArgs, one exchange line per field in the record's order, and
+// overrides Initialise, the notifications, UpdateCommand or Validate where
+// it needs to. User-interface thread only.
 
 #include <string_view>
 
@@ -58,7 +61,8 @@ class Dialog : public IDialog {
     }
   }
   // Validate first; only when it agrees is the record written and the run
-  // ended as OK.
+  // ended as OK. Cancel is IDialog's: the run ends with 1, the record
+  // untouched.
   void OnOK() override {
     if (!Validate()) {
       return;
@@ -66,11 +70,6 @@ class Dialog : public IDialog {
     ExchangeData(true);
     if (IDialogPeer* peer = GetPeer()) {
       peer->EndDialog(0);
-    }
-  }
-  void OnCancel() override {
-    if (IDialogPeer* peer = GetPeer()) {
-      peer->EndDialog(1);
     }
   }
 
