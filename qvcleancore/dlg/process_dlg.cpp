@@ -134,7 +134,29 @@ bool ProcessDlg::OnUserMessage(unsigned message, std::uint64_t wParam, std::int6
 
 bool ProcessDlg::OnClose() {
   // With a cancel handler the user must use Cancel, so the owner learns of it.
-  return !m_cancelHandler;
+  if (m_cancelHandler) {
+    return false;
+  }
+  if (!m_held) {
+    return true;
+  }
+  // Destroying the window would delete this object under the owner's
+  // pointer (another thread may be posting a text through it): the window
+  // only goes out of sight until the owner is done with it.
+  m_closeRequested = true;
+  if (IWindowPeer* peer = GetPeer(); peer != nullptr) {
+    peer->Hide();
+  }
+  return false;
+}
+
+void ProcessDlg::LetGo() {
+  m_held = false;
+  if (m_closeRequested) {
+    if (IWindowPeer* peer = GetPeer(); peer != nullptr) {
+      peer->Destroy();
+    }
+  }
 }
 
 bool ProcessDlg::InCancelButton(const Point& point) {

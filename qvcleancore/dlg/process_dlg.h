@@ -7,9 +7,11 @@
 // The owner makes it on the heap and hands it to
 // IWindowFactory::CreateTopLevelWindow (in the rectangle CentredRect gives);
 // from then on the native window owns it. The owner keeps a plain pointer for
-// SetMessage and ends the window with its peer's Destroy. The user can close
-// a window without a cancel handler, which deletes it: an owner that must not
-// touch a deleted window watches Lifetime().
+// SetMessage and ends the window with its peer's Destroy. So that pointer
+// stays good, the window is never destroyed under its owner: a user who
+// closes a window without a cancel handler sees it go, but the window object
+// lives on, hidden, until the owner destroys it or lets go of it. Lifetime()
+// tells an owner whether the creation failed and deleted it.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +52,13 @@ class ProcessDlg final : public IWindow {
   // the window exists. Before the window exists the text is kept at once.
   void SetMessage(const std::string& text);
 
+  // The owner keeps no pointer any more and does not end the window itself:
+  // a close the user asked for meanwhile ends it now, and from then on the
+  // user may close it.
+  void LetGo();
+  // The user asked to close the window while the owner held it.
+  bool IsCloseRequested() const { return m_closeRequested; }
+
   // The text shown now.
   const std::string& MessageText() const { return m_message; }
   // The position of the moving block, 0 to 1.
@@ -79,6 +88,9 @@ class ProcessDlg final : public IWindow {
   bool m_cancelling = false;
   // While the button that went down on Cancel is held.
   bool m_pressed = false;
+  // The owner holds its pointer until it lets go; closing waits till then.
+  bool m_held = true;
+  bool m_closeRequested = false;
   std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 

@@ -22,9 +22,10 @@
 namespace {
 
 // The progress window shown over the frame window while old records leave,
-// when the user asked for it. The native window owns the window object, and
-// the user may close it (it has no Cancel), so it is reached only while its
-// lifetime holds; it is destroyed however trimming ends.
+// when the user asked for it. The native window owns the window object; a
+// user who closes it (it has no Cancel) only hides it while this holds it,
+// and a failed creation deletes it, so it is reached only while its lifetime
+// holds. It is destroyed however trimming ends.
 class TrimProgress {
  public:
   explicit TrimProgress(qv::IQVCoreContext* context) {

@@ -10,7 +10,9 @@
 // Texts are UTF-8. Colours of controls are Win32 colour values 0x00BBGGRR.
 // User-interface thread only.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/geom.h"
@@ -60,15 +62,24 @@ class IDialog : public IControlNotifications {
   // Once the dialog window exists and the peer is bound: fill the controls
   // and add the validators.
   virtual void OnInitDialog();
+  // save false copies the dialog's data into its controls, save true the
+  // controls into the data. Every dialog that keeps data supplies it; the
+  // default moves nothing.
+  virtual void ExchangeData(bool save);
   // After initialisation and after every size change but a minimise.
   virtual void OnSize(const geom::Size<int>& clientSize);
   // A scroll-bar or track-bar control moved.
   virtual void OnScroll(int controlId, ScrollCode code, unsigned position);
+  // The enabler stands for one menu item or control, whose id is also
+  // passed; it may set that item's enabling, check mark or text.
   virtual void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position);
   // OK was pressed and every validator accepted; by default ends with 0.
   virtual void OnOK();
   // Cancel, Escape or the close box; by default ends with 1.
   virtual void OnCancel();
+  // Asked before OK writes the controls back; a dialog that refuses tells
+  // the user why itself.
+  virtual bool Validate();
   virtual void OnDestroy();
   // After a system settings change, once dark mode has been applied again.
   virtual void OnSettingChange();
@@ -81,9 +92,32 @@ class IDialog : public IControlNotifications {
   // Only the factory and the peer call this.
   void SetPeer(IDialogPeer* peer) { m_peer = peer; }
 
+  // One line of an exchange serves both directions: save false writes the
+  // field into the control, save true reads the control into the field.
+  // Without a peer nothing moves.
+  void ExchangeText(int id, std::string& field, bool save);
+  // Written in decimal. Read as a decimal integer after any blanks, with one
+  // optional sign, up to the first other character; an empty or blank text
+  // leaves the field alone, a text that is no number gives 0 and a number
+  // beyond 32 bits the nearest limit.
+  void ExchangeNumber(int id, int& field, bool save);
+  void ExchangeCheck(int id, bool& field, bool save);
+  // The index of the checked button in the radio group that starts at id;
+  // -1 when none is.
+  void ExchangeRadio(int id, int& field, bool save);
+  // The items and the selected index.
+  void ExchangeCombo(int id, ComboItems& field, bool save);
+  // The selected item's text; the control's own text when no item (or no
+  // item inside the list) is selected.
+  std::string GetComboText(int id);
+
  private:
   IDialogPeer* m_peer = nullptr;
 };
+
+// What ExchangeNumber makes of a control's text: nothing when the text is
+// empty or blank, otherwise the number (0 for no number, clamped to 32 bits).
+std::optional<int> ReadDialogNumber(std::string_view text);
 
 // A control is found by its id; when the dialog window or the control does
 // not exist an operation does nothing and gives the empty value named.

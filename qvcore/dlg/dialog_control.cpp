@@ -1,5 +1,7 @@
 #include "qvcore/dlg/dialog_control.h"
 
+#include <algorithm>
+
 #include "qvcleancore/window/iwindow_factory.h"
 
 namespace qv::dlg {
@@ -69,6 +71,31 @@ void DialogControl::SetToolTip(const std::string& text) const {
   if (IDialogPeer* peer = Peer()) {
     peer->SetItemToolTip(m_id, text);
   }
+}
+
+void ComboBoxControl::SelectText(const std::string& text) const {
+  ComboItems combo = GetComboItems();
+  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
+  if (found == combo.items.end()) {
+    SetText(text);
+    return;
+  }
+  combo.selected = static_cast<int>(found - combo.items.begin());
+  SetComboItems(combo);
+}
+
+std::string ComboBoxControl::GetSelectedText() const {
+  const ComboItems combo = GetComboItems();
+  if (combo.selected < 0 || static_cast<std::size_t>(combo.selected) >= combo.items.size()) {
+    return {};
+  }
+  return combo.items[static_cast<std::size_t>(combo.selected)];
+}
+
+void ComboBoxControl::SetSelectedIndex(int index) const {
+  ComboItems combo = GetComboItems();
+  combo.selected = index;
+  SetComboItems(combo);
 }
 
 int RunModal(IWindowFactory* factory, IDialog& dialog, IWindow* parent, int templateId) {

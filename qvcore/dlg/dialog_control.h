@@ -45,6 +45,21 @@ class DialogControl {
   int m_id;
 };
 
+// A combo box of a dialog, with the selection helpers besides the plain
+// control's operations.
+class ComboBoxControl : public DialogControl {
+ public:
+  using DialogControl::DialogControl;
+
+  // Selects the first item equal to the text (case-sensitive); when none is,
+  // the text becomes the control's own text and the selection stays.
+  void SelectText(const std::string& text) const;
+  // The selected item's text; empty when none is selected.
+  std::string GetSelectedText() const;
+  // Reads the items, selects the index and writes them back.
+  void SetSelectedIndex(int index) const;
+};
+
 // Has the factory make the dialog's peer for the template and runs it: 0
 // when the user confirmed with OK, 1 otherwise. Without a factory, or when
 // it makes no peer, nothing is shown and the run counts as cancelled.

@@ -4,17 +4,15 @@
 
 namespace qv::dlg {
 
-void WarningDlg::OnInitDialog() {
-  if (!m_title.empty()) {
-    GetPeer()->SetTitle(m_title);
+void WarningDlg::Initialise() {
+  if (IDialogPeer* peer = GetPeer(); peer != nullptr && !m_title.empty()) {
+    peer->SetTitle(m_title);
   }
-  DialogControl(*this, kMessage).SetText(m_args.message);
-  DialogControl(*this, kDontShowAgain).SetChecked(m_args.dontShowAgain);
 }
 
-void WarningDlg::OnOK() {
-  m_args.dontShowAgain = DialogControl(*this, kDontShowAgain).IsChecked();
-  IDialog::OnOK();
+void WarningDlg::ExchangeArgs(bool save, WarningArgs& args) {
+  ExchangeText(kMessage, args.message, save);
+  ExchangeCheck(kDontShowAgain, args.dontShowAgain, save);
 }
 
 bool ShowWarning(IWindow* parent, IWindowFactory* factory, const std::string& title, const std::string& message,

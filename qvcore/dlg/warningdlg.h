@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "qvcleancore/window/idialog.h"
+#include "qvcore/dlg/dialog.h"
 
 namespace qv {
 
@@ -22,20 +22,19 @@ struct WarningArgs {
   bool dontShowAgain = false;
 };
 
-class WarningDlg final : public IDialog {
+class WarningDlg final : public Dialog<WarningArgs> {
  public:
   static constexpr int kTemplateId = 4081;
   static constexpr int kMessage = 3842;
   static constexpr int kDontShowAgain = 3843;
 
   // An empty title keeps the template's caption.
-  WarningDlg(WarningArgs& args, std::string title) : m_args(args), m_title(std::move(title)) {}
+  WarningDlg(WarningArgs& args, std::string title) : Dialog(&args), m_title(std::move(title)) {}
 
-  void OnInitDialog() override;
-  void OnOK() override;
+  void Initialise() override;
+  void ExchangeArgs(bool save, WarningArgs& args) override;
 
  private:
-  WarningArgs& m_args;
   std::string m_title;
 };
 

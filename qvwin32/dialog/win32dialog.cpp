@@ -231,24 +231,53 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool Win32Dialog::ValidateAll() {
   for (ValidatorEntry& entry : m_validators) {
-    if (!entry.validator->Validate(GetItemText(entry.controlId))) {
+    bool accepted = false;
+    try {
+      accepted = entry.validator->Validate(GetItemText(entry.controlId));
+    } catch (...) {
+      accepted = false;
+    }
+    if (!accepted) {
       ::MessageBoxA(m_window, Utf8ToAnsi(entry.validator->GetErrorString()).c_str(), kValidationCaption,
                     MB_ICONWARNING | MB_OK);
+      // The user goes back to the field that was refused.
+      FocusItem(entry.controlId);
       return false;
     }
   }
   return true;
 }
 
-void Win32Dialog::CheckPartial(int id, int code) {
-  // Restoring the last accepted text raises another update; that text is not
-  // checked again (a starting text that fails its own check would recurse).
-  if ((code != EN_UPDATE && code != CBN_EDITUPDATE) || m_restoringText) {
-    return;
-  }
+Win32Dialog::ValidatorEntry* Win32Dialog::FirstValidator(int id) {
   const auto entry = std::find_if(m_validators.begin(), m_validators.end(),
                                   [id](const ValidatorEntry& candidate) { return candidate.controlId == id; });
-  if (entry == m_validators.end()) {
+  return entry != m_validators.end() ? &*entry : nullptr;
+}
+
+void Win32Dialog::WriteCheckedText(int id, const std::string& text) {
+  HWND control = Item(id);
+  if (control == nullptr) {
+    return;
+  }
+  // Guarded against re-entry: the update this write raises must not check
+  // the text again (a last accepted text that fails its own check, as a
+  // starting text may, would be put back for ever).
+  const bool outer = m_writingText;
+  m_writingText = true;
+  struct EndWriting {
+    bool& flag;
+    bool previous;
+    ~EndWriting() { flag = previous; }
+  } endWriting{m_writingText, outer};
+  ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+}
+
+void Win32Dialog::CheckPartial(int id, int code) {
+  if ((code != EN_UPDATE && code != CBN_EDITUPDATE) || m_writingText) {
+    return;
+  }
+  ValidatorEntry* entry = FirstValidator(id);
+  if (entry == nullptr) {
     return;
   }
   const std::string text = GetItemText(id);
@@ -270,12 +299,7 @@ void Win32Dialog::CheckPartial(int id, int code) {
   }
   const auto grown = static_cast<long>(text.size()) - static_cast<long>(entry->lastAccepted.size());
   const long restored = std::clamp(static_cast<long>(caret) - grown, 0L, static_cast<long>(entry->lastAccepted.size()));
-  m_restoringText = true;
-  struct EndRestoring {
-    bool& flag;
-    ~EndRestoring() { flag = false; }
-  } endRestoring{m_restoringText};
-  SetItemText(id, entry->lastAccepted);
+  WriteCheckedText(id, entry->lastAccepted);
   if (control != nullptr) {
     ::SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(restored), restored);
   }
@@ -328,9 +352,29 @@ std::string Win32Dialog::GetItemText(int id) {
 }
 
 void Win32Dialog::SetItemText(int id, const std::string& text) {
-  if (HWND control = Item(id); control != nullptr) {
-    ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+  HWND control = Item(id);
+  if (control == nullptr) {
+    return;
   }
+  ValidatorEntry* entry = FirstValidator(id);
+  if (entry == nullptr || m_writingText) {
+    ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+    return;
+  }
+  // A text the program writes passes the check a typed one does; a refused
+  // one does not appear. A combo box does not report such a write as an
+  // edit update, so the check is made here for every kind of control.
+  bool accepted = false;
+  try {
+    accepted = entry->validator->ValidatePartial(text);
+  } catch (...) {
+    accepted = false;
+  }
+  if (!accepted) {
+    return;
+  }
+  entry->lastAccepted = text;
+  WriteCheckedText(id, text);
 }
 
 bool Win32Dialog::IsChecked(int id) { return GetCheckState(id) == BST_CHECKED; }

@@ -86,6 +86,9 @@ class Win32Dialog final : public IDialogPeer {
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool ValidateAll();
   void CheckPartial(int id, int code);
+  ValidatorEntry* FirstValidator(int id);
+  // Writes the text without asking the control's validator.
+  void WriteCheckedText(int id, const std::string& text);
   INT_PTR ControlColours(UINT message, HDC dc, HWND control);
   void PaintBackground(HDC dc);
   HWND Item(int id) const;
@@ -96,9 +99,10 @@ class Win32Dialog final : public IDialogPeer {
   HWND m_parent;
   int m_templateId;
   HWND m_window = nullptr;
-  // Set while a rejected text is put back: the update that raises is not
-  // checked.
-  bool m_restoringText = false;
+  // Set while the peer itself writes a validated control's text (a refused
+  // keystroke's last accepted text, or a program's text already checked):
+  // the update notification that raises is not checked again.
+  bool m_writingText = false;
   int m_initialWidth = 0;
   int m_initialHeight = 0;
   bool m_faceBackground;

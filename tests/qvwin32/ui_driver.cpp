@@ -80,6 +80,19 @@ void TypeInto(HWND control, const std::string& text) {
   }
 }
 
+AnsweredBox PressOkAndAnswerBox(HWND dialog) {
+  AnsweredBox answered;
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  HWND box = WaitForDialogOf(::GetWindowThreadProcessId(dialog, nullptr), dialog, std::chrono::milliseconds(3000));
+  if (box != nullptr) {
+    answered.shown = true;
+    answered.caption = WindowText(box);
+    answered.text = ItemText(box, 0xFFFF);
+    PressButton(box, IDOK);
+  }
+  return answered;
+}
+
 DialogDriver::DialogDriver(std::function<void(HWND dialog)> steps, HWND except) {
   const DWORD threadId = ::GetCurrentThreadId();
   m_thread = std::thread([this, threadId, except, steps = std::move(steps)] {

@@ -33,6 +33,17 @@ void PressKey(HWND dialog, WORD virtualKey);
 // Types the characters into the control one by one.
 void TypeInto(HWND control, const std::string& text);
 
+// What a message box said.
+struct AnsweredBox {
+  bool shown = false;
+  std::string caption;
+  std::string text;
+};
+// Presses the dialog's OK (posted, so a box it shows can be read), answers
+// the message box that OK brings up, if one comes, with its own OK, and
+// tells what it said.
+AnsweredBox PressOkAndAnswerBox(HWND dialog);
+
 // Runs steps(dialog) on a helper thread as soon as a dialog of the calling
 // thread appears; join() waits for the steps. When no dialog comes, the
 // steps are not run and `found` stays false.

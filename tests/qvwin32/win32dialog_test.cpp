@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "qvcleancore/theme/theme.h"
 #include "qvcleancore/window/idialog.h"
+#include "qvwin32/window/darkmode.h"
 #include "qvwin32/window/win32windowfactory.h"
 #include "tests/qvwin32/test_window.h"
 #include "tests/qvwin32/ui_driver.h"
@@ -88,12 +91,14 @@ class TestDialog : public qv::IDialog {
     cancelled = true;
     GetPeer()->EndDialog(1);
   }
+  void OnSettingChange() override { ++settingChanges; }
 
   bool withValidators = false;
   std::string startingNumber = "12";
   bool initialised = false;
   bool okCalled = false;
   bool cancelled = false;
+  int settingChanges = 0;
   int radio = -2;
   qv::ListItems list;
   qv::ComboItems combo;
@@ -156,19 +161,12 @@ TEST_F(Win32DialogTest, AMissingTemplateGivesOne) {
 TEST_F(Win32DialogTest, OnlyTheFirstFailingValidatorIsShownAndOkIsRefused) {
   TestDialog dialog;
   dialog.withValidators = true;
-  std::string shown;
-  std::string caption;
+  qv::test::AnsweredBox box;
   bool stillOpen = false;
   DialogDriver driver([&](HWND window) {
     // "12" passes digits-only and fails "Too long"; the empty second edit
     // would fail too, but only the first complaint is shown.
-    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    HWND box = qv::test::WaitForDialogOf(::GetWindowThreadProcessId(window, nullptr), window);
-    if (box != nullptr) {
-      caption = qv::test::WindowText(box);
-      shown = ItemText(box, 0xFFFF);
-      PressButton(box, IDOK);
-    }
+    box = qv::test::PressOkAndAnswerBox(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     stillOpen = ::IsWindowVisible(window) != FALSE;
     PressButton(window, IDCANCEL);
@@ -177,8 +175,8 @@ TEST_F(Win32DialogTest, OnlyTheFirstFailingValidatorIsShownAndOkIsRefused) {
   driver.Join();
   EXPECT_FALSE(dialog.okCalled);
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(caption, "Quillotone");
-  EXPECT_EQ(shown, "Too long");
+  EXPECT_EQ(box.caption, "Quillotone");
+  EXPECT_EQ(box.text, "Too long");
   const std::vector<std::string> onOk(dialog.asked.end() - 2, dialog.asked.end());
   EXPECT_EQ(onOk, (std::vector<std::string>{"Validate Digits only 12", "Validate Too long 12"}));
 }
@@ -249,6 +247,36 @@ TEST_F(Win32DialogTest, TheDialogCannotBeMadeSmallerThanItsStartingSize) {
   driver.Join();
   EXPECT_EQ(after.cx, start.cx);
   EXPECT_EQ(after.cy, start.cy);
+}
+
+TEST_F(Win32DialogTest, WithThemeColoursTheDialogPaintsItsButtonsAndBackgroundInThePalette) {
+  qv::Theme theme;
+  theme.name = "test";
+  theme.any = qv::ThemeVariant{};
+  qv::ApplyTheme(theme);
+  ASSERT_TRUE(qv::UsesThemeColours());
+  TestDialog dialog;
+  LONG_PTR okType = -1;
+  LONG_PTR radioType = -1;
+  LRESULT background = 0;
+  DialogDriver driver([&](HWND window) {
+    okType = ::GetWindowLongPtrA(::GetDlgItem(window, IDOK), GWL_STYLE) & BS_TYPEMASK;
+    radioType = ::GetWindowLongPtrA(::GetDlgItem(window, kFirstRadio), GWL_STYLE) & BS_TYPEMASK;
+    HDC dc = ::GetDC(window);
+    background = ::SendMessageA(window, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
+    ::ReleaseDC(window, dc);
+    ::SendMessageA(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("ImmersiveColorSet"));
+    PressButton(window, IDCANCEL);
+  });
+  Run(dialog);
+  driver.Join();
+  qv::ApplyTheme(std::nullopt);
+  EXPECT_EQ(okType, BS_OWNERDRAW) << "push buttons are drawn in the palette's colours";
+  EXPECT_EQ(radioType, BS_RADIOBUTTON) << "other buttons keep their kind";
+  const qv::ThemePalette palette = qv::GetThemePalette();
+  EXPECT_EQ(background, reinterpret_cast<LRESULT>(
+                            qv::win::GetCachedSolidBrush(qv::win::RoleColour(palette, qv::ThemeRole::Surface))));
+  EXPECT_EQ(dialog.settingChanges, 1);
 }
 
 }  // namespace

@@ -68,15 +68,16 @@ void FakeDialogPeer::Click(int id) {
     return;
   }
   if (id == 1) {
-    for (auto& [controlId, validator] : m_validators) {
+    for (Validator& entry : m_validators) {
       bool accepted = false;
       try {
-        accepted = validator->Validate(GetItemText(controlId));
+        accepted = entry.validator->Validate(GetItemText(entry.id));
       } catch (...) {
         accepted = false;
       }
       if (!accepted) {
-        ShowMessage(validator->GetErrorString(), "Quillotone");
+        ShowMessage(entry.validator->GetErrorString(), "Quillotone");
+        FocusItem(entry.id);
         return;
       }
     }
@@ -105,6 +106,41 @@ void FakeDialogPeer::Click(int id) {
   dialog.OnButtonClicked(id);
 }
 
+FakeDialogPeer::Validator* FakeDialogPeer::FirstValidator(int id) {
+  for (Validator& entry : m_validators) {
+    if (entry.id == id) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+bool FakeDialogPeer::PartialAccepts(IValidator& validator, const std::string& text) {
+  try {
+    return validator.ValidatePartial(text);
+  } catch (...) {
+    return false;
+  }
+}
+
+void FakeDialogPeer::Type(int id, const std::string& text) {
+  FakeControlState* state = Find(id);
+  if (ended || state == nullptr || !state->enabled) {
+    return;
+  }
+  if (Validator* entry = FirstValidator(id); entry != nullptr) {
+    if (!PartialAccepts(*entry->validator, text)) {
+      state->text = entry->lastAccepted;
+      ++beeps;
+      return;
+    }
+    entry->lastAccepted = text;
+  }
+  state->text = text;
+  dialog.OnEditUpdate(id);
+  dialog.OnEditChange(id);
+}
+
 void FakeDialogPeer::SelectRows(int id, const std::vector<int>& rows) {
   FakeControlState* state = Find(id);
   if (ended || state == nullptr || !state->enabled) {
@@ -128,6 +164,10 @@ int FakeDialogPeer::DoModal() {
   if (m_knownTemplate) {
     dialog.SetPeer(this);
     dialog.OnInitDialog();
+    // The texts the dialog starts with count as accepted.
+    for (Validator& entry : m_validators) {
+      entry.lastAccepted = GetItemText(entry.id);
+    }
     if (!ended) {
       if (FakeDialogs::Script script = m_owner.NextScript(templateId)) {
         script(*this);
@@ -146,6 +186,7 @@ int FakeDialogPeer::DoModal() {
   run.title = title;
   run.controls = controls;
   run.messages = messages;
+  run.focused = focused;
   m_owner.runs.push_back(run);
   if (dialog.GetPeer() == this) {
     dialog.SetPeer(nullptr);
@@ -165,9 +206,19 @@ std::string FakeDialogPeer::GetItemText(int id) {
 }
 
 void FakeDialogPeer::SetItemText(int id, const std::string& text) {
-  if (FakeControlState* state = Find(id)) {
-    state->text = text;
+  FakeControlState* state = Find(id);
+  if (state == nullptr) {
+    return;
   }
+  // A written text passes the check a typed one does; a refused one does
+  // not appear.
+  if (Validator* entry = FirstValidator(id); entry != nullptr) {
+    if (!PartialAccepts(*entry->validator, text)) {
+      return;
+    }
+    entry->lastAccepted = text;
+  }
+  state->text = text;
 }
 
 bool FakeDialogPeer::IsChecked(int id) { return GetCheckState(id) == 1; }
@@ -235,7 +286,7 @@ void FakeDialogPeer::SetListItems(int id, const ListItems& items) {
 }
 
 void FakeDialogPeer::AddValidator(int id, IValidator* validator) {
-  m_validators.emplace_back(id, std::unique_ptr<IValidator>(validator));
+  m_validators.push_back({id, std::unique_ptr<IValidator>(validator), GetItemText(id)});
 }
 
 void FakeDialogPeer::EnableItem(int id, bool enable) {
@@ -256,8 +307,9 @@ void FakeDialogPeer::SetItemToolTipRelayed(int id, const std::string& text) {
   }
 }
 
-int FakeDialogPeer::ShowMessage(const std::string& text, const std::string& /*caption*/) {
+int FakeDialogPeer::ShowMessage(const std::string& text, const std::string& caption) {
   messages.push_back(text);
+  captions.push_back(caption);
   return 0;
 }
 

@@ -4,7 +4,8 @@
 // fields and behaves as the platform's controls do when the user clicks them
 // (automatic check boxes and three-state boxes move on, automatic radio
 // buttons check themselves and clear the rest of their group, disabled
-// controls ignore clicks, OK asks the validators first). A scripted user
+// controls ignore clicks, OK asks the validators first, typed and written
+// texts pass the control's partial check). A scripted user
 // plays each run: FakeDialogs hands the factory a peer for every dialog the
 // program opens, runs the next script given for that template while the
 // dialog is open, and records how each run ended. A run without a script,
@@ -56,6 +57,8 @@ struct FakeDialogRun {
   std::map<int, FakeControlState> controls;
   // The texts of the validators' complaints, in order.
   std::vector<std::string> messages;
+  // The control that had the keyboard focus last (0 for none given).
+  int focused = 0;
 };
 
 class FakeDialogPeer final : public IDialogPeer {
@@ -69,6 +72,11 @@ class FakeDialogPeer final : public IDialogPeer {
   void Click(int id);
   void PressOk() { Click(1); }
   void PressCancel() { Click(2); }
+  // The user changes the text of an edit control (or of a combo box's edit
+  // field) to `text`, as typing would: the control's first validator checks
+  // it while typing; a refused text puts the last accepted one back with a
+  // beep. An accepted change is reported as an edit update and change.
+  void Type(int id, const std::string& text);
   // The user makes exactly these rows of a list box the selected ones.
   void SelectRows(int id, const std::vector<int>& rows);
   // The control's state; fails the test for an id the template lacks.
@@ -103,7 +111,7 @@ class FakeDialogPeer final : public IDialogPeer {
   void SetBackgroundBitmap(int /*bitmapId*/) override {}
   void OpenWithShell(const std::string& /*target*/) override {}
   int ShowMessage(const std::string& text, const std::string& caption) override;
-  void FocusItem(int /*id*/) override {}
+  void FocusItem(int id) override { focused = id; }
   void GetEditSelection(int /*id*/, int& start, int& end) override { start = end = 0; }
   int FindMidiInDevice(const std::string& /*name*/) override { return -1; }
   int FindMidiOutDevice(const std::string& /*name*/) override { return -1; }
@@ -123,6 +131,11 @@ class FakeDialogPeer final : public IDialogPeer {
   std::vector<int> order;
   std::map<int, FakeControlState> controls;
   std::vector<std::string> messages;
+  // The captions of those messages.
+  std::vector<std::string> captions;
+  int focused = 0;
+  // Warning beeps for refused keystrokes.
+  int beeps = 0;
   bool ended = false;
   int result = 1;
 
@@ -131,9 +144,17 @@ class FakeDialogPeer final : public IDialogPeer {
   // The ids of the automatic radio buttons of the group that holds id.
   std::vector<int> GroupOf(int id) const;
 
+  struct Validator {
+    int id;
+    std::unique_ptr<IValidator> validator;
+    std::string lastAccepted;
+  };
+  Validator* FirstValidator(int id);
+  static bool PartialAccepts(IValidator& validator, const std::string& text);
+
   FakeDialogs& m_owner;
   bool m_knownTemplate;
-  std::vector<std::pair<int, std::unique_ptr<IValidator>>> m_validators;
+  std::vector<Validator> m_validators;
 };
 
 class FakeDialogs {

@@ -149,16 +149,41 @@ TEST_F(ProcessDlgTest, TheMessageFillsAtMostTwoLinesAndALongWordStaysWhole) {
   }
 }
 
-TEST_F(ProcessDlgTest, WithoutACancelHandlerNoButtonIsDrawnClicksDoNothingAndTheWindowCloses) {
+TEST_F(ProcessDlgTest, WithoutACancelHandlerNoButtonIsDrawnClicksDoNothingAndTheWindowCanBeClosed) {
   ProcessDlg& window = Show(false);
   FakeWindowPeer& peer = PeerOf(window);
   window.MouseDown({250, 90}, MouseModifier::None);
   window.MouseUp({250, 90}, MouseModifier::None);
   EXPECT_FALSE(window.IsCancelling());
   EXPECT_EQ(Texts(Paint(window)), (std::vector<std::string>{"Please wait..."}));
+  window.LetGo();
   peer.Close();
   peer.PumpMessages();
-  EXPECT_TRUE(peer.destroyed);
+  EXPECT_TRUE(peer.destroyed) << "once its owner let go";
+}
+
+TEST_F(ProcessDlgTest, ClosingTheWindowWhileItsOwnerHoldsItHidesItAndDestroysItOnlyWhenTheOwnerLetsGo) {
+  // The owner's plain pointer (and a worker's SetMessage through it) stays
+  // good after the user closed the window.
+  for (const bool ownerDestroys : {true, false}) {
+    ProcessDlg& window = Show(false);
+    FakeWindowPeer& peer = PeerOf(window);
+    peer.visible = true;
+    peer.Close();
+    peer.PumpMessages();
+    EXPECT_FALSE(peer.destroyed);
+    EXPECT_FALSE(peer.visible) << "the user sees it go";
+    EXPECT_TRUE(window.IsCloseRequested());
+    window.SetMessage("Still trimming...");
+    peer.PumpMessages();
+    EXPECT_EQ(window.MessageText(), "Still trimming...");
+    if (ownerDestroys) {
+      peer.Destroy();
+    } else {
+      window.LetGo();
+    }
+    EXPECT_TRUE(peer.destroyed) << ownerDestroys;
+  }
 }
 
 TEST_F(ProcessDlgTest, CancelRunsTheHandlerOnceAndTheWindowRefusesToClose) {

@@ -312,19 +312,24 @@ TEST_F(UndoTrimWindowTest, NoWindowIsShownWhenTheSettingIsOffOrThereIsNoFrameOrF
   }
 }
 
-TEST_F(UndoTrimWindowTest, AProgressWindowTheUserClosesOrThatCannotBeMadeIsLeftAlone) {
+TEST_F(UndoTrimWindowTest, AProgressWindowTheUserClosesStaysUntilTrimmingEndsAndOneThatCannotBeMadeIsLeftAlone) {
   FillToTheTrimmingThreshold();
-  // Closed by the user on the first pass: its window object is gone, and
-  // trimming goes on without it.
+  // Closed by the user on the first pass: it goes out of sight, but its
+  // window object stays until trimming ends and destroys it.
+  bool hiddenAfterClose = false;
   FramePeer().onPump = [&](IWindow* /*target*/) {
     if (FramePeer().pumpedFor.size() == 1) {
+      m_factory.peers[1]->visible = true;
       m_factory.peers[1]->Close();
+    } else if (FramePeer().pumpedFor.size() == 2) {
+      hiddenAfterClose = !m_factory.peers[1]->visible && !m_factory.peers[1]->destroyed;
     }
   };
   m_undo.Register(nullptr, nullptr, "op");
   EXPECT_EQ(m_undo.GetUndoCount(), 5u);
+  EXPECT_TRUE(hiddenAfterClose);
   EXPECT_TRUE(m_factory.peers[1]->destroyed);
-  EXPECT_EQ(FramePeer().pumpedFor.size(), 1u);
+  EXPECT_EQ(FramePeer().pumpedFor.size(), 11u);
 
   // A platform that refuses the window leaves it to its owner to delete.
   m_undo.ClearUndoList();

@@ -1,0 +1,140 @@
+#pragma once
+
+// The validators dialogs put on their text fields. The dialog peer asks the
+// partial check after every change of the text (a refused change is undone
+// with a beep) and the whole check on OK (a refused text stops OK with a box
+// showing the validator's message). A validator handed to the peer belongs
+// to it; members of a composite are shared, so one validator may sit in
+// several composites of a dialog. User-interface thread only.
+
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qvcleancore/window/idialog.h"
+
+namespace qv::dlg {
+
+// The face through which a composite asks a member for its message.
+class IHasErrorString {
+ public:
+  virtual ~IHasErrorString() = default;
+  virtual std::string GetErrorString() = 0;
+};
+
+// A whole number within min and max, both included: one optional "+", then
+// an optional "-", then only digits; a number beyond 32 bits is refused, not
+// wrapped. While typing, digits and the signs the range allows pass in any
+// order.
+class RangeValidator : public IHasErrorString, public IValidator {
+ public:
+  RangeValidator(int min, int max) : m_min(min), m_max(max) {}
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  // "value must be in range MIN to MAX" unless replaced.
+  std::string GetErrorString() override;
+  void SetErrorString(std::string text) { m_error = std::move(text); }
+
+ private:
+  int m_min;
+  int m_max;
+  std::string m_error;
+};
+
+// The whole text matches a regular expression (ECMAScript, case-sensitive):
+// the full pattern on OK, the partial one while typing. A pattern that does
+// not compile refuses everything.
+class RegexValidator : public IValidator {
+ public:
+  RegexValidator(std::string fullPattern, std::string partialPattern, std::string error = {});
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  // "value does not match expression FULL" unless given or replaced.
+  std::string GetErrorString() override;
+  void SetErrorString(std::string text) { m_error = std::move(text); }
+
+ private:
+  struct Pattern {
+    std::string text;
+    std::optional<std::regex> compiled;
+  };
+  static Pattern Compile(std::string text);
+  static bool Matches(const Pattern& pattern, const std::string& text);
+
+  Pattern m_full;
+  Pattern m_partial;
+  std::string m_error;
+};
+
+// The Go To dialog's field: a number, optionally after a lower-case "p"
+// (page) or "b" (bar), or nothing.
+class GotoValueValidator final : public RegexValidator {
+ public:
+  GotoValueValidator() : RegexValidator(R"(^([pb]?\d+)?$)", R"(^([pb]?\d*)?$)", "Invalid goto value") {}
+};
+
+// One of a list of texts, exactly; typing is never refused.
+class StringLookupValidator : public IHasErrorString, public IValidator {
+ public:
+  explicit StringLookupValidator(std::vector<std::string> allowed) : m_allowed(std::move(allowed)) {}
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  // "value must be selected from dropdown" unless replaced.
+  std::string GetErrorString() override;
+  void SetErrorString(std::string text) { m_error = std::move(text); }
+
+ private:
+  std::vector<std::string> m_allowed;
+  std::string m_error;
+};
+
+// Several validators over one text: in mode kAll every member must accept,
+// in any other mode one accepting member is enough. Every member is asked,
+// and the message names the members that refused the last whole check.
+class CompositeValidator final : public IValidator {
+ public:
+  static constexpr int kAll = 0;
+  static constexpr int kAny = 1;
+
+  CompositeValidator(std::vector<std::shared_ptr<IValidator>> members, int mode);
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  // The refusing members' messages joined by " and" (mode all) or " or"
+  // (mode any) and a line break; before any whole check every member counts
+  // as refusing.
+  std::string GetErrorString() override;
+
+ private:
+  struct Entry {
+    bool lastResult = false;
+    std::shared_ptr<IValidator> validator;
+  };
+  bool Combine(const std::vector<bool>& results) const;
+
+  std::vector<Entry> m_entries;
+  int m_mode;
+};
+
+// A decimal number (an optional sign, digits with at most one point, a digit
+// last; no exponent) within min and max, both included.
+class DoubleRangeValidator : public IHasErrorString, public IValidator {
+ public:
+  // The limits are put in order when given the other way round.
+  DoubleRangeValidator(double min, double max);
+  explicit DoubleRangeValidator(std::pair<double, double> range) : DoubleRangeValidator(range.first, range.second) {}
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  // "value must be in range MIN to MAX" with six decimals, unless replaced.
+  std::string GetErrorString() override;
+  void SetErrorString(std::string text) { m_error = std::move(text); }
+
+ private:
+  double m_min;
+  double m_max;
+  std::string m_error;
+};
+
+}  // namespace qv::dlg
