@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "common/log.h"
+#include "common/outside_text.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -102,6 +104,16 @@ void Configure(IQVCoreContext& context, const Side& side) {
 }
 
 }  // namespace midi_device_helpers
+
+void LogMidiDevices() {
+  // Device names come from drivers: escaped like any outside text.
+  for (const MidiDeviceEntry& device : midi_device_helpers::Outputs()) {
+    QV_LOG_INFO("MIDI output device {}: {}", device.id, OutsideText(device.name));
+  }
+  for (const MidiDeviceEntry& device : midi_device_helpers::Inputs()) {
+    QV_LOG_INFO("MIDI input device {}: {}", device.id, OutsideText(device.name));
+  }
+}
 
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists) {
   return std::exchange(midi_device_helpers::Installed(), std::move(lists));

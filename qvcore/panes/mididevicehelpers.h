@@ -29,6 +29,11 @@ struct MidiDeviceLists {
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists);
 const MidiDeviceLists& GetMidiDeviceLists();
 
+// Logs every output device (the MIDI mapper last) and every input device of
+// the installed lists at info level, one line each: "MIDI output device {}:
+// {}" and "MIDI input device {}: {}" with the number and the escaped name.
+void LogMidiDevices();
+
 // A device the dialog can preselect; not valid when the system has none of
 // that side.
 struct MidiDeviceChoice {
