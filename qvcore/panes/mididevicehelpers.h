@@ -55,4 +55,11 @@ MidiDeviceChoice DefaultMidiOutSelection();
 void ConfigureMidiInDevice(IQVCoreContext& context);
 void ConfigureMidiOutDevice(IQVCoreContext& context);
 
+namespace MidiManager {
+// Asks, with a warning and Yes and No, whether to go on with some outputs on
+// the MIDI mapper and some on devices of their own (string 435, captioned
+// with the program's title); true for Yes.
+bool ConfirmMixedMapperDevices(IQVCoreContext& context);
+}  // namespace MidiManager
+
 }  // namespace qv

@@ -83,6 +83,9 @@ class MidiInputRecorder final : public IMidiInputRecorder {
     if (m_buffersReady) {
       ReleaseBuffers();
     }
+    // When this was the last holder the device closes here, and its closing
+    // report still reaches the handler.
+    m_input.reset();
     if (m_target != 0) {
       RecorderTargets::Get().Remove(m_target);
     }

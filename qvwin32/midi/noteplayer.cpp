@@ -173,7 +173,12 @@ void SimpleNotePlayer::PlayNote(std::uint16_t channel, std::uint16_t program, st
   send(out, ShortMessage(0xB0u + ch, 0x1B, 0x7F));
   send(out, ShortMessage(0x90u + ch, note, velocity));
   if (durationMs > 0) {
-    std::this_thread::sleep_until(DeadlineAfter(durationMs));
+    // A sleep may end early by a part of the system's tick: sleep again for
+    // what is left.
+    const auto deadline = DeadlineAfter(durationMs);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+      std::this_thread::sleep_for(deadline - now);
+    }
   }
   send(out, ShortMessage(0x80u + ch, note, 0));
 }

@@ -184,11 +184,13 @@ ScriptedWinmm::ScriptedWinmm(std::vector<ScriptedMidiDevice> outputs, std::vecto
       open->second.queue.clear();
     }
     // The device gives every queued buffer back, empty.
+    std::vector<InputReport> returned;
     for (MIDIHDR* header : input.queue) {
       header->dwBytesRecorded = 0;
       SetHeaderFlags(header, MHDR_DONE, MHDR_INQUEUE);
-      CallOnThread(input, in, MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), 0);
+      returned.push_back({MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), 0});
     }
+    CallOnThread(input, in, returned);
     return MMSYSERR_NOERROR;
   };
   f.inPrepareHeader = [this](HMIDIIN in, MIDIHDR* header, UINT size) -> MMRESULT {
@@ -338,14 +340,17 @@ MMRESULT ScriptedWinmm::Caps(UINT_PTR id, bool output, void* caps) {
   return MMSYSERR_NOERROR;
 }
 
-void ScriptedWinmm::CallOnThread(const Input& input, HMIDIIN handle, UINT message, DWORD_PTR first,
-                                 DWORD_PTR second) {
-  if (input.callback == 0) {
+void ScriptedWinmm::CallOnThread(const Input& input, HMIDIIN handle, const std::vector<InputReport>& reports) {
+  if (input.callback == 0 || reports.empty()) {
     return;
   }
   const auto callback =
       reinterpret_cast<void(CALLBACK*)(HMIDIIN, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)>(input.callback);
-  std::thread([&] { callback(handle, message, input.instance, first, second); }).join();
+  std::thread([&] {
+    for (const InputReport& report : reports) {
+      callback(handle, report.message, input.instance, report.first, report.second);
+    }
+  }).join();
 }
 
 HMIDIIN ScriptedWinmm::FindInput(std::int32_t device) const {
@@ -357,7 +362,7 @@ HMIDIIN ScriptedWinmm::FindInput(std::int32_t device) const {
   return nullptr;
 }
 
-void ScriptedWinmm::DeliverInput(std::int32_t device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+void ScriptedWinmm::DeliverInput(std::int32_t device, const std::vector<InputReport>& reports) {
   Input input;
   HMIDIIN handle = nullptr;
   {
@@ -368,7 +373,7 @@ void ScriptedWinmm::DeliverInput(std::int32_t device, UINT message, DWORD_PTR fi
     }
     input = m_inputsOpen.at(handle);
   }
-  CallOnThread(input, handle, message, first, second);
+  CallOnThread(input, handle, reports);
 }
 
 bool ScriptedWinmm::ReturnBuffer(std::int32_t device, const std::vector<std::uint8_t>& bytes) {
@@ -390,7 +395,7 @@ bool ScriptedWinmm::ReturnBuffer(std::int32_t device, const std::vector<std::uin
   std::memcpy(header->lpData, bytes.data(), length);
   header->dwBytesRecorded = static_cast<DWORD>(length);
   SetHeaderFlags(header, MHDR_DONE, MHDR_INQUEUE);
-  CallOnThread(input, handle, MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), 0);
+  CallOnThread(input, handle, {{MIM_LONGDATA, reinterpret_cast<DWORD_PTR>(header), 0}});
   return true;
 }
 

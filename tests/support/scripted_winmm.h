@@ -72,9 +72,18 @@ class ScriptedWinmm {
   // Buffers queued on the open input device.
   int QueuedBuffers(std::int32_t device) const;
 
-  // Calls the callback of the open input device with the message from a
-  // thread of the table's own, and waits until it has returned.
-  void DeliverInput(std::int32_t device, UINT message, DWORD_PTR first, DWORD_PTR second);
+  // One report of an input device: message and its two values.
+  struct InputReport {
+    UINT message = 0;
+    DWORD_PTR first = 0;
+    DWORD_PTR second = 0;
+  };
+  // Calls the callback of the open input device with the reports, in order,
+  // from a thread of the table's own, and waits until it has returned.
+  void DeliverInput(std::int32_t device, const std::vector<InputReport>& reports);
+  void DeliverInput(std::int32_t device, UINT message, DWORD_PTR first, DWORD_PTR second) {
+    DeliverInput(device, {{message, first, second}});
+  }
   // Writes the bytes into the first queued buffer of the input device and
   // returns it (MIM_LONGDATA) from a thread of its own; false when none is
   // queued.
@@ -97,7 +106,7 @@ class ScriptedWinmm {
   MMRESULT ErrorText(MMRESULT code, char* text, UINT size);
   MMRESULT Caps(UINT_PTR id, bool output, void* caps);
   // Calls an input callback on a thread of its own, the table unlocked.
-  static void CallOnThread(const Input& input, HMIDIIN handle, UINT message, DWORD_PTR first, DWORD_PTR second);
+  static void CallOnThread(const Input& input, HMIDIIN handle, const std::vector<InputReport>& reports);
   HMIDIIN FindInput(std::int32_t device) const;
   void CompleteLater(MIDIHDR* header, std::chrono::milliseconds delay);
 

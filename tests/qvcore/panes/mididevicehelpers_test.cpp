@@ -97,6 +97,20 @@ TEST_F(MidiDeviceHelpersTest, TheDeviceListsAreLoggedOneDeviceALineWithTheDriver
                                              "MIDI input device 0: Keys In"}));
 }
 
+TEST_F(MidiDeviceHelpersTest, AMixOfMapperAndDirectOutputsGoesOnOnlyWhenTheUserSaysYes) {
+  const ResourceStringLoader loader = SetResourceStringLoader([](int id) -> std::string {
+    return id == 453 ? "Quillotone Solivane 5" : id == 435 ? "Some output devices are set to MIDI Mapper" : "";
+  });
+  ScriptedMessageBox box({test::kAnswerYes, test::kAnswerNo, test::kAnswerCancel});
+  EXPECT_TRUE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  EXPECT_FALSE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  EXPECT_FALSE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  const ScriptedMessageBox::Call question{nullptr, "Some output devices are set to MIDI Mapper",
+                                          "Quillotone Solivane 5", 2, 2};
+  EXPECT_EQ(box.Calls(), std::vector<ScriptedMessageBox::Call>(3, question));
+  SetResourceStringLoader(loader);
+}
+
 TEST_F(MidiDeviceHelpersTest, ConfiguringOutThenInSetsAllFiveDevicesAndNamesEachInAMessage) {
   ScriptedMessageBox box({test::kAnswerOk, test::kAnswerOk});
   ControlFlags& flags = m_context.GetControlFlags();
