@@ -95,6 +95,10 @@ class MidiInputRecorder final : public IMidiInputRecorder {
   MidiInputRecorder& operator=(const MidiInputRecorder&) = delete;
 
   bool Open() override {
+    // Opened once; a second Open takes the first one's buffers back first.
+    if (m_buffersReady) {
+      ReleaseBuffers();
+    }
     if (m_target == 0) {
       m_target = RecorderTargets::Get().Add(m_handler);
     }

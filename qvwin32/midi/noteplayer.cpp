@@ -41,8 +41,8 @@ ClickNote ReadClick(const IConfig& config, const std::string& prefix, int pitch,
 class SimpleMetronomePlayer final : public IMetronomePlayer {
  public:
   ~SimpleMetronomePlayer() override {
-    // Only what Start made and a failed Start left behind; a running player
-    // has been stopped by its owner.
+    // Its owner stops it first; if not, no routine may outlive the player.
+    Stop();
     CloseEvents();
   }
 

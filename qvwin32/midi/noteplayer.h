@@ -75,7 +75,7 @@ class IMetronomePlayer {
   virtual int Stop() = 0;
 };
 
-// A stopped metronome player. Its owner stops it before freeing it.
+// A stopped metronome player; freeing it stops it.
 std::unique_ptr<IMetronomePlayer> CreateMetronomePlayer();
 
 }  // namespace qv::play
