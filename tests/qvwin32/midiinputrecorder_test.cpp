@@ -76,6 +76,12 @@ TEST_F(RecorderTest, OpeningQueuesTheBuffersOfTheSettingsOnTheDevice) {
   }
   EXPECT_EQ(recorder->GetInputHandle(), MidiDeviceManager::OpenInputDevice(0, nullptr, 0));
   EXPECT_TRUE(recorder->GetErrorText().empty());
+
+  // Opened again, it takes its first buffers back before it queues new ones.
+  ASSERT_TRUE(recorder->Open());
+  EXPECT_EQ(m_winmm.QueuedBuffers(0), 2);
+  EXPECT_EQ(m_winmm.Count("GlobalAlloc"), 4);
+  EXPECT_EQ(m_winmm.Count("GlobalFree"), 2);
 }
 
 TEST_F(RecorderTest, EveryMessageOfTheDeviceReachesTheHandlerOnTheDevicesThreadUnchanged) {

@@ -187,6 +187,18 @@ TEST(MetronomePlayerTest, StopWaitsForAClickLongerThanThePeriodToEnd) {
   EXPECT_THAT(std::vector<unsigned>(clicked.begin(), clicked.begin() + 2), ElementsAre(76, 77));
 }
 
+TEST(MetronomePlayerTest, FreeingARunningPlayerStopsItsClicks) {
+  ScriptedWinmm winmm({{"Synth", MOD_SYNTH}});
+  auto metronome = CreateMetronomePlayer();
+  ASSERT_EQ(metronome->Start(TestClicks(4)), 0);
+  WaitForNotes(winmm, 1);
+  metronome.reset();
+  EXPECT_EQ(winmm.Count("DeleteTimerQueueEx"), 1);
+  const std::size_t heard = winmm.ShortMessages().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_EQ(winmm.ShortMessages().size(), heard);
+}
+
 TEST(MetronomePlayerTest, AStartThatFailsSaysWhereAndLeavesThePlayerStopped) {
   struct Case {
     const char* call;
