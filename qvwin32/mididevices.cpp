@@ -62,20 +62,78 @@ constexpr std::array<WORD, 5> kPreferredTechnologies{MOD_FMSYNTH, MOD_SYNTH, MOD
 }  // namespace midi_devices
 
 WinmmMidiDeviceFunctions RealWinmmMidiDeviceFunctions() {
-  WinmmMidiDeviceFunctions functions;
-  functions.outGetNumDevs = [] { return ::midiOutGetNumDevs(); };
-  functions.outGetDevCapsA = [](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) {
-    return ::midiOutGetDevCapsA(id, caps, size);
+  WinmmMidiDeviceFunctions f;
+  f.outGetNumDevs = [] { return ::midiOutGetNumDevs(); };
+  f.outGetDevCapsA = [](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) { return ::midiOutGetDevCapsA(id, caps, size); };
+  f.inGetNumDevs = [] { return ::midiInGetNumDevs(); };
+  f.inGetDevCapsA = [](UINT_PTR id, MIDIINCAPSA* caps, UINT size) { return ::midiInGetDevCapsA(id, caps, size); };
+
+  f.outOpen = [](HMIDIOUT* out, UINT id, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
+    return ::midiOutOpen(out, id, callback, instance, flags);
   };
-  functions.inGetNumDevs = [] { return ::midiInGetNumDevs(); };
-  functions.inGetDevCapsA = [](UINT_PTR id, MIDIINCAPSA* caps, UINT size) {
-    return ::midiInGetDevCapsA(id, caps, size);
+  f.outClose = [](HMIDIOUT out) { return ::midiOutClose(out); };
+  f.outShortMsg = [](HMIDIOUT out, DWORD message) { return ::midiOutShortMsg(out, message); };
+  f.outLongMsg = [](HMIDIOUT out, MIDIHDR* header, UINT size) { return ::midiOutLongMsg(out, header, size); };
+  f.outPrepareHeader = [](HMIDIOUT out, MIDIHDR* header, UINT size) {
+    return ::midiOutPrepareHeader(out, header, size);
   };
-  return functions;
+  f.outUnprepareHeader = [](HMIDIOUT out, MIDIHDR* header, UINT size) {
+    return ::midiOutUnprepareHeader(out, header, size);
+  };
+  f.outReset = [](HMIDIOUT out) { return ::midiOutReset(out); };
+  f.outGetErrorTextA = [](MMRESULT code, char* text, UINT size) { return ::midiOutGetErrorTextA(code, text, size); };
+  f.outCachePatches = [](HMIDIOUT out, UINT bank, WORD* patches, UINT flags) {
+    return ::midiOutCachePatches(out, bank, patches, flags);
+  };
+  f.outCacheDrumPatches = [](HMIDIOUT out, UINT patch, WORD* keys, UINT flags) {
+    return ::midiOutCacheDrumPatches(out, patch, keys, flags);
+  };
+
+  f.inOpen = [](HMIDIIN* in, UINT id, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) {
+    return ::midiInOpen(in, id, callback, instance, flags);
+  };
+  f.inClose = [](HMIDIIN in) { return ::midiInClose(in); };
+  f.inStart = [](HMIDIIN in) { return ::midiInStart(in); };
+  f.inStop = [](HMIDIIN in) { return ::midiInStop(in); };
+  f.inReset = [](HMIDIIN in) { return ::midiInReset(in); };
+  f.inPrepareHeader = [](HMIDIIN in, MIDIHDR* header, UINT size) { return ::midiInPrepareHeader(in, header, size); };
+  f.inUnprepareHeader = [](HMIDIIN in, MIDIHDR* header, UINT size) {
+    return ::midiInUnprepareHeader(in, header, size);
+  };
+  f.inAddBuffer = [](HMIDIIN in, MIDIHDR* header, UINT size) { return ::midiInAddBuffer(in, header, size); };
+  f.inGetErrorTextA = [](MMRESULT code, char* text, UINT size) { return ::midiInGetErrorTextA(code, text, size); };
+
+  f.createEvent = [](BOOL manualReset, BOOL initialState) {
+    return ::CreateEventA(nullptr, manualReset, initialState, nullptr);
+  };
+  f.createTimerQueue = [] { return ::CreateTimerQueue(); };
+  f.createTimerQueueTimer = [](HANDLE* timer, HANDLE queue, WAITORTIMERCALLBACK callback, void* parameter,
+                               DWORD dueTime, DWORD period, ULONG flags) {
+    return ::CreateTimerQueueTimer(timer, queue, callback, parameter, dueTime, period, flags);
+  };
+  f.deleteTimerQueueEx = [](HANDLE queue, HANDLE completionEvent) {
+    return ::DeleteTimerQueueEx(queue, completionEvent);
+  };
+  f.globalAlloc = [](UINT flags, SIZE_T bytes) { return ::GlobalAlloc(flags, bytes); };
+  f.globalLock = [](HGLOBAL memory) { return ::GlobalLock(memory); };
+  f.globalUnlock = [](HGLOBAL memory) { return ::GlobalUnlock(memory); };
+  f.globalFree = [](HGLOBAL memory) { return ::GlobalFree(memory); };
+  return f;
 }
 
 WinmmMidiDeviceFunctions SetWinmmMidiDeviceFunctions(WinmmMidiDeviceFunctions functions) {
   return std::exchange(midi_devices::Installed(), std::move(functions));
+}
+
+const WinmmMidiDeviceFunctions& Winmm() { return midi_devices::Installed(); }
+
+bool DeviceSupportsPatchCaching(std::int32_t id) {
+  MIDIOUTCAPSA caps{};
+  const auto& query = Winmm().outGetDevCapsA;
+  if (!query || query(static_cast<UINT_PTR>(static_cast<UINT>(id)), &caps, sizeof(caps)) != MMSYSERR_NOERROR) {
+    return false;
+  }
+  return (caps.dwSupport & MIDICAPS_CACHE) != 0;
 }
 
 std::vector<MidiDeviceEntry> GetMidiOutputDevices() {

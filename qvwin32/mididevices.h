@@ -3,8 +3,9 @@
 // The system's MIDI devices as winmm reports them: the device lists of the
 // settings commands and dialogs, and the default devices proposed on the
 // first start and by the start-up device configuration. No device is opened
-// here.
+// here (midi/mididevicemanager.h opens them).
 
+#include <cstdint>
 #include <vector>
 
 #include "qvcleancore/settings/midi_device_entry.h"
@@ -22,5 +23,8 @@ std::vector<MidiDeviceEntry> GetMidiInputDevices();
 // has one of them) for all four outputs, and input 0. A side without devices
 // is logged as a warning and keeps its flag clear. Never throws.
 MidiDeviceSelection GetDefaultMidiDeviceSelection();
+// Whether the output can cache patches (MIDICAPS_CACHE); false when its
+// capabilities cannot be read, as for a number that names no device.
+bool DeviceSupportsPatchCaching(std::int32_t id);
 
 }  // namespace qv::win

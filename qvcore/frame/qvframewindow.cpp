@@ -147,6 +147,7 @@ void QVFrameWindow::Setup() {
   } else {
     QV_LOG_INFO("unknown platform");
   }
+  LogMidiDevices();
   if (m_context->GetApplicationTitle().empty()) {
     m_context->SetApplicationTitle(frame_window::kProgramTitle);
   }
@@ -752,6 +753,14 @@ void QVFrameWindow::SetCurrentPalette(IPalette* palette) {
   if (INotifier* notifier = m_context->GetNotifier()) {
     notifier->Notify(PropertyId::CurrentPalette, palette != nullptr ? palette->GetName() : std::string());
   }
+}
+
+bool QVFrameWindow::PostPlayerMessage(int kind, int first, int second) {
+  if (kind < 0 || kind > static_cast<int>(kLastPlayerMessage - kFirstPlayerMessage)) {
+    return false;
+  }
+  return m_poster->PostWindowMessage(kFirstPlayerMessage + static_cast<unsigned>(kind),
+                                     static_cast<std::uint64_t>(static_cast<std::int64_t>(first)), second);
 }
 
 void QVFrameWindow::MessageParser(std::string text) { ParseAndPostTextCommand(text, *m_poster); }

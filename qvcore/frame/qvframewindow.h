@@ -127,6 +127,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
   CommandRegistry& GetCommandRegistry() { return m_registry; }
 
+  // Posts a report of the player (kind 0 to 4, two values) to this window as
+  // message 1084 + kind, which publishes it on the notification bus on the
+  // user-interface thread. Any thread (the play timer's); false, posting
+  // nothing, for another kind and before or after the native window.
+  bool PostPlayerMessage(int kind, int first, int second);
+
   // The panes, made by the constructor; their native windows by Setup.
   IconWindow* GetIconWindow() const { return m_iconWindow; }
   StatusWindow* GetStatusWindow() const { return m_statusWindow; }

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "common/log.h"
+#include "common/outside_text.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -46,11 +48,16 @@ MidiDeviceChoice ChoiceOf(std::int32_t id, const std::vector<MidiDeviceEntry>& d
   return {{id, {}}, true};
 }
 
-void Tell(IQVCoreContext& context, const std::string& text) {
-  // Stateless: one of our own serves when the context hands out none.
+// Stateless: one of our own serves when the context hands out none.
+template <typename... Args>
+int ShowDeviceMessage(IQVCoreContext& context, Args... args) {
   ResourceInterface fallback;
   ResourceInterface* resources = context.GetResourceInterface();
-  (resources != nullptr ? resources : &fallback)->ShowMessage(nullptr, text, kCaptionString, kButtonsOk, kNoIcon);
+  return (resources != nullptr ? resources : &fallback)->ShowMessage(nullptr, args...);
+}
+
+void Tell(IQVCoreContext& context, const std::string& text) {
+  ShowDeviceMessage(context, std::string_view(text), kCaptionString, kButtonsOk, kNoIcon);
 }
 
 // What tells the input side from the output side.
@@ -103,6 +110,16 @@ void Configure(IQVCoreContext& context, const Side& side) {
 
 }  // namespace midi_device_helpers
 
+void LogMidiDevices() {
+  // Device names come from drivers: escaped like any outside text.
+  for (const MidiDeviceEntry& device : midi_device_helpers::Outputs()) {
+    QV_LOG_INFO("MIDI output device {}: {}", device.id, OutsideText(device.name));
+  }
+  for (const MidiDeviceEntry& device : midi_device_helpers::Inputs()) {
+    QV_LOG_INFO("MIDI input device {}: {}", device.id, OutsideText(device.name));
+  }
+}
+
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists) {
   return std::exchange(midi_device_helpers::Installed(), std::move(lists));
 }
@@ -120,5 +137,18 @@ void ConfigureMidiInDevice(IQVCoreContext& context) {
 void ConfigureMidiOutDevice(IQVCoreContext& context) {
   midi_device_helpers::Configure(context, midi_device_helpers::kOutput);
 }
+
+namespace MidiManager {
+
+bool ConfirmMixedMapperDevices(IQVCoreContext& context) {
+  constexpr int kMixedMapperQuestion = 435;
+  constexpr int kButtonsYesNo = 2;
+  constexpr int kWarningIcon = 2;
+  constexpr int kAnswerYes = 1;
+  return midi_device_helpers::ShowDeviceMessage(context, kMixedMapperQuestion, midi_device_helpers::kCaptionString,
+                                                kButtonsYesNo, kWarningIcon) == kAnswerYes;
+}
+
+}  // namespace MidiManager
 
 }  // namespace qv

@@ -29,6 +29,11 @@ struct MidiDeviceLists {
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists);
 const MidiDeviceLists& GetMidiDeviceLists();
 
+// Logs every output device (the MIDI mapper last) and every input device of
+// the installed lists at info level, one line each: "MIDI output device {}:
+// {}" and "MIDI input device {}: {}" with the number and the escaped name.
+void LogMidiDevices();
+
 // A device the dialog can preselect; not valid when the system has none of
 // that side.
 struct MidiDeviceChoice {
@@ -49,5 +54,12 @@ MidiDeviceChoice DefaultMidiOutSelection();
 // in which case nothing changes.
 void ConfigureMidiInDevice(IQVCoreContext& context);
 void ConfigureMidiOutDevice(IQVCoreContext& context);
+
+namespace MidiManager {
+// Asks, with a warning and Yes and No, whether to go on with some outputs on
+// the MIDI mapper and some on devices of their own (string 435, captioned
+// with the program's title); true for Yes.
+bool ConfirmMixedMapperDevices(IQVCoreContext& context);
+}  // namespace MidiManager
 
 }  // namespace qv

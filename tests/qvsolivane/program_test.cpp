@@ -293,6 +293,14 @@ TEST(ProgramMidiDevices, TheSettingsAskTheStartToConfigureTheDefaultDevices) {
     EXPECT_THAT(
         text, HasSubstr("no MIDI input devices were found; recording has nothing to listen to until one is connected"));
   }
+  // The start lists every device, the mapper among the outputs at least.
+  std::size_t listed = 0;
+  for (std::size_t at = text.find("MIDI output device "); at != std::string::npos;
+       at = text.find("MIDI output device ", at + 1)) {
+    ++listed;
+  }
+  EXPECT_EQ(listed, ::midiOutGetNumDevs() + 1u) << text;
+  EXPECT_THAT(text, HasSubstr("MIDI output device -1: "));
 }
 
 // The display objects that each paint of the page window showed and left

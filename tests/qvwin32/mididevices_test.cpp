@@ -4,9 +4,7 @@
 #include "qvwin32/mididevices.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,64 +12,13 @@
 
 #include "qvwin32/winmm_midi_functions.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scripted_winmm.h"
 
 namespace qv::win {
 namespace {
 
-struct FakeMidiDevice {
-  std::string name;  // the bytes of the name field, up to its 32
-  WORD technology = MOD_MIDIPORT;
-};
-
-template <typename Caps>
-void FillMidiCaps(const FakeMidiDevice& device, Caps* caps) {
-  *caps = Caps{};
-  std::memcpy(caps->szPname, device.name.data(), std::min(device.name.size(), sizeof(caps->szPname)));
-  if constexpr (std::is_same_v<Caps, MIDIOUTCAPSA>) {
-    caps->wTechnology = device.technology;
-  }
-}
-
-// Stands in for winmm with the given devices while it lives.
-class FakeWinmm {
- public:
-  FakeWinmm(std::vector<FakeMidiDevice> outputs, std::vector<FakeMidiDevice> inputs, std::string mapperName = "Mapper")
-      : m_outputs(std::move(outputs)), m_inputs(std::move(inputs)), m_mapper{std::move(mapperName), MOD_MAPPER} {
-    WinmmMidiDeviceFunctions fake;
-    fake.outGetNumDevs = [this] { return static_cast<UINT>(m_outputs.size()); };
-    fake.outGetDevCapsA = [this](UINT_PTR id, MIDIOUTCAPSA* caps, UINT size) -> MMRESULT {
-      EXPECT_EQ(size, sizeof(MIDIOUTCAPSA));
-      if (id == MIDI_MAPPER) {
-        FillMidiCaps(m_mapper, caps);
-        return MMSYSERR_NOERROR;
-      }
-      if (id >= m_outputs.size()) {
-        return MMSYSERR_BADDEVICEID;
-      }
-      FillMidiCaps(m_outputs[id], caps);
-      return MMSYSERR_NOERROR;
-    };
-    fake.inGetNumDevs = [this] { return static_cast<UINT>(m_inputs.size()); };
-    fake.inGetDevCapsA = [this](UINT_PTR id, MIDIINCAPSA* caps, UINT size) -> MMRESULT {
-      EXPECT_EQ(size, sizeof(MIDIINCAPSA));
-      if (id >= m_inputs.size()) {
-        return MMSYSERR_BADDEVICEID;
-      }
-      FillMidiCaps(m_inputs[id], caps);
-      return MMSYSERR_NOERROR;
-    };
-    m_previous = SetWinmmMidiDeviceFunctions(std::move(fake));
-  }
-  ~FakeWinmm() { SetWinmmMidiDeviceFunctions(std::move(m_previous)); }
-  FakeWinmm(const FakeWinmm&) = delete;
-  FakeWinmm& operator=(const FakeWinmm&) = delete;
-
- private:
-  std::vector<FakeMidiDevice> m_outputs;
-  std::vector<FakeMidiDevice> m_inputs;
-  FakeMidiDevice m_mapper;
-  WinmmMidiDeviceFunctions m_previous;
-};
+using FakeMidiDevice = test::ScriptedMidiDevice;
+using FakeWinmm = test::ScriptedWinmm;
 
 TEST(MidiDeviceListsTest, DevicesComeInNumberOrderWithTheirNameBytesAndTheMapperLast) {
   // 32 bytes without an end mark: only the first 31 are the name.
@@ -153,6 +100,17 @@ TEST(MidiDeviceListsTest, OneSideWithoutDevicesLeavesTheOtherChosen) {
   const MidiDeviceSelection selection = GetDefaultMidiDeviceSelection();
   EXPECT_FALSE(selection.hasOutputDevice);
   EXPECT_TRUE(selection.hasInputDevice);
+}
+
+TEST(MidiDeviceListsTest, PatchCachingIsSupportedWhenTheDeviceSaysSo) {
+  FakeWinmm winmm({{"Plain"}, {"Caching", MOD_SYNTH, MIDICAPS_CACHE | MIDICAPS_VOLUME}, {"Volume", MOD_SYNTH,
+                                                                                        MIDICAPS_VOLUME}});
+  EXPECT_FALSE(DeviceSupportsPatchCaching(0));
+  EXPECT_TRUE(DeviceSupportsPatchCaching(1));
+  EXPECT_FALSE(DeviceSupportsPatchCaching(2));
+  EXPECT_FALSE(DeviceSupportsPatchCaching(7));  // no such device
+  winmm.Fail("midiOutGetDevCapsA", MMSYSERR_NODRIVER);
+  EXPECT_FALSE(DeviceSupportsPatchCaching(1));
 }
 
 // The system's own winmm (no MIDI device under Wine here, some on a real

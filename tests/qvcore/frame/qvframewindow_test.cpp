@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -317,6 +318,34 @@ TEST_F(FrameWindowTest, PrivateMessagesReachTheNotifier) {
   EXPECT_EQ(subscriber.PropertyValues(PropertyId::PlayTick), std::vector<std::string>{"-5"});
   EXPECT_FALSE(m_frame->OnUserMessage(1083, 0, 0));
   EXPECT_FALSE(m_frame->OnUserMessage(1089, 0, 0));
+}
+
+TEST_F(FrameWindowTest, PlayerReportsPostedFromAnotherThreadArePublishedWhenTheWindowHandlesThem) {
+  std::vector<std::thread::id> publishers;
+  auto connection = m_notifier.SubscribeEvent(
+      [&publishers](EventType, int, int) { publishers.push_back(std::this_thread::get_id()); });
+  test::RecordingSubscriber subscriber(m_notifier);
+  m_factory.queue.clear();
+  std::thread timer([this] {
+    EXPECT_TRUE(m_frame->PostPlayerMessage(1, 480, -7));
+    EXPECT_TRUE(m_frame->PostPlayerMessage(3, 11, 0));
+    EXPECT_TRUE(m_frame->PostPlayerMessage(4, 0, 0));
+    EXPECT_FALSE(m_frame->PostPlayerMessage(5, 0, 0));
+    EXPECT_FALSE(m_frame->PostPlayerMessage(-1, 0, 0));
+  });
+  timer.join();
+  EXPECT_TRUE(subscriber.Events().empty());  // nothing is published on the timer's thread
+  ASSERT_EQ(m_factory.queue.size(), 3u);
+  EXPECT_EQ(m_factory.queue.front().message, 1085u);
+  while (!m_factory.queue.empty()) {
+    const auto posted = m_factory.queue.front();
+    m_factory.queue.pop_front();
+    m_factory.Dispatch(posted);
+  }
+  EXPECT_EQ(subscriber.Events(),
+            (std::vector<test::RecordingSubscriber::Event>{
+                {EventType::PlayTick, 480, -7}, {EventType::PlayFinished, 11, 0}, {static_cast<EventType>(4), 0, 0}}));
+  EXPECT_EQ(publishers, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 
 TEST_F(FrameWindowTest, TextCommandsGoToThePeerUntilTheWindowIsGone) {

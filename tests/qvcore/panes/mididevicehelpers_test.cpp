@@ -16,6 +16,7 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace qv {
@@ -82,6 +83,33 @@ class MidiDeviceHelpersTest : public ::testing::Test {
   ResourceInterface m_resources;
   test::FakeContext m_context;
 };
+
+TEST_F(MidiDeviceHelpersTest, TheDeviceListsAreLoggedOneDeviceALineWithTheDriversNamesEscaped) {
+  Install(DefaultDevices(true, 0, true, 0), {{0, "Port\nA"}, {-1, "Mapper"}}, {{0, "Keys In"}});
+  test::LogCapture log;
+  LogMidiDevices();
+  std::vector<std::string> lines;
+  for (const test::LogRecord& record : log.Records()) {
+    EXPECT_EQ(record.level, spdlog::level::info);
+    lines.push_back(record.message);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"MIDI output device 0: Port\\nA", "MIDI output device -1: Mapper",
+                                             "MIDI input device 0: Keys In"}));
+}
+
+TEST_F(MidiDeviceHelpersTest, AMixOfMapperAndDirectOutputsGoesOnOnlyWhenTheUserSaysYes) {
+  const ResourceStringLoader loader = SetResourceStringLoader([](int id) -> std::string {
+    return id == 453 ? "Quillotone Solivane 5" : id == 435 ? "Some output devices are set to MIDI Mapper" : "";
+  });
+  ScriptedMessageBox box({test::kAnswerYes, test::kAnswerNo, test::kAnswerCancel});
+  EXPECT_TRUE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  EXPECT_FALSE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  EXPECT_FALSE(MidiManager::ConfirmMixedMapperDevices(m_context));
+  const ScriptedMessageBox::Call question{nullptr, "Some output devices are set to MIDI Mapper",
+                                          "Quillotone Solivane 5", 2, 2};
+  EXPECT_EQ(box.Calls(), std::vector<ScriptedMessageBox::Call>(3, question));
+  SetResourceStringLoader(loader);
+}
 
 TEST_F(MidiDeviceHelpersTest, ConfiguringOutThenInSetsAllFiveDevicesAndNamesEachInAMessage) {
   ScriptedMessageBox box({test::kAnswerOk, test::kAnswerOk});
