@@ -1,5 +1,5 @@
 // Saving and loading a native document of 100,000 notes on one stave and on
-// 1, 16 or 64 tracks, and loading documents of 20,000 staves or 20,000 key
+// 1, 16 or 64 tracks (and loading it once, as a fresh program does), and loading documents of 20,000 staves or 20,000 key
 // signatures, in memory (no disk time in the figures).
 
 #include <benchmark/benchmark.h>
@@ -103,6 +103,16 @@ void LoadNotes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNotes);
 }
 BENCHMARK(LoadNotes)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// One load, as a program just started does it: run it alone
+// (--benchmark_filter=LoadNotesOnce/16) so that nothing before it has left
+// freed memory for the loaded song to reuse.
+void LoadNotesOnce(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  Fill(song, kNotes, static_cast<int>(state.range(0)));
+  LoadSaved(state, song, 0);
+}
+BENCHMARK(LoadNotesOnce)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void LoadBeamedNotes(benchmark::State& state) {
   qv::bench::NoteSong song;

@@ -58,6 +58,9 @@ class ByteWriter {
   void WriteI32LE(std::int32_t value) { WriteU32LE(static_cast<std::uint32_t>(value)); }
   void WriteBytes(std::span<const std::uint8_t> bytes);
   void WriteZeros(std::size_t count);
+  // Makes room for `count` more bytes at once, so a large output is not
+  // copied at every doubling.
+  void Reserve(std::size_t count) { m_bytes.reserve(m_bytes.size() + count); }
 
   std::size_t Size() const { return m_bytes.size(); }
   const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }

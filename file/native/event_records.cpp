@@ -106,9 +106,7 @@ void AddEvent(NativeReadContext& context, const std::shared_ptr<Track>& track, c
               const std::string& countName) {
   const auto event = std::make_shared<Kind>(context.context, context.song, context.notifier, context.undoManager,
                                             track, stave, fields.tick, fields.channel, status, data);
-  if (context.song) {
-    context.song->AddToList(event);
-  }
+  context.AddToSong(event);
   context.Count(countName);
 }
 
@@ -311,9 +309,7 @@ void ProcessGuitarTab(NativeInput& in, NativeReadContext& context, const std::sh
   const auto tab = std::make_shared<GuitarTab>(context.context, context.song, context.notifier, context.undoManager,
                                                track, stave, tick, pitch, definition->GetListingTitle(), showName,
                                                showMatrix, ObjectType::GuitarTab);
-  if (context.song) {
-    context.song->AddToList(tab);
-  }
+  context.AddToSong(tab);
 }
 
 }  // namespace qv::native

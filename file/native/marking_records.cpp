@@ -159,10 +159,8 @@ SharedFont FontAt(const RecordBody& body, std::size_t position) {
   return SharedFont(ReadFontRecord(RecordBody(std::move(block))));
 }
 
-void AddToSong(const NativeReadContext& context, const std::shared_ptr<IPersistable>& object) {
-  if (context.song) {
-    context.song->AddToList(object);
-  }
+void AddToSong(NativeReadContext& context, const std::shared_ptr<IPersistable>& object) {
+  context.AddToSong(object);
 }
 
 }  // namespace

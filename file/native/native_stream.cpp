@@ -9,6 +9,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stave.h"
@@ -179,6 +180,25 @@ void NativeReadContext::Count(const std::string& name, std::uint64_t count) {
   if (counts != nullptr) {
     (*counts)[name] += count;
   }
+}
+
+void NativeReadContext::AddToSong(const std::shared_ptr<IPersistable>& object) {
+  if (!song || !object) {
+    return;
+  }
+  if (!fileNotesLater || object->GetListType() != ListType::NoteList) {
+    song->AddToList(object);
+    return;
+  }
+  bl::ListUtils::GiveId(*object);
+  notesToFile.push_back(object);
+}
+
+void NativeReadContext::FileNotes() {
+  if (song && !notesToFile.empty()) {
+    bl::ListUtils::AddAllWithIds(song->GetNoteList(), *notifier, *undoManager, notesToFile);
+  }
+  notesToFile.clear();
 }
 
 void NativeReadContext::Count(const char* name, std::uint64_t count) {

@@ -171,6 +171,7 @@ class NativeOutput {
   void WriteI16(std::int16_t value) { m_writer.WriteI16LE(value); }
   void WriteI32(std::int32_t value) { m_writer.WriteI32LE(value); }
   void WriteBytes(std::span<const std::uint8_t> bytes) { m_writer.WriteBytes(bytes); }
+  void Reserve(std::size_t count) { m_writer.Reserve(count); }
 
   std::size_t Size() const { return m_writer.Size(); }
   const std::vector<std::uint8_t>& Bytes() const { return m_writer.Bytes(); }
@@ -262,6 +263,20 @@ struct NativeReadContext {
   const char* lastCountName = nullptr;
   std::uint64_t* lastCounter = nullptr;
 
+  // Whether objects of the song's note list wait in notesToFile (in file
+  // order, each with its id) for FileNotes to file them all at once: a
+  // document's notes come track by track, so filed one by one each would
+  // need a search of the list. The reader of a whole document sets it.
+  bool fileNotesLater = false;
+  std::vector<std::shared_ptr<IPersistable>> notesToFile;
+
+  // Files a score object read in the song: one of the note list joins
+  // notesToFile when fileNotesLater is set, any other goes to its list at
+  // once.
+  void AddToSong(const std::shared_ptr<IPersistable>& object);
+  // Files notesToFile in the song's note list, as filing each when it was
+  // read would have (equal keys in file order), and empties it.
+  void FileNotes();
   // Files a connector read from the connector section under its number.
   void AddConnector(std::int32_t linkNumber, std::shared_ptr<ConnectObject> entry);
   // The entry of the number; empty when there is none.

@@ -343,9 +343,7 @@ void ProcessNote(NativeInput& in, NativeReadContext& context, Tick tick, const s
     }
     ConnectLinks(links, note);
     undoPause.Resume();
-    if (context.song) {
-      context.song->AddToList(note);
-    }
+    context.AddToSong(note);
     context.Count("Note");
   } else {
     ReportLoadError(context, kTextNoteOutOfRange);

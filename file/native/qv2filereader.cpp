@@ -204,6 +204,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   context.bar = bar;
   context.atBar = atBar;
   context.counts = &counts;
+  context.fileNotesLater = true;
   context.reportError = [this](const std::string& first, const std::string& second) {
     return Error(0, first, second);
   };
@@ -304,6 +305,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
     }
   }
 
+  context.FileNotes();
   native::RepairConnectorsAfterLoad(context);
   native::AddNewDefinitions(context);
 

@@ -174,6 +174,9 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
     texts.Add(object);
   }
 
+  // Most records are the fixed size, a few longer: room for all at once.
+  out.Reserve((song.GetExtrasList().size() + song.GetNoteList().size() + song.GetTextList().size()) *
+              (native::kFixedRecordSize + 4) + tracks.size() * native::TrackHeaderSize(revision));
   context.linkCounter = 1;
   context.linkTable.clear();
   context.notesWritten.clear();

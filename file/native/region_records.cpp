@@ -88,7 +88,7 @@ NotePitch ClefCorrectedPitch(const NativeReadContext& context, const Stave& stav
 }
 
 void AddObject(NativeReadContext& context, const std::shared_ptr<IPersistable>& object) {
-  context.song->AddToList(object);
+  context.AddToSong(object);
   context.Count("Ornament");
 }
 

@@ -1,6 +1,9 @@
 #include "qvcleancore/song/listutils.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -133,6 +136,22 @@ std::uint64_t AddWithId(ObjectList& list, INotifier& notifier, IUndoManager& und
     }
   }
   return given;
+}
+
+std::uint64_t GiveId(IPersistable& object) { return EnsureId(object); }
+
+void AddAllWithIds(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
+                   const std::vector<std::shared_ptr<IPersistable>>& objects) {
+  std::vector<std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>> sorted;
+  sorted.reserve(objects.size());
+  for (const auto& object : objects) {
+    sorted.emplace_back(object->hashValue(), &object);
+  }
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& left, const auto& right) { return left.first < right.first; });
+  for (const auto& [key, object] : sorted) {
+    AddWithId(list, notifier, undoManager, *object);
+  }
 }
 
 bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,

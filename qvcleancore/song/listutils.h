@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "qvcleancore/song/object_list.h"
 
@@ -45,6 +46,17 @@ std::uint64_t Add(ObjectList& list, const std::shared_ptr<IPersistable>& object,
 // operation.
 std::uint64_t AddWithId(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                         const std::shared_ptr<IPersistable>& object);
+// Gives the object an id when it has none, as AddWithId does (returns it,
+// else 0): for a reader that files the object later with AddAllWithIds, so
+// that ids still follow the order the objects were read in.
+std::uint64_t GiveId(IPersistable& object);
+// AddWithId for each object in turn, with the same result: equal keys keep
+// the order given, each after those of its key already listed. The objects
+// are put in key order first, so that each is placed beside the one before
+// it without a search of the list (a reader of many tracks reads the notes
+// of one track after another).
+void AddAllWithIds(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
+                   const std::vector<std::shared_ptr<IPersistable>>& objects);
 // Takes the object itself (by identity) out of the list: Remove is
 // published, and with undo recording on the object is first disconnected
 // from its connectors (also when it is not in the list) and a removed record

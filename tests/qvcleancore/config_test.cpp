@@ -405,6 +405,32 @@ TEST(ConfigTest, CharactersTheParserCannotTestAreRefusedOutsideStringValuesAndCo
   EXPECT_EQ(fine->GetString("c", ""), "x y\xC3\xB6");
 }
 
+TEST(ConfigTest, TextTheParserOnceMisjudgedIsReadOrRefusedSafely) {
+  // The parser tests what it reads ahead over a malformed value, and what
+  // follows a line-ending backslash, against its white space; letters from
+  // the ranges that test once left undefined (U+00A1..U+0499,
+  // U+2FEE..U+33E7, U+FB26..U+FEFE) are no white space.
+  const std::string letters[] = {"\xC2\xA1", "\xC3\xA9", "\xD2\x99", "\xE3\x81\x82", "\xEF\xB4\xBF", "\xEF\xBB\xBE"};
+  const auto config = Loaded("x = 1\n");
+  for (const std::string& letter : letters) {
+    for (const std::string& text : {"LoadData =+\"C:\\\\Users\\\\Jos" + letter + "\"\n",
+                                    "en =[[2\"*lain" + letter + "\"\n", "Edit = 1''''''g'''\"\"\"''" + letter + "\n"}) {
+      std::istringstream in(text);
+      EXPECT_FALSE(config->Load(in).has_value()) << text;
+    }
+    const toml::table table = toml::parse("a = \"\"\"x \\\n  " + letter + "\"\"\"\nb = \"" + letter + "\"\n");
+    EXPECT_EQ(table["a"].value_or(std::string()), "x " + letter);
+    EXPECT_EQ(table["b"].value_or(std::string()), letter);
+  }
+  // A closing bracket of the other kind reaches the parser's value reader on
+  // itself, which it once asserted could not happen.
+  for (const std::string text : {"name = [}\n", "a = {a =[} {a = 1}}\n", "a = {b = ]}\n", "a = [1, }]\n"}) {
+    std::istringstream in(text);
+    EXPECT_FALSE(config->Load(in).has_value()) << text;
+  }
+  EXPECT_EQ(config->GetInt("x", 9), 1);
+}
+
 TEST(ConfigTest, EveryStringSavedReadsBackAndSavesToTheSameBytes) {
   // Strings that a literal or multi-line form cannot hold (a value holding
   // three apostrophes and a line break) or gives back otherwise (a leading

@@ -5,15 +5,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
 #include "file/native/connector_records.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/symbol.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/timesig.h"
@@ -535,6 +539,53 @@ TEST_F(NativeDocumentTest, SaveFileReplacesTheTargetAndLoadFileReadsItBack) {
   ASSERT_TRUE(std::get<2>(result));
   EXPECT_EQ(std::get<1>(result).at("Stave"), 1U);
   EXPECT_FALSE(std::get<2>(reader.LoadFile(m_temp / "missing.duz", 0, 0, false, nullptr)));
+}
+
+
+TEST_F(NativeDocumentTest, NotesAndEventsOfManyTracksLoadInKeyOrderWithEqualKeysInFileOrder) {
+  // The notes of a document come track by track; filed together after the
+  // last track, the list must be the one that filing each as read gives:
+  // by key, and objects of equal keys in file order (track by track).
+  auto song = NewSong();
+  auto upper = AddStave(*song, "Upper");
+  const std::vector<std::shared_ptr<Track>> tracks = {AddTrack(*song, "One"), AddTrack(*song, "Two"),
+                                                      AddTrack(*song, "Three")};
+  for (int i = 0; i < 30; ++i) {
+    // Every tick on every track, filed last track first, so that the song's
+    // own order of equal keys is not the file's.
+    for (auto track = tracks.rbegin(); track != tracks.rend(); ++track) {
+      File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, *track, upper, (i / 2) * 120,
+                               40 + i % 3, 120, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
+                               HeadType::Normal, Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0,
+                               Links{}, 0, false));
+      if (i % 4 == 0) {
+        File(*song, std::make_shared<Event>(&m_context, song, &m_notifier, &m_undoManager, *track, upper,
+                                            (i / 2) * 120, 2, Event::kStatus, EventImpl::Data{7, 100}));
+      }
+    }
+  }
+  using Entry = std::tuple<std::uint64_t, std::size_t, std::string, ObjectType, Tick>;
+  const auto entries = [&](const Song& from) {
+    std::vector<Entry> out;
+    for (const auto& [key, object] : from.GetNoteList()) {
+      const auto* music = dynamic_cast<const IMusicObjectBase*>(object.get());
+      const std::string track = music->GetTrack()->GetTrackName();
+      const auto position = static_cast<std::size_t>(
+          std::find_if(tracks.begin(), tracks.end(), [&](const auto& t) { return t->GetTrackName() == track; }) -
+          tracks.begin());
+      out.emplace_back(key, position, track, object->GetObjectType(), music->GetTick());
+    }
+    return out;
+  };
+  std::vector<Entry> expected = entries(*song);
+  std::stable_sort(expected.begin(), expected.end(), [](const Entry& left, const Entry& right) {
+    return std::tie(std::get<0>(left), std::get<1>(left)) < std::tie(std::get<0>(right), std::get<1>(right));
+  });
+  const auto bytes = Save(*song);
+  const auto loaded = SongOf(Load(bytes));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(entries(*loaded), expected);
+  EXPECT_EQ(Save(*loaded), bytes);
 }
 
 }  // namespace
