@@ -197,7 +197,10 @@ class EveryKindPagePixelsTest : public LayoutFixture {
     File(AddClef(bass, 4 * kBar + bar3, ClefType::Treble));
     Add<RepeatRegion>(track, melody, 4 * kBar, 4 * kBar + bar3, 55, 1);
     Add<RepeatContinue>(track, melody, 4 * kBar + bar3, 4 * kBar + 2 * bar3, 55, 2);
-    Add<MultiBarRestRegion>(track, melody, 4 * kBar + 2 * bar3, 4 * kBar + 5 * bar3, 38, 3);
+    // The rest's bar on the middle line (B above middle C), where it stands
+    // in print: in a space it would ink most of that space across a short
+    // last system.
+    Add<MultiBarRestRegion>(track, melody, 4 * kBar + 2 * bar3, 4 * kBar + 5 * bar3, 41, 3);
     AddNote(melody, 4 * kBar + 5 * bar3, 41, bar3);
     File(AddEnd(4 * kBar + 6 * bar3, true));
 
