@@ -4,8 +4,8 @@
 // notes, on A4. Measured: laying out every page of the song (as after an
 // edit at its start), and rebuilding one page as the page window does
 // (rulers of the page, then its display objects) at the start, the middle
-// and the end of the 100,000-note song. Counters give the pages and notes,
-// and the time per page.
+// and the end of the 100,000-note song, also right after an edit. Counters
+// give the pages and notes, and the time per page.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/rulerconstructor.h"
+#include "qvcore/layout/rulerlookups.h"
 
 namespace {
 
@@ -136,7 +137,42 @@ void RebuildPageOfLongSong(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(objects);
 }
 
+// The same after each edit of the song's globals (a tempo mark added at the
+// page's start and taken out again): the layout collects the song's lookups
+// anew before the page is laid out, as after a user's edit.
+void RebuildPageOfLongSongAfterAnEdit(benchmark::State& state) {
+  static LongSong song(100000);
+  const int page = std::max(1, static_cast<int>(song.lastPage * state.range(0) / 100));
+  const Tick at = song.pages->GetPageTicks(page).first + 1;
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    // Only the rebuild is timed.
+    state.PauseTiming();
+    auto tempo = std::make_shared<qv::Tempo>(&song.context, song.env.song, &song.env.notifier,
+                                             &song.env.undoManager, at, 90);
+    song.env.song->AddToList(tempo);
+    song.env.song->DetachFromList(tempo, qv::ShouldDelete::Delete);
+    state.ResumeTiming();
+    objects = song.RebuildPage(page);
+  }
+  qv::bench::Check(objects > 0, "the page has no display objects");
+  state.counters["page"] = page;
+}
+
+// Collecting the lookups of the 100,000-note song, the part of the rebuild
+// above that grows with the song.
+void CollectLookupsOfLongSong(benchmark::State& state) {
+  static LongSong song(100000);
+  const Tick end = song.env.song->GetEndTick();
+  for (auto _ : state) {
+    const qv::RulerLookups lookups(*song.env.song, OutputDeviceType::Screen, nullptr);
+    benchmark::DoNotOptimize(lookups.GetBarAtTick(end, song.context.crotchetDuration, 4, 4));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(LayOutLongSong)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RebuildPageOfLongSong)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildPageOfLongSongAfterAnEdit)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(CollectLookupsOfLongSong)->Unit(benchmark::kMillisecond);

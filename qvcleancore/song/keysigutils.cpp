@@ -83,6 +83,8 @@ std::string ClefError(Tick tick, const char* reason) {
 
 }  // namespace
 
+Error KeySigUtils::ClefForTickError(Tick tick, const char* reason) { return Error(0, ClefError(tick, reason)); }
+
 Expected<std::shared_ptr<Clef>> KeySigUtils::ClefForTick(const ObjectList& list, Tick tick,
                                                          gsl::not_null<const Stave*> stave) {
   if (tick == -1) {

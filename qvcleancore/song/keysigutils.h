@@ -47,6 +47,9 @@ class KeySigUtils {
   // -1.
   static Expected<std::shared_ptr<Clef>> ClefForTick(const ObjectList& list, Tick tick,
                                                      gsl::not_null<const Stave*> stave);
+  // The error ClefForTick gives for the tick, with the reason (", but clefs
+  // is empty" and the like) appended; for lookups that answer as it does.
+  static Error ClefForTickError(Tick tick, const char* reason);
   // The last accepted clef at or before the tick; error (code 0) "Expected to
   // find clef for tick {} in KeySigUtils::ClefForTick" when none.
   static Expected<std::shared_ptr<Clef>> ClefForTick(const ObjectList& list, Tick tick, const Filter& filter);

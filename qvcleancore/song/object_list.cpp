@@ -1,6 +1,7 @@
 #include "qvcleancore/song/object_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <unordered_map>
@@ -115,26 +116,44 @@ class ObjectList::Index {
   std::unordered_map<Placement, std::vector<ObjectList::iterator>, PlacementHash> m_nodes;
 };
 
-ObjectList::ObjectList() = default;
+namespace object_list {
+
+// Shared by every list, so that a list made where another one was never
+// repeats its generation.
+std::atomic<std::uint64_t> lastGeneration{0};
+
+std::uint64_t NextGeneration() noexcept { return lastGeneration.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+}  // namespace object_list
+
+using object_list::NextGeneration;
+
+ObjectList::ObjectList() : m_generation(NextGeneration()) {}
 ObjectList::~ObjectList() = default;
 
 // A copy starts without an index: the index holds the nodes of its own list.
-ObjectList::ObjectList(const ObjectList& other) : Base(other) {}
+ObjectList::ObjectList(const ObjectList& other) : Base(other), m_generation(NextGeneration()) {}
 
 ObjectList& ObjectList::operator=(const ObjectList& other) {
   if (this != &other) {
     Base::operator=(other);
     m_index.reset();
+    Changed();
   }
   return *this;
 }
 
 // A moved multimap keeps its nodes, so the index moves along.
-ObjectList::ObjectList(ObjectList&& other) noexcept : Base(std::move(other)), m_index(std::move(other.m_index)) {}
+ObjectList::ObjectList(ObjectList&& other) noexcept
+    : Base(std::move(other)), m_index(std::move(other.m_index)), m_generation(NextGeneration()) {
+  other.Changed();
+}
 
 ObjectList& ObjectList::operator=(ObjectList&& other) noexcept {
   Base::operator=(std::move(other));
   m_index = std::move(other.m_index);
+  Changed();
+  other.Changed();
   return *this;
 }
 
@@ -142,18 +161,24 @@ ObjectList::iterator ObjectList::erase(const_iterator node) {
   if (Index* index = LiveIndex(); index != nullptr && !index->Remove(node)) {
     m_index.reset();
   }
+  Changed();
   return Base::erase(node);
 }
 
 void ObjectList::clear() noexcept {
   Base::clear();
   m_index.reset();
+  Changed();
 }
 
 void ObjectList::swap(ObjectList& other) noexcept {
   Base::swap(other);
   m_index.swap(other.m_index);
+  Changed();
+  other.Changed();
 }
+
+void ObjectList::Changed() noexcept { m_generation = NextGeneration(); }
 
 ObjectList::iterator ObjectList::FindEquivalent(const MusicObjectBase& object) {
   Index* index = LiveIndex();

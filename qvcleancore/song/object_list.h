@@ -24,6 +24,11 @@ class MusicObjectBase;
 // and dropped when a score object anywhere changes its tick, type or stave
 // in place (MusicObjectBase::PlacementGeneration), to be made again when it
 // is next needed.
+//
+// Every list also carries a generation: a number that no other list, and no
+// earlier state of this one, has had. It changes with each insertion,
+// erasure, clear, swap and assignment, so a reader that collected what it
+// needs from the list can tell by one comparison whether that still holds.
 class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersistable>> {
   using Base = std::multimap<std::uint64_t, std::shared_ptr<IPersistable>>;
 
@@ -39,12 +44,14 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
   template <typename... Args>
   iterator emplace(Args&&... args) {
     const iterator node = Base::emplace(std::forward<Args>(args)...);
+    Changed();
     Indexed(node);
     return node;
   }
   template <typename... Args>
   iterator emplace_hint(const_iterator hint, Args&&... args) {
     const iterator node = Base::emplace_hint(hint, std::forward<Args>(args)...);
+    Changed();
     Indexed(node);
     return node;
   }
@@ -59,13 +66,17 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
   // Among several, one filed under the object's own key comes first.
   iterator FindEquivalent(const MusicObjectBase& object);
 
+  std::uint64_t GetGeneration() const { return m_generation; }
+
  private:
+  void Changed() noexcept;
   class Index;
   void Indexed(iterator node);
   // The index when it is still good; null (and dropped) otherwise.
   Index* LiveIndex();
 
   std::unique_ptr<Index> m_index;
+  std::uint64_t m_generation;
 };
 
 // Why an object leaves the song: Keep when it is taken out to be put back

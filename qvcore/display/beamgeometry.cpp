@@ -74,7 +74,7 @@ Expected<int> BeamGeometry::FindYPos(const IDisplayContext& context, const Beam&
   if (layout == nullptr) return Fail(Error("no layout in BeamGeometry::FindYPos"));
   const std::int64_t rulerTop = layout->GetRulerTopOfTick(tick);
   const std::int64_t gap = BeamLineGap(context, beam);
-  Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(song->GetKeySigList(), tick, stave.get());
+  Expected<std::shared_ptr<Clef>> clef = ClefInForce(context.GetLayout(), *song, tick, *stave);
   if (!clef) return Fail(std::move(clef).error());
   const int midC = bl::KeySigUtils::MidCOffset(*stave, (*clef)->GetClef(), tick);
   const std::int64_t clefShift = layout_math::TruncToInt(std::round(midC * static_cast<double>(gap) * 0.5));

@@ -23,10 +23,10 @@ constexpr int kNatural = 111;
 
 // The clef in force on the stave at the tick, else the stave's first clef,
 // else the treble clef.
-ClefType ClefInForce(const ObjectList& keys, Tick tick, const Stave* stave) {
+ClefType ClefTypeInForce(Layout* layout, const ISong& song, Tick tick, const Stave* stave) {
   if (stave == nullptr) return ClefType::Treble;
-  Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(keys, tick, stave);
-  if (!clef) clef = bl::KeySigUtils::ClefForTick(keys, 0, stave);
+  Expected<std::shared_ptr<Clef>> clef = ClefInForce(layout, song, tick, *stave);
+  if (!clef) clef = ClefInForce(layout, song, 0, *stave);
   return clef ? (*clef)->GetClef() : ClefType::Treble;
 }
 
@@ -43,9 +43,9 @@ void DisplayKeySig::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   const int gap = context->GetLineGap();
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
   const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
-  const ObjectList& keys = song->GetKeySigList();
   const auto stave = std::dynamic_pointer_cast<Stave>(m_object->GetStave());
-  const ClefType clef = ClefInForce(keys, tick == -1 ? m_object->GetTick() : tick, stave.get());
+  Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  const ClefType clef = ClefTypeInForce(layout, *song, tick == -1 ? m_object->GetTick() : tick, stave.get());
 
   geom::Point<int> start = position;
   const auto drawRow = [&](int glyph, const std::vector<int>& steps) {
@@ -61,7 +61,7 @@ void DisplayKeySig::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   const int count = m_object->GetDrawnAccidentalCount();
   if (GetType() == DisplayObjectType::KeySig && context->GetDisplayIni().cancelKeySignatures != 0 && stave) {
     if (const std::shared_ptr<KeySig> previous =
-            bl::KeySigUtils::KeySigForTick(keys, m_object->GetTick() - 1, stave.get())) {
+            KeySigInForce(layout, *song, m_object->GetTick() - 1, *stave)) {
       const std::vector<int> naturals = KeySig::GetNewAccidentalSteps(
           previous->GetAccidentalType(), previous->GetDrawnAccidentalCount(), type, count, clef);
       drawRow(kNatural, naturals);

@@ -11,6 +11,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/object_type.h"
 #include "qvcleancore/objects/playmarker.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
@@ -221,16 +222,21 @@ Displays CreateDisplaysInRange(IQVCoreContext* context, const ObjectList& list, 
                                Tick start, Tick end) {
   Displays out;
   // Making display objects may change the list (a beam split at a system
-  // break, say): walk a copy of the entries that can lie in the range.
+  // break, say): walk a copy of the entries that can lie in the range. The
+  // range's end tick is taken too, for the end marks below.
   std::vector<std::shared_ptr<IPersistable>> copy;
   if (end > start) {
-    const auto [first, last] = ListRangeForTicks(list, start, end - 1);
+    const auto [first, last] = ListRangeForTicks(list, start, end);
     copy = EntriesOf(first, last);
   }
   for (const std::shared_ptr<IPersistable>& entry : copy) {
     const auto object = std::dynamic_pointer_cast<IMusicObjectBase>(entry);
     if (!object) continue;
-    const Tick tick = object->GetTick();
+    Tick tick = object->GetTick();
+    // An end mark closes the bar before it: a system ends at the bar line on
+    // which its end mark stands, and the mark is shown there as the final
+    // bar line, so it belongs to the range that holds the tick before it.
+    if (object->GetObjectType() == ObjectType::EndMark && tick != std::numeric_limits<Tick>::min()) --tick;
     if (start <= tick && tick < end) Append(out, DisplayObjectFactory::CreateDisplaysFor(context, object, device));
   }
   return out;

@@ -40,7 +40,9 @@ void RebuildDisplayList(IQVCoreContext* context, const std::shared_ptr<ISong>& s
                         const TextMeasure& measure);
 
 // The display objects of the list's score objects with start <= tick < end,
-// in list order; walks a copy of the list.
+// in list order; walks a copy of the list. An end mark counts with the tick
+// before its own: the one on the bar line that ends a page is that page's
+// final bar line.
 std::vector<DisplayablePtr> CreateDisplaysForRange(IQVCoreContext* context, const ObjectList& list,
                                                    graphics::OutputDeviceType device, const TickRangeSource& range);
 std::vector<DisplayablePtr> CreateDisplaysInRange(IQVCoreContext* context, const ObjectList& list,

@@ -140,9 +140,7 @@ void DisplayStave::DrawBarNumber(graphics::IRenderer& renderer) const {
   const std::shared_ptr<ISong> song = m_object->GetSong().lock();
   if (song == nullptr) return;
   const SongProperties* properties = song->GetSongProperties();
-  const ControlFlags& flags = m_context->GetControlFlags();
-  const std::int64_t bar = GetBarAtTick(song->GetGlobalsList(), GetIndex(), static_cast<int>(song->GetCrotchetDuration()),
-                                        flags.defaultNumerator, flags.defaultDenominator);
+  const std::int64_t bar = BarOfTick(m_context, *song, GetIndex());
   const std::int64_t number = (properties != nullptr ? properties->startBarNumber : 0) + bar;
   if (number <= 0) return;
   renderer.DrawText(std::to_string(number), GetPosition(), TitleFont(*m_context), renderer.GetInkColour(),

@@ -11,11 +11,14 @@
 #include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
 #include "qvcore/layout/layout_math.h"
+#include "qvcore/layout/rulerlookups.h"
 
 namespace qv {
 
@@ -380,6 +383,47 @@ int Layout::GetGapToPreviousStave(graphics::OutputDeviceType device, const std::
   const int gap = LineGap();
   return (stave->GetScreenOffset() + stave->GetSpaceAbove() * gap) -
          (prev->GetScreenOffset() + prev->GetSpaceAbove() * gap);
+}
+
+std::shared_ptr<const RulerLookups> Layout::GetLookups(const ISong& song, graphics::OutputDeviceType device,
+                                                       const IStave* onlyStave) {
+  if (m_lookups == nullptr || !m_lookups->Serves(song, device, onlyStave)) {
+    m_lookups = std::make_shared<const RulerLookups>(song, device, onlyStave);
+  }
+  return m_lookups;
+}
+
+std::shared_ptr<const RulerLookups> Layout::GetSongLookups(const ISong& song) {
+  if (m_lookups != nullptr && m_lookups->ServesSong(song)) {
+    return m_lookups;
+  }
+  constexpr graphics::OutputDeviceType kScreen = graphics::OutputDeviceType::Screen;
+  return GetLookups(song, kScreen, StaveList::FindUnique(song.GetStaves(), kScreen).get());
+}
+
+Expected<std::shared_ptr<Clef>> ClefInForce(Layout* layout, const ISong& song, Tick tick, const Stave& stave) {
+  if (layout != nullptr) {
+    return layout->GetSongLookups(song)->ClefForTick(tick, &stave);
+  }
+  return bl::KeySigUtils::ClefForTick(song.GetKeySigList(), tick, &stave);
+}
+
+std::shared_ptr<KeySig> KeySigInForce(Layout* layout, const ISong& song, Tick tick, const Stave& stave) {
+  if (layout != nullptr) {
+    return layout->GetSongLookups(song)->KeySigForTick(tick, &stave);
+  }
+  return bl::KeySigUtils::KeySigForTick(song.GetKeySigList(), tick, &stave);
+}
+
+int BarOfTick(const IQVCoreContext* context, const ISong& song, Tick tick) {
+  const int crotchet = static_cast<int>(song.GetCrotchetDuration());
+  const ControlFlags* flags = context != nullptr ? &context->GetControlFlags() : nullptr;
+  const int numerator = flags != nullptr ? flags->defaultNumerator : 4;
+  const int denominator = flags != nullptr ? flags->defaultDenominator : 4;
+  if (Layout* layout = context != nullptr ? context->GetLayout() : nullptr) {
+    return layout->GetSongLookups(song)->GetBarAtTick(tick, crotchet, numerator, denominator);
+  }
+  return GetBarAtTick(song.GetGlobalsList(), tick, crotchet, numerator, denominator);
 }
 
 }  // namespace qv

@@ -31,8 +31,13 @@
 
 namespace qv {
 
+class Clef;
 class INotifier;
 class IQVCoreContext;
+class ISong;
+class IStave;
+class KeySig;
+class RulerLookups;
 class Stave;
 
 // The size in page units that a stave title takes on the page.
@@ -132,6 +137,16 @@ class Layout {
                                                    const std::shared_ptr<Ruler>& ruler, bool isFirstRuler,
                                                    const TitleMeasurer& measureTitle);
 
+  // The song's lookups for the device and its one shown stave (null for
+  // several), collected again only when the song changed since the kept
+  // ones were (RulerLookups::Serves). Holders keep them alive; they answer
+  // for the song as it was when they were handed out.
+  std::shared_ptr<const RulerLookups> GetLookups(const ISong& song, graphics::OutputDeviceType device,
+                                                 const IStave* onlyStave);
+  // Lookups for the answers that depend on neither device nor stave: the
+  // kept ones whatever they were collected for, or new ones for the screen.
+  std::shared_ptr<const RulerLookups> GetSongLookups(const ISong& song);
+
  private:
   int LineGap() const;
   std::pair<int, int> CurrentStaveRange() const;
@@ -145,6 +160,15 @@ class Layout {
   std::vector<std::shared_ptr<Ruler>> m_rulers;
   int m_rulerCount = 0;
   std::shared_ptr<Ruler> m_currentRuler;
+  std::shared_ptr<const RulerLookups> m_lookups;
 };
+
+// The clef and key signature in force on a stave, and the bar of a tick, as
+// bl::KeySigUtils::ClefForTick, KeySigForTick and GetBarAtTick answer: through
+// the layout's lookups (the context's, for the bar), or by walking the
+// song's lists when there is no layout.
+Expected<std::shared_ptr<Clef>> ClefInForce(Layout* layout, const ISong& song, Tick tick, const Stave& stave);
+std::shared_ptr<KeySig> KeySigInForce(Layout* layout, const ISong& song, Tick tick, const Stave& stave);
+int BarOfTick(const IQVCoreContext* context, const ISong& song, Tick tick);
 
 }  // namespace qv

@@ -177,15 +177,12 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
   const SongProperties* properties = song->GetSongProperties();
   const ControlFlags& flags = m_context->GetControlFlags();
   const int crotchet = static_cast<int>(song->GetCrotchetDuration());
-  const ObjectList& keys = song->GetKeySigList();
-  const ObjectList& globals = song->GetGlobalsList();
 
-  // Bars are counted and measured with the song's time signatures collected
-  // once, not by a walk over the globals for every bar.
-  const RulerLookups lookups(*song, device, nullptr);
-  BarLookup bars(crotchet, flags.defaultNumerator, flags.defaultDenominator);
-  bars.Reset(globals);
-  const int firstBar = bars.BarAt(startTick);
+  // Bars are counted and measured, and the clefs and key signatures carried
+  // into the system found, with the lookups the layout keeps while the song
+  // stays as it is, not by walks over the song's lists.
+  const std::shared_ptr<const RulerLookups> lookups = GetSongLookups(*song);
+  const int firstBar = lookups->GetBarAtTick(startTick, crotchet, flags.defaultNumerator, flags.defaultDenominator);
 
   // In 64 bits: a document's spaces are added up over many staves.
   std::int64_t offset = 0;
@@ -218,7 +215,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
       LogError(endX.error());
     }
 
-    const Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(keys, startTick, stave.get());
+    const Expected<std::shared_ptr<Clef>> clef = lookups->ClefForTick(startTick, stave.get());
     if (!clef) {
       LogError(clef.error());
       return {};
@@ -228,7 +225,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
            DisplayObjectType::ClefExtra, startTick);
     }
 
-    if (const std::shared_ptr<KeySig> key = bl::KeySigUtils::KeySigForTick(keys, startTick, stave.get());
+    if (const std::shared_ptr<KeySig> key = lookups->KeySigForTick(startTick, stave.get());
         key != nullptr && key->GetTick() != startTick) {
       const Expected<int> x = GetXOfTick(startTick, RuleMarkType::KeySig, Snap::On);
       if (x) {
@@ -273,7 +270,7 @@ std::vector<DisplayablePtr> Layout::ComputeStavesInRuler(graphics::OutputDeviceT
         const int y0 = midY - 3 * gap - gap / 2;
         make({*x, y0}, {*x - 4 * gap, y0 - 4 * gap, *x + 4 * gap, y0}, stave, DisplayObjectType::BarNumber, at);
       }
-      const int barLength = lookups.GetBarLengthAtTick(at, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+      const int barLength = lookups->GetBarLengthAtTick(at, crotchet, flags.defaultNumerator, flags.defaultDenominator);
       // A bar of no length would find the same mark again for ever.
       if (barLength <= 0) break;
       tick += barLength;

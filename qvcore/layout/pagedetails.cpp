@@ -39,7 +39,7 @@ void PageDetails::WalkToPage(graphics::OutputDeviceType device, PageWalk& walk, 
   const Tick shouldStart = newTicks ? walk.prevEnd : walk.prevStart;
   const PageEntry* entry = &m_entries[static_cast<std::size_t>(i)];
   if (entry->startTick != shouldStart || entry->endTick <= entry->startTick) {
-    RulerConstructor::ConstructRulers(*m_context, m_notifier, device, i, shouldStart, walk.measure, walk.lookups);
+    RulerConstructor::ConstructRulers(*m_context, m_notifier, device, i, shouldStart, walk.measure);
     entry = &m_entries[static_cast<std::size_t>(i)];
   }
   walk.prevStart = entry->startTick;
@@ -48,7 +48,7 @@ void PageDetails::WalkToPage(graphics::OutputDeviceType device, PageWalk& walk, 
 
 int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
   const int target = std::clamp(page, 0, m_maxNumPages);
-  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure(), 0, 0, std::nullopt};
+  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure(), 0, 0};
   if (walk.perSystem <= 0) {
     return 0;
   }
@@ -64,7 +64,7 @@ int PageDetails::GotoPage(graphics::OutputDeviceType device, int page) {
 int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
   // Staves that cannot be placed give no page at all (walking would only
   // find the empty first page).
-  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure(), 0, 0, std::nullopt};
+  PageWalk walk{PagesPerSystem(device), MakeTitleMeasure(), 0, 0};
   if (walk.perSystem <= 0) {
     return -1;
   }

@@ -8,7 +8,6 @@
 // the next share of the staves). Used on the user-interface thread only.
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/model_values.h"
-#include "qvcore/layout/rulerlookups.h"
 
 namespace qv {
 
@@ -71,8 +69,6 @@ class PageDetails {
     TitleMeasure measure;
     Tick prevStart = 0;
     Tick prevEnd = 0;
-    // Collected by the first page laid out and kept for the rest of the walk.
-    std::optional<RulerLookups> lookups;
   };
   int PagesPerSystem(graphics::OutputDeviceType device) const;
   void WalkToPage(graphics::OutputDeviceType device, PageWalk& walk, int i);

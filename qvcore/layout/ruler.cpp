@@ -41,6 +41,8 @@ Ruler::Ruler(const IQVCoreContext* context, INotifier* notifier, int top, int bo
 
 int Ruler::LineGap() const { return m_context != nullptr ? m_context->GetLineGap() : 0; }
 
+Layout* Ruler::RulerLayout() const { return m_context != nullptr ? m_context->GetLayout() : nullptr; }
+
 std::pair<int, int> Ruler::StaveNumberRange() const {
   const std::shared_ptr<Stave> first = m_firstStave.lock();
   const std::shared_ptr<Stave> last = m_lastStave.lock();
@@ -235,7 +237,7 @@ Expected<int> Ruler::GetYOffsetFromPitchOnStave(const std::shared_ptr<const Stav
   if (song == nullptr) {
     return Fail(Error("attempting to lock song"));
   }
-  Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(song->GetKeySigList(), tick, stave.get());
+  Expected<std::shared_ptr<Clef>> clef = ClefInForce(RulerLayout(), *song, tick, *stave);
   if (!clef) {
     return Fail(std::move(clef.error()));
   }
@@ -276,7 +278,7 @@ Expected<NotePitch> Ruler::GetPitchFromYPosOnStave(const std::shared_ptr<const S
   if (song == nullptr) {
     return Fail(Error("attempting to lock song"));
   }
-  Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(song->GetKeySigList(), 0, stave.get());
+  Expected<std::shared_ptr<Clef>> clef = ClefInForce(RulerLayout(), *song, 0, *stave);
   if (!clef) {
     return Fail(std::move(clef.error()));
   }

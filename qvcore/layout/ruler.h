@@ -29,6 +29,7 @@ namespace qv {
 
 class INotifier;
 class IQVCoreContext;
+class Layout;
 
 enum class RuleMarkType : std::int32_t {
   Invalid = -1,  // the invalid mark; never stored in a ruler
@@ -138,6 +139,8 @@ class Ruler : public std::enable_shared_from_this<Ruler> {
 
  private:
   int LineGap() const;
+  // The context's layout, whose lookups find the clef in force; null without.
+  Layout* RulerLayout() const;
   // x of the tick (the leftmost mark there); 0, with the error logged, when
   // it cannot be found.
   int XOfTickOrZero(Tick tick) const;

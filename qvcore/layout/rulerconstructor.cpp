@@ -81,6 +81,9 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
     ruler->SetStartTick(start);
     return -1;
   }
+  if (Layout* layout = context.GetLayout()) {
+    return ConstructRuler(context, ruler, start, leftX, rightX, *layout->GetLookups(*song, device, onlyStave.get()));
+  }
   return ConstructRuler(context, ruler, start, leftX, rightX, RulerLookups(*song, device, onlyStave.get()));
 }
 
@@ -294,7 +297,11 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, const std::
       currentPos += width / 2 + 4 * gap;
       nextTimeSig = lookups.FindTimeSigAt(nextTimeSig->tick, gap);
     } else if (placedClefOrKey) {
-      currentPos += (3 * gap) / 2;
+      // Room for the first note's accidental: it stands about 1.84 gaps left
+      // of its note, so one and a half gaps would put it over the last sharp
+      // or flat of the key signature; two and a half leave more than half a
+      // gap between them.
+      currentPos += (5 * gap) / 2;
     }
 
     if (!rulerDone && isMark) {
@@ -341,13 +348,6 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, const std::
 void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier* notifier,
                                        graphics::OutputDeviceType device, int page, Tick firstTick,
                                        const TitleMeasure& measure) {
-  std::optional<RulerLookups> lookups;
-  ConstructRulers(context, notifier, device, page, firstTick, measure, lookups);
-}
-
-void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier* notifier,
-                                       graphics::OutputDeviceType device, int page, Tick firstTick,
-                                       const TitleMeasure& measure, std::optional<RulerLookups>& lookups) {
   QV_LOG_TRACE("for ruler");
   const std::shared_ptr<ISong> song = context.GetSong();
   const IPageSize* pageSize = context.GetPageSize();
@@ -368,9 +368,7 @@ void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier*
   }
   // A system is at least one unit high, so the page fills.
   const int height = std::max(1, staveHeight);
-  if (!lookups || !lookups->Serves(*song, device, onlyStave.get())) {
-    lookups.emplace(*song, device, onlyStave.get());
-  }
+  const std::shared_ptr<const RulerLookups> lookups = layout->GetLookups(*song, device, onlyStave.get());
   const Tick endOfSongBeat = lookups->GetEndMarkTick();
   const int titleWidth = std::min(MaxStaveTitleWidth(context, page - 1, measure), MaxTitleColumnWidth(context));
   const bool titlesLeft = context.GetTitlePosition() == 2;

@@ -50,16 +50,10 @@ class RulerConstructor {
   // from the top margin while they fit, each handed to the layout; the
   // page's first system becomes current and the page's tick range is
   // recorded in the page details. Nothing happens when no stave can be
-  // placed.
+  // placed. The song's globals and key signatures are looked up through the
+  // layout's lookups, collected again only when the song changed.
   static void ConstructRulers(const IQVCoreContext& context, INotifier* notifier, graphics::OutputDeviceType device,
                               int page, Tick firstTick, const TitleMeasure& measure);
-  // The same with lookups kept over several pages: collected when empty or
-  // made for another song, device or shown stave, and left for the next
-  // page. A walk through the pages, during which the song does not change,
-  // so collects the song's globals and key signatures once.
-  static void ConstructRulers(const IQVCoreContext& context, INotifier* notifier, graphics::OutputDeviceType device,
-                              int page, Tick firstTick, const TitleMeasure& measure,
-                              std::optional<RulerLookups>& lookups);
   // The width of the widest stave title on the page (index from 0), as the
   // measure function gives it; 0 without staves.
   static int MaxStaveTitleWidth(const IQVCoreContext& context, int pageIndex, const TitleMeasure& measure);

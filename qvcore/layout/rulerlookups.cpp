@@ -8,6 +8,7 @@
 #include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/pad.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/isong.h"
@@ -59,8 +60,27 @@ const T* LastAtOrBefore(const std::vector<const T*>& objects, Tick tick) {
 
 using namespace ruler_lookups_detail;
 
+RulerLookups::Generations RulerLookups::GenerationsOf(const ISong& song) {
+  return Generations{song.GetGlobalsList().GetGeneration(), song.GetKeySigList().GetGeneration(),
+                     MusicObjectBase::PlacementGeneration()};
+}
+
+std::vector<const IStave*> RulerLookups::ShownStaves(const ISong& song, graphics::OutputDeviceType device) {
+  std::vector<const IStave*> shown;
+  for (const std::shared_ptr<Stave>& stave : song.GetStaves()) {
+    if (stave->IsShown(device)) {
+      shown.push_back(stave.get());
+    }
+  }
+  return shown;
+}
+
 RulerLookups::RulerLookups(const ISong& song, graphics::OutputDeviceType device, const IStave* onlyStave)
-    : m_song(&song), m_device(device), m_onlyStave(onlyStave) {
+    : m_song(&song),
+      m_device(device),
+      m_onlyStave(onlyStave),
+      m_generations(GenerationsOf(song)),
+      m_shown(ShownStaves(song, device)) {
   for (const auto& [key, entry] : song.GetGlobalsList()) {
     (void)key;
     if (const TimeSig* timeSig = EntryOf<TimeSig>(entry)) {
@@ -75,24 +95,19 @@ RulerLookups::RulerLookups(const ISong& song, graphics::OutputDeviceType device,
       }
     } else if (const EndOfSong* mark = EntryOf<EndOfSong>(entry)) {
       m_endMarks.push_back(mark);
-      if (mark->GetTreatAsEnd()) {
-        m_endMarkTick = mark->GetTick();
-      }
     }
   }
-  std::vector<const IStave*> shown;
-  for (const std::shared_ptr<Stave>& stave : song.GetStaves()) {
-    if (stave->IsShown(device)) {
-      shown.push_back(stave.get());
-    }
-  }
-  const auto isShown = [&shown](const IStave* stave) {
-    return stave != nullptr && std::find(shown.begin(), shown.end(), stave) != shown.end();
+  const auto isShown = [this](const IStave* stave) {
+    return stave != nullptr && std::find(m_shown.begin(), m_shown.end(), stave) != m_shown.end();
   };
   for (const auto& [key, entry] : song.GetKeySigList()) {
     (void)key;
     if (const Clef* clef = EntryOf<Clef>(entry)) {
-      if (isShown(clef->GetStave().get())) {
+      const std::shared_ptr<IStave> stave = clef->GetStave();
+      if (stave != nullptr) {
+        m_clefsOfStave[stave.get()].push_back(clef);
+      }
+      if (isShown(stave.get())) {
         m_clefs.push_back(clef);
       }
     } else if (const KeySig* keySig = EntryOf<KeySig>(entry)) {
@@ -115,10 +130,26 @@ RulerLookups::RulerLookups(const ISong& song, graphics::OutputDeviceType device,
     (void)stave;
     SortByTick(keySigs);
   }
+  for (auto& [stave, clefs] : m_clefsOfStave) {
+    (void)stave;
+    SortByTick(clefs);
+  }
+}
+
+bool RulerLookups::ServesSong(const ISong& song) const {
+  return m_song == &song && m_generations == GenerationsOf(song);
 }
 
 bool RulerLookups::Serves(const ISong& song, graphics::OutputDeviceType device, const IStave* onlyStave) const {
-  return m_song == &song && m_device == device && m_onlyStave == onlyStave;
+  return m_device == device && m_onlyStave == onlyStave && ServesSong(song) && m_shown == ShownStaves(song, device);
+}
+
+Tick RulerLookups::GetEndMarkTick() const {
+  // The last mark that ends the song; its flag is read now, as it may have
+  // changed since the marks were collected.
+  const auto last = std::find_if(m_endMarks.rbegin(), m_endMarks.rend(),
+                                 [](const EndOfSong* mark) { return mark->GetTreatAsEnd(); });
+  return last != m_endMarks.rend() ? (*last)->GetTick() : -1;
 }
 
 const TimeSig* RulerLookups::TimeSigAtTick(Tick tick) const { return LastAtOrBefore(m_timeSigs, tick); }
@@ -186,6 +217,41 @@ std::optional<TickAndSpace> RulerLookups::GetSizeOfKeySigForTick(Tick tick, bool
 std::optional<TickAndSpace> RulerLookups::GetSizeOfNextKeySigForTick(Tick tick, bool cancel) const {
   const KeySig* next = FirstAtOrAfter(m_keySigs, tick);
   return next != nullptr ? SizeOfKeySigsAt(next->GetTick(), cancel) : std::nullopt;
+}
+
+Expected<std::shared_ptr<Clef>> RulerLookups::ClefForTick(Tick tick, const IStave* stave) const {
+  if (tick == -1) {
+    tick = 0;
+  }
+  const auto found = m_clefsOfStave.find(stave);
+  if (found == m_clefsOfStave.end()) {
+    return Fail(bl::KeySigUtils::ClefForTickError(tick, ", but clefs is empty"));
+  }
+  const std::vector<const Clef*>& clefs = found->second;
+  if (clefs.front()->GetTick() != 0) {
+    return Fail(bl::KeySigUtils::ClefForTickError(tick, ", but first clefs is not at tick 0"));
+  }
+  const Clef* clef = LastAtOrBefore(clefs, tick);
+  if (clef == nullptr) {
+    return Fail(bl::KeySigUtils::ClefForTickError(tick, ", but found none at or before it"));
+  }
+  return std::const_pointer_cast<Clef>(clef->shared_from_this());
+}
+
+std::shared_ptr<KeySig> RulerLookups::KeySigForTick(Tick tick, const IStave* stave) const {
+  const auto found = m_keySigsOfStave.find(stave);
+  const KeySig* keySig = found != m_keySigsOfStave.end() ? LastAtOrBefore(found->second, tick) : nullptr;
+  return keySig != nullptr ? std::const_pointer_cast<KeySig>(keySig->shared_from_this()) : nullptr;
+}
+
+int RulerLookups::GetBarAtTick(Tick tick, int crotchet, int defaultNumerator, int defaultDenominator) const {
+  if (m_bars.lookup == nullptr || m_bars.crotchet != crotchet || m_bars.defaultNumerator != defaultNumerator ||
+      m_bars.defaultDenominator != defaultDenominator) {
+    m_bars = Bars{crotchet, defaultNumerator, defaultDenominator,
+                  std::make_unique<BarLookup>(crotchet, defaultNumerator, defaultDenominator)};
+    m_bars.lookup->Reset(m_song->GetGlobalsList());
+  }
+  return m_bars.lookup->BarAt(tick);
 }
 
 }  // namespace qv

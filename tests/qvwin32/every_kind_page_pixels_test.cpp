@@ -189,17 +189,20 @@ class EveryKindPagePixelsTest : public LayoutFixture {
     Add<RepeatEnd>(4 * kBar);
 
     // Bars 5 and 6: first- and second-time brackets; bars 7 to 9 a
-    // multi-bar rest; a last bar and the end, one tick before the last bar
-    // line as the page shows it.
+    // multi-bar rest; a last bar and the end mark on its bar line, the
+    // page's end, shown as the final bar line.
     File(AddTimeSig(4 * kBar, 3, 4));
     const Tick bar3 = 3 * kCrotchet;
     for (int i = 0; i < 2; ++i) AddNote(melody, 4 * kBar + i * bar3, 43 - i, bar3);
     File(AddClef(bass, 4 * kBar + bar3, ClefType::Treble));
     Add<RepeatRegion>(track, melody, 4 * kBar, 4 * kBar + bar3, 55, 1);
     Add<RepeatContinue>(track, melody, 4 * kBar + bar3, 4 * kBar + 2 * bar3, 55, 2);
-    Add<MultiBarRestRegion>(track, melody, 4 * kBar + 2 * bar3, 4 * kBar + 5 * bar3, 38, 3);
+    // The rest's bar on the middle line (B above middle C), where it stands
+    // in print: in a space it would ink most of that space across a short
+    // last system.
+    Add<MultiBarRestRegion>(track, melody, 4 * kBar + 2 * bar3, 4 * kBar + 5 * bar3, 41, 3);
     AddNote(melody, 4 * kBar + 5 * bar3, 41, bar3);
-    File(AddEnd(4 * kBar + 6 * bar3 - 1, true));
+    File(AddEnd(4 * kBar + 6 * bar3, true));
 
     PlayMarkerSet& markers = *env.song->GetPlayMarkers();
     markers.SetPlayFrom(kBar);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
@@ -44,6 +47,40 @@ TEST_F(ListUtilsTest, AnObjectWhoseTickChangedAfterInsertionIsStillDetachedByIde
                                     " and the object's is " + std::to_string(object->hashValue()) + " (thread ";
   EXPECT_EQ(errors[0].message.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(errors[0].function, "qv::bl::ListUtils::Detach");
+}
+
+// Every change of a list gives it a generation that no list had before, so
+// a reader that kept what it collected can tell that it no longer holds.
+TEST_F(ListUtilsTest, EveryChangeGivesTheListANewGeneration) {
+  std::vector<std::uint64_t> seen{m_list.GetGeneration()};
+  const auto changed = [&seen](const ObjectList& list, const char* what) {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), list.GetGeneration()), 0) << what;
+    seen.push_back(list.GetGeneration());
+  };
+  const auto object = Make(960);
+  m_list.emplace(object->hashValue(), object);
+  changed(m_list, "emplace");
+  const auto later = Make(1920);
+  m_list.emplace_hint(m_list.end(), later->hashValue(), later);
+  changed(m_list, "emplace_hint");
+  m_list.erase(m_list.begin());
+  changed(m_list, "erase");
+  ObjectList other;
+  changed(other, "a new list");
+  const std::uint64_t unchanged = m_list.GetGeneration();
+  ObjectList copy(m_list);
+  EXPECT_EQ(m_list.GetGeneration(), unchanged) << "copying changes nothing";
+  changed(copy, "a copy");
+  m_list.swap(other);
+  changed(m_list, "swap");
+  changed(other, "swap, the other list");
+  other = copy;
+  changed(other, "assignment");
+  ObjectList moved(std::move(copy));
+  changed(moved, "a list moved into");
+  changed(copy, "a list moved from");
+  other.clear();
+  changed(other, "clear");
 }
 
 TEST_F(ListUtilsTest, DetachingAnObjectThatIsNotListedPublishesNothingButDisconnectsIt) {

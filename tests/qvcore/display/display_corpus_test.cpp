@@ -1,6 +1,6 @@
 // Every page of every song of the MIDI corpus gets display objects for the
-// score objects in its systems without an error, and building them leaves
-// the song as it was.
+// score objects in its systems without an error, every note head within the
+// page's margins, and building them leaves the song as it was.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,16 @@ TEST_F(DisplayCorpusTest, EveryPageOfEverySongGetsDisplayObjectsWithoutAnError) 
                                                                            graphics::OutputDeviceType::Screen)) {
           ASSERT_TRUE(display);
           EXPECT_EQ(display->GetMusicObject(), object);
+          if (display->GetType() == DisplayObjectType::Note) {
+            // Every head stands within the margins (a head turned to the
+            // other side of its stem at a system's end may reach a little
+            // into the right one) and lies on the page.
+            const int x = display->GetPosition().x;
+            EXPECT_GE(x, kDefaultPageMargin) << object->GetTick();
+            EXPECT_LE(x, kA4PageSize.width - kDefaultPageMargin) << object->GetTick();
+            EXPECT_GE(display->GetRect().left, 0) << object->GetTick();
+            EXPECT_LE(display->GetRect().right, kA4PageSize.width) << object->GetTick();
+          }
           ++shown;
         }
       }

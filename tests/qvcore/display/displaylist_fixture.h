@@ -65,10 +65,11 @@ class DisplayListFixture : public LayoutFixture {
     context.displayList = &list;
   }
 
-  std::shared_ptr<Note> AddNote(Tick tick, NotePitch pitch = 41, Tick duration = 960) {
+  std::shared_ptr<Note> AddNote(Tick tick, NotePitch pitch = 41, Tick duration = 960,
+                                Accidental accidental = Accidental::None) {
     auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, tick, pitch, duration,
                              100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None,
-                             true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+                             true, ObjectAttributes{accidental}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
     env.song->AddToList(note);
     return note;
   }

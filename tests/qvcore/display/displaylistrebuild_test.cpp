@@ -13,6 +13,7 @@
 #include "qvcleancore/fonts/shared_font.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/text.h"
+#include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/rulerconstructor.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
@@ -191,6 +192,102 @@ TEST_F(DisplayListRebuildTest, LatePagesGetWhatAWalkFromTheFirstEntryGivesAndLog
     for (const auto& d : onPage) fromEarlierPages += d->GetMusicObject()->GetTick() < start ? 1 : 0;
   }
   EXPECT_GT(fromEarlierPages, 0) << "connectors reaching in from earlier pages were shown";
+}
+
+// Four bars of crotchets in a key of seven sharps, changing to seven flats at
+// the second bar, laid out as the page window lays out page 1; the first note
+// of each key carries a sharp of its own. Each key signature is shown where
+// the ruler put its mark, and that note keeps its sharp and head more than
+// half a gap clear of the key's last sharp or flat (each at most a gap wide,
+// one gap apart), in either music font.
+TEST_F(DisplayListRebuildTest, KeyChangesAreShownAndTheNextNoteKeepsClearOfThem) {
+  const auto sharps = AddKeySig(stave, 0, KeySigType::CSharpMajor);
+  const auto flats = AddKeySig(stave, 3840, KeySigType::CFlatMajor);
+  std::vector<std::shared_ptr<Note>> firstOfKey;
+  for (int bar = 0; bar < 4; ++bar) {
+    for (int beat = 0; beat < 4; ++beat) {
+      const bool first = beat == 0 && bar < 2;
+      auto note = AddNote(bar * 3840 + beat * 960, 41, 960, first ? Accidental::Sharp : Accidental::None);
+      if (first) firstOfKey.push_back(note);
+    }
+  }
+  for (const char* font : {"Quillotone Symbols", "Bravura"}) {
+    SCOPED_TRACE(font);
+    context.config->SetString("Defaults.MusicFontName", font);
+    context.ReloadControlFlags();
+    ASSERT_EQ(context.GetControlFlags().musicFontName, font);
+    layout.ClearRulers();
+    pageDetails->ResetPagesAfter(0);
+    pageDetails->GotoPage(kRebuildScreen, 1);
+    ASSERT_TRUE(layout.HasRulers());
+    Rebuilt(kRebuildScreen);
+    const auto keys = {sharps, flats};
+    std::size_t k = 0;
+    for (const auto& key : keys) {
+      SCOPED_TRACE(key->GetTick());
+      const auto system = layout.GetRulerOfTick(key->GetTick());
+      ASSERT_TRUE(system);
+      const Expected<int> keyX = system->GetXOfTick(key->GetTick(), RuleMarkType::KeySig, Snap::On);
+      ASSERT_TRUE(keyX);
+      std::vector<DisplayablePtr> shown;
+      std::vector<DisplayablePtr> ofNote;
+      // Later systems carry the key in force as an extra of their own.
+      for (const DisplayablePtr& d : list.GetObjects()) {
+        if (d->GetMusicObject() == key && d->GetType() == DisplayObjectType::KeySig) shown.push_back(d);
+        if (d->GetMusicObject() == firstOfKey[k]) ofNote.push_back(d);
+      }
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0]->GetRuler(), system);
+      EXPECT_EQ(shown[0]->GetPosition().x, *keyX);
+      const int lastAccidentalRight = *keyX + 7 * kGap;
+      int checked = 0;
+      for (const DisplayablePtr& d : ofNote) {
+        if (d->GetType() != DisplayObjectType::NoteAccident && d->GetType() != DisplayObjectType::Note) continue;
+        EXPECT_GT(d->GetRect().left, lastAccidentalRight + kGap / 2) << DisplayObjectTypeName(d->GetType());
+        ++checked;
+      }
+      EXPECT_EQ(checked, 2) << "the note's head and its sharp";
+      ++k;
+    }
+  }
+}
+
+// A song that ends with an end mark shows it as its final bar line: at the
+// last bar line of its last system when the mark stands on that bar line or
+// one tick before it (where the program puts a new one), where it stands
+// when inside the bar; the system ends at that bar line in each case.
+TEST_F(DisplayListRebuildTest, AnEndMarkIsShownAsTheFinalBarLine) {
+  for (int beat = 0; beat < 12; ++beat) AddNote(beat * 960);
+  struct Case {
+    Tick at;
+    Tick shownAt;
+    RuleMarkType mark;
+  };
+  const Case cases[] = {{3 * 3840, 3 * 3840, RuleMarkType::Bar},
+                        {3 * 3840 - 1, 3 * 3840, RuleMarkType::Bar},
+                        {2 * 3840 + 1920, 2 * 3840 + 1920, RuleMarkType::AnyLeft}};
+  for (const Case& c : cases) {
+    const Tick at = c.at;
+    SCOPED_TRACE(at);
+    const auto end = AddEnd(at, true);
+    layout.ClearRulers();
+    pageDetails->ResetPagesAfter(0);
+    pageDetails->GotoPage(kRebuildScreen, 1);
+    ASSERT_TRUE(layout.HasRulers());
+    EXPECT_EQ(pageDetails->GetPageTicks(1).second, 3 * 3840);
+    Rebuilt(kRebuildScreen);
+    const auto last = layout.GetRulers().back();
+    const Expected<int> barX = last->GetXOfTick(c.shownAt, c.mark, Snap::On);
+    ASSERT_TRUE(barX);
+    std::vector<DisplayablePtr> shown;
+    for (const DisplayablePtr& d : list.GetObjects()) {
+      if (d->GetMusicObject() == end) shown.push_back(d);
+    }
+    ASSERT_EQ(shown.size(), 1u) << "one stave, one final bar line";
+    EXPECT_EQ(shown[0]->GetType(), DisplayObjectType::EndOfSong);
+    EXPECT_EQ(shown[0]->GetPosition().x, *barX);
+    env.song->DetachFromList(end, ShouldDelete::Delete);
+  }
 }
 
 TEST(GetUnwalkableReasonTest, JudgesThePointerWithoutReadingThroughIt) {

@@ -1,7 +1,7 @@
 // The page table: laying out pages up to a page, the page of a tick, pages
 // that share a system's ticks, staves that cannot be placed, and the text
-// form. With the fixture's values a page of one stave holds 10 systems of 4
-// bars: 153,600 ticks.
+// form. With the fixture's values a page of one stave holds 10 systems of 3
+// bars: 115,200 ticks.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using graphics::OutputDeviceType;
 
-constexpr Tick kPage = 153'600;
+constexpr Tick kPage = 115'200;
 
 class PageDetailsTest : public LayoutFixture {
  protected:

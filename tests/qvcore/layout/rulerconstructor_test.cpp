@@ -78,12 +78,12 @@ class RulerConstructorTest : public LayoutFixture {
 };
 
 TEST_F(RulerConstructorTest, ASystemEndsBeforeTheBarThatOverflowsAndIsStretchedToTheWidth) {
-  // Four bars fit; the fifth bar line overflows, so the system ends at the
-  // fourth and the marks of the fifth bar are cut away.
+  // Three bars fit; the fourth bar line overflows, so the system ends at the
+  // third and the marks of the fourth bar are cut away.
   const auto ruler = Construct(0);
-  EXPECT_EQ(end, 4 * kBar);
-  EXPECT_EQ(ruler->GetEndTick(), 4 * kBar);
-  EXPECT_EQ(TicksOf(MarksOfType(*ruler, T::Bar)), (std::vector<Tick>{0, kBar, 2 * kBar, 3 * kBar, 4 * kBar}));
+  EXPECT_EQ(end, 3 * kBar);
+  EXPECT_EQ(ruler->GetEndTick(), 3 * kBar);
+  EXPECT_EQ(TicksOf(MarksOfType(*ruler, T::Bar)), (std::vector<Tick>{0, kBar, 2 * kBar, 3 * kBar}));
   const auto& marks = ruler->GetMarks();
   EXPECT_EQ(marks.front(), RuleMark(kLeftX, 0, T::Bar));
   EXPECT_EQ(marks.back().type, T::Bar);
@@ -95,7 +95,7 @@ TEST_F(RulerConstructorTest, ASystemEndsBeforeTheBarThatOverflowsAndIsStretchedT
   // Without clipping the overflowing bar's marks stay behind the end.
   context.config->SetBool("Debug.ClipRulers", false);
   context.ReloadControlFlags();
-  EXPECT_GT(Construct(0)->GetMarks().back().tick, 4 * kBar);
+  EXPECT_GT(Construct(0)->GetMarks().back().tick, 3 * kBar);
 }
 
 TEST_F(RulerConstructorTest, EverySystemOpensWithBarClefAndTheKeyInForce) {
@@ -122,8 +122,9 @@ TEST_F(RulerConstructorTest, MarksAreSpacedByTimeWithFixedSpaceAroundBarLines) {
   const auto ruler = Construct(0);
   const auto divisions = MarksOfType(*ruler, T::Division);
   ASSERT_GE(divisions.size(), 6u);
-  // The opening: bar, half a gap, clef, half a gap, 3 gaps of clef, 1.5 gaps.
-  EXPECT_EQ(divisions[0], RuleMark(kLeftX + 50 + 50 + 300 + 150, 0, T::Division));
+  // The opening: bar, half a gap, clef, half a gap, 3 gaps of clef, 2.5 gaps
+  // (room for the first note's accidental).
+  EXPECT_EQ(divisions[0], RuleMark(kLeftX + 50 + 50 + 300 + 250, 0, T::Division));
   EXPECT_EQ(divisions[1].x - divisions[0].x, 390);
   const auto pads = MarksOfType(*ruler, T::Pad);
   const auto bars = MarksOfType(*ruler, T::Bar);
@@ -151,12 +152,12 @@ TEST_F(RulerConstructorTest, EndMarksEndTheSystemAtTheNextBarLineAndDecideTheStr
   // Neither a part nor the end: it ends nothing.
   AddEnd(kBar + 100, false, false, true);
   Construct(0);
-  EXPECT_EQ(end, 4 * kBar);
+  EXPECT_EQ(end, 3 * kBar);
 
   const auto mark = AddEnd(2 * kBar + 100, true, false, false);
   auto ruler = Construct(0);
   EXPECT_EQ(end, 3 * kBar);
-  EXPECT_EQ(ruler->GetMarks().back(), RuleMark(kLeftX + 550 + 12 * 390 + 2 * (98 + 195) + 98, 3 * kBar, T::Bar))
+  EXPECT_EQ(ruler->GetMarks().back(), RuleMark(kLeftX + 650 + 12 * 390 + 2 * (98 + 195) + 98, 3 * kBar, T::Bar))
       << "an end mark that does not ask for justification leaves the system short";
 
   mark->SetJustify(true);
@@ -191,7 +192,8 @@ TEST_F(RulerConstructorTest, PadsTripletsAndTimeSignatureChanges) {
   auto ruler = Construct(0);
   const auto pads = MarksOfType(*ruler, T::Pad);
   ASSERT_GE(pads.size(), 3u);
-  EXPECT_EQ(pads[0], RuleMark(2000 + 195, 480, T::Pad));
+  // Half a division behind the first, which stands 650 units in.
+  EXPECT_EQ(pads[0], RuleMark(kLeftX + 650 + 195, 480, T::Pad));
   EXPECT_EQ(pads[1], RuleMark(pads[0].x + 200, 480, T::Pad));
   // On a division tick one Pad mark stands behind the division mark.
   EXPECT_EQ(pads[2], RuleMark(pads[1].x + 195 + 200, 960, T::Pad));

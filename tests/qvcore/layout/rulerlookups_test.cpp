@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
+#include "common/text_forms.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/song_properties.h"
@@ -93,6 +95,18 @@ TEST_F(RulerLookupsTest, AnswerAsTheListFunctionsWithTheRulersFilters) {
       EXPECT_EQ(lookups.FindEndOfSongAfter(tick), FindEndOfSongAfter(globals, tick));
       const std::shared_ptr<Clef> clef = bl::KeySigUtils::FindClefAtOrAfter(keys, tick, onShownStave);
       EXPECT_EQ(lookups.FindClefAtOrAfter(tick), clef ? std::optional<Tick>(clef->GetTick()) : std::nullopt);
+      EXPECT_EQ(lookups.GetBarAtTick(tick, kCrotchet, 4, 4), GetBarAtTick(globals, tick, kCrotchet, 4, 4));
+      for (const auto& stave : {upper, lower, hidden}) {
+        const Expected<std::shared_ptr<Clef>> clefOfStave = bl::KeySigUtils::ClefForTick(keys, tick, stave.get());
+        const Expected<std::shared_ptr<Clef>> looked = lookups.ClefForTick(tick, stave.get());
+        EXPECT_EQ(looked.has_value(), clefOfStave.has_value());
+        if (looked && clefOfStave) {
+          EXPECT_EQ(*looked, *clefOfStave);
+        } else if (!looked && !clefOfStave) {
+          EXPECT_EQ(ErrorText(looked.error()), ErrorText(clefOfStave.error()));
+        }
+        EXPECT_EQ(lookups.KeySigForTick(tick, stave.get()), bl::KeySigUtils::KeySigForTick(keys, tick, stave.get()));
+      }
       for (const bool cancel : {false, true}) {
         const Expected<TickAndSpace> inForce =
             bl::KeySigUtils::GetSizeOfKeySigForTick(keys, tick, cancel, onShownStave);
@@ -103,6 +117,49 @@ TEST_F(RulerLookupsTest, AnswerAsTheListFunctionsWithTheRulersFilters) {
       }
     }
   }
+}
+
+// The layout keeps its lookups while the song stays as it was, and collects
+// them again after any change that could alter an answer.
+TEST_F(RulerLookupsTest, TheLayoutKeepsItsLookupsUntilTheSongChanges) {
+  const auto lookupsNow = [this] { return layout.GetLookups(*env.song, OutputDeviceType::Screen, nullptr); };
+  const std::shared_ptr<const RulerLookups> kept = lookupsNow();
+  EXPECT_EQ(lookupsNow(), kept);
+  EXPECT_EQ(layout.GetSongLookups(*env.song), kept);
+  EXPECT_NE(layout.GetLookups(*env.song, OutputDeviceType::Printer, nullptr), kept);
+  EXPECT_EQ(layout.GetSongLookups(*env.song)->GetEndMarkTick(), 30000);
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  std::shared_ptr<KeySig> added;
+  const Change changes[] = {
+      {"a key signature added", [&] { added = AddKeySig(upper, 14000, KeySigType::GMajor); }},
+      {"a key signature removed", [&] { env.song->DetachFromList(added, ShouldDelete::Delete); }},
+      {"a time signature moved in place", [&] { AddTimeSig(25000, 2, 4)->SetTick(26000); }},
+      {"a stave hidden", [&] { lower->SetHidden(true); }},
+  };
+  std::shared_ptr<const RulerLookups> before = lookupsNow();
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const std::shared_ptr<const RulerLookups> after = lookupsNow();
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after->Serves(*env.song, OutputDeviceType::Screen, nullptr));
+    before = after;
+  }
+  EXPECT_EQ(before->GetBarAtTick(27000, kCrotchet, 4, 4), GetBarAtTick(env.song->GetGlobalsList(), 27000, kCrotchet, 4, 4));
+
+  // A flag read when asked: the end mark's, changed in place.
+  for (const auto& [key, entry] : env.song->GetGlobalsList()) {
+    (void)key;
+    if (auto mark = std::dynamic_pointer_cast<EndOfSong>(entry); mark && mark->GetTick() == 30000) {
+      mark->SetTreatAsEnd(false);
+    }
+  }
+  EXPECT_EQ(lookupsNow(), before);
+  EXPECT_EQ(before->GetEndMarkTick(), GetEndMarkTick(env.song->GetGlobalsList()));
 }
 
 }  // namespace
