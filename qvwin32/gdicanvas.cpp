@@ -577,7 +577,12 @@ void GdiCanvas::SetWorldMapping(const WorldMapping& mapping) {
     ::SetWindowExtEx(m_target, mapping.windowExtX, mapping.windowExtY, nullptr);
     return;
   }
-  ::SetMapMode(m_target, MM_ISOTROPIC);
+  // Not MM_ISOTROPIC: that keeps a logical unit square in the millimetres
+  // the device reports, and a device whose reported size is not exactly in
+  // proportion to its pixels (a memory bitmap or a screen under Wine, a
+  // printer of 600 by 1200 dots per inch) would shrink one axis. The mapping
+  // already holds the scale of each axis.
+  ::SetMapMode(m_target, MM_ANISOTROPIC);
   ::SetWindowExtEx(m_target, mapping.windowExtX, mapping.windowExtY, nullptr);
   ::SetViewportExtEx(m_target, mapping.viewportExtX, mapping.viewportExtY, nullptr);
   ::SetWindowOrgEx(m_target, mapping.windowOrgX, mapping.windowOrgY, nullptr);

@@ -85,8 +85,9 @@ class GdiCanvas : public graphics::IRenderer {
   void SaveState() override;
   void RestoreState() override;
   // A metafile gets MM_ANISOTROPIC and the window extent only (the player
-  // maps the rest); any other target MM_ISOTROPIC, both extents, the window
-  // origin and as viewport origin the canvas origin plus the mapping's.
+  // maps the rest); any other target MM_ANISOTROPIC too, with both extents,
+  // the window origin and as viewport origin the canvas origin plus the
+  // mapping's, so each axis keeps exactly the mapping's scale.
   void SetWorldMapping(const WorldMapping& mapping) override;
   WorldMapping GetWorldMapping() override { return m_mapping; }
   void SetOrigin(const Point& deviceOffset) override;

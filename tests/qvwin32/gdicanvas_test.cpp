@@ -87,6 +87,28 @@ TEST_F(GdiCanvasTest, TheMappingAndOriginReachTheConversions) {
   canvas.RestoreState();
 }
 
+// Each axis keeps its own scale on a memory bitmap (whose millimetres the
+// system does not report in exact proportion to its pixels): the far corner
+// of a page lands where the mapping puts it, also when the two axes differ,
+// as on a printer of 600 by 1200 dots per inch.
+TEST_F(GdiCanvasTest, EachAxisKeepsTheScaleOfTheMappingOnAMemoryBitmap) {
+  struct Case {
+    int viewportX, viewportY;
+  };
+  for (const Case& c : {Case{1050, 1485}, Case{4961, 14031}, Case{2480, 1754}}) {
+    SCOPED_TRACE(testing::Message() << c.viewportX << " by " << c.viewportY);
+    qv::test::TestSurface surface(16, 16);
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    qv::WorldMapping mapping;
+    mapping.windowExtX = 10500;
+    mapping.windowExtY = 14850;
+    mapping.viewportExtX = c.viewportX;
+    mapping.viewportExtY = c.viewportY;
+    canvas.SetWorldMapping(mapping);
+    EXPECT_EQ(canvas.LogicalToDevice({10500, 14850}), (geom::Point<int>{c.viewportX, c.viewportY}));
+  }
+}
+
 TEST_F(GdiCanvasTest, APageRecordedToAMetafileReplaysToTheSamePixels) {
   qv::test::TestSurface direct(400, 300);
   qv::test::TestSurface replayed(400, 300);
