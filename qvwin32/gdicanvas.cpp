@@ -242,15 +242,13 @@ std::size_t GdiCanvasCachedObjectCount() {
 
 GdiCanvas::GdiCanvas(HDC target) : m_target(target) {}
 
-GdiCanvas::GdiCanvas(HDC target, SaveOnConstruction) : m_target(target), m_savedLevel(::SaveDC(target)) {
-  if (m_savedLevel < 0) {
-    m_savedLevel = 0;
-  }
-}
+GdiCanvas::GdiCanvas(HDC target, SaveOnConstruction)
+    : m_target(target), m_constructionLevel(std::max(::SaveDC(target), 0)) {}
 
 GdiCanvas::~GdiCanvas() {
-  if (m_savedLevel > 0) {
-    ::RestoreDC(m_target, m_savedLevel);
+  // Restoring the level saved first drops every later one too.
+  if (m_constructionLevel > 0) {
+    ::RestoreDC(m_target, m_constructionLevel);
   }
 }
 
@@ -561,13 +559,19 @@ void GdiCanvas::CopyFrom(graphics::IBitmapBuffer& buffer, const Point& devicePoi
   ::BitBlt(m_target, devicePoint.x, devicePoint.y, size.width, size.height, own->Dc(), 0, 0, SRCCOPY);
 }
 
-void GdiCanvas::SaveState() { m_savedLevel = std::max(::SaveDC(m_target), 0); }
+void GdiCanvas::SaveState() {
+  // A failed save is kept as 0 too, so each restore still meets its own save.
+  m_savedLevels.push_back(std::max(::SaveDC(m_target), 0));
+}
 
 void GdiCanvas::RestoreState() {
-  if (m_savedLevel != 0) {
-    ::RestoreDC(m_target, m_savedLevel);
-    m_savedLevel = 0;
+  if (m_savedLevels.empty()) {
+    return;
   }
+  if (m_savedLevels.back() > 0) {
+    ::RestoreDC(m_target, m_savedLevels.back());
+  }
+  m_savedLevels.pop_back();
 }
 
 void GdiCanvas::SetWorldMapping(const WorldMapping& mapping) {

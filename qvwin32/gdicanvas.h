@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvwin32/compatiblebitmapbuffer.h"
@@ -27,8 +28,8 @@ class GdiCanvas : public graphics::IRenderer {
   // Saves nothing: the device context stays as the drawing leaves it
   // (printing, metafiles).
   explicit GdiCanvas(HDC target);
-  // Saves the device context (SaveDC) and restores it on destruction, unless
-  // a SaveState/RestoreState pair used the one saved-level slot meanwhile.
+  // Saves the device context (SaveDC) and restores it on destruction, with
+  // whatever the drawing changed since (mapping, clip, selections).
   GdiCanvas(HDC target, SaveOnConstruction);
   ~GdiCanvas() override;
   GdiCanvas(const GdiCanvas&) = delete;
@@ -81,7 +82,8 @@ class GdiCanvas : public graphics::IRenderer {
   void DrawGlyphUnscaled(int glyph, const Point& point, const graphics::FontSpec& font,
                          const graphics::FontSpec& fallback, const graphics::Pen& pen, int align) override;
 
-  // One saved-level slot: a second save forgets the first.
+  // A stack of saved levels, apart from the one saved on construction: a
+  // restore without a save does nothing.
   void SaveState() override;
   void RestoreState() override;
   // A metafile gets MM_ANISOTROPIC and the window extent only (the player
@@ -99,7 +101,8 @@ class GdiCanvas : public graphics::IRenderer {
   HDC m_target;
   WorldMapping m_mapping{};
   Point m_origin{};
-  int m_savedLevel = 0;
+  int m_constructionLevel = 0;
+  std::vector<int> m_savedLevels;
   Colour m_inkColour{0xFF000000u};
 };
 

@@ -6,7 +6,10 @@
 #   bench_configure         configures the optimised build (once, and again
 #                           when its flags changed)
 #   bench_build             configures and builds the program, the harness
-#                           and the fonts
+#                           and the fonts, and installs the program into
+#                           build/bench-windows/install (laid out as a user's
+#                           installation folder, so it finds its support
+#                           files and the music font as it does there)
 #   bench_song              writes the 20,000-note MIDI file; prints its path
 #   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
 #                           its virtual display, stopped when the script ends
@@ -16,6 +19,7 @@
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench_build_dir="$bench_root/build/windows-release"
 bench_dir="$bench_root/build/bench-windows"
+bench_install="$bench_dir/install"
 bench_wine_run="$bench_root/cmake/wine-run.sh"
 bench_harness="$bench_build_dir/qvsolivane/qvharness.exe"
 
@@ -40,6 +44,8 @@ bench_build() {
   bench_configure
   cmake --build "$bench_build_dir" -j "${QV_JOBS:-3}" --target qvsolivane qvharness qv_music_fonts >/dev/null
   mkdir -p "$bench_dir"
+  rm -rf "$bench_install"
+  cmake --install "$bench_build_dir" --prefix "$bench_install" >/dev/null
 }
 
 # 20,000 crotchets on one track, 480 ticks a crotchet, a scale up and down.
@@ -75,9 +81,11 @@ bench_start_wine() {
 }
 
 # QV_BENCH_EXE names another program to time (a copy of an earlier build
-# beside this one, to compare the two under the same load).
+# in the installation folder beside this one, to compare the two under the
+# same load). A program run from the build tree would not find the music
+# font and would time boxes instead of music symbols.
 bench_program_path() {
-  local exe="${QV_BENCH_EXE:-$bench_build_dir/qvsolivane/qvsolivane.exe}"
+  local exe="${QV_BENCH_EXE:-$bench_install/qvsolivane.exe}"
   echo "Z:${exe//\//\\}"
 }
 

@@ -81,10 +81,39 @@ TEST_F(GdiCanvasTest, TheMappingAndOriginReachTheConversions) {
   EXPECT_EQ(canvas.LogicalToDevice({40, 40}), (geom::Point<int>{30, 40}));
   EXPECT_EQ(canvas.DeviceToLogical({30, 40}), (geom::Point<int>{40, 40}));
   EXPECT_EQ(canvas.DeviceToLogicalLength(5), 10);
-  // One saved level: a second RestoreState does nothing.
+  // A restore without its save does nothing.
   canvas.SaveState();
   canvas.RestoreState();
   canvas.RestoreState();
+}
+
+// Each display object is drawn between a save and a restore: the canvas that
+// saved the device context on construction still gives it back as it found
+// it, nested saves included (a kept picture's device context is drawn on
+// again and again).
+TEST_F(GdiCanvasTest, SavesNestAndTheDeviceContextComesBackAsItWas) {
+  qv::test::TestSurface surface(32, 32);
+  qv::WorldMapping mapping;
+  mapping.windowExtX = mapping.windowExtY = 2;
+  mapping.viewportExtX = mapping.viewportExtY = 1;
+  {
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    ::IntersectClipRect(surface.Dc(), 0, 0, 4, 4);
+    canvas.SetWorldMapping(mapping);
+    canvas.SaveState();
+    canvas.SetOrigin({5, 5});
+    canvas.SaveState();
+    canvas.RestoreState();
+    EXPECT_EQ(canvas.LogicalToDevice({0, 0}), (geom::Point<int>{5, 5}));
+    canvas.RestoreState();
+    EXPECT_EQ(canvas.LogicalToDevice({0, 0}), (geom::Point<int>{0, 0}));
+    canvas.SaveState();
+    canvas.RestoreState();
+  }
+  EXPECT_EQ(::GetMapMode(surface.Dc()), MM_TEXT);
+  RECT clip{};
+  EXPECT_EQ(::GetClipBox(surface.Dc(), &clip), SIMPLEREGION);
+  EXPECT_EQ(clip.right, 32);
 }
 
 // Each axis keeps its own scale on a memory bitmap (whose millimetres the
