@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,9 +95,16 @@ class GdiCanvas : public graphics::IRenderer {
   WorldMapping GetWorldMapping() override { return m_mapping; }
   void SetOrigin(const Point& deviceOffset) override;
   Point GetOrigin() override { return m_origin; }
+  // GDI draws no translucency: a translucent override is mixed with the
+  // colour each drawing asks for, which is what lies under it when it is
+  // drawn over the object itself (as the selection's highlight is).
+  void SetColourOverride(std::optional<Colour> colour) override { m_colourOverride = colour; }
+  std::optional<Colour> GetColourOverride() override { return m_colourOverride; }
 
  private:
   HFONT GlyphFont(const graphics::FontSpec& font);
+  Colour UsedColour(const Colour& colour) const;
+  graphics::Pen UsedPen(const graphics::Pen& pen) const;
 
   HDC m_target;
   WorldMapping m_mapping{};
@@ -104,7 +112,14 @@ class GdiCanvas : public graphics::IRenderer {
   int m_constructionLevel = 0;
   std::vector<int> m_savedLevels;
   Colour m_inkColour{0xFF000000u};
+  std::optional<Colour> m_colourOverride;
 };
+
+// A canvas that paints an area of a kept picture (a memory device context):
+// drawing is clipped to the area and the area's top-left corner is the
+// canvas's device origin. The device context comes back as it was when the
+// canvas goes.
+std::unique_ptr<GdiCanvas> MakePictureAreaCanvas(HDC picture, const RECT& area);
 
 // Records what the function draws on a plain canvas over an enhanced
 // metafile device context: into memory for an empty file name, else into

@@ -11,8 +11,9 @@
 #                           installation folder, so it finds its support
 #                           files and the music font as it does there)
 #   bench_song              writes the 20,000-note MIDI file; prints its path
-#   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
-#                           its virtual display, stopped when the script ends
+#   bench_start_wine        makes (once) the benchmark's Wine prefix, forgets
+#                           the program's settings in it and starts its
+#                           virtual display, stopped when the script ends
 #   bench_program_path      the program as Wine names it (QV_BENCH_EXE: another)
 #   median                  the median of the numbers on standard input
 
@@ -76,6 +77,10 @@ PY
 bench_start_wine() {
   export QV_WINE_ROOT="$bench_dir/wine"
   [ -f "$QV_WINE_ROOT/prefix/system.reg" ] || QV_WINE_KEEP=1 "$bench_root/cmake/wine-prefix.sh" "$QV_WINE_ROOT"
+  # Every timing starts from a first run's settings: the program remembers
+  # its installation folder, zoom and windows, which an earlier run of
+  # another program (a build tree's) would otherwise hand this one.
+  rm -rf "$QV_WINE_ROOT"/prefix/drive_c/users/*/AppData/Local/Pellucidora
   "$bench_root/cmake/xvfb-start.sh" "$QV_WINE_ROOT"
   trap '"$bench_root/cmake/xvfb-stop.sh" "$QV_WINE_ROOT"' EXIT
 }

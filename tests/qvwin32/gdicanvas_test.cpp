@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "tests/qvwin32/drawing_fixture.h"
@@ -135,6 +137,52 @@ TEST_F(GdiCanvasTest, EachAxisKeepsTheScaleOfTheMappingOnAMemoryBitmap) {
     mapping.viewportExtY = c.viewportY;
     canvas.SetWorldMapping(mapping);
     EXPECT_EQ(canvas.LogicalToDevice({10500, 14850}), (geom::Point<int>{c.viewportX, c.viewportY}));
+  }
+}
+
+// A kept picture's area is painted with the area's corner as the device
+// origin, nothing reaches beyond the area, and the picture's device context
+// comes back as it was.
+TEST_F(GdiCanvasTest, APictureAreaCanvasDrawsOnlyInItsAreaFromItsCorner) {
+  qv::test::TestSurface surface(64, 64);
+  {
+    const std::unique_ptr<qv::win::GdiCanvas> canvas = qv::win::MakePictureAreaCanvas(surface.Dc(), {20, 30, 40, 50});
+    canvas->FillRect({0, 0, 5, 5}, Colour(0xFF000000u));
+    EXPECT_EQ(canvas->LogicalToDevice({0, 0}), (geom::Point<int>{20, 30}));
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{20, 30, 25, 35}));
+  {
+    const std::unique_ptr<qv::win::GdiCanvas> canvas = qv::win::MakePictureAreaCanvas(surface.Dc(), {20, 30, 40, 50});
+    canvas->FillRect({-100, -100, 100, 100}, Colour(0xFF000000u));
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{20, 30, 40, 50}));
+  EXPECT_EQ(::GetMapMode(surface.Dc()), MM_TEXT);
+  RECT clip{};
+  ::GetClipBox(surface.Dc(), &clip);
+  EXPECT_EQ(clip.right, 64);
+}
+
+// The selection draws an object again under a translucent override: GDI
+// mixes it with the object's own colour, the pixels that lie under it.
+TEST_F(GdiCanvasTest, AColourOverrideIsMixedWithTheColourItCovers) {
+  struct Case {
+    std::optional<Colour> over;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {{std::nullopt, 0x000000u},
+                        {Colour(0xFFFF0000u), 0xFF0000u},
+                        {Colour(140, 255, 0, 0), 0x8C0000u}};
+  for (const Case& c : cases) {
+    qv::test::TestSurface surface(16, 16);
+    qv::win::GdiCanvas canvas(surface.Dc());
+    canvas.SetColourOverride(c.over);
+    EXPECT_EQ(canvas.GetColourOverride(), c.over);
+    Pen pen;
+    pen.colour = Colour(0xFF000000u);
+    canvas.Line({0, 5}, {16, 5}, pen);
+    canvas.FillRect({2, 10, 6, 14}, Colour(0xFF000000u));
+    EXPECT_EQ(surface.Pixel(8, 5), c.expected);
+    EXPECT_EQ(surface.Pixel(3, 11), c.expected);
   }
 }
 
