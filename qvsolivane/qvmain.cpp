@@ -327,18 +327,13 @@ int RunApplication(int argc, const char* const* argv) {
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of windows that draw only fills and bitmaps and the paints of
-  // the first moments, while Direct2D still warms up.
+  // the first moments, while Direct2D still warms up. A kept picture (the
+  // page) is painted through the GDI canvas too: on its memory bitmap GDI
+  // draws the same page many times faster than Direct2D does under Wine.
   win::SetWindowRendererFactory([](HDC dc, win::WindowSurface surface,
                                    const RECT* area) -> std::unique_ptr<graphics::IRenderer> {
     if (surface == win::WindowSurface::Picture) {
-      // A kept picture is painted only through Direct2D: until it is warm
-      // the window paints directly.
-      if (area == nullptr || win::D2DWarmingUp()) {
-        return nullptr;
-      }
-      win::D2DRendererOptions options;
-      options.area = geom::Rect<int>{area->left, area->top, area->right, area->bottom};
-      return std::make_unique<win::D2DRenderer>(dc, RenderMode::GetStartMode(), options);
+      return area != nullptr ? win::MakePictureAreaCanvas(dc, *area) : nullptr;
     }
     if (surface == win::WindowSurface::Paint) {
       // Marked before the question, so a warm-up that ends in between still

@@ -242,15 +242,13 @@ std::size_t GdiCanvasCachedObjectCount() {
 
 GdiCanvas::GdiCanvas(HDC target) : m_target(target) {}
 
-GdiCanvas::GdiCanvas(HDC target, SaveOnConstruction) : m_target(target), m_savedLevel(::SaveDC(target)) {
-  if (m_savedLevel < 0) {
-    m_savedLevel = 0;
-  }
-}
+GdiCanvas::GdiCanvas(HDC target, SaveOnConstruction)
+    : m_target(target), m_constructionLevel(std::max(::SaveDC(target), 0)) {}
 
 GdiCanvas::~GdiCanvas() {
-  if (m_savedLevel > 0) {
-    ::RestoreDC(m_target, m_savedLevel);
+  // Restoring the level saved first drops every later one too.
+  if (m_constructionLevel > 0) {
+    ::RestoreDC(m_target, m_constructionLevel);
   }
 }
 
@@ -261,7 +259,7 @@ graphics::IRenderer::Size GdiCanvas::GetDpi() {
 }
 
 void GdiCanvas::Line(const Point& from, const Point& to, const graphics::Pen& pen) {
-  ScopedSelect select(m_target, CachedPen(pen));
+  ScopedSelect select(m_target, CachedPen(UsedPen(pen)));
   ::MoveToEx(m_target, from.x, from.y, nullptr);
   ::LineTo(m_target, to.x, to.y);
 }
@@ -270,7 +268,7 @@ void GdiCanvas::Polyline(const std::vector<Point>& points, const graphics::Pen& 
   if (points.size() < 2 || points.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
-  SelectUnlessCurrent select(m_target, CachedPen(pen), OBJ_PEN);
+  SelectUnlessCurrent select(m_target, CachedPen(UsedPen(pen)), OBJ_PEN);
   const std::vector<POINT> gdiPoints = ToPoints(points);
   ::Polyline(m_target, gdiPoints.data(), static_cast<int>(gdiPoints.size()));
 }
@@ -279,28 +277,31 @@ void GdiCanvas::Polygon(const std::vector<Point>& points, const graphics::Pen& p
   if (points.size() < 2 || points.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
-  SelectUnlessCurrent selectPen(m_target, CachedPen(pen), OBJ_PEN);
-  SelectUnlessCurrent selectBrush(m_target, pen.fill ? CachedFillBrush(pen) : ::GetStockObject(NULL_BRUSH),
+  const graphics::Pen used = UsedPen(pen);
+  SelectUnlessCurrent selectPen(m_target, CachedPen(used), OBJ_PEN);
+  SelectUnlessCurrent selectBrush(m_target, used.fill ? CachedFillBrush(used) : ::GetStockObject(NULL_BRUSH),
                                   OBJ_BRUSH);
   const std::vector<POINT> gdiPoints = ToPoints(points);
   ::Polygon(m_target, gdiPoints.data(), static_cast<int>(gdiPoints.size()));
 }
 
 void GdiCanvas::FillRect(const Rect& rect, const Colour& colour) {
-  UniqueBrush brush(::CreateSolidBrush(colour.ToColorRef()));
+  UniqueBrush brush(::CreateSolidBrush(UsedColour(colour).ToColorRef()));
   ScopedSelect selectBrush(m_target, brush.Get());
   ScopedSelect selectPen(m_target, ::GetStockObject(NULL_PEN));
   ::Rectangle(m_target, rect.left, rect.top, SaturatingIncrement(rect.right), SaturatingIncrement(rect.bottom));
 }
 
-void GdiCanvas::Rectangle(const Rect& rect, const graphics::Pen& pen) {
+void GdiCanvas::Rectangle(const Rect& rect, const graphics::Pen& given) {
+  const graphics::Pen pen = UsedPen(given);
   UniqueBrush fill(pen.fill ? ::CreateSolidBrush(pen.fillColour.ToColorRef()) : nullptr);
   ScopedSelect selectPen(m_target, CachedPen(pen));
   ScopedSelect selectBrush(m_target, pen.fill ? static_cast<HGDIOBJ>(fill.Get()) : ::GetStockObject(NULL_BRUSH));
   ::Rectangle(m_target, rect.left, rect.top, rect.right, rect.bottom);
 }
 
-void GdiCanvas::RoundRect(const Rect& rect, int cornerRadius, const graphics::Pen& pen) {
+void GdiCanvas::RoundRect(const Rect& rect, int cornerRadius, const graphics::Pen& given) {
+  const graphics::Pen pen = UsedPen(given);
   UniqueBrush fill(pen.fill ? ::CreateSolidBrush(pen.fillColour.ToColorRef()) : nullptr);
   ScopedSelect selectPen(m_target, CachedPen(pen));
   ScopedSelect selectBrush(m_target, pen.fill ? static_cast<HGDIOBJ>(fill.Get()) : ::GetStockObject(NULL_BRUSH));
@@ -362,7 +363,7 @@ void GdiCanvas::DrawText(const std::string& utf8, const Point& point, const grap
     return;
   }
   SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
-  ScopedTextState state(m_target, colour.ToColorRef(), false, 0, TextAlignFlags(align));
+  ScopedTextState state(m_target, UsedColour(colour).ToColorRef(), false, 0, TextAlignFlags(align));
   ::TextOutW(m_target, point.x, point.y, wide.data(), static_cast<int>(wide.size()));
 }
 
@@ -374,7 +375,7 @@ void GdiCanvas::DrawTextClipped(const std::string& utf8, const Point& point, con
     return;
   }
   SelectUnlessCurrent select(m_target, gdiFont, OBJ_FONT);
-  ScopedTextState state(m_target, colour.ToColorRef(), false, 0, TextAlignFlags(align));
+  ScopedTextState state(m_target, UsedColour(colour).ToColorRef(), false, 0, TextAlignFlags(align));
   const RECT clipRect{clip.left, clip.top, clip.right, clip.bottom};
   ::ExtTextOutW(m_target, point.x, point.y, ETO_CLIPPED, &clipRect, wide.data(), static_cast<UINT>(wide.size()),
                 nullptr);
@@ -412,7 +413,7 @@ void GdiCanvas::DrawTextUnscaled(const std::string& utf8, const Point& point, co
                           : align == graphics::TextAlign::BaselineRight ? TA_BASELINE | TA_RIGHT
                                                                         : TA_BASELINE | TA_LEFT;
   ::SetTextAlign(m_target, alignFlags);
-  ::SetTextColor(m_target, colour.ToColorRef());
+  ::SetTextColor(m_target, UsedColour(colour).ToColorRef());
   ::SetBkMode(m_target, TRANSPARENT);
   ::TextOutW(m_target, point.x, point.y, wide.data(), static_cast<int>(wide.size()));
 }
@@ -443,7 +444,8 @@ HFONT GdiCanvas::GlyphFont(const graphics::FontSpec& font) {
 }
 
 void GdiCanvas::DrawGlyph(int glyph, const Point& point, const graphics::FontSpec& font,
-                          const graphics::FontSpec& fallback, const graphics::Pen& pen) {
+                          const graphics::FontSpec& fallback, const graphics::Pen& given) {
+  const graphics::Pen pen = UsedPen(given);
   const graphics::FontSpec& chosen = ChooseGlyphFont(glyph, font, fallback);
   HFONT gdiFont = chosen.face.empty() ? nullptr : GlyphFont(chosen);
   if (!chosen.face.empty() && gdiFont == nullptr) {
@@ -474,7 +476,8 @@ graphics::IRenderer::Size GdiCanvas::MeasureGlyph(int glyph, const graphics::Fon
 }
 
 void GdiCanvas::DrawGlyphUnscaled(int glyph, const Point& point, const graphics::FontSpec& font,
-                                  const graphics::FontSpec& fallback, const graphics::Pen& pen, int align) {
+                                  const graphics::FontSpec& fallback, const graphics::Pen& given, int align) {
+  const graphics::Pen pen = UsedPen(given);
   const graphics::FontSpec& chosen = ChooseGlyphFont(glyph, font, fallback);
   HFONT gdiFont = GlyphFont(chosen);
   if (gdiFont == nullptr) {
@@ -561,13 +564,40 @@ void GdiCanvas::CopyFrom(graphics::IBitmapBuffer& buffer, const Point& devicePoi
   ::BitBlt(m_target, devicePoint.x, devicePoint.y, size.width, size.height, own->Dc(), 0, 0, SRCCOPY);
 }
 
-void GdiCanvas::SaveState() { m_savedLevel = std::max(::SaveDC(m_target), 0); }
+Colour GdiCanvas::UsedColour(const Colour& colour) const {
+  if (!m_colourOverride) {
+    return colour;
+  }
+  const Colour& over = *m_colourOverride;
+  const int alpha = over.GetAlpha();
+  const auto mix = [alpha](int top, int under) { return (top * alpha + under * (255 - alpha) + 127) / 255; };
+  return Colour(255, mix(over.GetRed(), colour.GetRed()), mix(over.GetGreen(), colour.GetGreen()),
+                mix(over.GetBlue(), colour.GetBlue()));
+}
+
+graphics::Pen GdiCanvas::UsedPen(const graphics::Pen& pen) const {
+  if (!m_colourOverride) {
+    return pen;
+  }
+  graphics::Pen used = pen;
+  used.colour = UsedColour(pen.colour);
+  used.fillColour = UsedColour(pen.fillColour);
+  return used;
+}
+
+void GdiCanvas::SaveState() {
+  // A failed save is kept as 0 too, so each restore still meets its own save.
+  m_savedLevels.push_back(std::max(::SaveDC(m_target), 0));
+}
 
 void GdiCanvas::RestoreState() {
-  if (m_savedLevel != 0) {
-    ::RestoreDC(m_target, m_savedLevel);
-    m_savedLevel = 0;
+  if (m_savedLevels.empty()) {
+    return;
   }
+  if (m_savedLevels.back() > 0) {
+    ::RestoreDC(m_target, m_savedLevels.back());
+  }
+  m_savedLevels.pop_back();
 }
 
 void GdiCanvas::SetWorldMapping(const WorldMapping& mapping) {
@@ -577,7 +607,12 @@ void GdiCanvas::SetWorldMapping(const WorldMapping& mapping) {
     ::SetWindowExtEx(m_target, mapping.windowExtX, mapping.windowExtY, nullptr);
     return;
   }
-  ::SetMapMode(m_target, MM_ISOTROPIC);
+  // Not MM_ISOTROPIC: that keeps a logical unit square in the millimetres
+  // the device reports, and a device whose reported size is not exactly in
+  // proportion to its pixels (a memory bitmap or a screen under Wine, a
+  // printer of 600 by 1200 dots per inch) would shrink one axis. The mapping
+  // already holds the scale of each axis.
+  ::SetMapMode(m_target, MM_ANISOTROPIC);
   ::SetWindowExtEx(m_target, mapping.windowExtX, mapping.windowExtY, nullptr);
   ::SetViewportExtEx(m_target, mapping.viewportExtX, mapping.viewportExtY, nullptr);
   ::SetWindowOrgEx(m_target, mapping.windowOrgX, mapping.windowOrgY, nullptr);
@@ -590,6 +625,19 @@ void GdiCanvas::SetOrigin(const Point& deviceOffset) {
   }
   m_origin = deviceOffset;
   SetWorldMapping(m_mapping);
+}
+
+std::unique_ptr<GdiCanvas> MakePictureAreaCanvas(HDC picture, const RECT& area) {
+  auto canvas = std::make_unique<GdiCanvas>(picture, GdiCanvas::SaveOnConstruction{});
+  // In the picture's own pixels: a canvas leaves no mapping behind.
+  ::IntersectClipRect(picture, area.left, area.top, area.right, area.bottom);
+  // Until the drawing sets a mapping of its own, one picture pixel to a
+  // device pixel from the area's corner.
+  WorldMapping identity{};
+  identity.windowExtX = identity.windowExtY = identity.viewportExtX = identity.viewportExtY = 1;
+  canvas->SetWorldMapping(identity);
+  canvas->SetOrigin({area.left, area.top});
+  return canvas;
 }
 
 HENHMETAFILE RecordMetafile(const std::string& fileName, const std::function<void(graphics::IRenderer&)>& draw,

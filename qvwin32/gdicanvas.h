@@ -10,8 +10,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvwin32/compatiblebitmapbuffer.h"
@@ -27,8 +29,8 @@ class GdiCanvas : public graphics::IRenderer {
   // Saves nothing: the device context stays as the drawing leaves it
   // (printing, metafiles).
   explicit GdiCanvas(HDC target);
-  // Saves the device context (SaveDC) and restores it on destruction, unless
-  // a SaveState/RestoreState pair used the one saved-level slot meanwhile.
+  // Saves the device context (SaveDC) and restores it on destruction, with
+  // whatever the drawing changed since (mapping, clip, selections).
   GdiCanvas(HDC target, SaveOnConstruction);
   ~GdiCanvas() override;
   GdiCanvas(const GdiCanvas&) = delete;
@@ -81,26 +83,43 @@ class GdiCanvas : public graphics::IRenderer {
   void DrawGlyphUnscaled(int glyph, const Point& point, const graphics::FontSpec& font,
                          const graphics::FontSpec& fallback, const graphics::Pen& pen, int align) override;
 
-  // One saved-level slot: a second save forgets the first.
+  // A stack of saved levels, apart from the one saved on construction: a
+  // restore without a save does nothing.
   void SaveState() override;
   void RestoreState() override;
   // A metafile gets MM_ANISOTROPIC and the window extent only (the player
-  // maps the rest); any other target MM_ISOTROPIC, both extents, the window
-  // origin and as viewport origin the canvas origin plus the mapping's.
+  // maps the rest); any other target MM_ANISOTROPIC too, with both extents,
+  // the window origin and as viewport origin the canvas origin plus the
+  // mapping's, so each axis keeps exactly the mapping's scale.
   void SetWorldMapping(const WorldMapping& mapping) override;
   WorldMapping GetWorldMapping() override { return m_mapping; }
   void SetOrigin(const Point& deviceOffset) override;
   Point GetOrigin() override { return m_origin; }
+  // GDI draws no translucency: a translucent override is mixed with the
+  // colour each drawing asks for, which is what lies under it when it is
+  // drawn over the object itself (as the selection's highlight is).
+  void SetColourOverride(std::optional<Colour> colour) override { m_colourOverride = colour; }
+  std::optional<Colour> GetColourOverride() override { return m_colourOverride; }
 
  private:
   HFONT GlyphFont(const graphics::FontSpec& font);
+  Colour UsedColour(const Colour& colour) const;
+  graphics::Pen UsedPen(const graphics::Pen& pen) const;
 
   HDC m_target;
   WorldMapping m_mapping{};
   Point m_origin{};
-  int m_savedLevel = 0;
+  int m_constructionLevel = 0;
+  std::vector<int> m_savedLevels;
   Colour m_inkColour{0xFF000000u};
+  std::optional<Colour> m_colourOverride;
 };
+
+// A canvas that paints an area of a kept picture (a memory device context):
+// drawing is clipped to the area and the area's top-left corner is the
+// canvas's device origin. The device context comes back as it was when the
+// canvas goes.
+std::unique_ptr<GdiCanvas> MakePictureAreaCanvas(HDC picture, const RECT& area);
 
 // Records what the function draws on a plain canvas over an enhanced
 // metafile device context: into memory for an empty file name, else into

@@ -6,16 +6,21 @@
 #   bench_configure         configures the optimised build (once, and again
 #                           when its flags changed)
 #   bench_build             configures and builds the program, the harness
-#                           and the fonts
+#                           and the fonts, and installs the program into
+#                           build/bench-windows/install (laid out as a user's
+#                           installation folder, so it finds its support
+#                           files and the music font as it does there)
 #   bench_song              writes the 20,000-note MIDI file; prints its path
-#   bench_start_wine        makes (once) the benchmark's Wine prefix and starts
-#                           its virtual display, stopped when the script ends
+#   bench_start_wine        makes (once) the benchmark's Wine prefix, forgets
+#                           the program's settings in it and starts its
+#                           virtual display, stopped when the script ends
 #   bench_program_path      the program as Wine names it (QV_BENCH_EXE: another)
 #   median                  the median of the numbers on standard input
 
 bench_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench_build_dir="$bench_root/build/windows-release"
 bench_dir="$bench_root/build/bench-windows"
+bench_install="$bench_dir/install"
 bench_wine_run="$bench_root/cmake/wine-run.sh"
 bench_harness="$bench_build_dir/qvsolivane/qvharness.exe"
 
@@ -40,6 +45,8 @@ bench_build() {
   bench_configure
   cmake --build "$bench_build_dir" -j "${QV_JOBS:-3}" --target qvsolivane qvharness qv_music_fonts >/dev/null
   mkdir -p "$bench_dir"
+  rm -rf "$bench_install"
+  cmake --install "$bench_build_dir" --prefix "$bench_install" >/dev/null
 }
 
 # 20,000 crotchets on one track, 480 ticks a crotchet, a scale up and down.
@@ -70,14 +77,20 @@ PY
 bench_start_wine() {
   export QV_WINE_ROOT="$bench_dir/wine"
   [ -f "$QV_WINE_ROOT/prefix/system.reg" ] || QV_WINE_KEEP=1 "$bench_root/cmake/wine-prefix.sh" "$QV_WINE_ROOT"
+  # Every timing starts from a first run's settings: the program remembers
+  # its installation folder, zoom and windows, which an earlier run of
+  # another program (a build tree's) would otherwise hand this one.
+  rm -rf "$QV_WINE_ROOT"/prefix/drive_c/users/*/AppData/Local/Pellucidora
   "$bench_root/cmake/xvfb-start.sh" "$QV_WINE_ROOT"
   trap '"$bench_root/cmake/xvfb-stop.sh" "$QV_WINE_ROOT"' EXIT
 }
 
 # QV_BENCH_EXE names another program to time (a copy of an earlier build
-# beside this one, to compare the two under the same load).
+# in the installation folder beside this one, to compare the two under the
+# same load). A program run from the build tree would not find the music
+# font and would time boxes instead of music symbols.
 bench_program_path() {
-  local exe="${QV_BENCH_EXE:-$bench_build_dir/qvsolivane/qvsolivane.exe}"
+  local exe="${QV_BENCH_EXE:-$bench_install/qvsolivane.exe}"
   echo "Z:${exe//\//\\}"
 }
 

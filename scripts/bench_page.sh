@@ -9,10 +9,9 @@
 # paint's start until the window shows it). Prints the median and the
 # longest total of each step, over every run: every window's paints that the
 # step brings (the main window, its panes and their buttons), with the page
-# window's share and the number of windows painted beside it; only once
-# windows paint through Direct2D (the first paints of a start go through GDI
-# while Direct2D warms up). The open to the first paint counts whichever
-# renderer painted it.
+# window's share and the number of windows painted beside it. The steps
+# begin after a few refreshes and a pause, so Direct2D has warmed up for the
+# windows that paint through it.
 # Measures the optimised build build/windows-release, made when needed (see
 # bench_common.sh).
 set -euo pipefail
@@ -91,7 +90,7 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
             events.append((parse_time(line[len("expose-at "):].strip()), 0, "expose"))
     events.sort(key=lambda event: (event[0], event[1]))
 
-    step, opening, first, direct2d, zoomed = None, None, True, False, False
+    step, opening, first, zoomed = None, None, True, False
     # Every page paint after a step belongs to it; its paints add up.
     totals = {}
     page_totals = {}
@@ -106,8 +105,6 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
             continue
         if "] opening " in line:
             opening = when(line)
-        if "paint through Direct2D" in line:
-            direct2d = True
         m = re.search(r"\] command (\d+)$", line.rstrip())
         if m:
             command = int(m.group(1))
@@ -119,7 +116,7 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
                 totals[step], page_totals[step], counts[step] = 0.0, 0.0, 0
             continue
         m = parts.search(line)
-        if m and step is not None and direct2d:
+        if m and step is not None:
             rebuilds[step[0]].append(float(m.group(2)))
             shows[step[0]].append(float(m.group(3)))
             continue
@@ -135,7 +132,7 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.log")):
             first = False
             paints["open to first paint"].append((when(line) - opening).total_seconds() * 1000)
             paints["first paint"].append(ms)
-        elif step is not None and direct2d:
+        elif step is not None:
             totals[step] += ms
             counts[step] += 1
             if window == "PageWindow":

@@ -26,8 +26,8 @@ enum class WindowSurface {
   // IWindowPeer::DrawNow, and what a window paints over its kept picture:
   // the GDI renderer over the window's DC.
   Immediate,
-  // An area of a kept picture (a memory DC): the screen renderer, drawing in
-  // that area only, with the area's top-left corner as its device origin.
+  // An area of a kept picture (a memory DC): a renderer drawing in that area
+  // only, with the area's top-left corner as its device origin.
   Picture,
 };
 

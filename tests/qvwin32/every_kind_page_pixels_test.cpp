@@ -258,10 +258,6 @@ TEST_F(EveryKindPagePixelsTest, EveryObjectOfTheTestPageDrawsInkOfItsOwnOnBothRe
     }
     // And every display object of a kind that always draws does.
     EXPECT_THAT(picture.MissingOwnInkFaults(kInkingKinds), IsEmpty());
-    // The whole page is judged as the screen shows it (the page window's
-    // paint through the GDI canvas on a memory device context, which no
-    // window owns, is not the screen's).
-    if (gdi) continue;
     EXPECT_THAT(picture.StaveLineFaults(), IsEmpty());
     EXPECT_THAT(picture.OutsidePageFaults(), IsEmpty());
   }

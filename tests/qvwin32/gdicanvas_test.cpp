@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "tests/qvwin32/drawing_fixture.h"
@@ -81,10 +83,107 @@ TEST_F(GdiCanvasTest, TheMappingAndOriginReachTheConversions) {
   EXPECT_EQ(canvas.LogicalToDevice({40, 40}), (geom::Point<int>{30, 40}));
   EXPECT_EQ(canvas.DeviceToLogical({30, 40}), (geom::Point<int>{40, 40}));
   EXPECT_EQ(canvas.DeviceToLogicalLength(5), 10);
-  // One saved level: a second RestoreState does nothing.
+  // A restore without its save does nothing.
   canvas.SaveState();
   canvas.RestoreState();
   canvas.RestoreState();
+}
+
+// Each display object is drawn between a save and a restore: the canvas that
+// saved the device context on construction still gives it back as it found
+// it, nested saves included (a kept picture's device context is drawn on
+// again and again).
+TEST_F(GdiCanvasTest, SavesNestAndTheDeviceContextComesBackAsItWas) {
+  qv::test::TestSurface surface(32, 32);
+  qv::WorldMapping mapping;
+  mapping.windowExtX = mapping.windowExtY = 2;
+  mapping.viewportExtX = mapping.viewportExtY = 1;
+  {
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    ::IntersectClipRect(surface.Dc(), 0, 0, 4, 4);
+    canvas.SetWorldMapping(mapping);
+    canvas.SaveState();
+    canvas.SetOrigin({5, 5});
+    canvas.SaveState();
+    canvas.RestoreState();
+    EXPECT_EQ(canvas.LogicalToDevice({0, 0}), (geom::Point<int>{5, 5}));
+    canvas.RestoreState();
+    EXPECT_EQ(canvas.LogicalToDevice({0, 0}), (geom::Point<int>{0, 0}));
+    canvas.SaveState();
+    canvas.RestoreState();
+  }
+  EXPECT_EQ(::GetMapMode(surface.Dc()), MM_TEXT);
+  RECT clip{};
+  EXPECT_EQ(::GetClipBox(surface.Dc(), &clip), SIMPLEREGION);
+  EXPECT_EQ(clip.right, 32);
+}
+
+// Each axis keeps its own scale on a memory bitmap (whose millimetres the
+// system does not report in exact proportion to its pixels): the far corner
+// of a page lands where the mapping puts it, also when the two axes differ,
+// as on a printer of 600 by 1200 dots per inch.
+TEST_F(GdiCanvasTest, EachAxisKeepsTheScaleOfTheMappingOnAMemoryBitmap) {
+  struct Case {
+    int viewportX, viewportY;
+  };
+  for (const Case& c : {Case{1050, 1485}, Case{4961, 14031}, Case{2480, 1754}}) {
+    SCOPED_TRACE(testing::Message() << c.viewportX << " by " << c.viewportY);
+    qv::test::TestSurface surface(16, 16);
+    qv::win::GdiCanvas canvas(surface.Dc(), qv::win::GdiCanvas::SaveOnConstruction{});
+    qv::WorldMapping mapping;
+    mapping.windowExtX = 10500;
+    mapping.windowExtY = 14850;
+    mapping.viewportExtX = c.viewportX;
+    mapping.viewportExtY = c.viewportY;
+    canvas.SetWorldMapping(mapping);
+    EXPECT_EQ(canvas.LogicalToDevice({10500, 14850}), (geom::Point<int>{c.viewportX, c.viewportY}));
+  }
+}
+
+// A kept picture's area is painted with the area's corner as the device
+// origin, nothing reaches beyond the area, and the picture's device context
+// comes back as it was.
+TEST_F(GdiCanvasTest, APictureAreaCanvasDrawsOnlyInItsAreaFromItsCorner) {
+  qv::test::TestSurface surface(64, 64);
+  {
+    const std::unique_ptr<qv::win::GdiCanvas> canvas = qv::win::MakePictureAreaCanvas(surface.Dc(), {20, 30, 40, 50});
+    canvas->FillRect({0, 0, 5, 5}, Colour(0xFF000000u));
+    EXPECT_EQ(canvas->LogicalToDevice({0, 0}), (geom::Point<int>{20, 30}));
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{20, 30, 25, 35}));
+  {
+    const std::unique_ptr<qv::win::GdiCanvas> canvas = qv::win::MakePictureAreaCanvas(surface.Dc(), {20, 30, 40, 50});
+    canvas->FillRect({-100, -100, 100, 100}, Colour(0xFF000000u));
+  }
+  EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{20, 30, 40, 50}));
+  EXPECT_EQ(::GetMapMode(surface.Dc()), MM_TEXT);
+  RECT clip{};
+  ::GetClipBox(surface.Dc(), &clip);
+  EXPECT_EQ(clip.right, 64);
+}
+
+// The selection draws an object again under a translucent override: GDI
+// mixes it with the object's own colour, the pixels that lie under it.
+TEST_F(GdiCanvasTest, AColourOverrideIsMixedWithTheColourItCovers) {
+  struct Case {
+    std::optional<Colour> over;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {{std::nullopt, 0x000000u},
+                        {Colour(0xFFFF0000u), 0xFF0000u},
+                        {Colour(140, 255, 0, 0), 0x8C0000u}};
+  for (const Case& c : cases) {
+    qv::test::TestSurface surface(16, 16);
+    qv::win::GdiCanvas canvas(surface.Dc());
+    canvas.SetColourOverride(c.over);
+    EXPECT_EQ(canvas.GetColourOverride(), c.over);
+    Pen pen;
+    pen.colour = Colour(0xFF000000u);
+    canvas.Line({0, 5}, {16, 5}, pen);
+    canvas.FillRect({2, 10, 6, 14}, Colour(0xFF000000u));
+    EXPECT_EQ(surface.Pixel(8, 5), c.expected);
+    EXPECT_EQ(surface.Pixel(3, 11), c.expected);
+  }
 }
 
 TEST_F(GdiCanvasTest, APageRecordedToAMetafileReplaysToTheSamePixels) {
