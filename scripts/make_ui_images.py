@@ -831,7 +831,7 @@ def main():
         write_group(os.path.join(OUT, name), [(canvas, hotspot)], cursor=True)
     write_group(os.path.join(OUT, "qvsolivane.ico"),
                 [(program_icon(n), (0, 0)) for n in (16, 32, 48)], cursor=False)
-    # The Layout dialog's placeholder beside the divisions: nothing to see.
+    # The Layout dialog's blank icon beside the divisions: fully transparent.
     write_group(os.path.join(OUT, "blank.ico"), [(Canvas(n), (0, 0)) for n in (16, 32)], cursor=False)
 
 

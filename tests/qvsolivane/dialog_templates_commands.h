@@ -13,11 +13,11 @@
 #include "qvcore/dlg/midieventdetailsdlg.h"
 #include "qvcore/dlg/midifilterdlg.h"
 #include "qvcore/dlg/warningdlg.h"
-#include "tests/qvsolivane/dialog_template_spec.h"
+#include "tests/qvsolivane/expected_dialog_template.h"
 
 namespace qv::test {
 
-inline std::vector<DialogTemplateSpec> CommandDialogTemplates() {
+inline std::vector<ExpectedDialogTemplate> CommandDialogTemplates() {
   using K = TemplateControlKind;
   constexpr bool kFirst = true;
   constexpr unsigned long kDigits = ES_NUMBER;

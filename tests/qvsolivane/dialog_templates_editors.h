@@ -10,11 +10,11 @@
 
 #include <vector>
 
-#include "tests/qvsolivane/dialog_template_spec.h"
+#include "tests/qvsolivane/expected_dialog_template.h"
 
 namespace qv::test {
 
-inline std::vector<DialogTemplateSpec> EditorDialogTemplates() {
+inline std::vector<ExpectedDialogTemplate> EditorDialogTemplates() {
   using K = TemplateControlKind;
   constexpr bool kFirst = true;
   return {

@@ -28,8 +28,8 @@
 namespace qv::test {
 
 // Names a failing template by its id and caption.
-void PrintTo(const DialogTemplateSpec& spec, std::ostream* out) {
-  *out << spec.templateId << " \"" << spec.caption << "\"";
+void PrintTo(const ExpectedDialogTemplate& wanted, std::ostream* out) {
+  *out << wanted.templateId << " \"" << wanted.caption << "\"";
 }
 
 namespace {
@@ -38,10 +38,10 @@ namespace {
 // line), which its own tests cover.
 const std::set<int> kPlatformTemplates = {5012, 5100, 5120};
 
-std::vector<DialogTemplateSpec> AllTemplates() {
-  std::vector<DialogTemplateSpec> all = CommandDialogTemplates();
-  for (DialogTemplateSpec& spec : EditorDialogTemplates()) {
-    all.push_back(std::move(spec));
+std::vector<ExpectedDialogTemplate> AllTemplates() {
+  std::vector<ExpectedDialogTemplate> all = CommandDialogTemplates();
+  for (ExpectedDialogTemplate& wanted : EditorDialogTemplates()) {
+    all.push_back(std::move(wanted));
   }
   return all;
 }
@@ -344,7 +344,7 @@ void SavePicture(HWND dialog, int templateId) {
   EXPECT_TRUE(qv::win::SaveScreenAreaPng(area, WinePath(folder + "/" + std::to_string(templateId) + ".png")));
 }
 
-class DialogTemplateTest : public ::testing::TestWithParam<DialogTemplateSpec> {};
+class DialogTemplateTest : public ::testing::TestWithParam<ExpectedDialogTemplate> {};
 
 TEST(DialogTemplates, EveryTemplateOfTheProgramIsDescribedAndEveryDescribedOneIsThere) {
   HMODULE module = ProgramResources();
@@ -352,9 +352,9 @@ TEST(DialogTemplates, EveryTemplateOfTheProgramIsDescribedAndEveryDescribedOneIs
   std::set<int> inProgram;
   ::EnumResourceNamesW(module, MAKEINTRESOURCEW(5), CollectDialogId, reinterpret_cast<LONG_PTR>(&inProgram));
   std::set<int> described;
-  for (const DialogTemplateSpec& spec : AllTemplates()) {
-    EXPECT_TRUE(described.insert(spec.templateId).second) << spec.templateId << " is described twice";
-    EXPECT_EQ(inProgram.count(spec.templateId), 1u) << spec.templateId << " (" << spec.caption << ") is missing";
+  for (const ExpectedDialogTemplate& wanted : AllTemplates()) {
+    EXPECT_TRUE(described.insert(wanted.templateId).second) << wanted.templateId << " is described twice";
+    EXPECT_EQ(inProgram.count(wanted.templateId), 1u) << wanted.templateId << " (" << wanted.caption << ") is missing";
   }
   for (const int id : inProgram) {
     EXPECT_TRUE(described.count(id) == 1 || kPlatformTemplates.count(id) == 1) << "template " << id
@@ -363,23 +363,23 @@ TEST(DialogTemplates, EveryTemplateOfTheProgramIsDescribedAndEveryDescribedOneIs
 }
 
 TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrderThatFollowsIt) {
-  const DialogTemplateSpec& spec = GetParam();
+  const ExpectedDialogTemplate& wanted = GetParam();
   HMODULE module = ProgramResources();
   ASSERT_NE(module, nullptr);
 
-  const TemplateHeader header = ReadHeader(module, spec.templateId);
-  ASSERT_TRUE(header.found) << "no extended template " << spec.templateId;
+  const TemplateHeader header = ReadHeader(module, wanted.templateId);
+  ASSERT_TRUE(header.found) << "no extended template " << wanted.templateId;
   EXPECT_EQ(header.face, L"Segoe UI");
   EXPECT_EQ(header.pointSize, 9);
-  if (spec.width != 0) {
-    EXPECT_EQ(header.width, spec.width);
-    EXPECT_EQ(header.height, spec.height);
+  if (wanted.width != 0) {
+    EXPECT_EQ(header.width, wanted.width);
+    EXPECT_EQ(header.height, wanted.height);
   }
 
-  HWND dialog = ::CreateDialogParamW(module, MAKEINTRESOURCEW(spec.templateId), nullptr, QuietDialogProc, 0);
-  ASSERT_NE(dialog, nullptr) << "template " << spec.templateId << " cannot be created, error " << ::GetLastError();
+  HWND dialog = ::CreateDialogParamW(module, MAKEINTRESOURCEW(wanted.templateId), nullptr, QuietDialogProc, 0);
+  ASSERT_NE(dialog, nullptr) << "template " << wanted.templateId << " cannot be created, error " << ::GetLastError();
   ::SetWindowPos(dialog, HWND_TOPMOST, 16, 16, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-  EXPECT_EQ(TextOf(dialog), qv::Utf8ToWide(spec.caption));
+  EXPECT_EQ(TextOf(dialog), qv::Utf8ToWide(wanted.caption));
   LOGFONTW font{};
   ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof(font), &font);
   EXPECT_STREQ(font.lfFaceName, L"Segoe UI");
@@ -395,8 +395,8 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
   }
 
   // Each control the code touches, of its kind, with its radio group.
-  for (std::size_t i = 0; i < spec.controls.size(); ++i) {
-    const TemplateControl& expected = spec.controls[i];
+  for (std::size_t i = 0; i < wanted.controls.size(); ++i) {
+    const TemplateControl& expected = wanted.controls[i];
     SCOPED_TRACE("control " + std::to_string(expected.id));
     HWND control = ::GetDlgItem(dialog, expected.id);
     ASSERT_NE(control, nullptr) << "missing";
@@ -424,10 +424,10 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
       EXPECT_TRUE(next == nullptr || (StyleOf(next) & WS_GROUP) != 0)
           << Describe(next) << " sits in the radio group";
       std::vector<int> listed{expected.id};
-      for (std::size_t j = i + 1; j < spec.controls.size() && spec.controls[j].kind == TemplateControlKind::Radio &&
-                                  !spec.controls[j].firstOfGroup;
+      for (std::size_t j = i + 1; j < wanted.controls.size() && wanted.controls[j].kind == TemplateControlKind::Radio &&
+                                  !wanted.controls[j].firstOfGroup;
            ++j) {
-        listed.push_back(spec.controls[j].id);
+        listed.push_back(wanted.controls[j].id);
       }
       EXPECT_EQ(group, listed) << "radio group";
     }
@@ -501,11 +501,11 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
     EXPECT_EQ(tabOrder, expectedOrder);
   }
 
-  SavePicture(dialog, spec.templateId);
+  SavePicture(dialog, wanted.templateId);
   ::DestroyWindow(dialog);
 }
 
-std::string TemplateName(const ::testing::TestParamInfo<DialogTemplateSpec>& info) {
+std::string TemplateName(const ::testing::TestParamInfo<ExpectedDialogTemplate>& info) {
   return "Template" + std::to_string(info.param.templateId);
 }
 

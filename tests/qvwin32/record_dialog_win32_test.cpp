@@ -41,7 +41,7 @@ class NoteDlg final : public qv::dlg::Dialog<NoteArgs> {
   void Initialise() override {
     GetPeer()->SetComboItems(kOctave, {{"[multiple]", "3", "4", "5"}, -1});
     GetPeer()->AddValidator(kVelocity, new qv::dlg::RangeValidator(0, 127));
-    // An octave or the placeholder; typing digits only.
+    // One digit, or the "[multiple]" marker shown where the notes differ.
     GetPeer()->AddValidator(kOctave, new qv::dlg::RegexValidator("^(\\d|\\[multiple\\])$", "^(\\d?|\\[multiple\\])$"));
   }
   void ExchangeArgs(bool save, NoteArgs& args) override {
@@ -91,7 +91,7 @@ TEST_F(RecordDialogTest, WrittenTextsPassTheTypingCheckAndARefusedKeystrokeResto
   EXPECT_EQ(Run(dialog), 1);
   driver.Join();
   EXPECT_EQ(opened, "64");
-  EXPECT_EQ(octaveOpened, "[multiple]") << "the placeholder passes the octave's check";
+  EXPECT_EQ(octaveOpened, "[multiple]") << "the written \"[multiple]\" passes the octave's check";
   EXPECT_EQ(afterLetter, "64") << "the written text is the last accepted one";
   EXPECT_EQ(afterOctaveLetter, "[multiple]");
   EXPECT_EQ(args, NoteArgs{});

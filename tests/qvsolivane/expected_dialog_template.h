@@ -46,7 +46,7 @@ struct TemplateControl {
   bool visible = true;
 };
 
-struct DialogTemplateSpec {
+struct ExpectedDialogTemplate {
   int templateId;
   const char* caption;  // UTF-8, exactly as the template holds it
   std::vector<TemplateControl> controls;  // in template order where it matters
