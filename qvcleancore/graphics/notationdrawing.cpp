@@ -30,7 +30,7 @@ std::optional<int> TruncToInt(double value) {
 
 // Nearest, halves away from zero, held to the int range; nothing for NaN or
 // infinity.
-std::optional<int> RoundToInt(double value) {
+std::optional<int> RoundedOrNothing(double value) {
   if (!std::isfinite(value)) {
     return std::nullopt;
   }
@@ -96,8 +96,8 @@ std::vector<Point> ArcPoints(const Rect& line, double height, double thickness, 
   points.reserve(2 * static_cast<std::size_t>(segments) + 2);
   bool finite = true;
   auto add = [&points, &finite](double x, double y) {
-    const std::optional<int> ix = RoundToInt(x);
-    const std::optional<int> iy = RoundToInt(y);
+    const std::optional<int> ix = RoundedOrNothing(x);
+    const std::optional<int> iy = RoundedOrNothing(y);
     if (ix && iy) {
       points.push_back(Point{*ix, *iy});
     } else {

@@ -1,0 +1,166 @@
+#pragma once
+
+// The automatic layout: one run over the selection that tidies its notation
+// in fixed steps (joining tied notes, quantising, splitting overlaps, rests,
+// clefs, stems and ties, head flips, accidentals, beams). The run edits the
+// song from a thread-pool thread while the user-interface thread waits
+// behind a progress window; the caller opens the undo step, keeps everyone
+// else off the song and refreshes the display afterwards.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/dialogdata/auto_layout_args.h"
+#include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/song/object_list.h"
+
+namespace qv {
+
+class INotifier;
+class IConfig;
+class ISong;
+class Note;
+class NoteDurationNames;
+class Stave;
+class Track;
+enum class BeamWarning : int;
+
+// What one run changed, counter by counter.
+struct AutoLayoutStats {
+  std::int32_t notesJoined = 0;
+  std::int32_t notesAudioQuantised = 0;
+  std::int32_t notesVisuallyQuantised = 0;
+  std::int32_t notesSplit = 0;
+  std::int32_t restsCleared = 0;
+  std::int32_t restsAdded = 0;
+  std::int32_t stavesReCleffed = 0;
+  std::int32_t stemsSet = 0;
+  std::int32_t tiesReOriented = 0;
+  std::int32_t headsFlipped = 0;
+  std::int32_t accidentalsShownOrHidden = 0;
+  std::int32_t beamsPlaced = 0;
+  std::int32_t beamsReOriented = 0;
+  bool stopped = false;
+  std::vector<std::int32_t> beamWarnings;
+
+  // The sum of the thirteen counters.
+  std::int64_t TotalChanges() const;
+};
+
+// Reads and writes the options record under "Dialogs.AutoLayout.*".
+struct AutoLayoutOptions {
+  static void Read(dlg::AutoLayoutArgs& args, const std::shared_ptr<IConfig>& config);
+  static void Write(const dlg::AutoLayoutArgs& args, const std::shared_ptr<IConfig>& config);
+};
+
+class IAutoLayout {
+ public:
+  virtual AutoLayoutStats Execute() = 0;
+  virtual void SubscribeProgress(const std::function<void(const std::string&)>& subscriber) = 0;
+  virtual void SetStopRequest(std::function<bool()> stopRequest) = 0;
+
+ protected:
+  ~IAutoLayout() = default;
+};
+
+class AutoLayout final : public IAutoLayout {
+ public:
+  using RestFactory = std::function<std::shared_ptr<Ornament>(const std::shared_ptr<Track>&,
+                                                              const std::shared_ptr<Stave>&, Tick, NotePitch,
+                                                              SymbolIndex)>;
+  using BeamWarningHandler = std::function<bool(BeamWarning)>;
+
+  static std::shared_ptr<AutoLayout> Create(const std::shared_ptr<ISong>& song, INotifier* notifier, Tick crotchet,
+                                            std::int32_t defaultNumerator, std::int32_t defaultDenominator,
+                                            const NoteDurationNames* noteNames, const dlg::AutoLayoutArgs* options,
+                                            std::int32_t allowDoubleDotted, RestFactory restFactory,
+                                            BeamWarningHandler beamWarningHandler);
+
+  AutoLayoutStats Execute() override;
+  void SubscribeProgress(const std::function<void(const std::string&)>& subscriber) override;
+  void SetStopRequest(std::function<bool()> stopRequest) override;
+
+  // The steps, in run order. Each locks the song first and does nothing
+  // when it has gone. They are public so each can be exercised on its own.
+
+  // Joining and splitting notes.
+  void CollapseConsecutiveNotes(std::int32_t allowDoubleDotted);
+  void SplitOverlaps();
+
+  // Rests.
+  void RemoveSelectedRests();
+  void AddRests();
+
+  // Clefs.
+  void AutoClef();
+
+  // Stems, ties, head flips and beam orientation.
+  void AutoOrientation();
+  void AutoHeadFlip();
+  void AutoBeamOrientation();
+
+  // Accidentals and beams.
+  void AutoAccidentals();
+  void AutoBeams();
+
+  // The counters as they stand (the steps add to them).
+  const AutoLayoutStats& Stats() const { return m_stats; }
+
+ private:
+  struct CreateKey {};
+
+ public:
+  AutoLayout(CreateKey, const std::shared_ptr<ISong>& song, INotifier* notifier, Tick crotchet,
+             std::int32_t defaultNumerator, std::int32_t defaultDenominator, const NoteDurationNames* noteNames,
+             const dlg::AutoLayoutArgs* options, std::int32_t allowDoubleDotted, RestFactory restFactory,
+             BeamWarningHandler beamWarningHandler);
+
+ private:
+  bool StopRequested();
+  void Emit(const std::string& text);
+  void SetUseFlagOnSelectedObjects();
+  void RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recordedIds);
+
+  // Joining and splitting notes: helpers.
+  void SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset);
+
+  // Rests: helpers.
+  void FillGapAfterChord(std::vector<std::shared_ptr<Note>>& group, const std::shared_ptr<Note>& lastNote,
+                         const std::shared_ptr<Note>& nextNote);
+  void FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track,
+                        const std::shared_ptr<Stave>& stave);
+
+  // Clefs: helpers.
+
+  // Stems, ties, head flips and beam orientation: helpers.
+  void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
+
+  // Accidentals and beams: helpers.
+  Tick BeamGroupStart(Tick tick) const;
+  void BeamPendingNotes(std::vector<std::shared_ptr<Note>>& pending);
+
+  std::weak_ptr<ISong> m_song;
+  INotifier* m_notifier;
+  const NoteDurationNames* m_noteNames;
+  const dlg::AutoLayoutArgs* m_options;
+  std::int32_t m_allowDoubleDotted;
+  RestFactory m_restFactory;
+  BeamWarningHandler m_beamWarningHandler;
+  std::function<bool()> m_stopRequest;
+  std::vector<std::function<void(const std::string&)>> m_progress;
+  Tick m_crotchet;
+  std::int32_t m_defaultNumerator;
+  std::int32_t m_defaultDenominator;
+  std::vector<std::uint64_t> m_recordedIds;
+  AutoLayoutStats m_stats;
+};
+
+// True when the object of a song-list entry cannot be walked; logs why with
+// the list's name. Every step that walks the note list asks it first.
+bool SkipUnwalkable(const ObjectList::value_type& entry, const char* listName);
+
+}  // namespace qv

@@ -1,0 +1,7 @@
+#include "qvcleancore/autolayout/autolayout.h"
+
+namespace qv {
+
+void AutoLayout::AutoClef() {}
+
+}  // namespace qv
