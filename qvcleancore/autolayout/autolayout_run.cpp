@@ -1,15 +1,178 @@
 #include "qvcleancore/autolayout/autolayout.h"
 
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <unordered_map>
+
+#include "common/log.h"
+#include "qvcleancore/autolayout/census.h"
+#include "qvcleancore/objects/iselectable.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/list_entry_check.h"
+
 namespace qv {
 
-void AutoLayout::SetUseFlagOnSelectedObjects() {}
+namespace {
 
-void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recordedIds) { recordedIds.clear(); }
+std::size_t AutoLayoutRunThreadHash() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 
-bool SkipUnwalkable(const ObjectList::value_type&, const char*) { return false; }
+// Why the run must not read through a list entry's object, or null when it
+// may. A reference that owns nothing may point at an object already
+// destroyed, so it is refused as well as a pointer that is not an address.
+const char* AutoLayoutEntryFault(const ObjectList::value_type& entry) {
+  if (const char* reason = UnwalkablePointerReason(entry.second.get())) {
+    return reason;
+  }
+  if (entry.second.use_count() == 0) {
+    return "its reference owns nothing";
+  }
+  return nullptr;
+}
 
-void AutoLayoutOptions::Read(dlg::AutoLayoutArgs&, const std::shared_ptr<IConfig>&) {}
+using AutoLayoutIdIndex = std::unordered_map<std::uint64_t, std::shared_ptr<IPersistable>>;
 
-void AutoLayoutOptions::Write(const dlg::AutoLayoutArgs&, const std::shared_ptr<IConfig>&) {}
+// The list's objects by id; the first entry of an id stays.
+AutoLayoutIdIndex AutoLayoutIndexById(const ObjectList& list) {
+  AutoLayoutIdIndex index;
+  index.reserve(list.size());
+  for (const auto& [key, object] : list) {
+    if (!object) {
+      continue;
+    }
+    const void* address = object.get();
+    if (const char* reason = UnwalkablePointerReason(address)) {
+      QV_LOG_ERROR(
+          "autolayout: a song list holds an object that cannot be walked (key {}, at {}): {}; its node's use_count "
+          "is {}; skipping it (thread {})",
+          key, address, reason, object.use_count(), AutoLayoutRunThreadHash());
+      continue;
+    }
+    if (object.use_count() == 0) {
+      QV_LOG_ERROR(
+          "autolayout: a song list holds a reference that does not own its object (key {}, at {}); skipping it "
+          "rather than copying it into the selection index (thread {})",
+          key, address, AutoLayoutRunThreadHash());
+      continue;
+    }
+    index.try_emplace(object->GetId(), object);
+  }
+  return index;
+}
+
+void AutoLayoutSelectFromIndex(ISelectList& selection, const AutoLayoutIdIndex& index, std::uint64_t id) {
+  const auto found = index.find(id);
+  if (found == index.end()) {
+    return;
+  }
+  if (auto selectable = std::dynamic_pointer_cast<const ISelectable>(found->second)) {
+    selection.AddObject(selectable);
+  }
+}
+
+constexpr const char* kAutoLayoutKey = "Dialogs.AutoLayout.";
+
+std::string AutoLayoutOptionKey(const char* name) { return std::string(kAutoLayoutKey) + name; }
+
+}  // namespace
+
+void AutoLayout::SetUseFlagOnSelectedObjects() {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  const ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr) {
+    return;
+  }
+  for (const ISelectList::Entry& object : selection->GetObjects()) {
+    if (object) {
+      m_recordedIds.push_back(object->GetId());
+    }
+  }
+}
+
+void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recordedIds) {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  CensusLists(*song, "before the selection scan");
+  ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr) {
+    recordedIds.clear();
+    return;
+  }
+  selection->Clear();
+  const AutoLayoutIdIndex notes = AutoLayoutIndexById(song->GetNoteList());
+  const AutoLayoutIdIndex extras = AutoLayoutIndexById(song->GetExtrasList());
+  for (const std::uint64_t id : recordedIds) {
+    AutoLayoutSelectFromIndex(*selection, notes, id);
+    AutoLayoutSelectFromIndex(*selection, extras, id);
+  }
+  if (!recordedIds.empty() && selection->empty()) {
+    QV_LOG_WARN(
+        "autolayout: none of the {} recorded objects could be reselected, so the passes after this have nothing to "
+        "work on - a pass has replaced them without reporting the replacements",
+        recordedIds.size());
+  }
+  recordedIds.clear();
+}
+
+bool SkipUnwalkable(const ObjectList::value_type& entry, const char* listName) {
+  const char* reason = AutoLayoutEntryFault(entry);
+  if (reason == nullptr) {
+    return false;
+  }
+  QV_LOG_ERROR("autolayout: {} holds an object that cannot be walked (key {}, at {}): {}; skipping it (thread {})",
+               listName, entry.first, static_cast<const void*>(entry.second.get()), reason,
+               AutoLayoutRunThreadHash());
+  return true;
+}
+
+void AutoLayoutOptions::Read(dlg::AutoLayoutArgs& args, const std::shared_ptr<IConfig>& config) {
+  const dlg::AutoLayoutArgs defaults;
+  const IConfig& store = *config;
+  const auto flag = [&store](const char* name, bool fallback) {
+    return store.GetBool(AutoLayoutOptionKey(name), fallback);
+  };
+  args.concatenateNotes = flag("ConcatenateNotes", defaults.concatenateNotes);
+  args.audioQuantise = flag("AudioQuantise", defaults.audioQuantise);
+  args.visualQuantise = flag("VisualQuantise", defaults.visualQuantise);
+  args.autoResolution = flag("AutoResolution", defaults.autoResolution);
+  args.resolution = store.GetString(AutoLayoutOptionKey("Resolution"), defaults.resolution);
+  args.dotsOrTiesIndex = store.GetInt(AutoLayoutOptionKey("DotsOrTiesIndex"), defaults.dotsOrTiesIndex);
+  args.staccatoIndex = store.GetInt(AutoLayoutOptionKey("StaccatoIndex"), defaults.staccatoIndex);
+  args.autoSplit = flag("AutoSplit", defaults.autoSplit);
+  args.autoRest = flag("AutoRest", defaults.autoRest);
+  args.autoClef = flag("AutoClef", defaults.autoClef);
+  args.autoOrient = flag("AutoOrient", defaults.autoOrient);
+  args.autoFlip = flag("AutoFlip", defaults.autoFlip);
+  args.autoAccident = flag("AutoAccident", defaults.autoAccident);
+  args.autoBeam = flag("AutoBeam", defaults.autoBeam);
+}
+
+void AutoLayoutOptions::Write(const dlg::AutoLayoutArgs& args, const std::shared_ptr<IConfig>& config) {
+  IConfig& store = *config;
+  const auto flag = [&store](const char* name, bool value) { store.SetBool(AutoLayoutOptionKey(name), value); };
+  flag("ConcatenateNotes", args.concatenateNotes);
+  flag("AudioQuantise", args.audioQuantise);
+  flag("VisualQuantise", args.visualQuantise);
+  flag("AutoResolution", args.autoResolution);
+  store.SetString(AutoLayoutOptionKey("Resolution"), args.resolution);
+  store.SetInt(AutoLayoutOptionKey("DotsOrTiesIndex"), args.dotsOrTiesIndex);
+  store.SetInt(AutoLayoutOptionKey("StaccatoIndex"), args.staccatoIndex);
+  flag("AutoSplit", args.autoSplit);
+  flag("AutoRest", args.autoRest);
+  flag("AutoClef", args.autoClef);
+  flag("AutoOrient", args.autoOrient);
+  flag("AutoFlip", args.autoFlip);
+  flag("AutoAccident", args.autoAccident);
+  flag("AutoBeam", args.autoBeam);
+}
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "qvcleancore/objects/playmarker.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/list_entry_check.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
@@ -311,14 +312,6 @@ void WalkExtrasInRange(IQVCoreContext* context, const ObjectList& notes, const O
   }
 }
 
-const char* GetUnwalkableReason(const void* object) {
-  const auto address = reinterpret_cast<std::uintptr_t>(object);
-  // Every score object is at least pointer-aligned; the user address space
-  // ends at 48 bits.
-  if (address == 0 || address > 0xFFFFFFFFFFFFu || address % alignof(void*) != 0) {
-    return "the object address itself is not an address";
-  }
-  return nullptr;
-}
+const char* GetUnwalkableReason(const void* object) { return UnwalkablePointerReason(object); }
 
 }  // namespace qv
