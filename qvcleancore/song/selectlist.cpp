@@ -181,6 +181,10 @@ void SelectList::OnAction(ActionType type, const IPersistable* object) {
     }
     return;
   }
+  // Deleted for good and put back: it stays out until the next Flush drops it.
+  if (m_forgotten.contains(selectable)) {
+    return;
+  }
   // Put straight back (re-filed): selected again.
   if (m_outOfSong.erase(selectable) == 0) {
     Unpark(selectable);
@@ -191,11 +195,11 @@ void SelectList::ForgetRemoved(const ISelectable* object) {
   if (object == nullptr || (!m_outOfSong.contains(object) && !m_parked.contains(object))) {
     return;
   }
-  // Released after the list is consistent: a released object's destructor
-  // may come back to the selection.
-  Entries released;
-  if (m_outOfSong.erase(object) != 0) {
-    released = TakeOut(object);
+  // Still among the entries: the next Flush drops it with the others, in
+  // one pass, so deleting every selected object costs one walk, not one
+  // per object.
+  if (m_outOfSong.contains(object)) {
+    m_forgotten.insert(object);
   }
   const auto parked = m_parked.find(object);
   if (parked != m_parked.end()) {
@@ -252,6 +256,17 @@ void SelectList::Flush() const {
     index.erase(address);
   }
   m_outOfSong.clear();
+  // Released after the list is consistent: a released object's destructor
+  // may come back to the selection.
+  std::vector<std::vector<Parked>> released;
+  released.reserve(m_forgotten.size());
+  for (const ISelectable* address : m_forgotten) {
+    if (const auto parked = m_parked.find(address); parked != m_parked.end()) {
+      released.push_back(std::move(parked->second));
+      m_parked.erase(parked);
+    }
+  }
+  m_forgotten.clear();
   StampIndex();
 }
 
@@ -271,6 +286,7 @@ void SelectList::Empty() {
   auto parked = std::move(m_parked);
   m_parked.clear();
   m_outOfSong.clear();
+  m_forgotten.clear();
   m_index.clear();
   StampIndex();
 }

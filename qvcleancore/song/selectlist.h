@@ -129,6 +129,9 @@ class SelectList final : public ISelectList {
   mutable std::size_t m_indexedSize = 0;
   // Selected objects that the song has taken out; still in m_objects.
   mutable std::unordered_set<const ISelectable*> m_outOfSong;
+  // Those of m_outOfSong that the song deleted for good: the next Flush
+  // drops them instead of keeping them aside.
+  mutable std::unordered_set<const ISelectable*> m_forgotten;
   // Objects out of the song that were taken out of m_objects, with the place
   // they had.
   mutable std::unordered_map<const ISelectable*, std::vector<Parked>> m_parked;

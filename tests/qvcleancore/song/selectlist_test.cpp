@@ -270,6 +270,21 @@ TEST_F(SelectListTest, TheStartIgnoresTickMinusOneAndTheTailObjectsWithoutAStave
   EXPECT_EQ(Selection().GetTailObject().get(), static_cast<IMusicObjectBase*>(onStaveUnplaced.get()));
 }
 
+TEST_F(SelectListTest, ObjectsTheSongDeletesStayUnselectedEvenWhenPutStraightBack) {
+  const auto a = Add(0);
+  const auto b = Add(480);
+  const auto c = Add(960);
+  for (const auto& object : {a, b, c}) Selection().AddObject(object);
+  m_env.song->DetachFromList(a, ShouldDelete::Delete);
+  m_env.song->DetachFromList(c, ShouldDelete::Delete);
+  m_env.song->AddToList(a);
+  EXPECT_FALSE(Selection().Contains(a));
+  EXPECT_EQ(Selection().GetObjects(), (ISelectList::Entries{b}));
+  // Selecting it again by hand works as for any object.
+  Selection().AddObject(a);
+  EXPECT_EQ(Selection().GetObjects(), (ISelectList::Entries{b, a}));
+}
+
 TEST_F(SelectListTest, ACloneNeitherPublishesNorFollowsTheSong) {
   const auto a = Add(0);
   Selection().AddObject(a);
