@@ -57,9 +57,9 @@ std::shared_ptr<AutoLayout> MakeBenchRun(const RunParts& parts, const qv::dlg::A
       parts.song, parts.notifier, parts.song->GetCrotchetDuration(), 4, 4, parts.noteNames, &args, 0,
       [parts](const std::shared_ptr<qv::Track>& track, const std::shared_ptr<qv::Stave>& stave, qv::Tick tick,
               qv::NotePitch pitch, qv::SymbolIndex symbol) {
-        auto rest = std::make_shared<qv::Ornament>(parts.context, parts.song, parts.notifier, parts.undoManager,
-                                                   track, stave, tick, pitch, symbol, 0, qv::Links{},
-                                                   qv::ObjectType::Ornament);
+        auto rest =
+            std::make_shared<qv::Ornament>(parts.context, parts.song, parts.notifier, parts.undoManager, track, stave,
+                                           tick, pitch, symbol, 0, qv::Links{}, qv::ObjectType::Ornament);
         parts.song->AddToList(rest);
         return rest;
       },
@@ -104,9 +104,8 @@ void OrchestralScore(benchmark::State& state) {
     notes = env->song->GetNoteList().size();
     SelectEverything(*env->song);
     env->song->StartNewOperation("Auto Layout", 1);
-    const auto run = MakeBenchRun({&env->context, env->song, &env->notifier, &env->undoManager,
-                                   &env->context.noteNames},
-                                  args);
+    const auto run =
+        MakeBenchRun({&env->context, env->song, &env->notifier, &env->undoManager, &env->context.noteNames}, args);
     state.ResumeTiming();
     stats = run->Execute();
     state.PauseTiming();
@@ -127,9 +126,8 @@ void GeneratedSong(benchmark::State& state) {
     notes = song->env.song->GetNoteList().size();
     SelectEverything(*song->env.song);
     song->env.song->StartNewOperation("Auto Layout", 1);
-    const auto run = MakeBenchRun({&song->context, song->env.song, &song->env.notifier, &song->env.undoManager,
-                                   &song->context.noteNames},
-                                  args);
+    const auto run = MakeBenchRun(
+        {&song->context, song->env.song, &song->env.notifier, &song->env.undoManager, &song->context.noteNames}, args);
     state.ResumeTiming();
     stats = run->Execute();
     state.PauseTiming();
@@ -150,9 +148,8 @@ void StepBound(benchmark::State& state) {
     auto song = MakeNoteSong(state.range(0));
     SelectEverything(*song->env.song);
     song->env.song->StartNewOperation("Auto Layout", 1);
-    const auto run = MakeBenchRun({&song->context, song->env.song, &song->env.notifier, &song->env.undoManager,
-                                   &song->context.noteNames},
-                                  args);
+    const auto run = MakeBenchRun(
+        {&song->context, song->env.song, &song->env.notifier, &song->env.undoManager, &song->context.noteNames}, args);
     using Clock = std::chrono::steady_clock;
     Clock::time_point since = Clock::now();
     std::string current = "(before the first step)";

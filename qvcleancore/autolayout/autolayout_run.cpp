@@ -129,8 +129,7 @@ bool SkipUnwalkable(const ObjectList::value_type& entry, const char* listName) {
     return false;
   }
   QV_LOG_ERROR("autolayout: {} holds an object that cannot be walked (key {}, at {}): {}; skipping it (thread {})",
-               listName, entry.first, static_cast<const void*>(entry.second.get()), reason,
-               AutoLayoutRunThreadHash());
+               listName, entry.first, static_cast<const void*>(entry.second.get()), reason, AutoLayoutRunThreadHash());
   return true;
 }
 

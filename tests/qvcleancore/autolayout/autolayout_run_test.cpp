@@ -328,9 +328,10 @@ TEST_F(AutoLayoutRunTest, TheSelectionRebuildSkipsEntriesItCannotReadThrough) {
 
   ASSERT_EQ(Selection().size(), 1u);
   EXPECT_EQ(Selection().GetObjects()[0], note);
-  const auto dead = log.Find(err, "autolayout: a song list holds an object that cannot be walked (key 7, at 0x10001): "
-                                  "the object address itself is not an address; its node's use_count is 2; "
-                                  "skipping it (thread ");
+  const auto dead = log.Find(err,
+                             "autolayout: a song list holds an object that cannot be walked (key 7, at 0x10001): "
+                             "the object address itself is not an address; its node's use_count is 2; "
+                             "skipping it (thread ");
   EXPECT_EQ(dead.size(), 1u);
   const auto notOwning =
       log.Find(err, "autolayout: a song list holds a reference that does not own its object (key 8, at ");
@@ -342,8 +343,8 @@ TEST_F(AutoLayoutRunTest, TheSelectionRebuildSkipsEntriesItCannotReadThrough) {
 
 TEST_F(AutoLayoutRunTest, ARunOverAGoneSongReturnsZeroCounters) {
   auto song = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
-  const auto run = AutoLayout::Create(song, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0,
-                                      nullptr, nullptr);
+  const auto run =
+      AutoLayout::Create(song, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr, nullptr);
   song.reset();
   LogCapture log;
   const AutoLayoutStats stats = run->Execute();

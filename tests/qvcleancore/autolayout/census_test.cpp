@@ -61,8 +61,7 @@ TEST_F(CensusTest, RunsWhenTheVariableExistsEvenEmptyAndIsSilentWithout) {
   const auto records = log.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].level, info);
-  EXPECT_EQ(records[0].message,
-            Summary("dead 0, empty 0, stale 0, duplicate 0, unowned 0", "at the start of the run"));
+  EXPECT_EQ(records[0].message, Summary("dead 0, empty 0, stale 0, duplicate 0, unowned 0", "at the start of the run"));
 }
 
 TEST_F(CensusTest, TheSwitchIsLookedUpOnceAndKept) {
