@@ -89,54 +89,52 @@ std::unique_ptr<NoteSong> MakeNoteSong(std::int64_t n) {
   return made;
 }
 
-void Report(benchmark::State& state, std::size_t notes, const AutoLayoutStats& stats) {
+RunParts PartsOf(OrchestralLayout& env) {
+  return {&env.context, env.song, &env.notifier, &env.undoManager, &env.context.noteNames};
+}
+
+RunParts PartsOf(NoteSong& made) {
+  return {&made.context, made.env.song, &made.env.notifier, &made.env.undoManager, &made.context.noteNames};
+}
+
+// Everything selected and the undo step open, as the frame command leaves
+// the song before it starts the run.
+std::shared_ptr<AutoLayout> PrepareRun(const RunParts& parts, const qv::dlg::AutoLayoutArgs& args) {
+  SelectEverything(*parts.song);
+  parts.song->StartNewOperation("Auto Layout", 1);
+  return MakeBenchRun(parts, args);
+}
+
+// Times whole runs, each over a song made afresh (untimed) by make().
+template <typename MakeSong>
+void TimeWholeRuns(benchmark::State& state, MakeSong make) {
+  const qv::dlg::AutoLayoutArgs args;
+  AutoLayoutStats stats;
+  std::size_t notes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto made = make();
+    const RunParts parts = PartsOf(*made);
+    notes = parts.song->GetNoteList().size();
+    const auto run = PrepareRun(parts, args);
+    state.ResumeTiming();
+    stats = run->Execute();
+    state.PauseTiming();
+    Check(!stats.stopped, "the run stopped");
+    made.reset();
+    state.ResumeTiming();
+  }
   state.counters["notes"] = static_cast<double>(notes);
   state.counters["changes"] = static_cast<double>(stats.TotalChanges());
 }
 
 void OrchestralScore(benchmark::State& state) {
-  const qv::dlg::AutoLayoutArgs args;
-  AutoLayoutStats stats;
-  std::size_t notes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto env = std::make_unique<OrchestralLayout>();
-    notes = env->song->GetNoteList().size();
-    SelectEverything(*env->song);
-    env->song->StartNewOperation("Auto Layout", 1);
-    const auto run =
-        MakeBenchRun({&env->context, env->song, &env->notifier, &env->undoManager, &env->context.noteNames}, args);
-    state.ResumeTiming();
-    stats = run->Execute();
-    state.PauseTiming();
-    Check(!stats.stopped, "the run stopped");
-    env.reset();
-    state.ResumeTiming();
-  }
-  Report(state, notes, stats);
+  TimeWholeRuns(state, [] { return std::make_unique<OrchestralLayout>(); });
 }
 
 void GeneratedSong(benchmark::State& state) {
-  const qv::dlg::AutoLayoutArgs args;
-  AutoLayoutStats stats;
-  std::size_t notes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto song = MakeNoteSong(state.range(0));
-    notes = song->env.song->GetNoteList().size();
-    SelectEverything(*song->env.song);
-    song->env.song->StartNewOperation("Auto Layout", 1);
-    const auto run = MakeBenchRun(
-        {&song->context, song->env.song, &song->env.notifier, &song->env.undoManager, &song->context.noteNames}, args);
-    state.ResumeTiming();
-    stats = run->Execute();
-    state.PauseTiming();
-    Check(!stats.stopped, "the run stopped");
-    song.reset();
-    state.ResumeTiming();
-  }
+  TimeWholeRuns(state, [&state] { return MakeNoteSong(state.range(0)); });
   state.SetComplexityN(state.range(0));
-  Report(state, notes, stats);
 }
 
 void StepBound(benchmark::State& state) {
@@ -146,10 +144,7 @@ void StepBound(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto song = MakeNoteSong(state.range(0));
-    SelectEverything(*song->env.song);
-    song->env.song->StartNewOperation("Auto Layout", 1);
-    const auto run = MakeBenchRun(
-        {&song->context, song->env.song, &song->env.notifier, &song->env.undoManager, &song->context.noteNames}, args);
+    const auto run = PrepareRun(PartsOf(*song), args);
     using Clock = std::chrono::steady_clock;
     Clock::time_point since = Clock::now();
     std::string current = "(before the first step)";

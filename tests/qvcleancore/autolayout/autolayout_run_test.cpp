@@ -390,5 +390,27 @@ TEST_F(AutoLayoutRunTest, ARunThatThrowsPartWayIsUndoneWhole) {
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(AutoLayoutRunTest, ARestFactoryThatThrowsLeavesASongTheUndoStepRestores) {
+  AddNote(10, 35, 5 * kCrotchet);
+  AddNote(3000, 36, 250);
+  SelectAllNotes();
+  m_args = AllSteps();
+  const auto before = Dump();
+  TheSong().StartNewOperation("Auto Layout", 1);
+  const auto run = AutoLayout::Create(
+      m_env.song, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0,
+      [](const std::shared_ptr<Track>&, const std::shared_ptr<Stave>&, Tick, NotePitch,
+         SymbolIndex) -> std::shared_ptr<Ornament> { throw std::runtime_error("no rest"); },
+      [](BeamWarning) { return true; });
+  // Whether the run gets as far as making a rest depends on the song; the
+  // caller closes the undo step either way.
+  try {
+    run->Execute();
+  } catch (const std::runtime_error&) {
+  }
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace
 }  // namespace qv::test
