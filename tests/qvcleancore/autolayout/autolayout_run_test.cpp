@@ -136,6 +136,18 @@ class AutoLayoutRunTest : public AutoLayoutFixture {
     return args;
   }
 
+  // Notes to quantise, split and beam, all selected, every step on and the
+  // undo step open as the frame command opens it; the dump before.
+  std::vector<std::string> OpenRunOverASmallSong() {
+    AddNote(10, 35, 5 * kCrotchet);
+    AddNote(3000, 36, 250);
+    SelectAllNotes();
+    m_args = AllSteps();
+    auto before = Dump();
+    TheSong().StartNewOperation("Auto Layout", 1);
+    return before;
+  }
+
   std::vector<std::string> m_texts;
   std::function<bool()> m_stop;
 };
@@ -375,12 +387,7 @@ TEST_F(AutoLayoutRunTest, UndoOfAWholeRunGivesBackTheSongAndRedoTheResult) {
 }
 
 TEST_F(AutoLayoutRunTest, ARunThatThrowsPartWayIsUndoneWhole) {
-  AddNote(10, 35, 5 * kCrotchet);
-  AddNote(3000, 36, 250);
-  SelectAllNotes();
-  m_args = AllSteps();
-  const auto before = Dump();
-  TheSong().StartNewOperation("Auto Layout", 1);
+  const auto before = OpenRunOverASmallSong();
   EXPECT_THROW(Run([](const std::string& text) {
                  if (text == "Choosing clefs...") throw std::runtime_error("gone");
                }),
@@ -391,12 +398,7 @@ TEST_F(AutoLayoutRunTest, ARunThatThrowsPartWayIsUndoneWhole) {
 }
 
 TEST_F(AutoLayoutRunTest, ARestFactoryThatThrowsLeavesASongTheUndoStepRestores) {
-  AddNote(10, 35, 5 * kCrotchet);
-  AddNote(3000, 36, 250);
-  SelectAllNotes();
-  m_args = AllSteps();
-  const auto before = Dump();
-  TheSong().StartNewOperation("Auto Layout", 1);
+  const auto before = OpenRunOverASmallSong();
   const auto run = AutoLayout::Create(
       m_env.song, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0,
       [](const std::shared_ptr<Track>&, const std::shared_ptr<Stave>&, Tick, NotePitch,
