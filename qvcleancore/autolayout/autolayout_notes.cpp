@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
@@ -41,6 +42,17 @@ std::shared_ptr<Note> NoteJoinableAfter(const Note& head) {
   return next;
 }
 
+// The song and its selection; no selection when the song has gone (logged).
+std::pair<std::shared_ptr<ISong>, ISelectList*> SongAndSelectionOf(const std::weak_ptr<ISong>& weak) {
+  std::shared_ptr<ISong> song = weak.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return {};
+  }
+  ISelectList* selection = song->GetSelectList();
+  return {std::move(song), selection};
+}
+
 Tick ClampedTickSum(Tick tick, std::int64_t add) {
   return static_cast<Tick>(std::clamp<std::int64_t>(std::int64_t{tick} + add, std::numeric_limits<Tick>::min(),
                                                     std::numeric_limits<Tick>::max()));
@@ -49,12 +61,7 @@ Tick ClampedTickSum(Tick tick, std::int64_t add) {
 }  // namespace
 
 void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
-  const std::shared_ptr<ISong> song = m_song.lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  const ISelectList* selection = song->GetSelectList();
+  const auto [song, selection] = SongAndSelectionOf(m_song);
   if (selection == nullptr) {
     return;
   }
@@ -90,18 +97,28 @@ void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
     }
   }
   m_stats.notesJoined += static_cast<std::int32_t>(absorbed.size());
+  if (absorbed.empty()) {
+    return;
+  }
+  // The absorbed notes leave the selection in one pass: deleting a selected
+  // object takes it out of the selection on its own, at the cost of a walk
+  // of the whole selection for each.
+  ISelectList::Entries kept;
+  kept.reserve(selection->size());
+  for (const ISelectList::Entry& entry : selection->GetObjects()) {
+    const auto* note = dynamic_cast<const Note*>(entry.get());
+    if (note == nullptr || absorbedSet.count(note) == 0) {
+      kept.push_back(entry);
+    }
+  }
+  selection->SetObjects(kept);
   for (const std::shared_ptr<Note>& note : absorbed) {
     song->DetachFromList(note, ShouldDelete::Delete);
   }
 }
 
 void AutoLayout::SplitOverlaps() {
-  const std::shared_ptr<ISong> song = m_song.lock();
-  if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
-    return;
-  }
-  const ISelectList* selection = song->GetSelectList();
+  const auto [song, selection] = SongAndSelectionOf(m_song);
   if (selection == nullptr) {
     return;
   }
