@@ -21,7 +21,6 @@
 namespace {
 
 using qv::AutoLayout;
-using qv::Note;
 using qv::Tick;
 using qv::bench::Check;
 using qv::bench::NoteSong;
@@ -47,55 +46,57 @@ struct NotesStepSong {
   }
 };
 
-void JoinTiedPairs(benchmark::State& state) {
+// Times `step` over a song that `fill` makes with n notes, untimed, for
+// every iteration; `check` tells whether the step did its work.
+template <typename Fill, typename Step, typename Checked>
+void TimeNotesStep(benchmark::State& state, Fill fill, Step step, Checked check) {
   const std::int64_t n = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
     NotesStepSong made;
-    NoteSong& song = *made.song;
-    const Tick crotchet = song.env.song->GetCrotchetDuration();
-    for (std::int64_t i = 0; i + 1 < n; i += 2) {
-      const auto first = song.AddNote(static_cast<Tick>(i * crotchet), 35, crotchet);
-      const auto second = song.AddNote(static_cast<Tick>((i + 1) * crotchet), 35, crotchet);
-      auto tie = qv::Tie::Create(&song.context, song.env.song, &song.env.notifier, &song.env.undoManager, song.track,
-                                 song.stave, first, second, 1, 0, 0, 0);
-      song.env.song->AddToList(tie);
-      first->SetTieRight(tie);
-      second->SetTieLeft(tie);
-    }
+    fill(*made.song, made.song->env.song->GetCrotchetDuration(), n);
     made.SelectAndOpen();
     state.ResumeTiming();
-    made.run->CollapseConsecutiveNotes(0);
+    step(*made.run);
     state.PauseTiming();
-    Check(made.run->Stats().notesJoined == n / 2, "a pair was not joined");
+    Check(check(made.run->Stats(), n), "the step did not do all its work");
     made.song.reset();
     state.ResumeTiming();
   }
   state.SetComplexityN(n);
 }
 
+void JoinTiedPairs(benchmark::State& state) {
+  TimeNotesStep(
+      state,
+      [](NoteSong& song, Tick crotchet, std::int64_t n) {
+        for (std::int64_t i = 0; i + 1 < n; i += 2) {
+          const auto first = song.AddNote(static_cast<Tick>(i * crotchet), 35, crotchet);
+          const auto second = song.AddNote(static_cast<Tick>((i + 1) * crotchet), 35, crotchet);
+          auto tie = qv::Tie::Create(&song.context, song.env.song, &song.env.notifier, &song.env.undoManager,
+                                     song.track, song.stave, first, second, 1, 0, 0, 0);
+          song.env.song->AddToList(tie);
+          first->SetTieRight(tie);
+          second->SetTieLeft(tie);
+        }
+      },
+      [](AutoLayout& run) { run.CollapseConsecutiveNotes(0); },
+      [](const qv::AutoLayoutStats& stats, std::int64_t n) { return stats.notesJoined == n / 2; });
+}
+
 void SplitChords(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  for (auto _ : state) {
-    state.PauseTiming();
-    NotesStepSong made;
-    NoteSong& song = *made.song;
-    const Tick crotchet = song.env.song->GetCrotchetDuration();
-    for (std::int64_t i = 0; i + 1 < n; i += 2) {
-      const Tick tick = static_cast<Tick>(i / 2 * crotchet);
-      song.AddNote(tick, 35, crotchet / 2);
-      song.AddNote(tick, 37, crotchet);
-    }
-    made.SelectAndOpen();
-    state.ResumeTiming();
-    made.run->SplitOverlaps();
-    state.PauseTiming();
-    // The last chord is left as it is.
-    Check(made.run->Stats().notesSplit == n / 2 - 1, "a chord was not split");
-    made.song.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(n);
+  TimeNotesStep(
+      state,
+      [](NoteSong& song, Tick crotchet, std::int64_t n) {
+        for (std::int64_t i = 0; i + 1 < n; i += 2) {
+          const Tick tick = static_cast<Tick>(i / 2 * crotchet);
+          song.AddNote(tick, 35, crotchet / 2);
+          song.AddNote(tick, 37, crotchet);
+        }
+      },
+      [](AutoLayout& run) { run.SplitOverlaps(); },
+      // The last chord is left as it is.
+      [](const qv::AutoLayoutStats& stats, std::int64_t n) { return stats.notesSplit == n / 2 - 1; });
 }
 
 void NotesStepSizes(benchmark::internal::Benchmark* benchmark) {
