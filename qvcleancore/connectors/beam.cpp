@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -257,6 +258,71 @@ bool Beam::CheckAllNotesOnSameTrack() const {
   const std::shared_ptr<ITrack> track = first->GetTrack();
   const auto notes = LiveNotes();
   return std::all_of(notes.begin(), notes.end(), [&track](const auto& note) { return note->GetTrack() == track; });
+}
+
+int Beam::RepairAfterSplit() {
+  int result = 0;
+  if (CheckAllNotesOnSameStave()) {
+    if (const std::shared_ptr<ITieable> first = GetFirstNote(); !first) {
+      Disconnect();
+      result = kRepairNoNoteLeft;
+    } else if (first->GetStave() != GetStave()) {
+      // The base setter: the notes stay where they are.
+      MusicObjectBase::SetStave(first->GetStave());
+      result = kRepairMovedToStave;
+    }
+  } else if (const std::shared_ptr<ITieable> first = GetFirstNote()) {
+    result = KeepNotesOnStave(first->GetStave());
+    MusicObjectBase::SetStave(first->GetStave());
+  }
+  if (CheckAllNotesOnSameTrack()) {
+    const std::shared_ptr<ITieable> first = GetFirstNote();
+    if (!first) {
+      Disconnect();
+      return result | kRepairNoNoteLeft;
+    }
+    if (first->GetTrack() != GetTrack()) {
+      MusicObjectBase::SetTrack(first->GetTrack());
+      return result | kRepairSetTrack;
+    }
+  } else if (const std::shared_ptr<ITieable> first = GetFirstNote()) {
+    result |= KeepNotesOnTrack(first->GetTrack()) | kRepairSetTrack;
+    MusicObjectBase::SetTrack(first->GetTrack());
+  }
+  return result;
+}
+
+int Beam::KeepNotesOnStave(const std::shared_ptr<IStave>& stave) {
+  return KeepNotesWhere([&stave](const ITieable& note) { return !note.CanBeam() || note.GetStave() == stave; })
+             ? 0
+             : kRepairTooFewOnStave;
+}
+
+int Beam::KeepNotesOnTrack(const std::shared_ptr<ITrack>& track) {
+  return KeepNotesWhere([&track](const ITieable& note) { return note.GetTrack() == track; }) ? 0
+                                                                                              : kRepairTooFewOnTrack;
+}
+
+bool Beam::KeepNotesWhere(const std::function<bool(const ITieable&)>& keep) {
+  BuildUndoObject();
+  std::vector<std::shared_ptr<ITieable>> letGo;
+  std::size_t live = 0;
+  std::erase_if(m_notes, [&](const std::weak_ptr<ITieable>& entry) {
+    const std::shared_ptr<ITieable> note = entry.lock();
+    if (!note) {
+      return false;
+    }
+    if (keep(*note)) {
+      ++live;
+      return false;
+    }
+    letGo.push_back(note);
+    return true;
+  });
+  for (const std::shared_ptr<ITieable>& note : letGo) {
+    RemoveNoteLink(note);
+  }
+  return live >= 2;
 }
 
 bool Beam::SetEnd(NotePitch& field, NotePitch pitch) {

@@ -14,6 +14,7 @@
 // SetStave, SetTrack, ResortNote and TransferNotesTo.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,28 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
   // existing note, compared by identity; true without notes.
   bool CheckAllNotesOnSameStave() const;
   bool CheckAllNotesOnSameTrack() const;
+
+  // --- Repair after notes changed stave or track ---
+  // The bits RepairAfterSplit answers.
+  static constexpr int kRepairMovedToStave = 1;    // all notes on one stave, the beam moved to it
+  static constexpr int kRepairSetTrack = 2;        // the beam took the track of its first note
+  static constexpr int kRepairTooFewOnStave = 4;   // notes on other staves let go, fewer than two left
+  static constexpr int kRepairTooFewOnTrack = 8;   // notes on other tracks let go, fewer than two left
+  static constexpr int kRepairNoNoteLeft = 16;     // no note left, the beam disconnected
+  static constexpr int kRepairMustGo = kRepairTooFewOnStave | kRepairTooFewOnTrack | kRepairNoNoteLeft;
+  // Keeps the notes that share the stave and the track of the first note,
+  // lets the others go and puts the beam itself on that stave and track
+  // (the beam's own place only: the notes it keeps are there already).
+  // Answers the bits above; a beam with any of kRepairMustGo is for the
+  // caller to remove, any other is to be re-beamed.
+  int RepairAfterSplit();
+  // Lets go of the beamable notes on another stave (another track): each
+  // loses its beam link and announces its change, the others keep their
+  // order; entries of notes that have gone are kept. Answers
+  // kRepairTooFewOnStave (kRepairTooFewOnTrack) when fewer than two notes
+  // remain, else 0.
+  int KeepNotesOnStave(const std::shared_ptr<IStave>& stave);
+  int KeepNotesOnTrack(const std::shared_ptr<ITrack>& track);
 
   // --- Ends, orientation, moves ---
   NotePitch GetLeftPitch() const { return m_leftPitch; }
@@ -174,6 +197,9 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
   bool SetEnd(NotePitch& field, NotePitch pitch);
   // The notes that still exist, in order.
   std::vector<std::shared_ptr<ITieable>> LiveNotes() const;
+  // Lets go of the live notes `keep` refuses (the undo copy first); answers
+  // whether two or more live notes remain.
+  bool KeepNotesWhere(const std::function<bool(const ITieable&)>& keep);
   ISelectList* LockedSelection(std::shared_ptr<ISong>& song) const;
 
   BeamNoteList m_notes;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,17 +76,6 @@ int FollowStartObject(TieImpl& connector) {
     others.push_back(std::move(end));
   }
   return FollowStart(connector, connector.GetTieFrom(), others);
-}
-
-int FollowStartObject(Beam& beam) {
-  const std::shared_ptr<ITieable> start = beam.GetFirstNote();
-  std::vector<std::shared_ptr<ITieable>> others;
-  for (const auto& weak : beam.GetNotes()) {
-    if (std::shared_ptr<ITieable> note = weak.lock(); note && note != start) {
-      others.push_back(std::move(note));
-    }
-  }
-  return FollowStart(beam, start, others);
 }
 
 // The tie-able objects of the selection that can take ties and slurs, in tick
@@ -348,9 +338,10 @@ void Song::SplitAttachments() {
   }
   const ISelectList::Entries selected = m_selectList->GetObjects();
   std::vector<std::shared_ptr<MusicObjectBase>> queue;
-  const auto enqueue = [&queue](const std::shared_ptr<MusicObjectBase>& connector) {
+  std::unordered_set<const MusicObjectBase*> queued;
+  const auto enqueue = [&queue, &queued](const std::shared_ptr<MusicObjectBase>& connector) {
     // A connector shared by two selected notes goes once.
-    if (std::find(queue.begin(), queue.end(), connector) == queue.end()) {
+    if (queued.insert(connector.get()).second) {
       queue.push_back(connector);
     }
   };
@@ -372,7 +363,7 @@ void Song::SplitAttachments() {
       }
     }
     if (const auto beam = std::dynamic_pointer_cast<Beam>(note->GetBeam()); beam) {
-      if ((FollowStartObject(*beam) & kMustGo) != 0) {
+      if ((beam->RepairAfterSplit() & Beam::kRepairMustGo) != 0) {
         enqueue(beam);
       } else {
         beam->AutoBeam();

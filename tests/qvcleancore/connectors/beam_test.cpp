@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "qvcleancore/connectors/large_clear.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/select_criteria.h"
 #include "tests/qvcleancore/connectors/connector_fixture.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/support/log_capture.h"
 
 namespace qv {
@@ -303,6 +306,101 @@ TEST_F(BeamTest, RestoringFromACopyOnAnotherTrackRefilesTheBeam) {
   EXPECT_EQ(actions.back(), (RecordingSubscriber::Action{ActionType::Add, beam.get()}));
   EXPECT_EQ(note->GetBeam(), beam) << "undo recording was off: the notes keep their link";
   EXPECT_THROW(beam->CopyFrom(static_cast<const IPersistable&>(*note)), std::bad_cast);
+}
+
+TEST_F(BeamTest, RepairAfterSplitKeepsTheNotesOfTheFirstNotesStaveAndTrack) {
+  // Where each of the beam's notes (pitches 30, 31, ...) ended up: 0 the
+  // fixture's stave (track), 1 a second one.
+  struct Case {
+    const char* name;
+    std::vector<int> staves;
+    std::vector<int> tracks;
+    int result;
+    std::vector<NotePitch> kept;
+    int beamStave;
+    int beamTrack;
+  };
+  const Case cases[] = {
+      {"the last two on another stave", {0, 0, 1, 1}, {0, 0, 0, 0}, 0, {30, 31}, 0, 0},
+      {"two of three on another stave", {0, 1, 1}, {0, 0, 0}, Beam::kRepairTooFewOnStave, {30}, 0, 0},
+      {"all on another stave", {1, 1, 1}, {0, 0, 0}, Beam::kRepairMovedToStave, {30, 31, 32}, 1, 0},
+      {"two tracks, two notes each", {0, 0, 0, 0}, {0, 1, 0, 1}, Beam::kRepairSetTrack, {30, 32}, 0, 0},
+      {"two tracks, one note left",
+       {0, 0, 0},
+       {0, 1, 1},
+       Beam::kRepairSetTrack | Beam::kRepairTooFewOnTrack,
+       {30},
+       0,
+       0},
+      {"all on another track", {0, 0}, {1, 1}, Beam::kRepairSetTrack, {30, 31}, 0, 1},
+      {"a stave and a track apart",
+       {1, 1, 0},
+       {1, 0, 1},
+       Beam::kRepairTooFewOnTrack | Beam::kRepairSetTrack,
+       {30},
+       1,
+       1},
+      {"nothing moved", {0, 0}, {0, 0}, 0, {30, 31}, 0, 0},
+  };
+  const auto otherStave = m_env.AddStave("Lower");
+  const auto otherTrack = m_env.AddTrack("Bass");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto beam = AddBeam();
+    std::vector<std::shared_ptr<TestTieable>> notes;
+    for (std::size_t i = 0; i < c.staves.size(); ++i) {
+      notes.push_back(Beamed(beam, static_cast<Tick>(240 * i), static_cast<NotePitch>(30 + i)));
+    }
+    const auto before = test::DumpSong(*m_env.song);
+    m_env.song->StartNewOperation("Move", 1);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      if (c.staves[i] == 1) {
+        notes[i]->SetStave(otherStave);
+      }
+      if (c.tracks[i] == 1) {
+        notes[i]->SetTrack(otherTrack);
+      }
+    }
+
+    EXPECT_EQ(beam->RepairAfterSplit(), c.result);
+
+    EXPECT_EQ(Pitches(*beam), c.kept);
+    for (const auto& note : notes) {
+      const bool kept = std::find(c.kept.begin(), c.kept.end(), note->GetPitch()) != c.kept.end();
+      const bool disconnected = (c.result & Beam::kRepairNoNoteLeft) != 0;
+      EXPECT_EQ(note->GetBeam() == beam, kept && !disconnected) << note->GetPitch();
+    }
+    EXPECT_EQ(beam->GetStave(), c.beamStave == 0 ? m_stave : otherStave);
+    EXPECT_EQ(beam->GetTrack(), c.beamTrack == 0 ? m_track : otherTrack);
+    m_env.song->Undo();
+    EXPECT_EQ(test::DumpSong(*m_env.song), before);
+    for (auto& note : notes) {
+      Destroy(note);
+    }
+    m_env.song->DetachFromList(beam, ShouldDelete::Delete);
+  }
+}
+
+TEST_F(BeamTest, RepairAfterSplitPassesOverNotesThatHaveGoneAndDisconnectsABeamWithNoneLeft) {
+  const auto otherStave = m_env.AddStave("Lower");
+  const auto beam = AddBeam();
+  auto gone = Beamed(beam, 0, 30);
+  const auto second = Beamed(beam, 240, 31);
+  const auto third = Beamed(beam, 480, 32);
+  Destroy(gone);
+  second->SetStave(otherStave);
+  third->SetStave(otherStave);
+  EXPECT_EQ(beam->RepairAfterSplit(), Beam::kRepairMovedToStave);
+  EXPECT_EQ(Pitches(*beam), (std::vector<NotePitch>{-1, 31, 32}));
+  EXPECT_EQ(beam->GetStave(), otherStave);
+  EXPECT_EQ(second->GetBeam(), beam);
+
+  const auto empty = AddBeam();
+  auto a = Beamed(empty, 0, 30);
+  auto b = Beamed(empty, 240, 31);
+  Destroy(a);
+  Destroy(b);
+  EXPECT_EQ(empty->RepairAfterSplit(), Beam::kRepairNoNoteLeft);
 }
 
 TEST_F(BeamTest, SelectionFollowsTheNotes) {

@@ -294,5 +294,47 @@ TEST_F(SongConnectorsTest, SplittingAttachmentsDropsTiesToNotesLeftBehindAndKeep
   EXPECT_EQ(Dump(), before);
 }
 
+TEST_F(SongConnectorsTest, SplittingAttachmentsLetsBeamedNotesLeftBehindGoAndRemovesABeamLeftWithOneNote) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 36, 240);
+  const auto c = AddNote(480, 37, 240);
+  const auto d = AddNote(720, 38, 240);
+  const auto kept = BeamNotes({a, b, c, d});
+  const auto e = AddNote(kBar, 35, 240);
+  const auto f = AddNote(kBar + 240, 36, 240);
+  const auto g = AddNote(kBar + 480, 37, 240);
+  const auto dropped = BeamNotes({e, f, g});
+  for (const auto& note : {a, b, f, g}) {
+    Select(note);
+  }
+  Select(dropped);
+  const auto before = Dump();
+
+  StartOperation();
+  for (const auto& note : {a, b, f, g}) {
+    note->SetStave(m_lower);
+  }
+  TheSong().SplitAttachments();
+
+  EXPECT_TRUE(TheSong().IsInList(kept));
+  EXPECT_EQ(kept->GetStave(), m_lower) << "the beam follows its first note";
+  EXPECT_EQ(kept->GetNoteCount(), 2u);
+  EXPECT_EQ(b->GetBeam(), kept);
+  EXPECT_EQ(c->GetBeam(), nullptr);
+  EXPECT_EQ(c->GetStave(), m_stave) << "notes left behind stay where they are";
+  EXPECT_EQ(d->GetStave(), m_stave);
+  EXPECT_FALSE(TheSong().IsInList(dropped));
+  EXPECT_FALSE(Selection().Contains(dropped.get()));
+  for (const auto& note : {e, f, g}) {
+    EXPECT_EQ(note->GetBeam(), nullptr);
+  }
+  const auto after = Dump();
+
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+  TheSong().Redo();
+  EXPECT_EQ(Dump(), after);
+}
+
 }  // namespace
 }  // namespace qv
