@@ -52,8 +52,7 @@ constexpr NotePitch kRestBasePitch = 31;
 }  // namespace
 
 // The song's bars as the gap fill asks for them, answered in O(log n): the
-// time signatures in list order, the bar index through BarLookup and the
-// start of each bar asked for once.
+// time signatures in list order, and the bar arithmetic through BarLookup.
 class AutoLayout::RestGrid {
  public:
   RestGrid(const ObjectList& globals, Tick crotchet, std::int32_t numerator, std::int32_t denominator)
@@ -81,15 +80,7 @@ class AutoLayout::RestGrid {
     return after == m_timeSigs.begin() ? nullptr : std::prev(after)->get();
   }
   int BarAt(Tick tick) const { return m_bars.BarAt(tick); }
-  Tick BarStart(int bar) {
-    const auto known = m_barStarts.find(bar);
-    if (known != m_barStarts.end()) {
-      return known->second;
-    }
-    const Tick start = GetBarStartTick(m_globals, bar, m_crotchet, m_numerator, m_denominator);
-    m_barStarts.emplace(bar, start);
-    return start;
-  }
+  Tick BarStart(int bar) const { return m_bars.BarStart(bar); }
   int BarLength(const TimeSig* timeSig) const {
     return BarLengthOfTimeSig(timeSig, m_crotchet, m_numerator, m_denominator);
   }
@@ -103,7 +94,6 @@ class AutoLayout::RestGrid {
   BarLookup m_bars;
   std::vector<std::shared_ptr<TimeSig>> m_timeSigs;
   bool m_ticksInOrder = true;
-  std::unordered_map<int, Tick> m_barStarts;
 };
 
 void AutoLayout::RemoveSelectedRests() {
