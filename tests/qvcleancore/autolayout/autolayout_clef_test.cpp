@@ -190,5 +190,15 @@ TEST_F(AutoLayoutClefs, AStaveWithoutAClefAtTheStartIsLeftAlone) {
   EXPECT_EQ(run->Stats().stavesReCleffed, 0);
 }
 
+TEST_F(AutoLayoutClefs, TheStepOnlyLogsWhenTheSongHasGone) {
+  auto gone = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
+  const auto run =
+      AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr, nullptr);
+  gone.reset();
+  LogCapture logs;
+  run->AutoClef();
+  EXPECT_TRUE(logs.Contains(spdlog::level::err, "attempting to lock song"));
+}
+
 }  // namespace
 }  // namespace qv::test

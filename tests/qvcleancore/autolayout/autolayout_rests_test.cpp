@@ -309,5 +309,17 @@ TEST_F(AutoLayoutRests, ACrotchetTooShortToDivideIntoSixteenthsGetsNoRests) {
   EXPECT_EQ(asked, 0);
 }
 
+TEST_F(AutoLayoutRests, BothStepsOnlyLogWhenTheSongHasGone) {
+  auto gone = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
+  const auto run =
+      AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr, nullptr);
+  gone.reset();
+  LogCapture logs;
+  run->RemoveSelectedRests();
+  run->AddRests();
+  EXPECT_EQ(logs.Find(spdlog::level::err, "attempting to lock song").size(), 2u);
+  EXPECT_EQ(run->Stats().TotalChanges(), 0);
+}
+
 }  // namespace
 }  // namespace qv::test
