@@ -139,10 +139,7 @@ TEST_F(AutoLayoutClefs, APercussionStaveAndADrumClefAreLeftAlone) {
   // The kit's track plays on the percussion channel; one such note is enough.
   const auto percussion = m_env.AddTrack("Kit");
   percussion->SetChannel(9);
-  auto snare = Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, percussion, drums, 480, 20,
-                            kCrotchet, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
-                            Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
-  m_env.song->AddToList(snare);
+  AddNoteOnTrack(percussion, drums, 480, 20, kCrotchet);
   const auto before = Dump();
   LogCapture logs;
 
@@ -191,10 +188,7 @@ TEST_F(AutoLayoutClefs, AStaveWithoutAClefAtTheStartIsLeftAlone) {
 }
 
 TEST_F(AutoLayoutClefs, TheStepOnlyLogsWhenTheSongHasGone) {
-  auto gone = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
-  const auto run =
-      AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr, nullptr);
-  gone.reset();
+  const auto run = MakeRunOverGoneSong();
   LogCapture logs;
   run->AutoClef();
   EXPECT_TRUE(logs.Contains(spdlog::level::err, "attempting to lock song"));

@@ -160,17 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Meters, AutoLayoutRestGaps, ::testing::ValuesIn(kGapCas
 TEST_F(AutoLayoutRests, EachStaveAndTrackIsFilledApartInStaveOrderThenTrackOrder) {
   const auto lower = m_env.AddStave("Lower");
   const auto cello = m_env.AddTrack("Cello");
-  const auto onCello = [&](Tick tick, Tick duration) {
-    auto note = Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, cello, m_stave, tick, 30,
-                             duration, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
-                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
-    m_env.song->AddToList(note);
-    return note;
-  };
   Select(AddNoteOn(lower, 0, 30, 480));
   Select(AddNoteOn(lower, 1440, 30, 480));
-  Select(onCello(0, 960));
-  Select(onCello(1920, 480));
+  Select(AddNoteOnTrack(cello, m_stave, 0, 30, 960));
+  Select(AddNoteOnTrack(cello, m_stave, 1920, 30, 480));
   Select(AddNote(0, 40, 480));
   AddNote(480, 40, 480);  // not selected: it neither ends nor starts a gap
   Select(AddNote(960, 40, 480));
@@ -310,10 +303,7 @@ TEST_F(AutoLayoutRests, ACrotchetTooShortToDivideIntoSixteenthsGetsNoRests) {
 }
 
 TEST_F(AutoLayoutRests, BothStepsOnlyLogWhenTheSongHasGone) {
-  auto gone = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
-  const auto run =
-      AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr, nullptr);
-  gone.reset();
+  const auto run = MakeRunOverGoneSong();
   LogCapture logs;
   run->RemoveSelectedRests();
   run->AddRests();
