@@ -128,13 +128,16 @@ class AutoLayout final : public IAutoLayout {
   // Joining and splitting notes: helpers.
   void SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset);
 
-  // Rests: helpers.
+  // Rests: helpers. The grid answers the bar and beat questions of the gap
+  // fill from one look at the song's time signatures.
+  class RestGrid;
   void FillGapAfterChord(std::vector<std::shared_ptr<Note>>& group, const std::shared_ptr<Note>& lastNote,
-                         const std::shared_ptr<Note>& nextNote);
-  void FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track,
-                        const std::shared_ptr<Stave>& stave);
+                         const std::shared_ptr<Note>& nextNote, RestGrid& grid);
+  void FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave,
+                        RestGrid& grid);
 
-  // Clefs: helpers.
+  // Clefs: helpers. The clef's name as the step's logs give it.
+  static const char* ClefTypeName(int clefType);
 
   // Stems, ties, head flips and beam orientation: helpers.
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);

@@ -1,13 +1,262 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/notes/tieoperations.h"
+#include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
 
 namespace qv {
 
-void AutoLayout::RemoveSelectedRests() {}
+namespace {
 
-void AutoLayout::AddRests() {}
+// One rest value: its length in crotchet fractions (multiplier over
+// divisor), its symbol and how far above the middle of the stave it sits.
+struct RestValueRow {
+  std::int64_t multiplier;
+  std::int64_t divisor;
+  SymbolIndex symbol;
+  NotePitch pitchOffset;
+};
 
-void AutoLayout::FillGapAfterChord(std::vector<std::shared_ptr<Note>>&, const std::shared_ptr<Note>&, const std::shared_ptr<Note>&) {}
+// Longest first: the gap fill takes the first value that fits.
+constexpr std::array<RestValueRow, 12> kRestValueRows{{
+    {4, 1, 115, 6},   // semibreve
+    {3, 1, 126, 4},   // dotted minim
+    {2, 1, 114, 4},   // minim
+    {3, 2, 121, 0},   // dotted crotchet
+    {1, 1, 116, 0},   // crotchet
+    {3, 4, 122, 0},   // dotted quaver
+    {1, 2, 117, 0},   // quaver
+    {3, 8, 123, 0},   // dotted semiquaver
+    {1, 4, 118, 0},   // semiquaver
+    {3, 16, 124, 0},  // dotted demisemiquaver
+    {1, 8, 119, 0},   // demisemiquaver
+    {1, 16, 120, 0},  // hemidemisemiquaver
+}};
 
-void AutoLayout::FillGapWithRests(Tick, Tick, const std::shared_ptr<Track>&, const std::shared_ptr<Stave>&) {}
+// The pitch of the middle line of a treble stave, where a crotchet rest sits.
+constexpr NotePitch kRestBasePitch = 31;
+
+}  // namespace
+
+// The song's bars as the gap fill asks for them, answered in O(log n): the
+// time signatures in list order, and the bar arithmetic through BarLookup.
+class AutoLayout::RestGrid {
+ public:
+  RestGrid(const ObjectList& globals, Tick crotchet, std::int32_t numerator, std::int32_t denominator)
+      : m_globals(globals),
+        m_crotchet(crotchet),
+        m_numerator(numerator),
+        m_denominator(denominator),
+        m_bars(crotchet, numerator, denominator) {
+    m_bars.Reset(globals);
+    for (const auto& [key, object] : globals) {
+      if (auto timeSig = std::dynamic_pointer_cast<TimeSig>(object)) {
+        m_ticksInOrder = m_ticksInOrder && (m_timeSigs.empty() || m_timeSigs.back()->GetTick() <= timeSig->GetTick());
+        m_timeSigs.push_back(std::move(timeSig));
+      }
+    }
+  }
+
+  // The last time signature in list order at or before the tick.
+  const TimeSig* TimeSigAt(Tick tick) const {
+    if (!m_ticksInOrder) {
+      return GetTimeSigAtTick(m_globals, tick).get();
+    }
+    const auto after = std::upper_bound(m_timeSigs.begin(), m_timeSigs.end(), tick,
+                                        [](Tick t, const std::shared_ptr<TimeSig>& sig) { return t < sig->GetTick(); });
+    return after == m_timeSigs.begin() ? nullptr : std::prev(after)->get();
+  }
+  int BarAt(Tick tick) const { return m_bars.BarAt(tick); }
+  Tick BarStart(int bar) const { return m_bars.BarStart(bar); }
+  int BarLength(const TimeSig* timeSig) const {
+    return BarLengthOfTimeSig(timeSig, m_crotchet, m_numerator, m_denominator);
+  }
+  int BeatLength(const TimeSig* timeSig) const { return BeatLengthOfTimeSig(timeSig, m_crotchet, m_denominator); }
+
+ private:
+  const ObjectList& m_globals;
+  Tick m_crotchet;
+  std::int32_t m_numerator;
+  std::int32_t m_denominator;
+  BarLookup m_bars;
+  std::vector<std::shared_ptr<TimeSig>> m_timeSigs;
+  bool m_ticksInOrder = true;
+};
+
+void AutoLayout::RemoveSelectedRests() {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  ISelectList& selection = *song->GetSelectList();
+  std::vector<std::shared_ptr<const Ornament>> rests;
+  ISelectList::Entries kept;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    if (entry && entry->GetClassId() == Ornament::kClassId) {
+      // A rest on a locked track stays, selected, as it is.
+      auto rest = std::dynamic_pointer_cast<const Ornament>(entry);
+      if (rest && rest->IsRest() && TieOperations::OnEditableTrack(*rest)) {
+        rests.push_back(std::move(rest));
+        continue;
+      }
+    }
+    kept.push_back(entry);
+  }
+  if (rests.empty()) {
+    return;
+  }
+  // One exchange instead of a removal per rest keeps a large selection
+  // linear.
+  selection.SetObjects(kept);
+  for (const auto& rest : rests) {
+    m_stats.restsCleared += song->DetachFromList(rest, ShouldDelete::Delete);
+  }
+}
+
+void AutoLayout::AddRests() {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  const ISong::StaveVector& staves = song->GetStaves();
+  const ISong::TrackVector& tracks = song->GetTracks();
+  std::unordered_map<const IStave*, std::size_t> staveIndex;
+  std::unordered_map<const ITrack*, std::size_t> trackIndex;
+  for (std::size_t i = 0; i < staves.size(); ++i) {
+    staveIndex.emplace(staves[i].get(), i);
+  }
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    trackIndex.emplace(tracks[i].get(), i);
+  }
+
+  // One walk of the note list sorts the selected notes by stave, then track,
+  // each run keeping the list's order; the rests are then written stave by
+  // stave and track by track.
+  const ISelectList& selection = *song->GetSelectList();
+  std::map<std::pair<std::size_t, std::size_t>, std::vector<std::shared_ptr<Note>>> runs;
+  for (const auto& entry : song->GetNoteList()) {
+    if (SkipUnwalkable(entry, "AddRests") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    auto note = std::dynamic_pointer_cast<Note>(entry.second);
+    if (!note || !selection.Contains(note.get())) {
+      continue;
+    }
+    const auto stave = staveIndex.find(note->GetStave().get());
+    const auto track = trackIndex.find(note->GetTrack().get());
+    if (stave == staveIndex.end() || track == trackIndex.end()) {
+      continue;
+    }
+    runs[{stave->second, track->second}].push_back(std::move(note));
+  }
+
+  RestGrid grid(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
+  for (const auto& [place, notes] : runs) {
+    if (!tracks[place.second]->IsEditable()) {
+      continue;
+    }
+    std::vector<std::shared_ptr<Note>> group;
+    std::shared_ptr<Note> lastNote;
+    for (const auto& note : notes) {
+      if (lastNote && note->GetTick() > lastNote->GetTick()) {
+        FillGapAfterChord(group, lastNote, note, grid);
+      }
+      group.push_back(note);
+      lastNote = note;
+    }
+  }
+}
+
+void AutoLayout::FillGapAfterChord(std::vector<std::shared_ptr<Note>>& group, const std::shared_ptr<Note>& lastNote,
+                                   const std::shared_ptr<Note>& nextNote, RestGrid& grid) {
+  Tick longest = 0;
+  for (const auto& note : group) {
+    longest = std::max(longest, note->GetDuration());
+  }
+  group.clear();
+  const std::int64_t chordEnd = std::int64_t{lastNote->GetTick()} + longest;
+  if (chordEnd < nextNote->GetTick()) {
+    FillGapWithRests(static_cast<Tick>(chordEnd), nextNote->GetTick(),
+                     std::dynamic_pointer_cast<Track>(nextNote->GetTrack()),
+                     std::dynamic_pointer_cast<Stave>(nextNote->GetStave()), grid);
+  }
+}
+
+void AutoLayout::FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track,
+                                  const std::shared_ptr<Stave>& stave, RestGrid& grid) {
+  const std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+    return;
+  }
+  // Gaps are measured in hemidemisemiquavers, rounded half up; a crotchet of
+  // under 16 ticks has no such unit and gets no rests.
+  const std::int64_t unit = m_crotchet / 16;
+  const std::int64_t half = m_crotchet / 32;
+  if (unit <= 0) {
+    return;
+  }
+  std::int64_t remaining = std::int64_t{to} + half - from;
+  remaining -= remaining % unit;
+  if (remaining <= 0) {
+    return;
+  }
+  std::int64_t at = std::int64_t{from} + half;
+  at -= at % unit;
+
+  for (;;) {
+    const Tick tick = static_cast<Tick>(at);
+    const TimeSig* timeSig = grid.TimeSigAt(tick);
+    const std::int64_t barLength = grid.BarLength(timeSig);
+    const std::int64_t offset = at - grid.BarStart(grid.BarAt(tick));
+    const bool wholeBar = offset == 0 && remaining >= barLength;
+    // In compound time a rest stays inside its dotted beat.
+    const bool compound = timeSig != nullptr && timeSig->IsCompound();
+    const std::int64_t groupLength = (compound ? 3 : 1) * std::int64_t{grid.BeatLength(timeSig)};
+    const std::int64_t inGroup = groupLength <= 0 ? 0 : offset % groupLength;
+    const RestValueRow* chosen = wholeBar ? &kRestValueRows.front() : nullptr;
+    for (const RestValueRow& row : kRestValueRows) {
+      if (chosen != nullptr) {
+        break;
+      }
+      const std::int64_t length = row.multiplier * m_crotchet / row.divisor;
+      const std::int64_t room = compound ? groupLength - inGroup : barLength;
+      if (length <= remaining && length <= barLength && length <= room && (compound ? inGroup : offset) % length == 0) {
+        chosen = &row;
+      }
+    }
+    if (chosen == nullptr) {
+      return;
+    }
+    const NotePitch pitch = kRestBasePitch + chosen->pitchOffset;
+    if (const std::shared_ptr<Ornament> rest = m_restFactory(track, stave, tick, pitch, chosen->symbol)) {
+      ++m_stats.restsAdded;
+      m_recordedIds.push_back(rest->GetId());
+    } else {
+      QV_LOG_ERROR("autolayout: no rest was created for the gap at tick {} (symbol {})", tick, chosen->symbol);
+    }
+    const std::int64_t advance = wholeBar ? barLength : chosen->multiplier * m_crotchet / chosen->divisor;
+    remaining -= advance;
+    if (remaining < 1) {
+      return;
+    }
+    at += advance;
+  }
+}
 
 }  // namespace qv

@@ -171,12 +171,14 @@ int GetBarAtTick(const ObjectList& list, Tick tick, int crotchet, int defaultNum
 BarLookup::BarLookup(int crotchet, int defaultNumerator, int defaultDenominator)
     : m_crotchet(crotchet), m_defaultNumerator(defaultNumerator), m_defaultDenominator(defaultDenominator) {
   m_before.push_back(State{0, 0, BarLengthOf(nullptr, crotchet, defaultNumerator, defaultDenominator)});
+  m_countAbove.push_back(0);
 }
 
 void BarLookup::Reset(const ObjectList& list) {
   m_keys.clear();
   m_stopAbove.clear();
   m_before.assign(1, State{0, 0, GetBarLengthAtTick(list, 0, m_crotchet, m_defaultNumerator, m_defaultDenominator)});
+  m_countAbove.assign(1, 0);
   for (const auto& entry : list) {
     if (const TimeSig* timeSig = AsTimeSig(entry)) {
       Take(*timeSig, entry.first);
@@ -216,6 +218,7 @@ void BarLookup::Take(const TimeSig& timeSig, std::uint64_t key) {
   m_keys.push_back(key);
   m_stopAbove.push_back(m_stopAbove.empty() ? stop : std::max(m_stopAbove.back(), stop));
   m_before.push_back(after);
+  m_countAbove.push_back(std::max(m_countAbove.back(), after.count));
 }
 
 int BarLookup::BarAt(Tick tick) const {
@@ -234,6 +237,24 @@ int BarLookup::BarAt(Tick tick) const {
     return Narrow(state.count);
   }
   return Narrow(state.count + (tick - state.position) / state.barLength);
+}
+
+Tick BarLookup::BarStart(int bar) const {
+  // GetBarStartTick's walk answers at the first time signature before which
+  // it has counted the bar; its state there is the one kept before it.
+  const auto reached = std::lower_bound(m_countAbove.begin(), m_countAbove.end(), Wide{bar});
+  if (reached == m_countAbove.end()) {
+    const State& last = m_before.back();
+    return Narrow(last.position + (bar - last.count) * last.barLength);
+  }
+  const std::size_t index = static_cast<std::size_t>(reached - m_countAbove.begin());
+  const State& state = m_before[index];
+  if (index == 0 || state.count == bar) {
+    return Narrow(state.position);
+  }
+  // The meter before this time signature overshot the bar: back from its
+  // bar line by the bars counted too many.
+  return Narrow(state.position - (state.count - bar) * m_before[index - 1].barLength);
 }
 
 Tick GetBarStartTick(const ObjectList& list, int bar, int crotchet, int defaultNumerator, int defaultDenominator) {

@@ -101,6 +101,8 @@ class BarLookup {
   // and the caller must Reset.
   bool Append(const TimeSig& timeSig);
   int BarAt(Tick tick) const;
+  // GetBarStartTick of the same list, in O(log n).
+  Tick BarStart(int bar) const;
 
  private:
   // The state of GetBarAtTick's walk before a time signature is taken.
@@ -120,6 +122,8 @@ class BarLookup {
   std::vector<std::uint64_t> m_keys;
   std::vector<State> m_before;
   std::vector<std::int64_t> m_stopAbove;
+  // By state of m_before: the running maximum of its bar count.
+  std::vector<std::int64_t> m_countAbove;
 };
 
 // Where the zero-based bar starts.

@@ -50,6 +50,22 @@ class AutoLayoutFixture : public SongOpsFixture {
 
   dlg::AutoLayoutArgs m_args;
   std::vector<std::shared_ptr<Ornament>> m_madeRests;
+
+  // A run whose song has gone before it starts.
+  std::shared_ptr<AutoLayout> MakeRunOverGoneSong() {
+    auto gone = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
+    return AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr,
+                              nullptr);
+  }
+  // A note of another track on the stave, filed.
+  std::shared_ptr<Note> AddNoteOnTrack(const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave,
+                                       Tick tick, NotePitch pitch, Tick duration) {
+    auto note = Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track, stave, tick, pitch,
+                             duration, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+    m_env.song->AddToList(note);
+    return note;
+  }
 };
 
 }  // namespace qv::test

@@ -127,6 +127,10 @@ TEST_F(BarBeatTest, TheBarLookupAnswersAsTheListWalkDoes) {
     for (const Tick tick : {std::numeric_limits<Tick>::min(), std::numeric_limits<Tick>::max()}) {
       EXPECT_EQ(lookup.BarAt(tick), GetBarAtTick(List(), tick, kCrotchet, 3, 8)) << tick;
     }
+    // And every bar starts where GetBarStartTick says.
+    for (int bar = -2; bar < lookup.BarAt(last + 8000) + 2; ++bar) {
+      ASSERT_EQ(lookup.BarStart(bar), GetBarStartTick(List(), bar, kCrotchet, 3, 8)) << bar;
+    }
     // One that does not come last asks for a new set-up.
     EXPECT_FALSE(lookup.Append(*AddTimeSig(10, 2, 4)));
   }
