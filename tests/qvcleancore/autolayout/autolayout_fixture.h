@@ -10,6 +10,7 @@
 
 #include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/dialogdata/auto_layout_args.h"
+#include "qvcleancore/objects/clef.h"
 #include "tests/qvcleancore/song/song_ops_fixture.h"
 
 namespace qv::test {
@@ -50,6 +51,21 @@ class AutoLayoutFixture : public SongOpsFixture {
 
   dlg::AutoLayoutArgs m_args;
   std::vector<std::shared_ptr<Ornament>> m_madeRests;
+
+  // A clef of the type on the stave (the fixture's stave by default), filed.
+  std::shared_ptr<Clef> AddClefOf(Tick tick, ClefType type, const std::shared_ptr<Stave>& stave = nullptr) {
+    auto clef = std::make_shared<Clef>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,
+                                       stave ? stave : m_stave, tick, type, 100);
+    m_env.song->AddToList(clef);
+    return clef;
+  }
+  // A key signature of the type, filed.
+  std::shared_ptr<KeySig> AddKeySigOf(Tick tick, KeySigType type, const std::shared_ptr<Stave>& stave) {
+    auto keySig = std::make_shared<KeySig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, stave, tick,
+                                           KeySigDetails(type, KeySigMode::Major), 0);
+    m_env.song->AddToList(keySig, 0);
+    return keySig;
+  }
 };
 
 }  // namespace qv::test
