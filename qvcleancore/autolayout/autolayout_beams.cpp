@@ -105,9 +105,8 @@ bool CarriedByTie(const Note& note) {
 }  // namespace
 
 void AutoLayout::AutoAccidentals() {
-  const std::shared_ptr<ISong> song = m_song.lock();
+  const std::shared_ptr<ISong> song = LockSongForStep();
   if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
@@ -156,9 +155,8 @@ void AutoLayout::AutoAccidentals() {
 }
 
 void AutoLayout::AutoBeams() {
-  const std::shared_ptr<ISong> song = m_song.lock();
+  const std::shared_ptr<ISong> song = LockSongForStep();
   if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);

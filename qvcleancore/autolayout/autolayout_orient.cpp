@@ -43,11 +43,25 @@ std::optional<int> OrientMiddleLinePitch(const ISong& song, const IStave* stave,
   return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + kMiddleCPitch;
 }
 
+// A copy of the selection: the steps change the objects while they walk it.
+ISelectList::Entries OrientSelectionCopy(const ISong& song) {
+  const ISelectList* selection = song.GetSelectList();
+  return selection != nullptr ? selection->GetObjects() : ISelectList::Entries{};
+}
+
 std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) {
   return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(entry));
 }
 
 }  // namespace
+
+std::shared_ptr<ISong> AutoLayout::LockSongForStep() const {
+  std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+  }
+  return song;
+}
 
 std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStaveAndTrack(ISong& song,
                                                                                        const char* listName) const {
@@ -86,16 +100,11 @@ std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStave
 }
 
 void AutoLayout::AutoOrientation() {
-  const std::shared_ptr<ISong> song = m_song.lock();
+  const std::shared_ptr<ISong> song = LockSongForStep();
   if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  const ISelectList* selection = song->GetSelectList();
-  if (selection == nullptr) {
-    return;
-  }
-  const ISelectList::Entries objects = selection->GetObjects();
+  const ISelectList::Entries objects = OrientSelectionCopy(*song);
 
   struct ChordNote {
     const IStave* stave;
@@ -172,9 +181,8 @@ void AutoLayout::AutoOrientation() {
 }
 
 void AutoLayout::AutoHeadFlip() {
-  const std::shared_ptr<ISong> song = m_song.lock();
+  const std::shared_ptr<ISong> song = LockSongForStep();
   if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
     return;
   }
   for (const std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoHeadFlip")) {
@@ -221,16 +229,11 @@ void AutoLayout::FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord) {
 }
 
 void AutoLayout::AutoBeamOrientation() {
-  const std::shared_ptr<ISong> song = m_song.lock();
+  const std::shared_ptr<ISong> song = LockSongForStep();
   if (!song) {
-    QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  const ISelectList* selection = song->GetSelectList();
-  if (selection == nullptr) {
-    return;
-  }
-  const ISelectList::Entries objects = selection->GetObjects();
+  const ISelectList::Entries objects = OrientSelectionCopy(*song);
   for (const ISelectList::Entry& entry : objects) {
     if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
       continue;
