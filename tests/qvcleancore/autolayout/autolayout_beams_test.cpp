@@ -18,13 +18,7 @@ class AutoLayoutBeamsTest : public AutoLayoutFixture {
   std::shared_ptr<Note> NoteAt(Tick tick, NotePitch pitch, Tick duration = kCrotchet / 2,
                                const std::shared_ptr<Track>& track = nullptr,
                                const std::shared_ptr<Stave>& stave = nullptr) {
-    const std::shared_ptr<Track> usual = m_track;
-    if (track) {
-      m_track = track;
-    }
-    auto note = AddNoteOn(stave ? stave : m_stave, tick, pitch, duration);
-    m_track = usual;
-    return note;
+    return AddNoteIn(tick, pitch, duration, track, stave);
   }
 };
 

@@ -59,6 +59,17 @@ class AutoLayoutFixture : public SongOpsFixture {
     m_env.song->AddToList(clef);
     return clef;
   }
+  // A note on the track and stave given (the fixture's by default), filed.
+  std::shared_ptr<Note> AddNoteIn(Tick tick, NotePitch pitch, Tick duration, const std::shared_ptr<Track>& track,
+                                  const std::shared_ptr<Stave>& stave) {
+    const std::shared_ptr<Track> usual = m_track;
+    if (track) {
+      m_track = track;
+    }
+    auto note = AddNoteOn(stave ? stave : m_stave, tick, pitch, duration);
+    m_track = usual;
+    return note;
+  }
   // A key signature of the type, filed.
   std::shared_ptr<KeySig> AddKeySigOf(Tick tick, KeySigType type, const std::shared_ptr<Stave>& stave) {
     auto keySig = std::make_shared<KeySig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, stave, tick,

@@ -19,13 +19,7 @@ class AutoLayoutOrientTest : public AutoLayoutFixture {
   // by default).
   std::shared_ptr<Note> NoteAt(Tick tick, NotePitch pitch, const std::shared_ptr<Track>& track = nullptr,
                                const std::shared_ptr<Stave>& stave = nullptr) {
-    const std::shared_ptr<Track> usual = m_track;
-    if (track) {
-      m_track = track;
-    }
-    auto note = AddNoteOn(stave ? stave : m_stave, tick, pitch, kCrotchet / 2);
-    m_track = usual;
-    return note;
+    return AddNoteIn(tick, pitch, kCrotchet / 2, track, stave);
   }
 
   // A selected chord, tie and beam that each step would change.
