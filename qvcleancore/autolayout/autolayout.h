@@ -140,6 +140,13 @@ class AutoLayout final : public IAutoLayout {
   static const char* ClefTypeName(int clefType);
 
   // Stems, ties, head flips and beam orientation: helpers.
+  // The song, or null with "attempting to lock song" logged when it has gone.
+  std::shared_ptr<ISong> LockSongForStep() const;
+  // The selected notes of the note list (the entries SkipUnwalkable lets
+  // through under the list name), one group per stave and track in the
+  // song's stave order and then track order, each group in list order.
+  std::vector<std::vector<std::shared_ptr<Note>>> SelectedNotesByStaveAndTrack(ISong& song,
+                                                                               const char* listName) const;
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
 
   // Accidentals and beams: helpers.

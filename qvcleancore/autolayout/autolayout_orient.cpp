@@ -1,13 +1,270 @@
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/connectors/tie.h"
+#include "qvcleancore/connectors/tieimpl.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/track.h"
 
 namespace qv {
 
-void AutoLayout::AutoOrientation() {}
+namespace {
 
-void AutoLayout::AutoHeadFlip() {}
+// Stave steps between middle C and the pitch that MidCOffset counts from.
+constexpr int kMiddleCPitch = 35;
 
-void AutoLayout::FlipChordHeads(std::vector<std::shared_ptr<Note>>&) {}
+// The pitch of the stave's middle line at the tick, from the clef in force
+// there; empty (with the clef lookup's message logged) when there is none.
+std::optional<int> OrientMiddleLinePitch(const ISong& song, const IStave* stave, Tick tick) {
+  const auto* concrete = dynamic_cast<const Stave*>(stave);
+  if (concrete == nullptr) {
+    return std::nullopt;
+  }
+  const Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(song.GetKeySigList(), tick, concrete);
+  if (!clef) {
+    QV_LOG_ERROR("{}", clef.error().Message());
+    return std::nullopt;
+  }
+  if (!*clef) {
+    return std::nullopt;
+  }
+  return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + kMiddleCPitch;
+}
 
-void AutoLayout::AutoBeamOrientation() {}
+// A copy of the selection: the steps change the objects while they walk it.
+ISelectList::Entries OrientSelectionCopy(const ISong& song) {
+  const ISelectList* selection = song.GetSelectList();
+  return selection != nullptr ? selection->GetObjects() : ISelectList::Entries{};
+}
+
+std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) {
+  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(entry));
+}
+
+}  // namespace
+
+std::shared_ptr<ISong> AutoLayout::LockSongForStep() const {
+  std::shared_ptr<ISong> song = m_song.lock();
+  if (!song) {
+    QV_LOG_ERROR("attempting to lock song");
+  }
+  return song;
+}
+
+std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStaveAndTrack(ISong& song,
+                                                                                       const char* listName) const {
+  // One pass over the note list fills a bucket per stave and track; the
+  // buckets come out in the song's stave order, then track order.
+  std::unordered_map<const IStave*, std::size_t> staveIndex;
+  for (const std::shared_ptr<Stave>& stave : song.GetStaves()) {
+    staveIndex.try_emplace(stave.get(), staveIndex.size());
+  }
+  std::unordered_map<const ITrack*, std::size_t> trackIndex;
+  for (const std::shared_ptr<Track>& track : song.GetTracks()) {
+    trackIndex.try_emplace(track.get(), trackIndex.size());
+  }
+  std::vector<std::vector<std::shared_ptr<Note>>> buckets(staveIndex.size() * trackIndex.size());
+  const ISelectList* selection = song.GetSelectList();
+  if (selection == nullptr || buckets.empty()) {
+    return {};
+  }
+  for (const ObjectList::value_type& entry : song.GetNoteList()) {
+    if (SkipUnwalkable(entry, listName) || entry.second == nullptr || entry.second->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    std::shared_ptr<Note> note = std::dynamic_pointer_cast<Note>(entry.second);
+    if (note == nullptr || !selection->Contains(note.get())) {
+      continue;
+    }
+    const auto stave = staveIndex.find(note->GetStave().get());
+    const auto track = trackIndex.find(note->GetTrack().get());
+    if (stave == staveIndex.end() || track == trackIndex.end()) {
+      continue;
+    }
+    buckets[stave->second * trackIndex.size() + track->second].push_back(std::move(note));
+  }
+  std::erase_if(buckets, [](const auto& bucket) { return bucket.empty(); });
+  return buckets;
+}
+
+void AutoLayout::AutoOrientation() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  const ISelectList::Entries objects = OrientSelectionCopy(*song);
+
+  struct ChordNote {
+    const IStave* stave;
+    const ITrack* track;
+    Tick tick;
+    NotePitch pitch;
+    std::shared_ptr<Note> note;
+  };
+  std::vector<ChordNote> notes;
+  for (const ISelectList::Entry& entry : objects) {
+    if (entry == nullptr) {
+      continue;
+    }
+    if (entry->GetClassId() == Note::kClassId) {
+      if (auto note = std::dynamic_pointer_cast<Note>(OrientMutable(entry))) {
+        notes.push_back({note->GetStave().get(), note->GetTrack().get(), note->GetTick(), note->GetPitch(), note});
+      }
+      continue;
+    }
+    if (entry->GetClassId() != Tie::kClassId) {
+      continue;
+    }
+    const auto tie = std::dynamic_pointer_cast<TieImpl>(OrientMutable(entry));
+    const std::shared_ptr<ITieable> from = tie ? tie->GetTieFrom() : nullptr;
+    if (from == nullptr) {
+      continue;
+    }
+    const std::optional<int> middle = OrientMiddleLinePitch(*song, from->GetStave().get(), from->GetTick());
+    if (!middle) {
+      continue;
+    }
+    const int wanted = from->GetPitch() > *middle ? 1 : 0;
+    if (tie->GetOrientation() != wanted) {
+      tie->SetOrientation(wanted);
+      m_stats.tiesReOriented += tie->GetOrientation() == wanted ? 1 : 0;
+    }
+  }
+
+  std::sort(notes.begin(), notes.end(), [](const ChordNote& a, const ChordNote& b) {
+    if (a.stave != b.stave) {
+      return std::less<>{}(a.stave, b.stave);
+    }
+    if (a.track != b.track) {
+      return std::less<>{}(a.track, b.track);
+    }
+    return std::pair(a.tick, a.pitch) < std::pair(b.tick, b.pitch);
+  });
+  for (std::size_t first = 0; first < notes.size();) {
+    std::size_t end = first + 1;
+    while (end < notes.size() && notes[end].stave == notes[first].stave && notes[end].track == notes[first].track &&
+           notes[end].tick == notes[first].tick) {
+      ++end;
+    }
+    if (const std::optional<int> middle = OrientMiddleLinePitch(*song, notes[first].stave, notes[first].tick)) {
+      // The note farthest from the middle line decides; of two equally far
+      // the higher one, so a chord balanced around the line points down.
+      NotePitch extreme = notes[first].pitch;
+      for (std::size_t i = first + 1; i < end; ++i) {
+        if (!(std::abs(notes[i].pitch - *middle) < std::abs(extreme - *middle))) {
+          extreme = notes[i].pitch;
+        }
+      }
+      const int wanted = extreme <= *middle ? 1 : 0;
+      for (std::size_t i = first; i < end; ++i) {
+        Note& note = *notes[i].note;
+        if (note.GetOrientation() != wanted) {
+          note.SetOrientation(wanted);
+          m_stats.stemsSet += note.GetOrientation() == wanted ? 1 : 0;
+        }
+      }
+    }
+    first = end;
+  }
+}
+
+void AutoLayout::AutoHeadFlip() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  for (const std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoHeadFlip")) {
+    std::vector<std::shared_ptr<Note>> chord;
+    const Note* last = nullptr;
+    for (const std::shared_ptr<Note>& note : notes) {
+      if (last != nullptr && last->GetTick() < note->GetTick()) {
+        FlipChordHeads(chord);
+      }
+      chord.push_back(note);
+      last = note.get();
+    }
+    FlipChordHeads(chord);
+  }
+}
+
+void AutoLayout::FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord) {
+  constexpr int kPitches = 256;
+  // 1 for a head on its usual side, 2 for one that goes to the other side:
+  // a cluster of adjacent steps alternates 1, 2, 1, ... from the bottom.
+  std::array<int, kPitches> mark{};
+  const auto inRange = [](NotePitch pitch) { return pitch >= 0 && pitch < kPitches; };
+  for (const std::shared_ptr<Note>& note : chord) {
+    if (inRange(note->GetPitch())) {
+      mark[static_cast<std::size_t>(note->GetPitch())] = 1;
+    }
+  }
+  for (std::size_t p = 1; p < kPitches; ++p) {
+    if (mark[p] != 0 && mark[p - 1] == 1) {
+      mark[p] = 2;
+    }
+  }
+  for (const std::shared_ptr<Note>& note : chord) {
+    if (!inRange(note->GetPitch())) {
+      continue;
+    }
+    const bool flipped = mark[static_cast<std::size_t>(note->GetPitch())] == 2;
+    if (note->IsHeadFlipped() != flipped) {
+      note->SetHeadFlipped(flipped);
+      m_stats.headsFlipped += note->IsHeadFlipped() == flipped ? 1 : 0;
+    }
+  }
+  chord.clear();
+}
+
+void AutoLayout::AutoBeamOrientation() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  const ISelectList::Entries objects = OrientSelectionCopy(*song);
+  for (const ISelectList::Entry& entry : objects) {
+    if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
+      continue;
+    }
+    const auto beam = std::dynamic_pointer_cast<Beam>(OrientMutable(entry));
+    if (beam == nullptr) {
+      continue;
+    }
+    const std::shared_ptr<ITieable> first = beam->GetFirstNote();
+    const Tick tick = first ? first->GetTick() : 0;
+    const std::optional<int> middle = OrientMiddleLinePitch(*song, beam->GetStave().get(), tick);
+    if (!middle) {
+      continue;
+    }
+    const int before = beam->GetOrientation();
+    // The end pitches under each orientation: try the other one and read
+    // them again. Any value but Up counts as Down.
+    std::array<std::pair<NotePitch, NotePitch>, 2> ends{};
+    ends[before == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
+    beam->SetOrientation(before == 1 ? 0 : 1);
+    beam->AutoBeam();
+    ends[beam->GetOrientation() == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
+    const int lowDown = std::min(ends[0].first, ends[0].second);
+    const int highUp = std::max(ends[1].first, ends[1].second);
+    const int wanted = std::abs(*middle - lowDown) < std::abs(*middle - highUp) ? 0 : 1;
+    if (beam->GetOrientation() != wanted) {
+      beam->SetOrientation(wanted);
+      beam->AutoBeam();
+    }
+    m_stats.beamsReOriented += beam->GetOrientation() != before ? 1 : 0;
+  }
+}
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 
 #include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/dialogdata/auto_layout_args.h"
+#include "qvcleancore/objects/clef.h"
 #include "tests/qvcleancore/song/song_ops_fixture.h"
 
 namespace qv::test {
@@ -60,11 +61,32 @@ class AutoLayoutFixture : public SongOpsFixture {
   // A note of another track on the stave, filed.
   std::shared_ptr<Note> AddNoteOnTrack(const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave,
                                        Tick tick, NotePitch pitch, Tick duration) {
-    auto note = Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track, stave, tick, pitch,
-                             duration, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
-                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
-    m_env.song->AddToList(note);
+    return AddNoteIn(tick, pitch, duration, track, stave);
+  }
+  // A clef of the type on the stave (the fixture's stave by default), filed.
+  std::shared_ptr<Clef> AddClefOf(Tick tick, ClefType type, const std::shared_ptr<Stave>& stave = nullptr) {
+    auto clef = std::make_shared<Clef>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,
+                                       stave ? stave : m_stave, tick, type, 100);
+    m_env.song->AddToList(clef);
+    return clef;
+  }
+  // A note on the track and stave given (the fixture's by default), filed.
+  std::shared_ptr<Note> AddNoteIn(Tick tick, NotePitch pitch, Tick duration, const std::shared_ptr<Track>& track,
+                                  const std::shared_ptr<Stave>& stave) {
+    const std::shared_ptr<Track> usual = m_track;
+    if (track) {
+      m_track = track;
+    }
+    auto note = AddNoteOn(stave ? stave : m_stave, tick, pitch, duration);
+    m_track = usual;
     return note;
+  }
+  // A key signature of the type, filed.
+  std::shared_ptr<KeySig> AddKeySigOf(Tick tick, KeySigType type, const std::shared_ptr<Stave>& stave) {
+    auto keySig = std::make_shared<KeySig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, stave, tick,
+                                           KeySigDetails(type, KeySigMode::Major), 0);
+    m_env.song->AddToList(keySig, 0);
+    return keySig;
   }
 };
 
