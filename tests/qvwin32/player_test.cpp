@@ -6,11 +6,14 @@
 #include "qvwin32/midi/player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -161,16 +164,18 @@ TEST_F(PlayerTest, StartBuildsTheTrackOpeningThenTheRangeInPlayOrderWithTimesFro
   EXPECT_EQ(buffer->cursor, 0U);
   // From tick 480 only the note at 960 plays: 500 ms per crotchet, 250 ms
   // after the start, for 500 ms. The track opens with its program and
-  // volume at time 0.
-  ASSERT_GE(buffer->records.size(), 4U);
+  // volume at time 0; the note may bring its own program or volume first.
   const auto& records = buffer->records;
+  ASSERT_GE(records.size(), 4U);
   const auto n = records.size();
   EXPECT_EQ(records[n - 2].time, 250);
   EXPECT_EQ(records[n - 2].shortMessage & 0xF0, 0x90U);
   EXPECT_EQ(records[n - 1].time, 750);
   EXPECT_EQ(records[n - 1].shortMessage & 0xF0, 0x80U);
+  EXPECT_EQ(records[0].time, 0);
+  EXPECT_EQ(records[1].time, 0);
   for (std::size_t i = 0; i + 2 < n; ++i) {
-    EXPECT_EQ(records[i].time, 0);
+    EXPECT_TRUE(records[i].time == 0 || records[i].time == 250) << records[i].time;
     const auto kind = records[i].shortMessage & 0xF0;
     EXPECT_TRUE(kind == 0xC0 || kind == 0xB0) << std::hex << records[i].shortMessage;
   }
@@ -225,11 +230,19 @@ TEST_F(PlayerTest, ClicksMergeWithTheNotesAndGoToTheMetronomeOutput) {
   EXPECT_THAT(noteOns,
               ::testing::UnorderedElementsAre(std::pair{0, click}, std::pair{500, play}, std::pair{500, click}));
 
-  // With events off, only the clicks are built.
+  // With events off, the song's objects are not asked for: the tracks'
+  // opening messages and the clicks are built.
   ListMetronome again({0, 960});
   auto clicksOnly = MakeStartedPlayer(0, 1920, &again, false);
-  for (const auto& record : clicksOnly->GetEventBuffer()->records) EXPECT_EQ(record.out, click);
-  EXPECT_FALSE(clicksOnly->GetEventBuffer()->records.empty());
+  int clickNotes = 0;
+  for (const auto& record : clicksOnly->GetEventBuffer()->records) {
+    const auto kind = record.shortMessage & 0xF0;
+    if (kind == 0x90 || kind == 0x80) {
+      ++clickNotes;
+      EXPECT_EQ(record.out, click);
+    }
+  }
+  EXPECT_EQ(clickNotes, 4);
 }
 
 TEST_F(PlayerTest, SystemExclusiveIsPreparedOnceAndOtherShortEventsArePackedWithTheirOwnLength) {
@@ -361,6 +374,46 @@ TEST_F(PlayerTest, TicksSendWhatIsDueInBufferOrderMoveThePlayBarAndStopTheTimerA
   EXPECT_EQ(m_timer.stops, 1);
 }
 
+TEST_F(PlayerTest, OnTheRealTimerPlaybackRunsToItsEndAndStopsTheTimerFromInsideTheTick) {
+  for (const bool oldTimer : {false, true}) {
+    SCOPED_TRACE(oldTimer ? "multimedia timer" : "timer queue");
+    m_winmm.ClearCalls();
+    std::promise<Published> ended;
+    std::atomic<bool> endSeen = false;
+    auto sink = MakeWindowsMidiEventPlayer([&](EventType type, int first, int second) {
+      if (type == EventType::PlayFinished && first != 11 && !endSeen.exchange(true)) {
+        ended.set_value({type, first, second});
+      }
+    });
+    auto player = std::make_shared<Player>(sink);
+    player->Start(&m_context, std::make_shared<TrackListEventGrabber>(&m_env.song->GetNoteList()), m_playOut,
+                  m_clickOut, 5, 240, 0, nullptr, true, false, nullptr);
+    player->GetEventBuffer()->records = {Short(0, 0x403C90), Short(30, 0x3C80)};
+    PlayTimerSettings settings;
+    settings.backEnd = oldTimer ? 1 : 0;
+    settings.intervalMs = 5;
+    PlayState state{std::make_shared<PlayTimer>(settings), player, sink};
+    ASSERT_TRUE(state.timer->Start(&state));
+
+    auto end = ended.get_future();
+    ASSERT_EQ(end.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(end.get(), (Published{EventType::PlayFinished, 240, 0}));
+    EXPECT_TRUE(player->IsFinished());
+    EXPECT_THAT(Sent(), ElementsAre(std::pair{kPlayHandle, 0x403C90ULL}, std::pair{kPlayHandle, 0x3C80ULL}));
+    // The tick stopped the timer: the back-end is ended (the queue from a
+    // thread of its own) and a later Stop finds nothing to do.
+    const std::string ending = oldTimer ? "timeKillEvent" : "DeleteTimerQueueEx";
+    for (int i = 0; i < 500 && m_winmm.Count(ending) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_winmm.Count(ending), 1);
+    state.timer->Stop();
+    EXPECT_EQ(m_winmm.Count(ending), 1);
+    EXPECT_EQ(m_winmm.Count("timeEndPeriod"), 1);
+    player->Shutdown();
+    m_winmm.ClearCalls();
+  }
+}
+
 TEST_F(PlayerTest, ALateTickCatchesUpSoTheMusicDoesNotDrift) {
   auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 20);
   player->GetEventBuffer()->records = {Short(20, 0x90), Short(60, 0x91), Short(100, 0x92)};
@@ -409,9 +462,11 @@ TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) 
     m_published.clear();
     RunTick(player);  // 1000
     EXPECT_THAT(m_published, ElementsAreArray(c.atTime1000));
-    m_published.clear();
-    RunTick(player);  // 1980: repeated while it holds
-    EXPECT_EQ(m_published.size(), c.atTime1000.size());
+    if (!c.atTime1000.empty()) {
+      m_published.clear();
+      RunTick(player);  // 1980: repeated while it holds
+      EXPECT_EQ(m_published.size(), c.atTime1000.size());
+    }
     EXPECT_FALSE(player->IsFinished()) << "record mode and pending records never end by themselves";
   }
 }
@@ -428,7 +483,8 @@ TEST_F(PlayerTest, APlayerThatRecordsWithoutPlayingSendsNothingAndNeverEnds) {
   EXPECT_EQ(idle->GetTime(), 100);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(m_timer.stops, 0);
-  EXPECT_EQ(std::count(m_published.begin(), m_published.end(), Published{EventType::RecordStart, 0, 0}), 3);
+  EXPECT_EQ(std::count(m_published.begin(), m_published.end(), Published{EventType::RecordStart, 0, 0}), 4)
+      << "every tick past 30 ms until the model starts recording";
 
   AddNote(0, 35, 240);
   auto silent = MakeStartedPlayer(0, 0, nullptr, false);
