@@ -93,39 +93,32 @@ void Player::Start(IQVCoreContext* context, std::shared_ptr<IEventGrabber> grabb
                    IMetronome* metronome) {
   if (IsStarted() || context == nullptr) return;
   m_grabber = std::move(grabber);
-  m_context = context;
+  BeginRun(context, startTick);
   m_rangedStart = true;
-  m_finished = false;
-  m_tickCount = 0;
   m_recordMode = recordMode;
   m_sendEvents = sendEvents;
-  m_startTick = startTick;
   m_endTick = endTick;
   const auto config = context->GetConfig();
   m_minUpdateTime = config->GetInt("Play.MinUpdateTime", 0);
   m_maxUpdateTime = PlayerUpdateWindowMaximum(config->GetInt("Play.MaxUpdateTime", 0x7fff));
   m_minUpdateBeat = config->GetInt("Play.MinUpdateBeat", 0);
   m_maxUpdateBeat = PlayerUpdateWindowMaximum(config->GetInt("Play.MaxUpdateBeat", 0x7fff));
-  m_recordingStarted = false;
-  m_inputError = false;
   m_playOut = std::move(playOut);
   m_metronomeOut = std::move(metronomeOut);
   m_msPerTick = msPerTick;
-  m_time = 0;
   m_metronome = metronome;
   BuildRange(filter);
 }
 
 void Player::StartIdle(IQVCoreContext* context) {
   if (IsStarted() || context == nullptr) return;
-  m_context = context;
+  // The clock starts again from 0 too: the record range is measured from
+  // this start, not from an earlier playback of the same player.
+  BeginRun(context, 0);
   m_rangedStart = false;
-  m_finished = false;
   m_buffer.reset();
-  m_tickCount = 0;
   m_sendEvents = false;
   m_recordMode = true;
-  m_startTick = 0;
   m_endTick = 0;
   m_metronome = nullptr;
   m_factory = std::make_unique<EventProxyFactory>(context, context->GetSong(), 0, 0, 0);
@@ -133,14 +126,18 @@ void Player::StartIdle(IQVCoreContext* context) {
 
 void Player::Restart(IQVCoreContext* context, Tick startTick) {
   if (IsStarted() || context == nullptr) return;
+  BeginRun(context, startTick);
+  BuildRange(nullptr);
+}
+
+void Player::BeginRun(IQVCoreContext* context, Tick startTick) {
+  m_context = context;
   m_finished = false;
   m_tickCount = 0;
-  m_context = context;
   m_startTick = startTick;
   m_recordingStarted = false;
   m_inputError = false;
   m_time = 0;
-  BuildRange(nullptr);
 }
 
 void Player::BuildRange(const Filter* filter) {

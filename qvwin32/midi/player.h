@@ -180,6 +180,9 @@ class Player final : public IPlayer {
   void SilenceSoundingNotes(const std::string& label);
   // Unprepares and drops every long message, then the buffer.
   void FreeBuffer();
+  // What Start and Restart both reset: the context, the clock, the tick
+  // count, the finished and recording flags, the start tick.
+  void BeginRun(IQVCoreContext* context, Tick startTick);
   // A new buffer, converter and factory for the range kept in the members.
   void BuildRange(const Filter* filter);
   bool IsStarted() const { return m_context != nullptr; }

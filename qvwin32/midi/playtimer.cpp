@@ -34,9 +34,9 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
   PlayState* state = nullptr;
   int running = 0;
   int intervalMs = 0;
-  // The steady time at which play time was 0 for this start, and the play
-  // time the ticks have advanced since.
-  bool anchored = false;
+  // The steady time at which play time was 0 for this start (one interval
+  // before the first tick is due), and the play time the ticks have
+  // advanced since.
   Clock::time_point anchor;
   std::int64_t advancedMs = 0;
 
@@ -48,10 +48,6 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
     copy = *state;
     ++running;
     const auto now = Clock::now();
-    if (!anchored) {
-      anchored = true;
-      anchor = now - std::chrono::milliseconds(intervalMs);
-    }
     advancedMs += intervalMs;
     const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - anchor).count();
     catchUpMs = 0;
@@ -117,6 +113,10 @@ bool PlayTimer::Start(void* playState) {
   m_gate = std::make_shared<Gate>();
   m_gate->state = static_cast<PlayState*>(playState);
   m_gate->intervalMs = m_settings.intervalMs;
+  // The first tick is due after the start delay (the multimedia timer: after
+  // one interval) and plays the first interval.
+  const int firstTickMs = m_settings.backEnd == 1 ? m_settings.intervalMs : m_settings.startDelayMs;
+  m_gate->anchor = Gate::Clock::now() + std::chrono::milliseconds(firstTickMs - m_settings.intervalMs);
   m_queue = nullptr;
   m_timerId = 0;
   m_resolutionUsed = static_cast<UINT>(m_settings.resolutionMs);

@@ -473,6 +473,7 @@ TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) 
 
 TEST_F(PlayerTest, APlayerThatRecordsWithoutPlayingSendsNothingAndNeverEnds) {
   auto idle = std::make_shared<Player>(m_sink);
+  idle->AddTime(5000);  // left from an earlier run: the idle start counts from 0
   idle->StartIdle(&m_context);
   EXPECT_EQ(idle->GetEventBuffer(), nullptr);
   EXPECT_TRUE(idle->IsRecordMode());
