@@ -1,5 +1,6 @@
 #include "qvwin32/midi/playtick.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -59,7 +60,7 @@ void PlayTickCheckPositions(IMidiEventPlayer& sink, IPlayer& player, int t) {
 
 }  // namespace
 
-void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTimer& timer, int catchUpMs) {
+void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTimer& timer, int correctionMs) {
   const std::lock_guard lock(PlayTickMutex());
   if (!player || player->IsFinished()) {
     sink.PublishStatus(kPlayTickNoPlayer, 0);
@@ -67,7 +68,7 @@ void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTime
   }
   const int n = player->IncrementTickCount();
   if (n % player->GetUpdateInterval() == 0) sink.PublishTick(0, 0);
-  const int t = player->AddTime(player->GetStartValue() + (catchUpMs > 0 ? catchUpMs : 0));
+  const int t = player->AddTime(std::max(0, player->GetStartValue() + correctionMs));
   PlayTickCheckPositions(sink, *player, t);
   if (!player->GetStartFlag1()) return;
 

@@ -23,10 +23,11 @@ class IMidiEventPlayer;
 class IPlayTimer;
 class IPlayer;
 
-// catchUpMs: milliseconds by which the play clock has fallen behind the
-// steady clock (late timer callbacks); the clock advances by one period plus
-// these, so a late tick sends what fell due meanwhile and the music does
-// not drift.
-void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTimer& timer, int catchUpMs = 0);
+// correctionMs: how much this tick's step of the play clock differs from
+// one period, as the timer measures against a steady clock: positive after
+// a late timer callback (the tick then sends what fell due meanwhile),
+// negative for a callback that came early. The clock never goes back, so
+// the music neither drifts nor runs ahead.
+void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTimer& timer, int correctionMs = 0);
 
 }  // namespace qv::play

@@ -1,5 +1,6 @@
 #include "qvwin32/midi/playtimer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -40,21 +41,21 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
   Clock::time_point anchor;
   std::int64_t advancedMs = 0;
 
-  // A copy of the play state and how far the play clock is behind the
-  // steady clock, or false after Stop.
-  bool Enter(PlayState& copy, int& catchUpMs) {
+  // A copy of the play state and how much this tick's step of the play
+  // clock differs from one interval, or false after Stop.
+  bool Enter(PlayState& copy, int& correctionMs) {
     const std::lock_guard lock(mutex);
     if (state == nullptr) return false;
     copy = *state;
     ++running;
     const auto now = Clock::now();
-    advancedMs += intervalMs;
+    // The play clock goes to where the steady clock says, never back: a
+    // late tick catches up, and the ticks a timer queue fires in a burst
+    // after a stall do not run ahead of it.
     const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - anchor).count();
-    catchUpMs = 0;
-    if (elapsedMs > advancedMs) {
-      catchUpMs = static_cast<int>(elapsedMs - advancedMs);
-      advancedMs = elapsedMs;
-    }
+    const std::int64_t stepMs = std::max<std::int64_t>(0, elapsedMs - advancedMs);
+    advancedMs += stepMs;
+    correctionMs = static_cast<int>(stepMs - intervalMs);
     return true;
   }
 
@@ -71,13 +72,13 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
     // until no callback can start any more.
     const std::shared_ptr<Gate> gate = raw->shared_from_this();
     PlayState copy;
-    int catchUpMs = 0;
-    if (!gate->Enter(copy, catchUpMs)) return;
+    int correctionMs = 0;
+    if (!gate->Enter(copy, correctionMs)) return;
     ++t_playTimerTicksOnThread;
     if (!copy.player) {
       if (copy.sink) copy.sink->PublishStatus(kPlayTimerNoPlayer, 0);
     } else if (copy.sink && copy.timer) {
-      PlayTick(*copy.sink, copy.player, *copy.timer, catchUpMs);
+      PlayTick(*copy.sink, copy.player, *copy.timer, correctionMs);
     }
     // Released while still inside the tick: the last reference to the timer
     // may go here, and its Stop must not wait for this tick.
@@ -92,9 +93,13 @@ PlayTimerSettings ReadPlayTimerSettings(const IConfig& config) {
   const bool oldTimer = config.GetBool("Play.UseOldTimer", false);
   settings.backEnd = oldTimer ? 1 : 0;
   settings.callBeginPeriod = config.GetBool("Play.TimerCallBeginPeriod", true);
-  settings.startDelayMs = config.GetInt("Play.TimerStartDelayMS", 0);
-  settings.intervalMs = config.GetInt("Play.TimerIntervalMS", oldTimer ? 1 : 20);
-  settings.resolutionMs = config.GetInt("Play.TimerResolutionMS", 0);
+  // An interval below 1 ms would make a one-shot timer (or one of some
+  // 49 days) and playback would never move on: the default is used instead.
+  const int defaultInterval = oldTimer ? 1 : 20;
+  settings.startDelayMs = std::max(0, config.GetInt("Play.TimerStartDelayMS", 0));
+  settings.intervalMs = config.GetInt("Play.TimerIntervalMS", defaultInterval);
+  if (settings.intervalMs < 1) settings.intervalMs = defaultInterval;
+  settings.resolutionMs = std::max(0, config.GetInt("Play.TimerResolutionMS", 0));
   return settings;
 }
 

@@ -57,8 +57,9 @@ struct PlayTimerSettings {
 };
 
 // Play.UseOldTimer, Play.TimerCallBeginPeriod, Play.TimerStartDelayMS,
-// Play.TimerIntervalMS (1 by default with the old timer, else 20) and
-// Play.TimerResolutionMS.
+// Play.TimerIntervalMS (1 by default with the old timer, else 20; the
+// default also stands for a value below 1) and Play.TimerResolutionMS
+// (negative delays and resolutions count as 0).
 PlayTimerSettings ReadPlayTimerSettings(const IConfig& config);
 
 class PlayTimer final : public IPlayTimer {

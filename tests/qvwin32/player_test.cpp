@@ -111,8 +111,8 @@ class PlayerTest : public test::NoteFixture {
     for (const auto& record : buffer.records) times.push_back(record.time);
     return times;
   }
-  void RunTick(const std::shared_ptr<IPlayer>& player, int catchUpMs = 0) {
-    PlayTick(*m_sink, player, m_timer, catchUpMs);
+  void RunTick(const std::shared_ptr<IPlayer>& player, int correctionMs = 0) {
+    PlayTick(*m_sink, player, m_timer, correctionMs);
   }
   static PlayEventRecord Short(std::int32_t time, std::uint32_t message) {
     return PlayEventRecord{message, nullptr, time, reinterpret_cast<HMIDIOUT>(kPlayHandle), nullptr};
@@ -414,13 +414,17 @@ TEST_F(PlayerTest, OnTheRealTimerPlaybackRunsToItsEndAndStopsTheTimerFromInsideT
   }
 }
 
-TEST_F(PlayerTest, ALateTickCatchesUpSoTheMusicDoesNotDrift) {
+TEST_F(PlayerTest, TheTimersCorrectionMovesTheClockForwardButNeverBack) {
   auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 20);
   player->GetEventBuffer()->records = {Short(20, 0x90), Short(60, 0x91), Short(100, 0x92)};
   RunTick(player);
   RunTick(player, 45);  // the timer came 45 ms late: the clock goes to 85
   EXPECT_EQ(player->GetTime(), 85);
   EXPECT_EQ(Sent().size(), 2U);
+  RunTick(player, -20);  // a callback of a burst, on time already: no step
+  EXPECT_EQ(player->GetTime(), 85);
+  RunTick(player, -50);
+  EXPECT_EQ(player->GetTime(), 85) << "the clock never goes back";
 }
 
 TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) {
