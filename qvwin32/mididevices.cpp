@@ -103,6 +103,13 @@ WinmmMidiDeviceFunctions RealWinmmMidiDeviceFunctions() {
   f.inAddBuffer = [](HMIDIIN in, MIDIHDR* header, UINT size) { return ::midiInAddBuffer(in, header, size); };
   f.inGetErrorTextA = [](MMRESULT code, char* text, UINT size) { return ::midiInGetErrorTextA(code, text, size); };
 
+  f.timeBeginPeriod = [](UINT period) { return ::timeBeginPeriod(period); };
+  f.timeEndPeriod = [](UINT period) { return ::timeEndPeriod(period); };
+  f.timeSetEvent = [](UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags) {
+    return static_cast<MMRESULT>(::timeSetEvent(delay, resolution, callback, user, flags));
+  };
+  f.timeKillEvent = [](UINT id) { return ::timeKillEvent(id); };
+
   f.createEvent = [](BOOL manualReset, BOOL initialState) {
     return ::CreateEventA(nullptr, manualReset, initialState, nullptr);
   };

@@ -1,7 +1,8 @@
 #pragma once
 
 // Every winmm and kernel call behind the MIDI devices (lists, open handles,
-// event sinks, note and metronome players, the input recorder), as one table
+// event sinks, note and metronome players, the play timer, the input
+// recorder), as one table
 // that tests can replace with devices of their own: this machine may have no
 // MIDI device at all. The program always runs the real functions.
 
@@ -43,9 +44,16 @@ struct WinmmMidiDeviceFunctions {
   std::function<MMRESULT(HMIDIIN in, MIDIHDR* header, UINT size)> inAddBuffer;
   std::function<MMRESULT(MMRESULT code, char* text, UINT size)> inGetErrorTextA;
 
-  // Kernel: the metronome's events and timer queue, the record buffers'
-  // global memory. A failing call sets the thread's last error as the
-  // system's does.
+  // Multimedia timers and the system timer resolution (the play timer).
+  std::function<MMRESULT(UINT period)> timeBeginPeriod;
+  std::function<MMRESULT(UINT period)> timeEndPeriod;
+  std::function<MMRESULT(UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user, UINT flags)>
+      timeSetEvent;
+  std::function<MMRESULT(UINT id)> timeKillEvent;
+
+  // Kernel: the metronome's events, the timer queues of the metronome and
+  // the play timer, the record buffers' global memory. A failing call sets
+  // the thread's last error as the system's does.
   std::function<HANDLE(BOOL manualReset, BOOL initialState)> createEvent;
   std::function<HANDLE()> createTimerQueue;
   std::function<BOOL(HANDLE* timer, HANDLE queue, WAITORTIMERCALLBACK callback, void* parameter, DWORD dueTime,

@@ -1,9 +1,12 @@
 #pragma once
 
-// One timed MIDI message of the play list that the player sends. Short
-// messages are kept as exactly four bytes: the message's own bytes followed by
-// zero bytes. Long messages (a pitch wheel as its event stores it, system
-// exclusive) carry their bytes after the status byte.
+// One timed MIDI message of the play list that the player sends. `data`
+// holds exactly the message's own bytes, nothing padded: its size is the
+// message's byte count. A record whose first byte is below 0xF0 is a channel
+// message of 1 to 3 bytes and goes out as a short message of data.size()
+// bytes (note-on, note-off, key pressure, control change and pitch wheel 3;
+// program change and channel pressure 2); a first byte of 0xF0 (system
+// exclusive) goes out whole as a long message.
 //
 // Every constructor takes the time and the no-track flag first, then the
 // status byte (channel bits clear: 0x80 note-off, 0x90 note-on, ...) and the
@@ -28,12 +31,12 @@ struct MidiEventRecord {
   friend bool operator==(const MidiEventRecord&, const MidiEventRecord&) = default;
 };
 
-// status | channel, d1, d2, 0: note-off (pitch, 0), note-on (pitch, velocity),
+// status | channel, d1, d2: note-off (pitch, 0), note-on (pitch, velocity),
 // key pressure (pitch, pressure).
 MidiEventRecord MakeNoteEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                               std::uint8_t d1, std::uint8_t d2);
 
-// status | channel, controller, value, 0.
+// status | channel, controller, value.
 MidiEventRecord MakeControlChangeEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                                        std::uint8_t controller, std::uint8_t value);
 
@@ -42,11 +45,11 @@ MidiEventRecord MakeControlChangeEvent(Tick time, std::int32_t noTrack, std::uin
 MidiEventRecord MakeControllerEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                                     std::uint8_t controller, std::uint8_t value);
 
-// status | channel, d1, 0, 0: program change (the patch).
+// status | channel, d1: program change (the patch).
 MidiEventRecord MakeProgramChangeEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                                        std::uint8_t d1);
 
-// status | channel, d1, 0, 0.
+// status | channel, d1: channel pressure.
 MidiEventRecord MakeChannelPressureEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                                          std::uint8_t d1);
 

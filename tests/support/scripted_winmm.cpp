@@ -220,6 +220,25 @@ ScriptedWinmm::ScriptedWinmm(std::vector<ScriptedMidiDevice> outputs, std::vecto
     return ErrorText(code, text, size);
   };
 
+  f.timeBeginPeriod = [this](UINT period) -> MMRESULT {
+    if (const auto fail = Record("timeBeginPeriod", {period})) return fail;
+    return m_real.timeBeginPeriod(period);
+  };
+  f.timeEndPeriod = [this](UINT period) -> MMRESULT {
+    if (const auto fail = Record("timeEndPeriod", {period})) return fail;
+    return m_real.timeEndPeriod(period);
+  };
+  // A failing timeSetEvent gives no timer: id 0.
+  f.timeSetEvent = [this](UINT delay, UINT resolution, LPTIMECALLBACK callback, DWORD_PTR user,
+                          UINT flags) -> MMRESULT {
+    if (Record("timeSetEvent", {delay, resolution, user, flags})) return 0;
+    return m_real.timeSetEvent(delay, resolution, callback, user, flags);
+  };
+  f.timeKillEvent = [this](UINT id) -> MMRESULT {
+    if (const auto fail = Record("timeKillEvent", {id})) return fail;
+    return m_real.timeKillEvent(id);
+  };
+
   f.createEvent = [this](BOOL manualReset, BOOL initialState) -> HANDLE {
     if (const auto fail = Record("CreateEvent", {static_cast<std::uint64_t>(manualReset),
                                                  static_cast<std::uint64_t>(initialState)})) {

@@ -4,8 +4,9 @@
 // (Windows build only): lists the test's devices, records every call with
 // its arguments, fails the calls a test chooses, and delivers input and the
 // completion of long messages from threads of its own, as a driver does.
-// Kernel calls (events, timer queues, global memory) go on to the system
-// after they are recorded, unless chosen to fail.
+// Kernel and timer calls (events, timer queues, multimedia timers, the
+// timer resolution, global memory) go on to the system after they are
+// recorded, unless chosen to fail.
 
 #include <windows.h>
 // After windows.h, which it needs.

@@ -9,20 +9,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(MidiEventRecordTest, ShortMessagesAreFourBytesWithTheChannelInTheStatus) {
+TEST(MidiEventRecordTest, ShortMessagesHoldExactlyTheirBytesWithTheChannelInTheStatus) {
   struct Case {
     const char* what;
     qv::MidiEventRecord record;
     Bytes expected;
   };
   const Case cases[] = {
-      {"note-on", qv::MakeNoteEvent(10, 0, 144, 2, 60, 100), {0x92, 60, 100, 0}},
-      {"note-off", qv::MakeNoteEvent(10, 0, 128, 15, 60, 0), {0x8F, 60, 0, 0}},
-      {"key pressure", qv::MakeNoteEvent(10, 0, 160, 1, 61, 33), {0xA1, 61, 33, 0}},
-      {"control change", qv::MakeControlChangeEvent(10, 0, 176, 3, 64, 127), {0xB3, 64, 127, 0}},
-      {"channel volume", qv::MakeControllerEvent(0, 0, 176, 9, 7, 100), {0xB9, 7, 100, 0}},
-      {"program change", qv::MakeProgramChangeEvent(10, 0, 192, 0, 5), {0xC0, 5, 0, 0}},
-      {"channel pressure", qv::MakeChannelPressureEvent(10, 0, 208, 4, 90), {0xD4, 90, 0, 0}},
+      {"note-on", qv::MakeNoteEvent(10, 0, 144, 2, 60, 100), {0x92, 60, 100}},
+      {"note-off", qv::MakeNoteEvent(10, 0, 128, 15, 60, 0), {0x8F, 60, 0}},
+      {"key pressure", qv::MakeNoteEvent(10, 0, 160, 1, 61, 33), {0xA1, 61, 33}},
+      {"control change", qv::MakeControlChangeEvent(10, 0, 176, 3, 64, 127), {0xB3, 64, 127}},
+      {"channel volume", qv::MakeControllerEvent(0, 0, 176, 9, 7, 100), {0xB9, 7, 100}},
+      {"program change", qv::MakeProgramChangeEvent(10, 0, 192, 0, 5), {0xC0, 5}},
+      {"channel pressure", qv::MakeChannelPressureEvent(10, 0, 208, 4, 90), {0xD4, 90}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -48,8 +48,8 @@ TEST(MidiEventRecordTest, LongMessagesCarryTheirBytesAfterTheStatus) {
 
 TEST(MidiEventRecordTest, AChannelAbove15CannotChangeTheMessageKind) {
   // Channel 16 or'ed in whole would turn a note-off (0x80) into a note-on (0x90).
-  EXPECT_EQ(qv::MakeNoteEvent(0, 0, 128, 16, 60, 0).data, (Bytes{0x80, 60, 0, 0}));
-  EXPECT_EQ(qv::MakeProgramChangeEvent(0, 0, 192, 255, 1).data, (Bytes{0xCF, 1, 0, 0}));
+  EXPECT_EQ(qv::MakeNoteEvent(0, 0, 128, 16, 60, 0).data, (Bytes{0x80, 60, 0}));
+  EXPECT_EQ(qv::MakeProgramChangeEvent(0, 0, 192, 255, 1).data, (Bytes{0xCF, 1}));
 }
 
 }  // namespace

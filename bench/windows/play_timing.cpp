@@ -1,0 +1,160 @@
+// Measures how punctually playback sends: plays the first two minutes of a
+// MIDI file with the real play timer into a sink that stamps every message
+// with a steady clock, then prints the lateness of every message against
+// its nominal time (median, 99th percentile, maximum) and the drift between
+// the first and the last message. A timed command, not a test (see
+// scripts/bench_play_timing.sh):
+//
+//   cmake/wine-run.sh build/windows/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
+//
+// The nominal time of a message due at play time m is origin + m, where the
+// origin is one timer interval before the timer was started: the first tick
+// (due at once) plays the first interval, so a punctual tick sends each
+// message at most one interval after its nominal time.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file/midifilereader.h"
+#include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/song/eventgrabber.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/undo/undo.h"
+#include "qvcleancore/undo/undomanager.h"
+#include "qvwin32/midi/mididevicemanager.h"
+#include "qvwin32/midi/midieventplayer.h"
+#include "qvwin32/midi/player.h"
+#include "qvwin32/midi/playtimer.h"
+#include "tests/support/fake_context.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stamps what is sent; the ticks run one at a time, so no lock is needed
+// for the stamps. The end of playback fulfils a promise.
+class StampingSink final : public qv::play::IMidiEventPlayer {
+ public:
+  struct Stamp {
+    Clock::time_point sent;
+    int time;
+  };
+  explicit StampingSink(std::size_t expected) { m_stamps.reserve(expected); }
+
+  void PublishRecordStart() override {}
+  void PublishStatus(int status, int) override {
+    if (status != 11 && !m_ended.exchange(true)) m_end.set_value();
+  }
+  int SendShortMessage(int time, HMIDIOUT, std::uint32_t, const std::string&) override {
+    m_stamps.push_back({Clock::now(), time});
+    return 0;
+  }
+  int SendLongMessage(int time, HMIDIOUT, MIDIHDR*) override {
+    m_stamps.push_back({Clock::now(), time});
+    return 0;
+  }
+  MIDIHDR* PrepareLongMessage(HMIDIOUT, const std::uint8_t*, std::uint32_t) override { return nullptr; }
+  void UnprepareLongMessage(HMIDIOUT, MIDIHDR*) override {}
+  void PublishTick(int, int) override {}
+  void PublishEvent4() override {}
+
+  std::future<void> Ended() { return m_end.get_future(); }
+  const std::vector<Stamp>& Stamps() const { return m_stamps; }
+
+ private:
+  std::vector<Stamp> m_stamps;
+  std::promise<void> m_end;
+  std::atomic<bool> m_ended = false;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: qvwin32_play_timing FILE.mid [intervalMs] [seconds]\n");
+    return 2;
+  }
+  const std::filesystem::path file = argv[1];
+  const int intervalMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 120;
+
+  qv::Notifier notifier;
+  qv::UndoManager undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); });
+  qv::test::FakeContext context;
+  context.notifier = &notifier;
+  context.undoManager = &undoManager;
+  context.crotchetDuration = 240;
+  qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
+  const auto loaded = reader.LoadFile(file, 0, 0, false, nullptr);
+  const auto song = std::get<0>(loaded);
+  if (!std::get<2>(loaded) || !song) {
+    std::fprintf(stderr, "%s did not load\n", file.string().c_str());
+    return 1;
+  }
+  context.song = song;
+  context.crotchetDuration = song->GetCrotchetDuration();
+  qv::TimeBeatConverter converter(&context, &song->GetGlobalsList(), 0);
+  const qv::Tick endTick = converter.GetTick(seconds * 1000, false);
+
+  auto sink = std::make_shared<StampingSink>(200000);
+  auto ended = sink->Ended();
+  auto player = std::make_shared<qv::play::Player>(sink);
+  auto out = std::make_shared<qv::play::SharedMidiOutHandle>(nullptr);
+  player->Start(&context, std::make_shared<qv::TrackListEventGrabber>(&song->GetNoteList()), out, out, intervalMs, 0,
+                endTick, nullptr, true, false, nullptr);
+  const auto& records = player->GetEventBuffer()->records;
+  std::printf("%s: %zu messages in the first %d s (to tick %d), interval %d ms\n", file.filename().string().c_str(),
+              records.size(), seconds, static_cast<int>(endTick), intervalMs);
+
+  qv::play::PlayTimerSettings settings;
+  settings.intervalMs = intervalMs;
+  qv::play::PlayState state;
+  state.timer = std::make_shared<qv::play::PlayTimer>(settings);
+  state.player = player;
+  state.sink = sink;
+  const auto origin = Clock::now() - std::chrono::milliseconds(intervalMs);
+  if (!state.timer->Start(&state)) {
+    std::fprintf(stderr, "the timer did not start\n");
+    return 1;
+  }
+  if (ended.wait_for(std::chrono::seconds(seconds + 60)) != std::future_status::ready) {
+    std::fprintf(stderr, "playback did not end\n");
+  }
+  state.timer->Stop();
+  player->Shutdown();
+
+  std::vector<double> lateness;
+  for (const auto& stamp : sink->Stamps()) {
+    const std::chrono::duration<double, std::milli> late =
+        stamp.sent - (origin + std::chrono::milliseconds(stamp.time));
+    lateness.push_back(late.count());
+  }
+  if (lateness.empty()) {
+    std::printf("nothing was sent\n");
+    return 1;
+  }
+  std::printf("lateness over %zu messages: median %.2f ms, p99 %.2f ms, max %.2f ms, min %.2f ms\n", lateness.size(),
+              Percentile(lateness, 0.5), Percentile(lateness, 0.99),
+              *std::max_element(lateness.begin(), lateness.end()), *std::min_element(lateness.begin(), lateness.end()));
+  std::printf("drift first -> last message: %.2f ms (first %.2f ms late at %d ms, last %.2f ms late at %d ms)\n",
+              lateness.back() - lateness.front(), lateness.front(), sink->Stamps().front().time, lateness.back(),
+              sink->Stamps().back().time);
+  return 0;
+}

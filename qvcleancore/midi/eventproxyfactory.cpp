@@ -1,0 +1,365 @@
+#include "qvcleancore/midi/eventproxyfactory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <utility>
+
+#include "common/log.h"
+#include "qvcleancore/connectors/tieimpl.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/midieventimpl.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::uint8_t kNoteOffStatus = 0x80;
+constexpr std::uint8_t kNoteOnStatus = 0x90;
+constexpr std::uint8_t kKeyPressureStatus = 0xA0;
+constexpr std::uint8_t kControlChangeStatus = 0xB0;
+constexpr std::uint8_t kProgramChangeStatus = 0xC0;
+constexpr std::uint8_t kChannelPressureStatus = 0xD0;
+constexpr std::uint8_t kPitchWheelStatus = 0xE0;
+constexpr std::uint8_t kSysExStatus = 0xF0;
+constexpr std::uint8_t kVolumeController = 7;
+constexpr std::int32_t kSingleChannelOff = -1;
+
+// A tick the converter answers for: from 0 to the tick before the end of the
+// song (beyond it the converter answers 0, which would sound a note's end
+// before its start).
+Tick PlayableTick(std::int64_t tick) {
+  return static_cast<Tick>(std::clamp<std::int64_t>(tick, 0, TimeBeatConverter::kEndTick - 1));
+}
+
+std::uint8_t DataByte(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 127)); }
+
+std::int32_t FactoryTimeOf(TimeBeatConverter& converter, std::int32_t timeOffset, Tick tick) {
+  const std::int64_t time = std::int64_t{converter.GetTime(tick, false)} + timeOffset;
+  return time < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(time, std::numeric_limits<Tick>::max()));
+}
+
+// 0 note-off, 1 anything else, 2 note-on.
+int PlayRank(const MidiEventRecord& record) {
+  if (record.data.empty()) {
+    return 1;
+  }
+  const std::uint8_t first = record.data.front();
+  const std::uint8_t kind = first >= kSysExStatus ? first : static_cast<std::uint8_t>(first & 0xF0);
+  return kind == kNoteOffStatus ? 0 : kind == kNoteOnStatus ? 2 : 1;
+}
+
+bool AllowsTrackAndStaveKind(const Filter* filter, std::size_t flag) {
+  return filter == nullptr || (filter->Has(flag) && filter->AllowsTrackContent() && filter->AllowsStaveContent());
+}
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+EventProxyFactory::EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song,
+                                     std::int32_t numberOfStaves, Tick startTick, Tick endTick)
+    : m_context(context),
+      m_song(std::move(song)),
+      m_startTick(startTick),
+      m_endTick(endTick == 0 ? TimeBeatConverter::kEndTick : endTick),
+      m_keyPerStave(static_cast<std::size_t>(std::max(numberOfStaves, 0))) {}
+
+bool EventProxyFactory::PlaysBefore(const MidiEventRecord& a, const MidiEventRecord& b) {
+  if (a.time != b.time) {
+    return a.time < b.time;
+  }
+  return PlayRank(a) < PlayRank(b);
+}
+
+std::uint8_t EventProxyFactory::ChannelOf(std::int32_t ownChannel, const std::shared_ptr<ITrack>& track) const {
+  const std::int32_t single = m_context->GetControlFlags().channel;
+  std::int32_t channel = single != kSingleChannelOff ? single : ownChannel;
+  if (channel == BaseNoteImpl::kTrackChannel) {
+    const auto* concrete = dynamic_cast<const Track*>(track.get());
+    channel = concrete != nullptr ? concrete->GetChannel() : 0;
+  }
+  return static_cast<std::uint8_t>(channel & 0x0F);
+}
+
+std::vector<MidiEventRecord> EventProxyFactory::MakeInitialTrackEvents(const Filter* filter) {
+  std::vector<MidiEventRecord> records;
+  if (IsEmptyRange() || m_song == nullptr) {
+    return records;
+  }
+  const bool playEmpty = m_context->GetControlFlags().playEmptyTracks;
+  const bool sendProgram = AllowsTrackAndStaveKind(filter, kFilterPatch);
+  const bool sendVolume = filter == nullptr || filter->GetControlChanges().test(kVolumeController);
+  for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
+    if (track == nullptr || !track->IsVisible() || (!playEmpty && m_song->CountPlayableObjects(track) == 0)) {
+      continue;
+    }
+    const auto channel = static_cast<std::uint8_t>(track->GetChannel());
+    if (sendProgram) {
+      records.push_back(MakeProgramChangeEvent(0, 0, kProgramChangeStatus, channel, 0));
+    }
+    if (sendVolume) {
+      records.push_back(MakeControlChangeEvent(0, 0, kControlChangeStatus, channel, kVolumeController,
+                                               DataByte(track->GetVelocity())));
+    }
+    track->SetVelocityToPlay(track->GetVelocity());
+  }
+  return records;
+}
+
+std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEventRecord>& out,
+                                                            TimeBeatConverter& converter, std::int32_t timeOffset,
+                                                            const NextObject& next) {
+  const auto start = std::chrono::steady_clock::now();
+  out.clear();
+  m_notePairs.clear();
+  for (std::shared_ptr<IMusicObjectBase> object = next(nullptr); object != nullptr; object = next(object)) {
+    AppendObjectEvents(out, object);
+  }
+  TimeRecords(out, converter, timeOffset);
+  QV_LOG_INFO("get data elapsed time {}ms", MillisecondsSince(start));
+
+  const auto sortStart = std::chrono::steady_clock::now();
+  std::sort(out.begin(), out.end(), &EventProxyFactory::PlaysBefore);
+  QV_LOG_INFO("sort elapsed time {}ms", MillisecondsSince(sortStart));
+  return out;
+}
+
+std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter,
+                                                                 std::int32_t timeOffset,
+                                                                 const std::shared_ptr<IMusicObjectBase>& object) {
+  std::vector<MidiEventRecord> records;
+  m_notePairs.clear();
+  AppendObjectEvents(records, object);
+  TimeRecords(records, converter, timeOffset);
+  return records;
+}
+
+void EventProxyFactory::AppendObjectEvents(std::vector<MidiEventRecord>& out,
+                                           const std::shared_ptr<IMusicObjectBase>& object) {
+  if (object == nullptr || IsEmptyRange()) {
+    return;
+  }
+  switch (object->GetObjectType()) {
+    case ObjectType::Event:
+    case ObjectType::ChannelPressure:
+    case ObjectType::PitchWheel:
+      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+        AppendEventMessages(out, *event);
+      }
+      break;
+    case ObjectType::Note:
+      if (const auto* note = dynamic_cast<const Note*>(object.get())) {
+        AppendNoteMessages(out, *note);
+      }
+      break;
+    case ObjectType::SysEx:
+      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+        AppendSysEx(out, *event);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, const EventImpl& event) {
+  const std::shared_ptr<ITrack> track = event.GetTrack();
+  const std::int32_t noTrack = track == nullptr ? 1 : 0;
+  const Tick tick = PlayableTick(event.GetPlayTick());
+  const std::uint8_t channel = ChannelOf(event.GetChannel(), track);
+  const EventImpl::Data& data = event.GetData();
+  // A message missing a data byte it needs cannot be sent.
+  switch (event.GetStatus() & 0xF0) {
+    case kControlChangeStatus:
+      if (data.size() >= 2) {
+        out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, data[0], data[1]));
+      }
+      break;
+    case kChannelPressureStatus:
+      if (!data.empty()) {
+        out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, data[0]));
+      }
+      break;
+    case kPitchWheelStatus:
+      // Exactly the two bytes of the wheel's position (low seven bits first).
+      if (data.size() >= 2) {
+        out.push_back(MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {data[0], data[1]}));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void EventProxyFactory::AppendSysEx(std::vector<MidiEventRecord>& out, const EventImpl& event) {
+  const EventImpl::Data& data = event.GetData();
+  if (data.empty()) {
+    return;
+  }
+  const std::int32_t noTrack = event.GetTrack() == nullptr ? 1 : 0;
+  out.push_back(MakeMidiDataEvent(PlayableTick(event.GetPlayTick()), noTrack, kSysExStatus, 0, data));
+}
+
+void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, const Note& note) {
+  const Tick playTick = note.GetPlayTick();
+  if (playTick < m_startTick || playTick > m_endTick) {
+    return;
+  }
+  const std::shared_ptr<ITrack> itrack = note.GetTrack();
+  const auto* track = dynamic_cast<Track*>(itrack.get());
+  const std::int32_t noTrack = track == nullptr ? 1 : 0;
+  const std::int32_t program =
+      note.GetPatch() == Note::kTrackPatch ? (track != nullptr ? track->GetPatch() : 0) : note.GetPatch();
+  const Tick tick = PlayableTick(playTick);
+  const std::uint8_t channel = ChannelOf(note.GetChannel(), itrack);
+  const bool noteOn = (note.GetStatus() & 0xF0) == kNoteOnStatus;
+  const ControlFlags& flags = m_context->GetControlFlags();
+
+  if (flags.writeVelocityChanges && track != nullptr && track->GetVelocityToPlay() != m_lastVolume[channel]) {
+    m_lastVolume[channel] = track->GetVelocityToPlay();
+    out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, kVolumeController,
+                                         DataByte(track->GetVelocityToPlay())));
+  }
+  if (noteOn && program != m_lastProgram[channel]) {
+    m_lastProgram[channel] = program;
+    out.push_back(MakeProgramChangeEvent(tick, noTrack, kProgramChangeStatus, channel,
+                                                static_cast<std::uint8_t>(program & 0x7F)));
+  }
+
+  KeySigDetails key;
+  const auto* stave = dynamic_cast<const Stave*>(note.GetStave().get());
+  if (stave != nullptr) {
+    if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), tick, stave)) {
+      key = keySig->GetKeySigDetails();
+    }
+    const int staveNumber = stave->GetStaveNumber();
+    if (staveNumber >= 0 && static_cast<std::size_t>(staveNumber) < m_keyPerStave.size()) {
+      m_keyPerStave[static_cast<std::size_t>(staveNumber)] = key;
+    }
+  }
+
+  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId()))) {
+    return;
+  }
+  // A note without a track is a metronome click: its step is the key number.
+  const int keyNumber =
+      track != nullptr
+          ? KeyNumberOnTrack(note, key, track->GetPitchOffset(), stave != nullptr ? stave->GetStaveNumber() : 0)
+          : note.GetPitch();
+  const std::uint8_t keyByte = DataByte(keyNumber);
+  const std::size_t noteOnIndex = out.size();
+  out.push_back(MakeNoteEvent(tick, noTrack, kNoteOnStatus, channel, keyByte, DataByte(note.GetVelocity())));
+  for (const AfterTouch& point : note.GetAfterTouch()) {
+    out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{playTick} + point.GetTick()), noTrack, kKeyPressureStatus,
+                                channel, keyByte, DataByte(point.GetPressure())));
+  }
+  if (track != nullptr) {
+    m_mergedNotes.insert(note.GetId());
+  }
+  const std::int64_t length = MergeTieChain(note);
+  m_notePairs.emplace_back(noteOnIndex, out.size());
+  out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{tick} + length), noTrack, kNoteOffStatus, channel, keyByte, 0));
+}
+
+void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeBeatConverter& converter,
+                                    std::int32_t timeOffset) {
+  // The records hold ticks so far. Converting the distinct ticks in rising
+  // order lets the converter walk the tempo marks once, instead of from the
+  // start for every note-off that lies behind the next note-on.
+  std::vector<std::pair<Tick, std::int32_t>> times;
+  times.reserve(records.size());
+  for (const MidiEventRecord& record : records) {
+    times.emplace_back(record.time, 0);
+  }
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  for (auto& [tick, time] : times) {
+    time = FactoryTimeOf(converter, timeOffset, tick);
+  }
+  for (MidiEventRecord& record : records) {
+    const auto found = std::lower_bound(times.begin(), times.end(), std::make_pair(record.time, 0));
+    record.time = found->second;
+  }
+  // A note shorter than a millisecond would otherwise end at its own start,
+  // where the note-off sorts first and the note would hang.
+  for (const auto& [on, off] : m_notePairs) {
+    if (records[off].time <= records[on].time && records[on].time < std::numeric_limits<Tick>::max()) {
+      records[off].time = records[on].time + 1;
+    }
+  }
+}
+
+int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& key, int pitchOffset,
+                                        int staveNumber) {
+  const NotePitch step = note.GetPitch();
+  auto accidental = static_cast<std::int32_t>(note.GetAccidental().accidental);
+  if (accidental == static_cast<std::int32_t>(Accidental::None)) {
+    const BarAccidentals::Found found = m_accidentals.Find(staveNumber, step);
+    if (found.bar != -1) {
+      if (BarOfTick(note.GetTick()) == found.bar) {
+        accidental = found.accidental;
+      } else {
+        m_accidentals.Forget(staveNumber, step);
+      }
+    }
+  }
+  if (accidental != static_cast<std::int32_t>(Accidental::None)) {
+    m_accidentals.Remember(staveNumber, step, BarOfTick(note.GetTick()), accidental);
+  }
+  return pitchOffset + key.GetMidiPitch(SpelledPitch{step, static_cast<Accidental>(accidental)});
+}
+
+std::int64_t EventProxyFactory::MergeTieChain(const Note& note) {
+  std::int64_t total = note.GetPlayDuration();
+  const Tick tolerance = m_context->GetControlFlags().tieTolerance;
+  std::shared_ptr<const Note> held;  // keeps the current note alive past the first
+  const Note* current = &note;
+  while (true) {
+    const auto tie = std::dynamic_pointer_cast<TieImpl>(current->GetTieRight());
+    const std::shared_ptr<ITieable> end = tie != nullptr ? tie->GetTieTo() : nullptr;
+    if (end == nullptr) {
+      break;
+    }
+    const std::int64_t currentEnd = std::int64_t{current->GetPlayTick()} + current->GetPlayDuration();
+    if (currentEnd >= m_endTick || end->GetClassId() != Note::kClassId) {
+      break;
+    }
+    auto next = std::dynamic_pointer_cast<const Note>(end);
+    if (next == nullptr) {
+      break;
+    }
+    const std::int64_t gap = std::int64_t{next->GetPlayTick()} - currentEnd;
+    if (gap < -std::int64_t{tolerance} || gap > tolerance || next->GetPitch() != current->GetPitch() ||
+        m_mergedNotes.contains(next->GetId())) {
+      break;
+    }
+    total += next->GetPlayDuration();
+    m_mergedNotes.insert(next->GetId());
+    held = std::move(next);
+    current = held.get();
+  }
+  return total;
+}
+
+int EventProxyFactory::BarOfTick(Tick tick) {
+  if (!m_bars.has_value()) {
+    const ControlFlags& flags = m_context->GetControlFlags();
+    m_bars.emplace(m_song->GetCrotchetDuration(), flags.defaultNumerator, flags.defaultDenominator);
+    m_bars->Reset(m_song->GetGlobalsList());
+  }
+  return m_bars->BarAt(tick);
+}
+
+}  // namespace qv
