@@ -110,6 +110,9 @@ class AutoLayout final : public IAutoLayout {
   // The counters as they stand (the steps add to them).
   const AutoLayoutStats& Stats() const { return m_stats; }
 
+  // Pitches count diatonic steps, with middle C here.
+  static constexpr NotePitch kMiddleCPitch = 35;
+
  private:
   struct CreateKey {};
 

@@ -21,8 +21,6 @@ namespace {
 
 // MIDI channel 10, counted from 0: its notes name drums, not pitches.
 constexpr int kPercussionChannel = 9;
-// Pitches count diatonic steps with middle C here.
-constexpr NotePitch kMiddleCPitch = 35;
 // A note further than this from the middle line lies off the five lines.
 constexpr int kHalfStaveSteps = 6;
 
@@ -46,7 +44,7 @@ struct ClefFit {
 };
 
 ClefFit FitOfClef(ClefType clef, const std::vector<NotePitch>& pitches) {
-  const std::int64_t middleLine = ClefMidCOffset(clef) + kMiddleCPitch;
+  const std::int64_t middleLine = ClefMidCOffset(clef) + AutoLayout::kMiddleCPitch;
   ClefFit fit;
   for (const NotePitch pitch : pitches) {
     const std::int64_t distance = std::llabs(pitch - middleLine);

@@ -22,9 +22,6 @@ namespace qv {
 
 namespace {
 
-// Stave steps between middle C and the pitch that MidCOffset counts from.
-constexpr int kMiddleCPitch = 35;
-
 // The pitch of the stave's middle line at the tick, from the clef in force
 // there; empty (with the clef lookup's message logged) when there is none.
 std::optional<int> OrientMiddleLinePitch(const ISong& song, const IStave* stave, Tick tick) {
@@ -40,7 +37,7 @@ std::optional<int> OrientMiddleLinePitch(const ISong& song, const IStave* stave,
   if (!*clef) {
     return std::nullopt;
   }
-  return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + kMiddleCPitch;
+  return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + AutoLayout::kMiddleCPitch;
 }
 
 // A copy of the selection: the steps change the objects while they walk it.

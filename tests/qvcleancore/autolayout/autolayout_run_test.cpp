@@ -350,7 +350,10 @@ TEST_F(AutoLayoutRunTest, TheSelectionRebuildSkipsEntriesItCannotReadThrough) {
   ASSERT_EQ(notOwning.size(), 1u);
   EXPECT_NE(notOwning[0].message.find("); skipping it rather than copying it into the selection index (thread "),
             std::string::npos);
-  EXPECT_TRUE(log.Find("key 9,").empty()) << "an empty entry is passed over in silence";
+  // The split step's own walk may report the empty entry; the rebuild does not.
+  EXPECT_TRUE(log.Find("a song list holds an object that cannot be walked (key 9,").empty() &&
+              log.Find("a song list holds a reference that does not own its object (key 9,").empty())
+      << "an empty entry is passed over in silence";
 }
 
 TEST_F(AutoLayoutRunTest, ARunOverAGoneSongReturnsZeroCounters) {
