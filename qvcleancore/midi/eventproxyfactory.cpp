@@ -68,8 +68,8 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-EventProxyFactory::EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song,
-                                     std::int32_t numberOfStaves, Tick startTick, Tick endTick)
+EventProxyFactory::EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song, std::int32_t numberOfStaves,
+                                     Tick startTick, Tick endTick)
     : m_context(context),
       m_song(std::move(song)),
       m_startTick(startTick),
@@ -136,8 +136,7 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
   return out;
 }
 
-std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter,
-                                                                 std::int32_t timeOffset,
+std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter, std::int32_t timeOffset,
                                                                  const std::shared_ptr<IMusicObjectBase>& object) {
   std::vector<MidiEventRecord> records;
   m_notePairs.clear();
@@ -183,18 +182,18 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
   // A message missing a data byte it needs cannot be sent.
   switch (event.GetStatus() & 0xF0) {
     case kControlChangeStatus:
-      if (data.size() >= 2) {
+      if (data.size() >= 2 && (m_filter == nullptr || m_filter->GetControlChanges().test(data[0] & 0x7F))) {
         out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, data[0], data[1]));
       }
       break;
     case kChannelPressureStatus:
-      if (!data.empty()) {
+      if (!data.empty() && AllowsTrackAndStaveKind(m_filter, kFilterChannelPressure)) {
         out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, data[0]));
       }
       break;
     case kPitchWheelStatus:
       // Exactly the two bytes of the wheel's position (low seven bits first).
-      if (data.size() >= 2) {
+      if (data.size() >= 2 && AllowsTrackAndStaveKind(m_filter, kFilterPitchBend)) {
         out.push_back(MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {data[0], data[1]}));
       }
       break;
@@ -205,7 +204,7 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
 
 void EventProxyFactory::AppendSysEx(std::vector<MidiEventRecord>& out, const EventImpl& event) {
   const EventImpl::Data& data = event.GetData();
-  if (data.empty()) {
+  if (data.empty() || (m_filter != nullptr && !m_filter->Has(kFilterSystemExclusive))) {
     return;
   }
   const std::int32_t noTrack = event.GetTrack() == nullptr ? 1 : 0;
@@ -232,10 +231,10 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, kVolumeController,
                                          DataByte(track->GetVelocityToPlay())));
   }
-  if (noteOn && program != m_lastProgram[channel]) {
+  if (noteOn && program != m_lastProgram[channel] && AllowsTrackAndStaveKind(m_filter, kFilterPatch)) {
     m_lastProgram[channel] = program;
     out.push_back(MakeProgramChangeEvent(tick, noTrack, kProgramChangeStatus, channel,
-                                                static_cast<std::uint8_t>(program & 0x7F)));
+                                         static_cast<std::uint8_t>(program & 0x7F)));
   }
 
   KeySigDetails key;
@@ -250,20 +249,22 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     }
   }
 
-  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId()))) {
+  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId())) ||
+      !AllowsTrackAndStaveKind(m_filter, kFilterNoteOnOff)) {
     return;
   }
   // A note without a track is a metronome click: its step is the key number.
-  const int keyNumber =
-      track != nullptr
-          ? KeyNumberOnTrack(note, key, track->GetPitchOffset(), stave != nullptr ? stave->GetStaveNumber() : 0)
-          : note.GetPitch();
+  const int keyNumber = track != nullptr ? KeyNumberOnTrack(note, key, track->GetPitchOffset(),
+                                                            stave != nullptr ? stave->GetStaveNumber() : 0)
+                                         : note.GetPitch();
   const std::uint8_t keyByte = DataByte(keyNumber);
   const std::size_t noteOnIndex = out.size();
   out.push_back(MakeNoteEvent(tick, noTrack, kNoteOnStatus, channel, keyByte, DataByte(note.GetVelocity())));
-  for (const AfterTouch& point : note.GetAfterTouch()) {
-    out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{playTick} + point.GetTick()), noTrack, kKeyPressureStatus,
-                                channel, keyByte, DataByte(point.GetPressure())));
+  if (AllowsTrackAndStaveKind(m_filter, kFilterAfterTouch)) {
+    for (const AfterTouch& point : note.GetAfterTouch()) {
+      out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{playTick} + point.GetTick()), noTrack, kKeyPressureStatus,
+                                  channel, keyByte, DataByte(point.GetPressure())));
+    }
   }
   if (track != nullptr) {
     m_mergedNotes.insert(note.GetId());
@@ -301,8 +302,7 @@ void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeB
   }
 }
 
-int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& key, int pitchOffset,
-                                        int staveNumber) {
+int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& key, int pitchOffset, int staveNumber) {
   const NotePitch step = note.GetPitch();
   auto accidental = static_cast<std::int32_t>(note.GetAccidental().accidental);
   if (accidental == static_cast<std::int32_t>(Accidental::None)) {

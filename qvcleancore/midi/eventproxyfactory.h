@@ -48,7 +48,8 @@ class TimeBeatConverter;
 class EventProxyFactory {
  public:
   // Gives the object after `previous` (empty at first), or empty to end.
-  using NextObject = std::function<std::shared_ptr<IMusicObjectBase>(const std::shared_ptr<IMusicObjectBase>& previous)>;
+  using NextObject =
+      std::function<std::shared_ptr<IMusicObjectBase>(const std::shared_ptr<IMusicObjectBase>& previous)>;
 
   // An end tick of 0 means the range is unbounded.
   EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song, std::int32_t numberOfStaves, Tick startTick,
@@ -101,7 +102,8 @@ class EventProxyFactory {
   std::array<std::int32_t, 16> m_lastVolume{};
   // The key in force for the note being handled, by stave number.
   std::vector<KeySigDetails> m_keyPerStave;
-  // Nothing sets it: every kind of message is made.
+  // The play filter the message builders would follow; nothing sets it, so
+  // every kind of message is made.
   const Filter* m_filter = nullptr;
   BarAccidentals m_accidentals;
   // Notes already sounded, alone or as part of a tie chain.

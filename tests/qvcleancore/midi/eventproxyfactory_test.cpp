@@ -135,10 +135,8 @@ TEST_F(EventOrderTest, TiedNotesOfOneStepWithinTheToleranceSoundAsOneNote) {
     Tick firstOff;  // milliseconds
   };
   const Case cases[] = {
-      {"touching", 480, kMiddleC, 1, 480},
-      {"gap of 1", 481, kMiddleC, 1, 480},
-      {"overlap of 2", 478, kMiddleC, 1, 480},
-      {"gap of 3", 483, kMiddleC, 2, 240},
+      {"touching", 480, kMiddleC, 1, 480},       {"gap of 1", 481, kMiddleC, 1, 480},
+      {"overlap of 2", 478, kMiddleC, 1, 480},   {"gap of 3", 483, kMiddleC, 2, 240},
       {"other step", 480, kMiddleC + 1, 2, 240},
   };
   for (const auto& c : cases) {
@@ -320,9 +318,7 @@ TEST_F(EventOrderTest, ObjectsOutsideTheRangeOrInAnEmptyRangeGiveNothing) {
   auto before = Add({.tick = 0, .patch = 5});
   auto inside = Add({.tick = 1920});
   EXPECT_EQ(BytesOf(Play({before, inside}, 960, 3840)),
-            (std::vector<Bytes>{{0xB3, 7, 80},
-                                {0x93, 60, 100},
-                                {0x83, 60, 0}}));
+            (std::vector<Bytes>{{0xB3, 7, 80}, {0x93, 60, 100}, {0x83, 60, 0}}));
 
   auto event = AddEvent<Event>(1920, {64, 127});
   EventProxyFactory backwards = Factory(3840, 960);
