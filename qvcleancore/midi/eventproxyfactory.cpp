@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -13,7 +14,6 @@
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/song/track.h"
@@ -64,6 +64,23 @@ bool AllowsTrackAndStaveKind(const Filter* filter, std::size_t flag) {
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Sorts by a key made once per record (time, then rank), so that comparing
+// never reaches into a record's bytes and the records move only once.
+void SortIntoPlayOrder(std::vector<MidiEventRecord>& records) {
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    keys.emplace_back(std::int64_t{records[index].time} * 4 + PlayRank(records[index]), index);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<MidiEventRecord> sorted;
+  sorted.reserve(records.size());
+  for (const auto& key : keys) {
+    sorted.push_back(std::move(records[key.second]));
+  }
+  records.swap(sorted);
 }
 
 }  // namespace
@@ -131,7 +148,7 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
   QV_LOG_INFO("get data elapsed time {}ms", MillisecondsSince(start));
 
   const auto sortStart = std::chrono::steady_clock::now();
-  std::sort(out.begin(), out.end(), &EventProxyFactory::PlaysBefore);
+  SortIntoPlayOrder(out);
   QV_LOG_INFO("sort elapsed time {}ms", MillisecondsSince(sortStart));
   return out;
 }
@@ -240,8 +257,8 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
   KeySigDetails key;
   const auto* stave = dynamic_cast<const Stave*>(note.GetStave().get());
   if (stave != nullptr) {
-    if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), tick, stave)) {
-      key = keySig->GetKeySigDetails();
+    if (const KeySigDetails* inForce = KeySigInForce(stave, tick)) {
+      key = *inForce;
     }
     const int staveNumber = stave->GetStaveNumber();
     if (staveNumber >= 0 && static_cast<std::size_t>(staveNumber) < m_keyPerStave.size()) {
@@ -351,6 +368,27 @@ std::int64_t EventProxyFactory::MergeTieChain(const Note& note) {
     current = held.get();
   }
   return total;
+}
+
+const KeySigDetails* EventProxyFactory::KeySigInForce(const IStave* stave, Tick tick) {
+  if (!m_keySigsByStave.has_value()) {
+    // The stave's key signatures in list order, as the key-signature lookup
+    // collects them for every call; one walk serves the whole range.
+    auto& byStave = m_keySigsByStave.emplace();
+    for (const auto& entry : m_song->GetKeySigList()) {
+      if (const auto* keySig = dynamic_cast<const KeySig*>(entry.second.get())) {
+        byStave[keySig->GetStave().get()].emplace_back(keySig->GetTick(), keySig->GetKeySigDetails());
+      }
+    }
+  }
+  const auto found = m_keySigsByStave->find(stave);
+  if (found == m_keySigsByStave->end()) {
+    return nullptr;
+  }
+  const auto& keySigs = found->second;
+  const auto after = std::upper_bound(keySigs.begin(), keySigs.end(), tick,
+                                      [](Tick wanted, const auto& keySig) { return wanted < keySig.first; });
+  return after == keySigs.begin() ? nullptr : &std::prev(after)->second;
 }
 
 int EventProxyFactory::BarOfTick(Tick tick) {

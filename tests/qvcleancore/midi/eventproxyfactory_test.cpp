@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qvcleancore/notes/aftertouch.h"
@@ -35,6 +36,7 @@ struct NoteSpec {
   std::uint8_t channel = 255;
   bool onTrack = true;
   AfterTouchList afterTouch{};
+  std::shared_ptr<Stave> stave = nullptr;  // the fixture's stave
 };
 
 // Crotchet 960 at 125 crotchets a minute: a millisecond is two ticks.
@@ -55,10 +57,11 @@ class EventOrderTest : public NoteFixture {
   }
 
   std::shared_ptr<Note> Add(const NoteSpec& spec) {
-    auto note = Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,
-                             spec.onTrack ? m_track : nullptr, m_stave, spec.tick, spec.step, spec.duration, 100,
-                             spec.patch, spec.channel, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
-                             ObjectAttributes{spec.accidental}, spec.afterTouch, 0, 0, 0, 0, Links{}, 0, false);
+    auto note =
+        Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, spec.onTrack ? m_track : nullptr,
+                     spec.stave ? spec.stave : m_stave, spec.tick, spec.step, spec.duration, 100, spec.patch,
+                     spec.channel, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                     ObjectAttributes{spec.accidental}, spec.afterTouch, 0, 0, 0, 0, Links{}, 0, false);
     m_env.song->AddToList(note);
     return note;
   }
@@ -191,14 +194,30 @@ TEST_F(EventOrderTest, AWrittenAccidentalCarriesToTheSameStepUntilTheBarEnds) {
   EXPECT_EQ(keys, (std::vector<int>{61, 61, 72, 60, 60, 61, 62, 62}));
 }
 
-TEST_F(EventOrderTest, TheKeySignatureAndTheTracksOffsetDecideTheKeyNumber) {
-  m_env.song->AddToList(std::make_shared<KeySig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_stave,
-                                                 0, KeySigDetails(KeySigType::DMajor, KeySigMode::Major), 0));
+TEST_F(EventOrderTest, TheKeyInForceOnTheNotesStaveAndTheTracksOffsetDecideTheKeyNumber) {
+  auto lower = m_env.AddStave("Lower");
+  for (const auto& [stave, tick, type] :
+       {std::tuple{m_stave, 0, KeySigType::DMajor}, std::tuple{m_stave, 3840, KeySigType::FMajor},
+        std::tuple{lower, 960, KeySigType::EMajor}}) {
+    m_env.song->AddToList(std::make_shared<KeySig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, stave,
+                                                   tick, KeySigDetails(type, KeySigMode::Major), 0));
+  }
   m_track->SetPitchOffset(-12);
-  auto f = Add({.tick = 0, .step = kMiddleC + 3});
-  const auto ons = OfKind(Play({f}), 0x90);
-  ASSERT_EQ(ons.size(), 1u);
-  EXPECT_EQ(ons[0].data[1], 66 - 12);  // F sharp an octave down
+  const NotePitch f = kMiddleC + 3;
+  const NotePitch b = kMiddleC + 6;
+  const Objects notes = {
+      Add({.tick = 0, .step = f}),                     // D major: F sharp
+      Add({.tick = 480, .step = f, .stave = lower}),   // no key yet: F
+      Add({.tick = 1920, .step = f, .stave = lower}),  // E major: F sharp
+      Add({.tick = 3360, .step = f}),                  // still D major
+      Add({.tick = 3840, .step = f}),                  // F major: F
+      Add({.tick = 4320, .step = b}),                  // F major: B flat
+  };
+  std::vector<int> keys;
+  for (const auto& on : OfKind(Play(notes), 0x90)) {
+    keys.push_back(on.data[1]);
+  }
+  EXPECT_EQ(keys, (std::vector<int>{66 - 12, 65 - 12, 66 - 12, 66 - 12, 65 - 12, 70 - 12}));
 }
 
 TEST_F(EventOrderTest, TrackMarkersAndTheSingleChannelSettingChooseChannelAndProgram) {
