@@ -43,6 +43,10 @@ Tick PlayableTick(std::int64_t tick) {
 
 std::uint8_t DataByte(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 127)); }
 
+// A data byte as a short message can carry it: seven bits (a set top bit
+// would read as a status byte).
+std::uint8_t SevenBits(std::uint8_t value) { return static_cast<std::uint8_t>(value & 0x7F); }
+
 std::int32_t FactoryTimeOf(TimeBeatConverter& converter, std::int32_t timeOffset, Tick tick) {
   const std::int64_t time = std::int64_t{converter.GetTime(tick, false)} + timeOffset;
   return time < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(time, std::numeric_limits<Tick>::max()));
@@ -141,7 +145,9 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
   const auto start = std::chrono::steady_clock::now();
   out.clear();
   m_notePairs.clear();
-  for (std::shared_ptr<IMusicObjectBase> object = next(nullptr); object != nullptr; object = next(object)) {
+  // An empty range gives nothing: its objects are not even asked for.
+  for (std::shared_ptr<IMusicObjectBase> object = IsEmptyRange() ? nullptr : next(nullptr); object != nullptr;
+       object = next(object)) {
     AppendObjectEvents(out, object);
   }
   TimeRecords(out, converter, timeOffset);
@@ -164,7 +170,7 @@ std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConvert
 
 void EventProxyFactory::AppendObjectEvents(std::vector<MidiEventRecord>& out,
                                            const std::shared_ptr<IMusicObjectBase>& object) {
-  if (object == nullptr || IsEmptyRange()) {
+  if (object == nullptr || m_song == nullptr || IsEmptyRange()) {
     return;
   }
   switch (object->GetObjectType()) {
@@ -199,19 +205,21 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
   // A message missing a data byte it needs cannot be sent.
   switch (event.GetStatus() & 0xF0) {
     case kControlChangeStatus:
-      if (data.size() >= 2 && (m_filter == nullptr || m_filter->GetControlChanges().test(data[0] & 0x7F))) {
-        out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, data[0], data[1]));
+      if (data.size() >= 2 && (m_filter == nullptr || m_filter->GetControlChanges().test(SevenBits(data[0])))) {
+        out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, SevenBits(data[0]),
+                                             SevenBits(data[1])));
       }
       break;
     case kChannelPressureStatus:
       if (!data.empty() && AllowsTrackAndStaveKind(m_filter, kFilterChannelPressure)) {
-        out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, data[0]));
+        out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, SevenBits(data[0])));
       }
       break;
     case kPitchWheelStatus:
       // Exactly the two bytes of the wheel's position (low seven bits first).
       if (data.size() >= 2 && AllowsTrackAndStaveKind(m_filter, kFilterPitchBend)) {
-        out.push_back(MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {data[0], data[1]}));
+        out.push_back(
+            MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {SevenBits(data[0]), SevenBits(data[1])}));
       }
       break;
     default:

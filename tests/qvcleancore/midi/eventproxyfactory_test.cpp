@@ -283,6 +283,7 @@ TEST_F(EventOrderTest, MidiEventsBecomeMessagesOfExactlyTheirLength) {
       {"empty system exclusive", AddEvent<SysEx>(0, {}), {}},
       {"pitch wheel missing a byte", AddEvent<PitchWheel>(0, {0x40}), {}},
       {"control change missing its value", AddEvent<Event>(0, {7}), {}},
+      {"data bytes cut to seven bits", AddEvent<Event>(0, {0x87, 0xFF}), {{0xB3, 0x07, 0x7F}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
