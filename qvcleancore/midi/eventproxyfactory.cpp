@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -13,7 +14,6 @@
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
-#include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/song/track.h"
@@ -43,6 +43,10 @@ Tick PlayableTick(std::int64_t tick) {
 
 std::uint8_t DataByte(std::int64_t value) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 127)); }
 
+// A data byte as a short message can carry it: seven bits (a set top bit
+// would read as a status byte).
+std::uint8_t SevenBits(std::uint8_t value) { return static_cast<std::uint8_t>(value & 0x7F); }
+
 std::int32_t FactoryTimeOf(TimeBeatConverter& converter, std::int32_t timeOffset, Tick tick) {
   const std::int64_t time = std::int64_t{converter.GetTime(tick, false)} + timeOffset;
   return time < 1 ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(time, std::numeric_limits<Tick>::max()));
@@ -66,10 +70,27 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Sorts by a key made once per record (time, then rank), so that comparing
+// never reaches into a record's bytes and the records move only once.
+void SortIntoPlayOrder(std::vector<MidiEventRecord>& records) {
+  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+  keys.reserve(records.size());
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    keys.emplace_back(std::int64_t{records[index].time} * 4 + PlayRank(records[index]), index);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<MidiEventRecord> sorted;
+  sorted.reserve(records.size());
+  for (const auto& key : keys) {
+    sorted.push_back(std::move(records[key.second]));
+  }
+  records.swap(sorted);
+}
+
 }  // namespace
 
-EventProxyFactory::EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song,
-                                     std::int32_t numberOfStaves, Tick startTick, Tick endTick)
+EventProxyFactory::EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song, std::int32_t numberOfStaves,
+                                     Tick startTick, Tick endTick)
     : m_context(context),
       m_song(std::move(song)),
       m_startTick(startTick),
@@ -124,20 +145,21 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
   const auto start = std::chrono::steady_clock::now();
   out.clear();
   m_notePairs.clear();
-  for (std::shared_ptr<IMusicObjectBase> object = next(nullptr); object != nullptr; object = next(object)) {
+  // An empty range gives nothing: its objects are not even asked for.
+  for (std::shared_ptr<IMusicObjectBase> object = IsEmptyRange() ? nullptr : next(nullptr); object != nullptr;
+       object = next(object)) {
     AppendObjectEvents(out, object);
   }
   TimeRecords(out, converter, timeOffset);
   QV_LOG_INFO("get data elapsed time {}ms", MillisecondsSince(start));
 
   const auto sortStart = std::chrono::steady_clock::now();
-  std::sort(out.begin(), out.end(), &EventProxyFactory::PlaysBefore);
+  SortIntoPlayOrder(out);
   QV_LOG_INFO("sort elapsed time {}ms", MillisecondsSince(sortStart));
   return out;
 }
 
-std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter,
-                                                                 std::int32_t timeOffset,
+std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter, std::int32_t timeOffset,
                                                                  const std::shared_ptr<IMusicObjectBase>& object) {
   std::vector<MidiEventRecord> records;
   m_notePairs.clear();
@@ -148,7 +170,7 @@ std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConvert
 
 void EventProxyFactory::AppendObjectEvents(std::vector<MidiEventRecord>& out,
                                            const std::shared_ptr<IMusicObjectBase>& object) {
-  if (object == nullptr || IsEmptyRange()) {
+  if (object == nullptr || m_song == nullptr || IsEmptyRange()) {
     return;
   }
   switch (object->GetObjectType()) {
@@ -183,19 +205,21 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
   // A message missing a data byte it needs cannot be sent.
   switch (event.GetStatus() & 0xF0) {
     case kControlChangeStatus:
-      if (data.size() >= 2) {
-        out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, data[0], data[1]));
+      if (data.size() >= 2 && (m_filter == nullptr || m_filter->GetControlChanges().test(SevenBits(data[0])))) {
+        out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, SevenBits(data[0]),
+                                             SevenBits(data[1])));
       }
       break;
     case kChannelPressureStatus:
-      if (!data.empty()) {
-        out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, data[0]));
+      if (!data.empty() && AllowsTrackAndStaveKind(m_filter, kFilterChannelPressure)) {
+        out.push_back(MakeChannelPressureEvent(tick, noTrack, kChannelPressureStatus, channel, SevenBits(data[0])));
       }
       break;
     case kPitchWheelStatus:
       // Exactly the two bytes of the wheel's position (low seven bits first).
-      if (data.size() >= 2) {
-        out.push_back(MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {data[0], data[1]}));
+      if (data.size() >= 2 && AllowsTrackAndStaveKind(m_filter, kFilterPitchBend)) {
+        out.push_back(
+            MakeMidiDataEvent(tick, noTrack, kPitchWheelStatus, channel, {SevenBits(data[0]), SevenBits(data[1])}));
       }
       break;
     default:
@@ -205,7 +229,7 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
 
 void EventProxyFactory::AppendSysEx(std::vector<MidiEventRecord>& out, const EventImpl& event) {
   const EventImpl::Data& data = event.GetData();
-  if (data.empty()) {
+  if (data.empty() || (m_filter != nullptr && !m_filter->Has(kFilterSystemExclusive))) {
     return;
   }
   const std::int32_t noTrack = event.GetTrack() == nullptr ? 1 : 0;
@@ -232,17 +256,17 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     out.push_back(MakeControlChangeEvent(tick, noTrack, kControlChangeStatus, channel, kVolumeController,
                                          DataByte(track->GetVelocityToPlay())));
   }
-  if (noteOn && program != m_lastProgram[channel]) {
+  if (noteOn && program != m_lastProgram[channel] && AllowsTrackAndStaveKind(m_filter, kFilterPatch)) {
     m_lastProgram[channel] = program;
     out.push_back(MakeProgramChangeEvent(tick, noTrack, kProgramChangeStatus, channel,
-                                                static_cast<std::uint8_t>(program & 0x7F)));
+                                         static_cast<std::uint8_t>(program & 0x7F)));
   }
 
   KeySigDetails key;
   const auto* stave = dynamic_cast<const Stave*>(note.GetStave().get());
   if (stave != nullptr) {
-    if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_song->GetKeySigList(), tick, stave)) {
-      key = keySig->GetKeySigDetails();
+    if (const KeySigDetails* inForce = KeySigInForce(stave, tick)) {
+      key = *inForce;
     }
     const int staveNumber = stave->GetStaveNumber();
     if (staveNumber >= 0 && static_cast<std::size_t>(staveNumber) < m_keyPerStave.size()) {
@@ -250,20 +274,22 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     }
   }
 
-  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId()))) {
+  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId())) ||
+      !AllowsTrackAndStaveKind(m_filter, kFilterNoteOnOff)) {
     return;
   }
   // A note without a track is a metronome click: its step is the key number.
-  const int keyNumber =
-      track != nullptr
-          ? KeyNumberOnTrack(note, key, track->GetPitchOffset(), stave != nullptr ? stave->GetStaveNumber() : 0)
-          : note.GetPitch();
+  const int keyNumber = track != nullptr ? KeyNumberOnTrack(note, key, track->GetPitchOffset(),
+                                                            stave != nullptr ? stave->GetStaveNumber() : 0)
+                                         : note.GetPitch();
   const std::uint8_t keyByte = DataByte(keyNumber);
   const std::size_t noteOnIndex = out.size();
   out.push_back(MakeNoteEvent(tick, noTrack, kNoteOnStatus, channel, keyByte, DataByte(note.GetVelocity())));
-  for (const AfterTouch& point : note.GetAfterTouch()) {
-    out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{playTick} + point.GetTick()), noTrack, kKeyPressureStatus,
-                                channel, keyByte, DataByte(point.GetPressure())));
+  if (AllowsTrackAndStaveKind(m_filter, kFilterAfterTouch)) {
+    for (const AfterTouch& point : note.GetAfterTouch()) {
+      out.push_back(MakeNoteEvent(PlayableTick(std::int64_t{playTick} + point.GetTick()), noTrack, kKeyPressureStatus,
+                                  channel, keyByte, DataByte(point.GetPressure())));
+    }
   }
   if (track != nullptr) {
     m_mergedNotes.insert(note.GetId());
@@ -301,8 +327,7 @@ void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeB
   }
 }
 
-int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& key, int pitchOffset,
-                                        int staveNumber) {
+int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& key, int pitchOffset, int staveNumber) {
   const NotePitch step = note.GetPitch();
   auto accidental = static_cast<std::int32_t>(note.GetAccidental().accidental);
   if (accidental == static_cast<std::int32_t>(Accidental::None)) {
@@ -351,6 +376,27 @@ std::int64_t EventProxyFactory::MergeTieChain(const Note& note) {
     current = held.get();
   }
   return total;
+}
+
+const KeySigDetails* EventProxyFactory::KeySigInForce(const IStave* stave, Tick tick) {
+  if (!m_keySigsByStave.has_value()) {
+    // The stave's key signatures in list order, as the key-signature lookup
+    // collects them for every call; one walk serves the whole range.
+    auto& byStave = m_keySigsByStave.emplace();
+    for (const auto& entry : m_song->GetKeySigList()) {
+      if (const auto* keySig = dynamic_cast<const KeySig*>(entry.second.get())) {
+        byStave[keySig->GetStave().get()].emplace_back(keySig->GetTick(), keySig->GetKeySigDetails());
+      }
+    }
+  }
+  const auto found = m_keySigsByStave->find(stave);
+  if (found == m_keySigsByStave->end()) {
+    return nullptr;
+  }
+  const auto& keySigs = found->second;
+  const auto after = std::upper_bound(keySigs.begin(), keySigs.end(), tick,
+                                      [](Tick wanted, const auto& keySig) { return wanted < keySig.first; });
+  return after == keySigs.begin() ? nullptr : &std::prev(after)->second;
 }
 
 int EventProxyFactory::BarOfTick(Tick tick) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ class Filter;
 class IMusicObjectBase;
 class IQVCoreContext;
 class ISong;
+class IStave;
 class ITrack;
 class Note;
 class TimeBeatConverter;
@@ -48,7 +50,8 @@ class TimeBeatConverter;
 class EventProxyFactory {
  public:
   // Gives the object after `previous` (empty at first), or empty to end.
-  using NextObject = std::function<std::shared_ptr<IMusicObjectBase>(const std::shared_ptr<IMusicObjectBase>& previous)>;
+  using NextObject =
+      std::function<std::shared_ptr<IMusicObjectBase>(const std::shared_ptr<IMusicObjectBase>& previous)>;
 
   // An end tick of 0 means the range is unbounded.
   EventProxyFactory(IQVCoreContext* context, std::shared_ptr<ISong> song, std::int32_t numberOfStaves, Tick startTick,
@@ -86,6 +89,9 @@ class EventProxyFactory {
   // as merged from now on.
   std::int64_t MergeTieChain(const Note& note);
   int BarOfTick(Tick tick);
+  // The key signature of the stave at or before the tick (of several at one
+  // tick, the last in list order); null when there is none.
+  const KeySigDetails* KeySigInForce(const IStave* stave, Tick tick);
   // Turns the ticks in the records' time fields into play times; a note-off
   // comes at least a millisecond after its note-on.
   void TimeRecords(std::vector<MidiEventRecord>& records, TimeBeatConverter& converter, std::int32_t timeOffset);
@@ -101,13 +107,16 @@ class EventProxyFactory {
   std::array<std::int32_t, 16> m_lastVolume{};
   // The key in force for the note being handled, by stave number.
   std::vector<KeySigDetails> m_keyPerStave;
-  // Nothing sets it: every kind of message is made.
+  // The play filter the message builders would follow; nothing sets it, so
+  // every kind of message is made.
   const Filter* m_filter = nullptr;
   BarAccidentals m_accidentals;
   // Notes already sounded, alone or as part of a tie chain.
   std::unordered_set<std::uint64_t> m_mergedNotes;
   // Built on first use: most notes never need their bar.
   std::optional<BarLookup> m_bars;
+  // Each stave's key signatures as (tick, key) in list order, read on first use.
+  std::optional<std::unordered_map<const IStave*, std::vector<std::pair<Tick, KeySigDetails>>>> m_keySigsByStave;
   // Scratch of one build: the positions of each note's note-on and note-off.
   std::vector<std::pair<std::size_t, std::size_t>> m_notePairs;
 };
