@@ -454,7 +454,7 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
 // confirmed with the default options: the run is one undo step, the page is
 // drawn again after it, the program takes commands again (the undo), and the
 // undo brings the song back to the state it was opened in, so closing asks
-// nothing. Pictures before, after and undone are kept to be looked at.
+// nothing (a question about unsaved changes would be a second box). Pictures before, after and undone are kept to be looked at.
 TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
   const char* output = std::getenv("QV_TEST_OUTPUT");
   const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("autolayout-shots");

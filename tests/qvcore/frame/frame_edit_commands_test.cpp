@@ -183,6 +183,9 @@ TEST_F(FrameEditCommandsTest, WhileTheRunIsInFlightNothingElseReachesTheSongAndA
     during.commandsRun = commandsRun;
     pumped.store(true);
   };
+  env.song->SelectAll();
+  const std::size_t everything = env.song->GetSelectList()->GetObjects().size();
+  env.song->GetSelectList()->DeselectAll();
   std::size_t selectedInRun = 0;
   bool otherThread = false;
   const auto uiThread = std::this_thread::get_id();
@@ -199,7 +202,7 @@ TEST_F(FrameEditCommandsTest, WhileTheRunIsInFlightNothingElseReachesTheSongAndA
 
   ASSERT_TRUE(pumped.load()) << "the user-interface thread did not pump during the run";
   EXPECT_TRUE(otherThread);
-  EXPECT_EQ(selectedInRun, 2u);
+  EXPECT_EQ(selectedInRun, everything);
   EXPECT_TRUE(during.menusGreyed);
   EXPECT_TRUE(during.gateUp);
   EXPECT_TRUE(during.running);
