@@ -119,6 +119,9 @@ class RunProgress {
     m_window->SetMessage("Initialising...");
   }
   ~RunProgress() {
+    // A message text still posted would be thrown away with the window, and
+    // the string it carries with it: the window takes it first.
+    Pump();
     if (dlg::ProcessDlg* window = Window(); window != nullptr && window->GetPeer() != nullptr) {
       window->GetPeer()->Destroy();
     }
