@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/dlg/process_dlg.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/undo/iundo.h"
@@ -22,6 +23,7 @@
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/qvcore/dlg/edit_command_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
@@ -220,6 +222,36 @@ TEST_F(FrameEditCommandsTest, WhileTheRunIsInFlightNothingElseReachesTheSongAndA
   EXPECT_TRUE(undo.enabled);
   frame->OnCommand(4242);
   EXPECT_EQ(commandsRun, 1);
+}
+
+TEST_F(FrameEditCommandsTest, CancelOnTheProgressWindowStopsTheRunAtItsNextCheck) {
+  LogCapture log;
+  std::atomic<bool> cancelled{false};
+  factory.PeerOf(*frame)->onPump = [&cancelled](IWindow* target) {
+    auto* progress = dynamic_cast<dlg::ProcessDlg*>(target);
+    if (progress == nullptr || cancelled.load()) return;
+    // The user presses and releases the window's Cancel button.
+    progress->MouseDown({250, 90}, MouseModifier::None);
+    progress->MouseUp({250, 90}, MouseModifier::None);
+    cancelled.store(progress->IsCancelling());
+  };
+  AutoLayoutStats result;
+  frame->SetAutoLayoutExecutor([&](IAutoLayout& run) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cancelled.load() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result = run.Execute();
+    return result;
+  });
+  env.song->SelectAll();
+  Run(cmd::kAutoLayout, 4012, [](FakeDialogPeer& p) { p.PressOk(); });
+
+  ASSERT_TRUE(cancelled.load());
+  EXPECT_TRUE(result.stopped);
+  EXPECT_TRUE(log.Contains(spdlog::level::info, "; stopped on request"));
+  EXPECT_FALSE(frame->IsAutoLayoutRunning());
+  EXPECT_EQ(UndoName(), "Auto Layout");
 }
 
 TEST_F(FrameEditCommandsTest, ARunThatThrowsIsReportedAndItsUndoStepGivesTheSongBack) {
