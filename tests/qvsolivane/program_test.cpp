@@ -359,7 +359,8 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
           Quoted(log.wstring()) + L" " + Quoted(CorpusFile(corpusFile));
   PageRun result;
   result.run = RunToEnd(line, 120000);
-  result.log = ReadAll(log);
+  // A long debug log goes on in a new file; the earlier part is kept beside.
+  result.log = ReadAll(folder / "run.1.log") + ReadAll(log);
   return result;
 }
 
