@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "qvcleancore/dialogdata/combo_items.h"
+
 namespace qv::dlg {
 
 struct AutoLayoutArgs {
@@ -24,6 +26,9 @@ struct AutoLayoutArgs {
   bool autoFlip = true;
   bool autoAccident = true;
   bool autoBeam = true;
+  // The dialog's resolution box: the note-length names, the saved
+  // resolution selected. Not kept in the settings.
+  ComboItems resolutions;
 };
 
 }  // namespace qv::dlg

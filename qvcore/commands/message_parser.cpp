@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "common/log.h"
 #include "common/outside_text.h"
@@ -18,6 +19,16 @@ void TextCommandPoster::Attach(IWindowPeer* peer) {
 bool TextCommandPoster::IsAttached() const {
   const std::lock_guard lock(m_mutex);
   return m_peer != nullptr;
+}
+
+void TextCommandPoster::SetRefusal(std::string reason) {
+  const std::lock_guard lock(m_mutex);
+  m_refusal = std::move(reason);
+}
+
+std::string TextCommandPoster::GetRefusal() const {
+  const std::lock_guard lock(m_mutex);
+  return m_refusal;
 }
 
 bool TextCommandPoster::PostCommand(int commandId) {
@@ -109,6 +120,10 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
 
 void ParseAndPostTextCommand(const std::string& text, TextCommandPoster& poster) {
   try {
+    if (const std::string refusal = poster.GetRefusal(); !refusal.empty()) {
+      QV_LOG_WARN("text command {} refused: {}", OutsideText(text), refusal);
+      return;
+    }
     const TextCommand command = ParseTextCommand(
         text, [&text](const std::string& message) { QV_LOG_ERROR("error {} while parsing {}", OutsideText(message), OutsideText(text)); });
     message_parser_detail::PostParsed(text, command, poster);

@@ -38,6 +38,10 @@ class TextCommandPoster {
   void Attach(IWindowPeer* peer);
   void Detach() { Attach(nullptr); }
   bool IsAttached() const;
+  // While a reason is set every text is refused with it (logged, nothing
+  // posted); empty accepts texts again.
+  void SetRefusal(std::string reason);
+  std::string GetRefusal() const;
 
   // False when no peer is attached (nothing was posted).
   bool PostCommand(int commandId);
@@ -46,6 +50,7 @@ class TextCommandPoster {
  private:
   mutable std::mutex m_mutex;
   IWindowPeer* m_peer = nullptr;
+  std::string m_refusal;
 };
 
 // The whole text as an optional "-" and then only decimal digits, within the

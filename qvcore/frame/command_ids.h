@@ -28,5 +28,13 @@ inline constexpr int kClear = 24326;
 inline constexpr int kSelectAll = 210;
 // View
 inline constexpr int kRefresh = 662;
+// Score
+inline constexpr int kQuantise = 310;
+inline constexpr int kShift = 316;
+inline constexpr int kCompress = 317;
+inline constexpr int kInsertBars = 32950;
+inline constexpr int kDeleteBars = 32951;
+inline constexpr int kAutoLayout = 356;
+inline constexpr int kAutoLayoutWholeScore = 32921;
 
 }  // namespace qv::cmd

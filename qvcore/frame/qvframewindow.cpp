@@ -161,12 +161,13 @@ void QVFrameWindow::Setup() {
       [this] { m_loadingDocument.exchange(false); });
   m_fileHandler->SetFolderManager(m_folders);
   m_fileHandler->SetPlatform(m_fileHandlerPlatform);
-  m_fileHandler->RegisterCommands(m_registry, [this] { return m_autoLayoutRunning; });
+  m_fileHandler->RegisterCommands(m_registry, [this] { return m_autoLayoutRunning.load(); });
   RegisterFileCommands();
   RegisterEditCommands();
   RegisterViewCommands();
   RegisterPaneCommands();
   RegisterPageCommands();
+  RegisterScoreCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -582,6 +583,11 @@ bool QVFrameWindow::OnUserMessage(unsigned message, std::uint64_t wParam, std::i
 
 void QVFrameWindow::OnCommand(int commandId) {
   QV_LOG_DEBUG("command {}", commandId);
+  // Nothing else touches the song while the automatic layout edits it.
+  if (m_autoLayoutRunning.load()) {
+    QV_LOG_WARN("command {} refused: the automatic layout is running", commandId);
+    return;
+  }
   RunCommandReportingFailure(m_registry, commandId, this);
 }
 
@@ -589,7 +595,7 @@ void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, 
   // Items whose subsystem has not registered them yet are shown greyed
   // rather than doing nothing when chosen.
   const int id = static_cast<int>(commandId);
-  if (!m_registry.Contains(id)) {
+  if (!m_registry.Contains(id) || m_autoLayoutRunning.load()) {
     enabler.Enable(false);
     return;
   }

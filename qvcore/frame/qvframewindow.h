@@ -18,6 +18,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/commands/message_parser.h"
@@ -149,8 +150,14 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
   // Made by Setup; every document is opened, merged and saved through it.
   FileHandler* GetFileHandler() const { return m_fileHandler.get(); }
-  // While set, the automatic layout runs: the document commands are greyed.
-  void SetAutoLayoutRunning(bool running) { m_autoLayoutRunning = running; }
+  // While set, the automatic layout runs: every command is greyed and
+  // refused, and text commands are dropped with a log line.
+  void SetAutoLayoutRunning(bool running) { m_autoLayoutRunning.store(running); }
+  bool IsAutoLayoutRunning() const { return m_autoLayoutRunning.load(); }
+  // How a run of the automatic layout executes, on its worker thread; by
+  // default the run's own Execute. Tests stand in their own.
+  using AutoLayoutExecutor = std::function<AutoLayoutStats(IAutoLayout& run)>;
+  void SetAutoLayoutExecutor(AutoLayoutExecutor executor) { m_autoLayoutExecutor = std::move(executor); }
   // Set while a reader builds a song that replaces the open one: object
   // notifications of that song are not for the display.
   bool IsLoadingDocument() const { return m_loadingDocument.load(); }
@@ -178,6 +185,19 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterViewCommands();
   void RegisterPaneCommands();
   void RegisterPageCommands();
+  // The Score menu's commands that ask for their arguments in a dialog.
+  void RegisterScoreCommands();
+  void RunCompress();
+  void RunQuantise();
+  void RunShift();
+  void RunInsertOrDeleteBars(bool insert);
+  // The automatic layout over the selection, or over the whole song, which
+  // it selects first.
+  void RunAutoLayout(bool wholeScore);
+  // Runs the automatic layout behind the progress window; the caller has
+  // opened the undo step. Throws what the run threw.
+  AutoLayoutStats ExecuteAutoLayout(const std::shared_ptr<ISong>& song, const dlg::AutoLayoutArgs& args);
+  bool IsPlayerStopped() const;
   void MakePaneWindows();
   // False when there is no such page.
   bool TurnPage(int step);
@@ -208,7 +228,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   PrintingPlatform m_printing;
   std::unique_ptr<FileHandler> m_fileHandler;
   std::atomic<bool> m_loadingDocument{false};
-  bool m_autoLayoutRunning = false;
+  std::atomic<bool> m_autoLayoutRunning{false};
+  AutoLayoutExecutor m_autoLayoutExecutor;
   // Display messages posted and not yet handled; past the limit the page
   // is rebuilt instead and nothing more is posted until they are handled.
   int m_pendingDisplayMessages = 0;

@@ -31,6 +31,11 @@
 //     --pause MS        wait between the steps before and after it,
 //                       answering any box the program shows meanwhile
 //                       (repeatable)
+//     --confirm MS      as --pause, but a box or dialog shown meanwhile is
+//                       answered with its default button (OK) instead of
+//                       being closed (repeatable)
+//     --shot PATH       save the main window as a PNG at this point of the
+//                       steps, once the program has painted (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
@@ -125,7 +130,7 @@ std::string Narrow(const std::wstring& text);
 // A message box of the program (a first-run question, a report) would wait
 // for a person: its texts are printed and it is closed. True when there was
 // one.
-bool DismissBoxes(DWORD processId) {
+bool DismissBoxes(DWORD processId, bool confirm = false) {
   Boxes boxes{processId, {}};
   ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
   for (HWND box : boxes.found) {
@@ -139,8 +144,12 @@ bool DismissBoxes(DWORD processId) {
     // A box that can be cancelled is closed (a question then counts as
     // cancelled); a report with only OK does not end on being closed, so
     // its OK is pressed.
+    // Confirming presses the default button, as Enter would.
     HWND cancel = ::GetDlgItem(box, IDCANCEL);
-    if (cancel != nullptr && ::IsWindowVisible(cancel)) {
+    if (confirm) {
+      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+      ::PostMessageW(box, WM_COMMAND, HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK, 0);
+    } else if (cancel != nullptr && ::IsWindowVisible(cancel)) {
       ::PostMessageW(box, WM_CLOSE, 0, 0);
     } else {
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -196,11 +205,27 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, Expose, Pause, Throw } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, Expose, Pause, Confirm, Shot, Throw } kind = Kind::Command;
   int value = 0;  // command id, virtual key or milliseconds
-  std::wstring pane;
+  std::wstring pane;  // the pane of a click, the file of a shot
   POINT point{};
 };
+
+void WaitUntilPainted(HWND main);
+
+// Saves the main window as it shows now; false when it could not.
+bool SaveWindowPng(HWND main, const std::wstring& png) {
+  ::SetForegroundWindow(main);
+  ::Sleep(300);
+  WaitUntilPainted(main);
+  RECT area{};
+  ::GetWindowRect(main, &area);
+  if (!qv::win::SaveScreenAreaPng(area, png)) {
+    std::fprintf(stderr, "qvharness: cannot write %s\n", Narrow(png).c_str());
+    return false;
+  }
+  return true;
+}
 
 // A key's name as the option gives it; 0 when it names none.
 int VirtualKeyNamed(const std::wstring& name) {
@@ -353,14 +378,17 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Command:
       ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
       return true;
-    case Step::Kind::Pause: {
+    case Step::Kind::Shot:
+      return SaveWindowPng(main, step.pane);
+    case Step::Kind::Pause:
+    case Step::Kind::Confirm: {
       // A box shown meanwhile is answered, so the next step (a close above
       // all) does not reach the program while the box waits.
       DWORD processId = 0;
       ::GetWindowThreadProcessId(main, &processId);
       const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
       while (std::chrono::steady_clock::now() < until) {
-        if (DismissBoxes(processId)) {
+        if (DismissBoxes(processId, step.kind == Step::Kind::Confirm)) {
           ::Sleep(300);  // until the answered box has closed
         }
         ::Sleep(20);
@@ -465,6 +493,10 @@ int wmain(int argc, wchar_t** argv) {
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--pause") {
       steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
+    } else if (i + 1 < argc && arg == L"--confirm") {
+      steps.push_back({Step::Kind::Confirm, _wtoi(argv[++i]), {}, {}});
+    } else if (i + 1 < argc && arg == L"--shot") {
+      steps.push_back({Step::Kind::Shot, 0, argv[++i], {}});
     } else if (arg == L"--throw") {
       steps.push_back({Step::Kind::Throw, 0, {}, {}});
     } else if (arg == L"--expose") {
@@ -538,16 +570,8 @@ int wmain(int argc, wchar_t** argv) {
     if (printWindows) {
       PrintWindows(search.found);
     }
-    if (!png.empty()) {
-      ::SetForegroundWindow(search.found);
-      ::Sleep(300);
-      WaitUntilPainted(search.found);
-      RECT area{};
-      ::GetWindowRect(search.found, &area);
-      if (!qv::win::SaveScreenAreaPng(area, png)) {
-        std::fprintf(stderr, "qvharness: cannot write %s\n", Narrow(png).c_str());
-        result = 1;
-      }
+    if (!png.empty() && !SaveWindowPng(search.found, png)) {
+      result = 1;
     }
   }
   if (close) {

@@ -359,7 +359,8 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
           Quoted(log.wstring()) + L" " + Quoted(CorpusFile(corpusFile));
   PageRun result;
   result.run = RunToEnd(line, 120000);
-  result.log = ReadAll(log);
+  // A long debug log goes on in a new file; the earlier part is kept beside.
+  result.log = ReadAll(folder / "run.1.log") + ReadAll(log);
   return result;
 }
 
@@ -447,6 +448,48 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
     // The whole page in the window shows every object of it; at page width
     // the lower staves lie below the view.
     EXPECT_EQ(LastHiddenObjectCount(page.log) == 0, c.wholePage) << LastHiddenObjectCount(page.log);
+  }
+}
+
+// Auto Layout Whole Score from the menu on an orchestral song, its dialog
+// confirmed with the default options: the run is one undo step, the page is
+// drawn again after it, the program takes commands again (the undo), and the
+// undo brings the song back to the state it was opened in, so closing asks
+// nothing (a question about unsaved changes would be a second box). Pictures before, after and undone are kept to be looked at.
+TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("autolayout-shots");
+  const fs::path before = folder / "program-autolayout-before.png";
+  const fs::path after = folder / "program-autolayout-after.png";
+  const fs::path undone = folder / "program-autolayout-undone.png";
+  for (const fs::path& picture : {before, after, undone}) {
+    fs::remove(picture);
+  }
+  const std::wstring steps = L"--command 514 --pause 1500 --shot " + Quoted(before.wstring()) +
+                             L" --command 32921 --confirm 8000 --shot " + Quoted(after.wstring()) +
+                             L" --command 24341 --pause 2000 --shot " + Quoted(undone.wstring());
+  const PageRun page = RunOnPage("autolayout", "openmsx/tttheme2.mid", L"tttheme2.mid", steps);
+  ASSERT_TRUE(ClosedCleanly(page));
+  // The one box of the run is the options dialog, confirmed.
+  std::size_t boxes = 0;
+  for (std::size_t at = page.run.out.find("\nbox |"); at != std::string::npos;
+       at = page.run.out.find("\nbox |", at + 1)) {
+    ++boxes;
+  }
+  EXPECT_EQ(boxes, 1u) << page.run.out;
+  EXPECT_THAT(page.run.out, HasSubstr("Concatenate Tied Notes"));
+
+  const std::size_t ran = page.log.find("autolayout: ");
+  const std::size_t report = page.log.find(" change(s): ");
+  ASSERT_NE(report, std::string::npos) << page.log;
+  EXPECT_LT(ran, report);
+  EXPECT_THAT(page.log, Not(HasSubstr("Auto Layout failed")));
+  EXPECT_THAT(page.log, Not(HasSubstr("refused")));
+  // Drawn again after the run, and the undo was taken after it.
+  EXPECT_NE(page.log.find("PageWindow painted", report), std::string::npos) << page.log.substr(report);
+  EXPECT_NE(page.log.find("command 24341", report), std::string::npos) << page.log.substr(report);
+  for (const fs::path& picture : {before, after, undone}) {
+    EXPECT_FALSE(ReadAll(picture).empty()) << picture;
   }
 }
 

@@ -136,5 +136,22 @@ TEST_F(MessageParserTest, TextsArrivingWithoutAPeerAreDroppedAndLogged) {
   EXPECT_TRUE(TakePosted().empty());
 }
 
+TEST_F(MessageParserTest, WhileARefusalStandsEveryTextIsRefusedWithItsReason) {
+  m_poster.Attach(m_peer);
+  m_poster.SetRefusal("the automatic layout is running");
+  {
+    test::LogCapture log;
+    for (const char* text : {"refresh", "setplaytick:10", "fliptickdisplay"}) {
+      ParseAndPostTextCommand(text, m_poster);
+    }
+    EXPECT_TRUE(TakePosted().empty());
+    EXPECT_EQ(log.Count(), 3U);
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, "text command setplaytick:10 refused: the automatic layout is running"));
+  }
+  m_poster.SetRefusal({});
+  ParseAndPostTextCommand("refresh", m_poster);
+  EXPECT_EQ(TakePosted().size(), 1U);
+}
+
 }  // namespace
 }  // namespace qv
