@@ -27,7 +27,7 @@ using Objects = std::vector<std::shared_ptr<IMusicObjectBase>>;
 constexpr std::uint8_t kTrackChannel = 3;
 constexpr NotePitch kMiddleC = 35;
 
-struct NoteSpec {
+struct NoteShape {
   Tick tick = 0;
   NotePitch step = kMiddleC;
   Tick duration = 480;
@@ -56,12 +56,12 @@ class EventOrderTest : public NoteFixture {
     m_track->SetPatch(0);
   }
 
-  std::shared_ptr<Note> Add(const NoteSpec& spec) {
+  std::shared_ptr<Note> Add(const NoteShape& shape) {
     auto note =
-        Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, spec.onTrack ? m_track : nullptr,
-                     spec.stave ? spec.stave : m_stave, spec.tick, spec.step, spec.duration, 100, spec.patch,
-                     spec.channel, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
-                     ObjectAttributes{spec.accidental}, spec.afterTouch, 0, 0, 0, 0, Links{}, 0, false);
+        Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, shape.onTrack ? m_track : nullptr,
+                     shape.stave ? shape.stave : m_stave, shape.tick, shape.step, shape.duration, 100, shape.patch,
+                     shape.channel, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                     ObjectAttributes{shape.accidental}, shape.afterTouch, 0, 0, 0, 0, Links{}, 0, false);
     m_env.song->AddToList(note);
     return note;
   }
