@@ -359,8 +359,12 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
           Quoted(log.wstring()) + L" " + Quoted(CorpusFile(corpusFile));
   PageRun result;
   result.run = RunToEnd(line, 120000);
-  // A long debug log goes on in a new file; the earlier part is kept beside.
-  result.log = ReadAll(folder / "run.1.log") + ReadAll(log);
+  // A long debug log goes on in new files; the earlier parts are kept
+  // beside it, the oldest with the highest number.
+  for (int part = 9; part >= 1; --part) {
+    result.log += ReadAll(folder / ("run." + std::to_string(part) + ".log"));
+  }
+  result.log += ReadAll(log);
   return result;
 }
 
