@@ -12,6 +12,7 @@
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/clef.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
@@ -22,23 +23,61 @@ namespace qv {
 
 namespace {
 
-// The pitch of the stave's middle line at the tick, from the clef in force
+// The pitch of the stave's middle line at a tick, from the clef in force
 // there; empty (with the clef lookup's message logged) when there is none.
-std::optional<int> OrientMiddleLinePitch(const ISong& song, const IStave* stave, Tick tick) {
-  const auto* concrete = dynamic_cast<const Stave*>(stave);
-  if (concrete == nullptr) {
-    return std::nullopt;
+// The clefs of each stave are gathered once, so that a step asks in log n
+// per note instead of walking the list; a stave whose clefs are not in tick
+// order, or that has none at tick 0, is asked of the list itself.
+class OrientMiddleLines {
+ public:
+  explicit OrientMiddleLines(const ISong& song) : m_song(song) {
+    for (const auto& entry : song.GetKeySigList()) {
+      const auto* clef = dynamic_cast<const Clef*>(entry.second.get());
+      if (clef == nullptr) {
+        continue;
+      }
+      Clefs& clefs = m_byStave[clef->GetStave().get()];
+      if (!clefs.ticks.empty() && clef->GetTick() < clefs.ticks.back()) {
+        clefs.inTickOrder = false;
+      }
+      clefs.ticks.push_back(clef->GetTick());
+      clefs.types.push_back(clef->GetClef());
+    }
   }
-  const Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(song.GetKeySigList(), tick, concrete);
-  if (!clef) {
-    QV_LOG_ERROR("{}", clef.error().Message());
-    return std::nullopt;
+
+  std::optional<int> Pitch(const IStave* stave, Tick tick) const {
+    const auto* concrete = dynamic_cast<const Stave*>(stave);
+    if (concrete == nullptr) {
+      return std::nullopt;
+    }
+    const Tick at = tick == -1 ? 0 : tick;
+    const auto found = m_byStave.find(stave);
+    if (at >= 0 && found != m_byStave.end() && found->second.inTickOrder && found->second.ticks.front() == 0) {
+      const Clefs& clefs = found->second;
+      const auto after = std::upper_bound(clefs.ticks.begin(), clefs.ticks.end(), at);
+      const ClefType type = clefs.types[static_cast<std::size_t>(after - clefs.ticks.begin()) - 1];
+      return bl::KeySigUtils::MidCOffset(*concrete, type, tick) + AutoLayout::kMiddleCPitch;
+    }
+    const Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(m_song.GetKeySigList(), tick, concrete);
+    if (!clef) {
+      QV_LOG_ERROR("{}", clef.error().Message());
+      return std::nullopt;
+    }
+    if (!*clef) {
+      return std::nullopt;
+    }
+    return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + AutoLayout::kMiddleCPitch;
   }
-  if (!*clef) {
-    return std::nullopt;
-  }
-  return bl::KeySigUtils::MidCOffset(*concrete, (*clef)->GetClef(), tick) + AutoLayout::kMiddleCPitch;
-}
+
+ private:
+  struct Clefs {
+    std::vector<Tick> ticks;
+    std::vector<ClefType> types;
+    bool inTickOrder = true;
+  };
+  const ISong& m_song;
+  std::unordered_map<const IStave*, Clefs> m_byStave;
+};
 
 // A copy of the selection: the steps change the objects while they walk it.
 ISelectList::Entries OrientSelectionCopy(const ISong& song) {
@@ -101,6 +140,7 @@ void AutoLayout::AutoOrientation() {
   if (!song) {
     return;
   }
+  const OrientMiddleLines middleLines(*song);
   const ISelectList::Entries objects = OrientSelectionCopy(*song);
 
   struct ChordNote {
@@ -129,7 +169,7 @@ void AutoLayout::AutoOrientation() {
     if (from == nullptr) {
       continue;
     }
-    const std::optional<int> middle = OrientMiddleLinePitch(*song, from->GetStave().get(), from->GetTick());
+    const std::optional<int> middle = middleLines.Pitch(from->GetStave().get(), from->GetTick());
     if (!middle) {
       continue;
     }
@@ -155,7 +195,7 @@ void AutoLayout::AutoOrientation() {
            notes[end].tick == notes[first].tick) {
       ++end;
     }
-    if (const std::optional<int> middle = OrientMiddleLinePitch(*song, notes[first].stave, notes[first].tick)) {
+    if (const std::optional<int> middle = middleLines.Pitch(notes[first].stave, notes[first].tick)) {
       // The note farthest from the middle line decides; of two equally far
       // the higher one, so a chord balanced around the line points down.
       NotePitch extreme = notes[first].pitch;
@@ -230,6 +270,7 @@ void AutoLayout::AutoBeamOrientation() {
   if (!song) {
     return;
   }
+  const OrientMiddleLines middleLines(*song);
   const ISelectList::Entries objects = OrientSelectionCopy(*song);
   for (const ISelectList::Entry& entry : objects) {
     if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
@@ -241,7 +282,7 @@ void AutoLayout::AutoBeamOrientation() {
     }
     const std::shared_ptr<ITieable> first = beam->GetFirstNote();
     const Tick tick = first ? first->GetTick() : 0;
-    const std::optional<int> middle = OrientMiddleLinePitch(*song, beam->GetStave().get(), tick);
+    const std::optional<int> middle = middleLines.Pitch(beam->GetStave().get(), tick);
     if (!middle) {
       continue;
     }
