@@ -100,18 +100,7 @@ void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
   if (absorbed.empty()) {
     return;
   }
-  // The absorbed notes leave the selection in one pass: deleting a selected
-  // object takes it out of the selection on its own, at the cost of a walk
-  // of the whole selection for each.
-  ISelectList::Entries kept;
-  kept.reserve(selection->size());
-  for (const ISelectList::Entry& entry : selection->GetObjects()) {
-    const auto* note = dynamic_cast<const Note*>(entry.get());
-    if (note == nullptr || absorbedSet.count(note) == 0) {
-      kept.push_back(entry);
-    }
-  }
-  selection->SetObjects(kept);
+  // Deleting a selected note also takes it out of the selection.
   for (const std::shared_ptr<Note>& note : absorbed) {
     song->DetachFromList(note, ShouldDelete::Delete);
   }

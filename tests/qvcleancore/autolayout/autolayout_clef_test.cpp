@@ -139,7 +139,7 @@ TEST_F(AutoLayoutClefs, APercussionStaveAndADrumClefAreLeftAlone) {
   // The kit's track plays on the percussion channel; one such note is enough.
   const auto percussion = m_env.AddTrack("Kit");
   percussion->SetChannel(9);
-  AddNoteOnTrack(percussion, drums, 480, 20, kCrotchet);
+  AddNoteIn(480, 20, kCrotchet, percussion, drums);
   const auto before = Dump();
   LogCapture logs;
 

@@ -58,11 +58,6 @@ class AutoLayoutFixture : public SongOpsFixture {
     return AutoLayout::Create(gone, &m_env.notifier, kCrotchet, 4, 4, &m_context.noteNames, &m_args, 0, nullptr,
                               nullptr);
   }
-  // A note of another track on the stave, filed.
-  std::shared_ptr<Note> AddNoteOnTrack(const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave,
-                                       Tick tick, NotePitch pitch, Tick duration) {
-    return AddNoteIn(tick, pitch, duration, track, stave);
-  }
   // A clef of the type on the stave (the fixture's stave by default), filed.
   std::shared_ptr<Clef> AddClefOf(Tick tick, ClefType type, const std::shared_ptr<Stave>& stave = nullptr) {
     auto clef = std::make_shared<Clef>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,

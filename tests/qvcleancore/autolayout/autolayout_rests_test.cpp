@@ -162,8 +162,8 @@ TEST_F(AutoLayoutRests, EachStaveAndTrackIsFilledApartInStaveOrderThenTrackOrder
   const auto cello = m_env.AddTrack("Cello");
   Select(AddNoteOn(lower, 0, 30, 480));
   Select(AddNoteOn(lower, 1440, 30, 480));
-  Select(AddNoteOnTrack(cello, m_stave, 0, 30, 960));
-  Select(AddNoteOnTrack(cello, m_stave, 1920, 30, 480));
+  Select(AddNoteIn(0, 30, 960, cello, m_stave));
+  Select(AddNoteIn(1920, 30, 480, cello, m_stave));
   Select(AddNote(0, 40, 480));
   AddNote(480, 40, 480);  // not selected: it neither ends nor starts a gap
   Select(AddNote(960, 40, 480));
