@@ -12,6 +12,7 @@
 #include "qvcleancore/theme/palette.h"
 #include "qvcore/panes/playbar.h"
 #include "qvcore/panes/playwindow.h"
+#include "qvcore/panes/readoutwindow.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 
 namespace qv::test {
@@ -65,11 +66,13 @@ class PlayPanesFixture : public PaneFixture {
       return made;
     };
     parts.makePlayBar = [](PlayWindow& owner) { return MakePlayBar(owner); };
+    parts.makeReadout = [](PlayWindow& owner) { return MakeReadoutWindow(owner); };
     RegisterPlaybackParts(std::move(parts));
     auto window = std::make_unique<PlayWindow>(&context);
     window->SetContext(&context, &env.notifier);
     play = Place(std::move(window), {0, 28, 800, 54});
     bar = dynamic_cast<PlayBar*>(play->GetPlayBar());
+    readout = dynamic_cast<QVReadoutWindow*>(play->GetReadout());
     markers = env.song->GetPlayMarkers();
   }
   ~PlayPanesFixture() override { RegisterPlaybackParts({}); }
@@ -85,6 +88,7 @@ class PlayPanesFixture : public PaneFixture {
   RestartRecordingModel* model = nullptr;
   PlayWindow* play = nullptr;  // owned by its peer
   PlayBar* bar = nullptr;      // owned by its peer
+  QVReadoutWindow* readout = nullptr;  // owned by its peer
   PlayMarkerSet* markers = nullptr;
 };
 

@@ -94,6 +94,7 @@ TEST_F(PlayBarTest, AClickStepsOnlyTheThumbAndAPressOnTheThumbStepsNothing) {
     Publish(row.from);
     Click(row.x);
     EXPECT_EQ(bar->GetThumb(), row.thumb);
+    EXPECT_EQ(readout->GetText(), "1:1:" + std::to_string(row.from));
   }
   EXPECT_THAT(model->playedFrom, ElementsAre(100, 100));
 }
@@ -101,17 +102,20 @@ TEST_F(PlayBarTest, AClickStepsOnlyTheThumbAndAPressOnTheThumbStepsNothing) {
 TEST_F(PlayBarTest, WhileTheButtonIsHeldPlaybackMovesNeitherTheThumbNorTheReadout) {
   model->playing = true;
   Publish(100);
+  EXPECT_EQ(readout->GetText(), "1:1:100");
   bar->MouseDown({5, 8}, MouseModifier::None);
   EXPECT_TRUE(PeerOf(*bar).mouseCaptured);
   Publish(200);
   play->OnPlayTick(250, true);
   EXPECT_FALSE(bar->SetPlayTick(260));
   EXPECT_EQ(bar->GetThumb(), 98);
+  EXPECT_EQ(readout->GetText(), "1:1:100");
   // Let go off the bar: the release still comes here.
   bar->MouseUp({-40, 30}, MouseModifier::None);
   EXPECT_FALSE(PeerOf(*bar).mouseCaptured);
   Publish(200);
   EXPECT_EQ(bar->GetThumb(), 200);
+  EXPECT_EQ(readout->GetText(), "1:1:200");
   EXPECT_THAT(model->playedFrom, IsEmpty());
 }
 
