@@ -1,8 +1,9 @@
 #pragma once
 
-// A transport strip made with the real play bar, record bar and readout and
-// a model that only records what it is asked to do, in the panes' world of
-// PaneFixture. Each pane can be given a client size of its own.
+// A transport strip made with the real play bar, record bar (margin 24) and
+// readout and a model that only records what it is asked to do, in the
+// panes' world of PaneFixture. Each pane can be given a client size of its
+// own.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "qvcore/panes/playbar.h"
 #include "qvcore/panes/playwindow.h"
 #include "qvcore/panes/readoutwindow.h"
+#include "qvcore/panes/recordwindow.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 
 namespace qv::test {
@@ -67,15 +69,22 @@ class PlayPanesFixture : public PaneFixture {
     };
     parts.makePlayBar = [](PlayWindow& owner) { return MakePlayBar(owner); };
     parts.makeReadout = [](PlayWindow& owner) { return MakeReadoutWindow(owner); };
+    parts.makeRecordWindow = [](PlayWindow& owner) { return MakeRecordWindow(owner); };
+    // A margin of 24 pixels.
+    RecordWindow::SetScrollArrowWidthSource([] { return 16; });
     RegisterPlaybackParts(std::move(parts));
     auto window = std::make_unique<PlayWindow>(&context);
     window->SetContext(&context, &env.notifier);
     play = Place(std::move(window), {0, 28, 800, 54});
     bar = dynamic_cast<PlayBar*>(play->GetPlayBar());
     readout = dynamic_cast<QVReadoutWindow*>(play->GetReadout());
+    range = dynamic_cast<RecordWindow*>(play->GetRecordWindow());
     markers = env.song->GetPlayMarkers();
   }
-  ~PlayPanesFixture() override { RegisterPlaybackParts({}); }
+  ~PlayPanesFixture() override {
+    RegisterPlaybackParts({});
+    RecordWindow::SetScrollArrowWidthSource({});
+  }
 
   // Gives the pane a client area of that size, as the platform does.
   void Resize(IWindow& pane, int width, int height) {
@@ -89,6 +98,7 @@ class PlayPanesFixture : public PaneFixture {
   PlayWindow* play = nullptr;  // owned by its peer
   PlayBar* bar = nullptr;      // owned by its peer
   QVReadoutWindow* readout = nullptr;  // owned by its peer
+  RecordWindow* range = nullptr;       // owned by its peer
   PlayMarkerSet* markers = nullptr;
 };
 
