@@ -69,7 +69,7 @@ bool PlayBar::SetPlayTick(Tick tick) {
   if (m_pressed) {
     return false;
   }
-  m_thumb = tick / m_divisor;
+  m_thumb = std::max<Tick>(0, tick) / m_divisor;
   Invalidate();
   return true;
 }

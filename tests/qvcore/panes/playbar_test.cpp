@@ -70,6 +70,8 @@ TEST_F(PlayBarTest, ScalesTheSongBelow32000UnitsAndPlacesTheThumbAtPlayFrom) {
   // Play.Tick places the thumb by the same divisor.
   Publish(32000);
   EXPECT_EQ(bar->GetThumb(), 16000);
+  Publish(-5);
+  EXPECT_EQ(bar->GetThumb(), 0);
 }
 
 TEST_F(PlayBarTest, AClickStepsOnlyTheThumbAndAPressOnTheThumbStepsNothing) {
