@@ -301,15 +301,15 @@ void AutoLayout::AutoBeamOrientation() {
     // them again. Any value but Up counts as Down.
     std::array<std::pair<NotePitch, NotePitch>, 2> ends{};
     ends[before == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
+    // Setting an orientation places the beam for it (a beam on a locked
+    // track keeps both), so no further placing is needed.
     beam->SetOrientation(before == 1 ? 0 : 1);
-    beam->AutoBeam();
     ends[beam->GetOrientation() == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
     const int lowDown = std::min(ends[0].first, ends[0].second);
     const int highUp = std::max(ends[1].first, ends[1].second);
     const int wanted = std::abs(*middle - lowDown) < std::abs(*middle - highUp) ? 0 : 1;
     if (beam->GetOrientation() != wanted) {
       beam->SetOrientation(wanted);
-      beam->AutoBeam();
     }
     m_stats.beamsReOriented += beam->GetOrientation() != before ? 1 : 0;
   }
