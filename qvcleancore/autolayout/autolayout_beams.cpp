@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
@@ -11,6 +12,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
 #include "qvcleancore/objects/keydetails.h"
+#include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
@@ -102,6 +104,36 @@ bool CarriedByTie(const Note& note) {
   return from != nullptr && from->GetPitch() == note.GetPitch() && from->GetAccidental().accidental == note.GetAccidental().accidental;
 }
 
+// The stave's key signatures in list (tick) order, gathered once per stave so
+// that each bar finds its key in log n instead of walking the whole list.
+class AccidentalStaveKeys {
+ public:
+  AccidentalStaveKeys(const ObjectList& list, const IStave* stave) {
+    if (stave == nullptr) {
+      return;
+    }
+    for (const auto& entry : list) {
+      if (!entry.second || entry.second->GetClassId() != KeySig::kClassId) {
+        continue;
+      }
+      auto* keySig = dynamic_cast<KeySig*>(entry.second.get());
+      if (keySig != nullptr && keySig->GetStave().get() == stave) {
+        m_keys.push_back(keySig);
+      }
+    }
+  }
+
+  // The last at or before the tick, as the key signature lookup answers.
+  const KeySig* At(Tick tick) const {
+    const auto after = std::upper_bound(m_keys.begin(), m_keys.end(), tick,
+                                        [](Tick wanted, const KeySig* key) { return wanted < key->GetTick(); });
+    return after == m_keys.begin() ? nullptr : *(after - 1);
+  }
+
+ private:
+  std::vector<const KeySig*> m_keys;
+};
+
 }  // namespace
 
 void AutoLayout::AutoAccidentals() {
@@ -115,16 +147,15 @@ void AutoLayout::AutoAccidentals() {
     // has none, the key signature in force at the bar's first note decides.
     BarAccidentals written;
     const auto* stave = dynamic_cast<const Stave*>(notes.front()->GetStave().get());
+    const AccidentalStaveKeys keys(song->GetKeySigList(), stave);
     int currentBar = -1;
     KeySigType key = KeySigType::CMajor;
     for (const std::shared_ptr<Note>& note : notes) {
       const int bar = bars.BarAt(note->GetTick());
       if (bar != currentBar) {
         currentBar = bar;
-        const std::shared_ptr<KeySig> keySig =
-            stave != nullptr ? bl::KeySigUtils::KeySigForTick(song->GetKeySigList(), note->GetTick(), stave)
-                             : nullptr;
-        key = keySig ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor;
+        const KeySig* keySig = keys.At(note->GetTick());
+        key = keySig != nullptr ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor;
       }
       const NotePitch pitch = note->GetPitch();
       if (pitch < 0 || pitch >= kAccidentalPitches) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/log.h"
@@ -58,9 +59,17 @@ class OrientMiddleLines {
       const ClefType type = clefs.types[static_cast<std::size_t>(after - clefs.ticks.begin()) - 1];
       return bl::KeySigUtils::MidCOffset(*concrete, type, tick) + AutoLayout::kMiddleCPitch;
     }
-    const Expected<std::shared_ptr<Clef>> clef = bl::KeySigUtils::ClefForTick(m_song.GetKeySigList(), tick, concrete);
+    // A stave without a clef answers the same for every note: the list is
+    // not walked again for it.
+    Expected<std::shared_ptr<Clef>> clef = Fail(bl::KeySigUtils::ClefForTickError(at, ", but clefs is empty"));
+    if (found != m_byStave.end()) {
+      clef = bl::KeySigUtils::ClefForTick(m_song.GetKeySigList(), tick, concrete);
+    }
     if (!clef) {
-      QV_LOG_ERROR("{}", clef.error().Message());
+      // Once per stave: a long stave would otherwise log a line per note.
+      if (m_logged.insert(stave).second) {
+        QV_LOG_ERROR("{}", clef.error().Message());
+      }
       return std::nullopt;
     }
     if (!*clef) {
@@ -77,6 +86,7 @@ class OrientMiddleLines {
   };
   const ISong& m_song;
   std::unordered_map<const IStave*, Clefs> m_byStave;
+  mutable std::unordered_set<const IStave*> m_logged;
 };
 
 // A copy of the selection: the steps change the objects while they walk it.
@@ -291,15 +301,15 @@ void AutoLayout::AutoBeamOrientation() {
     // them again. Any value but Up counts as Down.
     std::array<std::pair<NotePitch, NotePitch>, 2> ends{};
     ends[before == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
+    // Setting an orientation places the beam for it (a beam on a locked
+    // track keeps both), so no further placing is needed.
     beam->SetOrientation(before == 1 ? 0 : 1);
-    beam->AutoBeam();
     ends[beam->GetOrientation() == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
     const int lowDown = std::min(ends[0].first, ends[0].second);
     const int highUp = std::max(ends[1].first, ends[1].second);
     const int wanted = std::abs(*middle - lowDown) < std::abs(*middle - highUp) ? 0 : 1;
     if (beam->GetOrientation() != wanted) {
       beam->SetOrientation(wanted);
-      beam->AutoBeam();
     }
     m_stats.beamsReOriented += beam->GetOrientation() != before ? 1 : 0;
   }

@@ -556,13 +556,16 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   const int numerator = context != nullptr ? context->GetControlFlags().defaultNumerator : kDefaultMeter;
   const int denominator = context != nullptr ? context->GetControlFlags().defaultDenominator : kDefaultMeter;
   const std::int64_t c = crotchet;
+  const BarLookup* bars =
+      options.bars != nullptr && options.bars->BuiltFor(crotchet, numerator, denominator) ? options.bars : nullptr;
 
   std::shared_ptr<Note> previous;
   while (remaining > 0) {
     const Tick at = ClampToTick(start);
-    const int bar = GetBarAtTick(globals, at, crotchet, numerator, denominator);
+    const int bar = bars != nullptr ? bars->BarAt(at) : GetBarAtTick(globals, at, crotchet, numerator, denominator);
     const std::int64_t barLength = GetBarLengthAtTick(globals, at, crotchet, numerator, denominator);
-    const std::int64_t barStart = GetBarStartTick(globals, bar, crotchet, numerator, denominator);
+    const std::int64_t barStart =
+        bars != nullptr ? bars->BarStart(bar) : GetBarStartTick(globals, bar, crotchet, numerator, denominator);
     const std::int64_t pos = start - barStart;
     const std::int64_t room = barLength - pos;
 

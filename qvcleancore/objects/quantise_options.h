@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class BarLookup;
+
 // What Quantise snaps.
 struct QuantiseArgs {
   Tick grid = 0;              // in ticks; 0 or less: no grid
@@ -27,6 +29,11 @@ struct SmartQuantiseOptions {
   // a crotchet: AutoQuantise 0, 1, 2 for 0, 1, 2; VisualQuantise 1, 2, 0;
   // any other value 0.
   std::int32_t staccatoIndex = 0;
+  // The bars of the song's globals list, for a visual quantise of many notes
+  // (which changes no time signature): asked in log n instead of walking the
+  // list for each piece. Used only when built for the same crotchet and
+  // default meter as the note asks with.
+  const BarLookup* bars = nullptr;
 };
 
 }  // namespace qv

@@ -110,9 +110,14 @@ ObjectList::const_iterator StartOfTicksFrom(const ObjectList& list, Tick tick) {
 }  // namespace
 
 std::shared_ptr<TimeSig> GetTimeSigAtTick(const ObjectList& list, Tick tick) {
+  // The walk passes every tempo mark since the last time signature: each is
+  // turned away by its class number, without a cast or a shared reference.
   for (auto it = std::make_reverse_iterator(EndOfTicksUpTo(list, tick)); it != list.rend(); ++it) {
-    if (auto timeSig = std::dynamic_pointer_cast<TimeSig>(it->second); timeSig && timeSig->GetTick() <= tick) {
-      return timeSig;
+    if (!it->second || it->second->GetClassId() != TimeSig::kClassId) {
+      continue;
+    }
+    if (auto* timeSig = dynamic_cast<TimeSig*>(it->second.get()); timeSig != nullptr && timeSig->GetTick() <= tick) {
+      return std::shared_ptr<TimeSig>(it->second, timeSig);
     }
   }
   return nullptr;

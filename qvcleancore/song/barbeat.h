@@ -103,6 +103,11 @@ class BarLookup {
   int BarAt(Tick tick) const;
   // GetBarStartTick of the same list, in O(log n).
   Tick BarStart(int bar) const;
+  // True when built for this crotchet and default meter.
+  bool BuiltFor(int crotchet, int defaultNumerator, int defaultDenominator) const {
+    return crotchet == m_crotchet && defaultNumerator == m_defaultNumerator &&
+           defaultDenominator == m_defaultDenominator;
+  }
 
  private:
   // The state of GetBarAtTick's walk before a time signature is taken.

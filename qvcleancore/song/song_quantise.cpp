@@ -4,12 +4,15 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/quantise_options.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/quantise_length_mode.h"
 #include "qvcleancore/song/song.h"
@@ -20,6 +23,10 @@ namespace qv {
 namespace {
 
 using Snapshot = std::vector<std::shared_ptr<const ISelectable>>;
+
+// The meter of bars before the first time signature when there is no
+// context to say it (as the notes count).
+constexpr int kVisualDefaultMeter = 4;
 
 // The selection as it stands now: objects selected or deselected during the
 // walk do not change it, and every object stays alive until the walk ends.
@@ -88,7 +95,21 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
   std::vector<std::uint64_t>& resultIds = ids != nullptr ? *ids : localIds;
   std::vector<VisualChange> changes;
 
-  for (const auto& object : TakeSnapshot(*m_selectList)) {
+  // The notes add notes and ties but no time signature: the bars of the
+  // globals list are worked out once for the whole walk.
+  const Snapshot snapshot = TakeSnapshot(*m_selectList);
+  const Tick barCrotchet = crotchet > 0 ? crotchet : GetCrotchetDuration();
+  std::optional<BarLookup> bars;
+  SmartQuantiseOptions options = *settings;
+  if (!snapshot.empty() && barCrotchet > 0) {
+    const int numerator = m_context != nullptr ? m_context->GetControlFlags().defaultNumerator : kVisualDefaultMeter;
+    const int denominator = m_context != nullptr ? m_context->GetControlFlags().defaultDenominator : kVisualDefaultMeter;
+    bars.emplace(barCrotchet, numerator, denominator);
+    bars->Reset(m_globalsList);
+    options.bars = &*bars;
+  }
+
+  for (const auto& object : snapshot) {
     // Asked between objects only, so a stop never leaves a note half done.
     if (stop != nullptr && (*stop)()) {
       break;
@@ -106,7 +127,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
       }
       changes.push_back(std::move(change));
     }
-    music->VisualQuantise(*settings, crotchet, resultIds);
+    music->VisualQuantise(options, crotchet, resultIds);
     if (changed != nullptr) {
       changes.back().ids.assign(resultIds.begin() + static_cast<std::ptrdiff_t>(firstNew), resultIds.end());
     }
