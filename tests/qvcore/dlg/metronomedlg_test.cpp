@@ -17,8 +17,8 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/dlg/dialog_control.h"
-#include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/dlg/settings_dialog_templates.h"
+#include "tests/qvcore/panes/scoped_midi_devices.h"
 #include "tests/support/fake_click_players.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
@@ -52,16 +52,12 @@ class MetronomeDlgTest : public ::testing::Test {
     context.controlFlags->oneBasedPatches = false;
     context.controlFlags->allMidiOutput = false;
     test::DefineSettingsDialogTemplates(dialogs);
-    m_previousPlayers = InstallMidiPlayers(
-        {[this](std::int32_t device) { return std::make_unique<test::FakeNotePlayer>(log, device); },
-         [this] { return std::make_unique<test::FakeMetronomePlayer>(log); }});
+    devices.SetPlayers({[this](std::int32_t device) { return std::make_unique<test::FakeNotePlayer>(log, device); },
+                        [this] { return std::make_unique<test::FakeMetronomePlayer>(log); }});
     // The piano's clicks, on the synthesizer.
     args = {false, false, 84, 110, 480, 0, 0, 72, 75, 240, 0, 0, 1, {"Port A", "FM Synth", "Mapper"}, 1};
   }
-  ~MetronomeDlgTest() override {
-    InstallMidiPlayers(std::move(m_previousPlayers));
-    SetResourceStringLoader(std::move(m_previousLoader));
-  }
+  ~MetronomeDlgTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
 
   // Runs the dialog on the record; the user plays the script.
   int Run(test::FakeDialogs::Script script, std::uint8_t beatsPerBar = 4) {
@@ -78,6 +74,7 @@ class MetronomeDlgTest : public ::testing::Test {
   }
 
   Log log;
+  test::ScopedMidiDevices devices;
   ResourceInterface resources;
   test::FakeContext context;
   test::FakeWindowFactory factory;
@@ -86,7 +83,6 @@ class MetronomeDlgTest : public ::testing::Test {
 
  private:
   ResourceStringLoader m_previousLoader;
-  MidiPlayers m_previousPlayers;
 };
 
 TEST_F(MetronomeDlgTest, ASoundFillsTheFieldsInTheUsersNumberingAndReopeningShowsItAgain) {

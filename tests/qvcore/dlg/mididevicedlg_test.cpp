@@ -13,8 +13,8 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/dlg/dialog_control.h"
-#include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/dlg/settings_dialog_templates.h"
+#include "tests/qvcore/panes/scoped_midi_devices.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
@@ -51,32 +51,17 @@ class MidiDeviceDlgTest : public ::testing::Test {
     context.resourceInterface = &resources;
     test::DefineSettingsDialogTemplates(dialogs);
   }
-  ~MidiDeviceDlgTest() override {
-    if (m_installed) {
-      InstallMidiDeviceLists(std::move(m_previousLists));
-    }
-    SetResourceStringLoader(std::move(m_previousLoader));
-  }
+  ~MidiDeviceDlgTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
 
   // The system's device lists, with these default device numbers.
   void InstallDefaults(int output, int input) {
-    MidiDeviceLists lists;
-    lists.outputs = [] { return kOutputs; };
-    lists.inputs = [] { return kInputs; };
-    lists.defaultSelection = [output, input] {
-      MidiDeviceSelection selection;
-      selection.playDevice = selection.passThroughDevice = selection.metronomeDevice = selection.notePlayerDevice =
-          output;
-      selection.recordDevice = input;
-      selection.hasOutputDevice = output != kNoDevice;
-      selection.hasInputDevice = input != kNoDevice;
-      return selection;
-    };
-    MidiDeviceLists previous = InstallMidiDeviceLists(std::move(lists));
-    if (!m_installed) {
-      m_previousLists = std::move(previous);
-      m_installed = true;
-    }
+    MidiDeviceSelection selection;
+    selection.playDevice = selection.passThroughDevice = selection.metronomeDevice = selection.notePlayerDevice =
+        output;
+    selection.recordDevice = input;
+    selection.hasOutputDevice = output != kNoDevice;
+    selection.hasInputDevice = input != kNoDevice;
+    devices.SetLists(kOutputs, kInputs, selection);
   }
 
   // Runs the dialog on the record; the user plays the script.
@@ -86,6 +71,7 @@ class MidiDeviceDlgTest : public ::testing::Test {
     return dlg::RunModal(&factory, dialog, nullptr, MidiDeviceDlg::kTemplateId);
   }
 
+  test::ScopedMidiDevices devices;
   ResourceInterface resources;
   test::FakeContext context;
   test::FakeWindowFactory factory;
@@ -93,8 +79,6 @@ class MidiDeviceDlgTest : public ::testing::Test {
 
  private:
   ResourceStringLoader m_previousLoader;
-  MidiDeviceLists m_previousLists;
-  bool m_installed = false;
 };
 
 dlg::MidiDeviceArgs Record(int player, int passThrough, int metronome) {

@@ -17,8 +17,8 @@
 #include "qvcleancore/song/song.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
-#include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/dlg/settings_dialog_templates.h"
+#include "tests/qvcore/panes/scoped_midi_devices.h"
 #include "tests/support/fake_click_players.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
@@ -60,29 +60,13 @@ class FrameSettingsCommandsTest : public ::testing::Test {
     context.undoManager = &env.undoManager;
     context.song = env.song;
     DefineSettingsDialogTemplates(dialogs);
-    Install(kOutputs, kInputs);
-    m_previousPlayers = InstallMidiPlayers(
-        {[this](std::int32_t device) { return std::make_unique<FakeNotePlayer>(log, device); },
-         [this] { return std::make_unique<FakeMetronomePlayer>(log); }});
+    devices.SetLists(kOutputs, kInputs);
+    devices.SetPlayers({[this](std::int32_t device) { return std::make_unique<FakeNotePlayer>(log, device); },
+                        [this] { return std::make_unique<FakeMetronomePlayer>(log); }});
     frame = new QVFrameWindow(&context, {}, &factory);
     factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
   }
-  ~FrameSettingsCommandsTest() override {
-    InstallMidiPlayers(std::move(m_previousPlayers));
-    InstallMidiDeviceLists(std::move(m_previousLists));
-    SetResourceStringLoader(std::move(m_previousLoader));
-  }
-
-  void Install(std::vector<MidiDeviceEntry> outputs, std::vector<MidiDeviceEntry> inputs) {
-    MidiDeviceLists lists;
-    lists.outputs = [outputs] { return outputs; };
-    lists.inputs = [inputs] { return inputs; };
-    MidiDeviceLists previous = InstallMidiDeviceLists(std::move(lists));
-    if (!m_installed) {
-      m_previousLists = std::move(previous);
-      m_installed = true;
-    }
-  }
+  ~FrameSettingsCommandsTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
 
   void Run(int command, int templateId, FakeDialogs::Script user) {
     dialogs.Then(templateId, std::move(user));
@@ -98,6 +82,7 @@ class FrameSettingsCommandsTest : public ::testing::Test {
             static_cast<std::uint32_t>(Flags().metronomeMode)};
   }
 
+  ScopedMidiDevices devices;
   TestSongEnvironment env;
   FakeContext context;
   FakeWindowFactory factory;
@@ -107,9 +92,6 @@ class FrameSettingsCommandsTest : public ::testing::Test {
 
  private:
   ResourceStringLoader m_previousLoader;
-  MidiDeviceLists m_previousLists;
-  MidiPlayers m_previousPlayers;
-  bool m_installed = false;
 };
 
 TEST_F(FrameSettingsCommandsTest, WithoutDevicesToChooseTheCommandsSaySoAndOpenNoDialog) {
@@ -130,7 +112,7 @@ TEST_F(FrameSettingsCommandsTest, WithoutDevicesToChooseTheCommandsSaySoAndOpenN
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Install(c.outputs, c.inputs);
+    devices.SetLists(c.outputs, c.inputs);
     dialogs.opened.clear();
     ScriptedMessageBox box{kAnswerOk};
     frame->OnCommand(c.command);
