@@ -86,6 +86,10 @@ class SimpleMetronomePlayer final : public IMetronomePlayer {
     if (!m_running) {
       return 0;
     }
+    // A long click would hold the caller (the user-interface thread) for
+    // its whole length: it is cut short, and so is every routine still to
+    // run, before the queue's deletion waits for them.
+    m_notePlayer->StopNotes();
     // The completion event is signalled once the queue is gone and its last
     // routine has returned; the idle event once no click plays.
     bool deleted = win::Winmm().deleteTimerQueueEx(std::exchange(m_queue, nullptr), m_completion) != FALSE;
@@ -94,9 +98,6 @@ class SimpleMetronomePlayer final : public IMetronomePlayer {
     } else if (!deleted) {
       std::printf("DeleteTimerQueue failed (%lu)\n", ::GetLastError());
     }
-    // A long click would hold the caller (the user-interface thread) for
-    // its whole length: it is cut short, and so is any routine still to run.
-    m_notePlayer->StopNotes();
     // Without a deletion the completion event would never come.
     const HANDLE both[] = {m_idle, m_completion};
     if (::WaitForMultipleObjects(deleted ? 2 : 1, both, TRUE, INFINITE) == WAIT_FAILED) {
