@@ -34,6 +34,7 @@
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
+#include "qvwin32/midi/noteplayer.h"
 #include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
 #include "qvwin32/printing.h"
@@ -324,6 +325,7 @@ int RunApplication(int argc, const char* const* argv) {
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
   InstallMidiDeviceLists({&win::GetMidiOutputDevices, &win::GetMidiInputDevices, &win::GetDefaultMidiDeviceSelection});
+  InstallMidiPlayers({&play::CreateSimpleNotePlayer, &play::CreateMetronomePlayer});
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of windows that draw only fills and bitmaps and the paints of

@@ -36,5 +36,8 @@ inline constexpr int kInsertBars = 32950;
 inline constexpr int kDeleteBars = 32951;
 inline constexpr int kAutoLayout = 356;
 inline constexpr int kAutoLayoutWholeScore = 32921;
+// Settings
+inline constexpr int kMidiDevices = 463;
+inline constexpr int kMetronome = 32970;
 
 }  // namespace qv::cmd

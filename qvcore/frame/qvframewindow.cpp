@@ -168,6 +168,7 @@ void QVFrameWindow::Setup() {
   RegisterPaneCommands();
   RegisterPageCommands();
   RegisterScoreCommands();
+  RegisterSettingsCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

@@ -191,6 +191,10 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RunQuantise();
   void RunShift();
   void RunInsertOrDeleteBars(bool insert);
+  // The Settings menu's MIDI device and metronome dialogs.
+  void RegisterSettingsCommands();
+  void CMMidiDevices();
+  void CMMetronome();
   // The automatic layout over the selection, or over the whole song, which
   // it selects first.
   void RunAutoLayout(bool wholeScore);

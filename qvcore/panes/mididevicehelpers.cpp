@@ -23,6 +23,11 @@ MidiDeviceLists& Installed() {
   return lists;
 }
 
+MidiPlayers& InstalledPlayers() {
+  static MidiPlayers players;
+  return players;
+}
+
 std::vector<MidiDeviceEntry> Outputs() {
   const auto& list = Installed().outputs;
   return list ? list() : std::vector<MidiDeviceEntry>{};
@@ -118,6 +123,24 @@ void LogMidiDevices() {
   for (const MidiDeviceEntry& device : midi_device_helpers::Inputs()) {
     QV_LOG_INFO("MIDI input device {}: {}", device.id, OutsideText(device.name));
   }
+}
+
+std::vector<MidiDeviceEntry> ListMidiOutputDevices() { return midi_device_helpers::Outputs(); }
+
+std::vector<MidiDeviceEntry> ListMidiInputDevices() { return midi_device_helpers::Inputs(); }
+
+MidiPlayers InstallMidiPlayers(MidiPlayers players) {
+  return std::exchange(midi_device_helpers::InstalledPlayers(), std::move(players));
+}
+
+std::unique_ptr<play::INotePlayer> MakeNotePlayer(std::int32_t deviceId) {
+  const auto& make = midi_device_helpers::InstalledPlayers().notePlayer;
+  return make ? make(deviceId) : nullptr;
+}
+
+std::unique_ptr<play::IMetronomePlayer> MakeMetronomePlayer() {
+  const auto& make = midi_device_helpers::InstalledPlayers().metronomePlayer;
+  return make ? make() : nullptr;
 }
 
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists) {

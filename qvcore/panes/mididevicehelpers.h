@@ -2,13 +2,17 @@
 
 // The system's MIDI devices as the program sees them, and what the program
 // does with its defaults: the choices the MIDI device dialog preselects and
-// the start-up configuration of the default devices. The device lists come
-// from the platform, which installs them at start-up; without an
-// installation there are no devices.
+// the start-up configuration of the default devices. The device lists, and
+// the players that sound single notes and clicks on them, come from the
+// platform, which installs them at start-up; without an installation there
+// are no devices and no players.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/settings/midi_device_entry.h"
 #include "qvcleancore/settings/midi_device_selection.h"
 
@@ -28,6 +32,23 @@ struct MidiDeviceLists {
 // Makes these the lists every helper reads; returns the lists before.
 MidiDeviceLists InstallMidiDeviceLists(MidiDeviceLists lists);
 const MidiDeviceLists& GetMidiDeviceLists();
+
+// The installed lists' devices; empty without an installation.
+std::vector<MidiDeviceEntry> ListMidiOutputDevices();
+std::vector<MidiDeviceEntry> ListMidiInputDevices();
+
+// The platform's makers of the single-note player on an output device and
+// of the metronome player. An empty function makes nothing.
+struct MidiPlayers {
+  std::function<std::unique_ptr<play::INotePlayer>(std::int32_t deviceId)> notePlayer;
+  std::function<std::unique_ptr<play::IMetronomePlayer>()> metronomePlayer;
+};
+
+// Makes these the players' makers; returns the makers before.
+MidiPlayers InstallMidiPlayers(MidiPlayers players);
+// Null when none is installed.
+std::unique_ptr<play::INotePlayer> MakeNotePlayer(std::int32_t deviceId);
+std::unique_ptr<play::IMetronomePlayer> MakeMetronomePlayer();
 
 // Logs every output device (the MIDI mapper last) and every input device of
 // the installed lists at info level, one line each: "MIDI output device {}:

@@ -5,7 +5,6 @@
 #include <limits>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "qvcleancore/settings/iconfig.h"
@@ -87,6 +86,10 @@ class SimpleMetronomePlayer final : public IMetronomePlayer {
     if (!m_running) {
       return 0;
     }
+    // A long click would hold the caller (the user-interface thread) for
+    // its whole length: it is cut short, and so is every routine still to
+    // run, before the queue's deletion waits for them.
+    m_notePlayer->StopNotes();
     // The completion event is signalled once the queue is gone and its last
     // routine has returned; the idle event once no click plays.
     bool deleted = win::Winmm().deleteTimerQueueEx(std::exchange(m_queue, nullptr), m_completion) != FALSE;
@@ -173,14 +176,23 @@ void SimpleNotePlayer::PlayNote(std::uint16_t channel, std::uint16_t program, st
   send(out, ShortMessage(0xB0u + ch, 0x1B, 0x7F));
   send(out, ShortMessage(0x90u + ch, note, velocity));
   if (durationMs > 0) {
-    // A sleep may end early by a part of the system's tick: sleep again for
-    // what is left.
+    // A wait may end early (by a part of the system's tick, or spuriously):
+    // it goes on for what is left unless the notes were stopped.
     const auto deadline = DeadlineAfter(durationMs);
-    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
-      std::this_thread::sleep_for(deadline - now);
+    std::unique_lock lock(m_stopMutex);
+    while (!m_stopped && std::chrono::steady_clock::now() < deadline) {
+      m_stopSignal.wait_until(lock, deadline);
     }
   }
   send(out, ShortMessage(0x80u + ch, note, 0));
+}
+
+void SimpleNotePlayer::StopNotes() {
+  {
+    const std::lock_guard lock(m_stopMutex);
+    m_stopped = true;
+  }
+  m_stopSignal.notify_all();
 }
 
 std::unique_ptr<INotePlayer> CreateSimpleNotePlayer(std::int32_t deviceId) {

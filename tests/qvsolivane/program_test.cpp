@@ -879,6 +879,69 @@ TEST(ProgramClose, ClosingStoresTheFiltersAndColoursInTheSettingsFile) {
   EXPECT_THAT(written, HasSubstr("Colors"));
 }
 
+// One run of the program on the settings file through the harness's steps,
+// closed at the end.
+Finished RunOnSettings(const fs::path& settings, const std::wstring& steps) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 " + steps + L" --close -- " + Quoted(Program()) +
+                            L" --hidesplash --config " + Quoted(settings.wstring()) + L" --log-file " +
+                            Quoted((settings.parent_path() / "run.log").wstring());
+  return RunToEnd(line, 120000);
+}
+
+// Where a picture of a step goes: the test output folder, or the test's own.
+std::wstring PicturePath(const fs::path& folder, const std::string& name) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();
+}
+
+// The Settings menu's Metronome item opens its dialog (the MIDI mapper is
+// always there to click on); cancelled, the settings file is written as a
+// run without the dialog writes it; confirmed, it holds the metronome's
+// notes.
+TEST(ProgramSettingsDialogs, TheMetronomeDialogOpensFromTheMenuAndOnlyOkChangesTheSettings) {
+  const fs::path folder = FreshFolder("metronome");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  const Finished first = RunOnSettings(settings, L"");
+  ASSERT_FALSE(first.timedOut) << first.out << first.err;
+  const std::string settled = ReadAll(settings);
+  ASSERT_THAT(settled, Not(HasSubstr("DownPitch")));
+
+  const std::wstring png = PicturePath(folder, "program-metronome-dialog.png");
+  const Finished cancelled = RunOnSettings(settings, L"--command 32970 --shot " + Quoted(png) + L" --pause 1500");
+  ASSERT_FALSE(cancelled.timedOut) << cancelled.out << cancelled.err;
+  EXPECT_EQ(HarnessValue(cancelled.out, "exit-code"), "0") << cancelled.out << cancelled.err;
+  // The one box closed is the dialog (the harness reads its labels and
+  // buttons, not its fields: the picture shows those).
+  const std::vector<std::string> boxes = LinesStartingWith(cancelled.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << cancelled.out;
+  EXPECT_THAT(boxes[0], HasSubstr("| Down | Note | Up | Note | Sound | Count in (bars) |"));
+  EXPECT_EQ(ReadAll(settings), settled);
+
+  const Finished confirmed = RunOnSettings(settings, L"--command 32970 --confirm 1500");
+  ASSERT_FALSE(confirmed.timedOut) << confirmed.out << confirmed.err;
+  EXPECT_EQ(HarnessValue(confirmed.out, "exit-code"), "0") << confirmed.out << confirmed.err;
+  EXPECT_THAT(ReadAll(settings), HasSubstr("DownPitch = 84"));
+}
+
+// Wine here has no MIDI device: the MIDI Devices item says so and opens no
+// dialog.
+TEST(ProgramSettingsDialogs, MidiDevicesWithoutDevicesSaysSo) {
+  if (::midiOutGetNumDevs() > 0 || ::midiInGetNumDevs() > 0) {
+    GTEST_SKIP() << "this machine has MIDI devices";
+  }
+  const fs::path folder = FreshFolder("mididevices-dialog");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  const Finished run = RunOnSettings(
+      settings, L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices.png")) + L" --pause 1500");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("box | No valid midi devices found |"));
+}
+
 TEST(ProgramPrinting, PrintWithoutAPrinterSaysSoAndTheProgramGoesOn) {
   DWORD needed = 0;
   DWORD count = 0;

@@ -4,6 +4,8 @@
 #include "qvwin32/midi/noteplayer.h"
 
 #include <chrono>
+#include <future>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,29 @@ TEST(NotePlayerTest, TheNoteSoundsForItsDurationOnADeviceSharedWithTheOtherPlaye
   first.reset();
   second.reset();
   EXPECT_EQ(winmm.Count("midiOutClose"), 1);
+}
+
+// Waits at most ten seconds for a call that must end at once; a call that
+// does not is a fault the test reports (and then waits out).
+template <typename Call>
+bool EndsPromptly(Call call) {
+  std::future<void> running = std::async(std::launch::async, std::move(call));
+  return running.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+TEST(NotePlayerTest, StoppedNotesEndAtOnceWithTheirNoteOffAndSoDoesEveryLaterNote) {
+  ScriptedWinmm winmm({{"Synth", MOD_SYNTH}});
+  auto player = CreateSimpleNotePlayer(0);
+  std::future<void> sounding =
+      std::async(std::launch::async, [&player] { player->PlayNote(0, 0, 60, 100, 100000); });
+  while (NotesOn(winmm.ShortMessages()).empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  player->StopNotes();
+  ASSERT_EQ(sounding.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(winmm.ShortMessages().back(), Message(0x80, 60, 0));
+  EXPECT_TRUE(EndsPromptly([&player] { player->PlayNote(0, 0, 62, 100, 100000); }));
+  EXPECT_EQ(winmm.ShortMessages().back(), Message(0x80, 62, 0));
 }
 
 TEST(NotePlayerTest, APlayerWhoseDeviceCannotBeOpenedStaysSilent) {
@@ -168,12 +193,14 @@ TEST(MetronomePlayerTest, ClicksComeEveryHalfSecondOnTimerThreadsAccentingTheFir
               ::testing::Each(77u));
 }
 
-TEST(MetronomePlayerTest, StopWaitsForAClickLongerThanThePeriodToEnd) {
+// Stop is called on the user-interface thread: a click of any length is cut
+// short, every click still ends with its note-off.
+TEST(MetronomePlayerTest, StopEndsClicksLongerThanThePeriodAtOnce) {
   ScriptedWinmm winmm({{"Synth", MOD_SYNTH}});
   auto metronome = CreateMetronomePlayer();
-  ASSERT_EQ(metronome->Start(TestClicks(4, 700)), 0);
+  ASSERT_EQ(metronome->Start(TestClicks(4, 100000)), 0);
   WaitForNotes(winmm, 2);  // the second click starts while the first plays
-  metronome->Stop();
+  EXPECT_TRUE(EndsPromptly([&metronome] { metronome->Stop(); }));
   const std::vector<DWORD> heard = winmm.ShortMessages();
   int on = 0;
   int off = 0;

@@ -159,6 +159,16 @@ void FakeDialogPeer::SelectRows(int id, const std::vector<int>& rows) {
   dialog.OnListBoxSelChange(id);
 }
 
+void FakeDialogPeer::ChooseItem(int id, int index) {
+  FakeControlState* state = Find(id);
+  if (ended || state == nullptr || !state->enabled || index < 0 ||
+      index >= static_cast<int>(state->combo.items.size())) {
+    return;
+  }
+  state->combo.selected = index;
+  dialog.OnComboBoxSelChange(id);
+}
+
 int FakeDialogPeer::DoModal() {
   m_owner.opened.push_back(templateId);
   if (m_knownTemplate) {

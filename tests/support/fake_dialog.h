@@ -79,6 +79,9 @@ class FakeDialogPeer final : public IDialogPeer {
   void Type(int id, const std::string& text);
   // The user makes exactly these rows of a list box the selected ones.
   void SelectRows(int id, const std::vector<int>& rows);
+  // The user picks the item at that index from a drop-down list; a disabled
+  // box or an index outside its items does nothing.
+  void ChooseItem(int id, int index);
   // The control's state; fails the test for an id the template lacks.
   FakeControlState& Control(int id);
   bool Has(int id) const { return controls.count(id) != 0; }
