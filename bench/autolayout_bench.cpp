@@ -1,6 +1,7 @@
 // The automatic layout run with the default options over the whole song,
-// everything selected, inside one open undo step as the frame command runs
-// it: the 19,000-note orchestral score of the MIDI benchmark, and generated
+// everything selected, inside one open undo step and on a worker thread
+// with the bus flagged for a background run, as the frame command runs it
+// (so the run's notifications are dropped, not delivered): the 19,000-note orchestral score of the MIDI benchmark, and generated
 // one-stave songs of 10k, 50k and 100k notes (quavers, semiquavers and
 // crotchets a little off the grid, chords, and the odd overlap). The song
 // is made again, untimed, for every iteration.
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -105,6 +107,15 @@ std::shared_ptr<AutoLayout> PrepareRun(const RunParts& parts, const qv::dlg::Aut
   return MakeBenchRun(parts, args);
 }
 
+// The run on a worker thread while the bus drops what other threads
+// publish, as the program runs it.
+AutoLayoutStats ExecuteInBackground(const RunParts& parts, const std::shared_ptr<AutoLayout>& run) {
+  parts.notifier->SetBackgroundRun(true);
+  AutoLayoutStats stats = std::async(std::launch::async, [&run] { return run->Execute(); }).get();
+  parts.notifier->SetBackgroundRun(false);
+  return stats;
+}
+
 // Times whole runs, each over a song made afresh (untimed) by make().
 template <typename MakeSong>
 void TimeWholeRuns(benchmark::State& state, MakeSong make) {
@@ -118,7 +129,7 @@ void TimeWholeRuns(benchmark::State& state, MakeSong make) {
     notes = parts.song->GetNoteList().size();
     const auto run = PrepareRun(parts, args);
     state.ResumeTiming();
-    stats = run->Execute();
+    stats = ExecuteInBackground(parts, run);
     state.PauseTiming();
     Check(!stats.stopped, "the run stopped");
     made.reset();
@@ -160,7 +171,7 @@ void StepBound(benchmark::State& state) {
     };
     run->SubscribeProgress(lap);
     state.ResumeTiming();
-    run->Execute();
+    ExecuteInBackground(PartsOf(*song), run);
     lap("");
     state.PauseTiming();
     song.reset();
