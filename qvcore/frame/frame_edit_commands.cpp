@@ -66,6 +66,8 @@ constexpr const char* kReplicateNoLength =
 // holding the program for hours.
 constexpr int kReplicateMaxCopies = 1000;
 constexpr const char* kReplicateTooMany = "Replicate makes at most 1000 copies at a time.";
+constexpr const char* kReplicateBeyondEnd =
+    "Replicate made no copies: the first copy would lie beyond the last tick a song can hold.";
 constexpr const char* kReplicateLocked = "Replicate made no copies: every track is locked.";
 constexpr const char* kReplicateNotCopied = "Replicate made no copies: the selection could not be copied.";
 constexpr const char* kRefusalReason = "the automatic layout is running";
@@ -322,6 +324,8 @@ void QVFrameWindow::RunReplicate() {
     refusal = frame_edit::kReplicateTooMany;
   } else if (!song->GetTracks().empty() && !bl::TrackListUtils::GetFirstEditableTrack(song->GetTracks())) {
     refusal = frame_edit::kReplicateLocked;
+  } else if (!ReplicaTick(*song, *m_context, selection->GetStartObject()->GetTick(), args.bars, args.beats, 1)) {
+    refusal = frame_edit::kReplicateBeyondEnd;
   }
   if (refusal != nullptr) {
     Ask(refusal, frame_edit::kButtonsOk, frame_edit::kIconWarning);

@@ -361,6 +361,8 @@ TEST_F(ReplicateTest, CommandsThatCannotCopyExplainWhyAndLeaveNoUndoStep) {
        "Replicate made no copies: a copy needs a length of at least one bar or one beat.", true},
       {"too many", true, false, "1", "0", "1001", "Replicate makes at most 1000 copies at a time.", true},
       {"every track locked", true, true, "1", "0", "2", "Replicate made no copies: every track is locked.", true},
+      {"beyond the end", true, false, "999999999", "0", "1",
+       "Replicate made no copies: the first copy would lie beyond the last tick a song can hold.", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
