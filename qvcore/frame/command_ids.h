@@ -34,6 +34,7 @@ inline constexpr int kShift = 316;
 inline constexpr int kCompress = 317;
 inline constexpr int kInsertBars = 32950;
 inline constexpr int kDeleteBars = 32951;
+inline constexpr int kReplicate = 32955;
 inline constexpr int kAutoLayout = 356;
 inline constexpr int kAutoLayoutWholeScore = 32921;
 // Settings

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/note_duration_names.h"
@@ -32,10 +35,12 @@
 #include "qvcore/dlg/autolayoutdlg.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/editcommanddlgs.h"
+#include "qvcore/files/selection_copy.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/util/file_utils.h"
 
 namespace qv {
 
@@ -51,6 +56,20 @@ constexpr const char* kAutoLayoutUndoName = "Auto Layout";
 constexpr const char* kNothingSelected =
     "Auto Layout works on the selection, and nothing is selected. Select what to lay out, or use Auto Layout "
     "Whole Score.";
+constexpr const char* kReplicateUndoName = "Replicate";
+constexpr const char* kReplicateNothingSelected =
+    "Replicate works on the selection, and nothing is selected. Select what to replicate first.";
+constexpr const char* kReplicateNoCount = "Replicate made no copies: the count is 0.";
+constexpr const char* kReplicateNoLength =
+    "Replicate made no copies: a copy needs a length of at least one bar or one beat.";
+// Each copy is a paste of its own: the bound keeps a mistyped count from
+// holding the program for hours.
+constexpr int kReplicateMaxCopies = 1000;
+constexpr const char* kReplicateTooMany = "Replicate makes at most 1000 copies at a time.";
+constexpr const char* kReplicateBeyondEnd =
+    "Replicate made no copies: the first copy would lie beyond the last tick a song can hold.";
+constexpr const char* kReplicateLocked = "Replicate made no copies: every track is locked.";
+constexpr const char* kReplicateNotCopied = "Replicate made no copies: the selection could not be copied.";
 constexpr const char* kRefusalReason = "the automatic layout is running";
 constexpr auto kPumpInterval = std::chrono::milliseconds(15);
 constexpr int kButtonsOk = 0;
@@ -185,6 +204,7 @@ void QVFrameWindow::RegisterScoreCommands() {
   m_registry.Register(cmd::kShift, [this] { RunShift(); });
   m_registry.Register(cmd::kInsertBars, [this] { RunInsertOrDeleteBars(true); });
   m_registry.Register(cmd::kDeleteBars, [this] { RunInsertOrDeleteBars(false); });
+  m_registry.Register(cmd::kReplicate, [this] { RunReplicate(); });
   m_registry.Register(cmd::kAutoLayout, [this] { RunAutoLayout(false); });
   m_registry.Register(cmd::kAutoLayoutWholeScore, [this] { RunAutoLayout(true); });
 }
@@ -277,6 +297,68 @@ void QVFrameWindow::RunInsertOrDeleteBars(bool insert) {
     song->DeleteTime(length, start, stave, frame_edit::kDeleteUndoName);
   }
   Refresh();
+}
+
+void QVFrameWindow::RunReplicate() {
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  if (song == nullptr || !IsPlayerStopped()) {
+    return;
+  }
+  const ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr || selection->GetStartObject() == nullptr) {
+    Ask(frame_edit::kReplicateNothingSelected, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    return;
+  }
+  dlg::ReplicateArgs args = m_replicateArgs;
+  dlg::ReplicateDlg dialog(&args);
+  if (dlg::RunModal(m_factory, dialog, this, dlg::ReplicateDlg::kTemplateId) != 0) {
+    return;
+  }
+  m_replicateArgs = args;
+  const char* refusal = nullptr;
+  if (args.count <= 0) {
+    refusal = frame_edit::kReplicateNoCount;
+  } else if (args.bars <= 0 && args.beats <= 0) {
+    refusal = frame_edit::kReplicateNoLength;
+  } else if (args.count > frame_edit::kReplicateMaxCopies) {
+    refusal = frame_edit::kReplicateTooMany;
+  } else if (!song->GetTracks().empty() && !bl::TrackListUtils::GetFirstEditableTrack(song->GetTracks())) {
+    refusal = frame_edit::kReplicateLocked;
+  } else if (!ReplicaTick(*song, *m_context, selection->GetStartObject()->GetTick(), args.bars, args.beats, 1)) {
+    refusal = frame_edit::kReplicateBeyondEnd;
+  }
+  if (refusal != nullptr) {
+    Ask(refusal, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    return;
+  }
+
+  std::filesystem::path copyPath;
+  std::optional<Tick> start;
+  try {
+    copyPath = MakeUniqueTempPath();
+    start = WriteSelectionCopy(*m_context, *song, copyPath);
+  } catch (const std::exception& error) {
+    QV_LOG_ERROR("replicate: the selection could not be copied: {}", error.what());
+  }
+  int made = 0;
+  if (start) {
+    const frame_edit::SongOperation operation(*song, frame_edit::kReplicateUndoName);
+    const FilterMap& filters = m_context->GetFilters();
+    const auto paste = filters.find(FilterKind::Paste);
+    made = ReplicatePaste(*m_context, copyPath, *start, args.bars, args.beats, args.count,
+                          paste != filters.end() ? &paste->second : nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(copyPath, ignored);
+  Refresh();
+  if (!start) {
+    Ask(frame_edit::kReplicateNotCopied, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+  } else if (made < args.count) {
+    // The rest would have landed beyond the song's last tick, or could not
+    // be read back.
+    Ask("Replicate made " + std::to_string(made) + " of " + std::to_string(args.count) + " copies.",
+        frame_edit::kButtonsOk, frame_edit::kIconWarning);
+  }
 }
 
 void QVFrameWindow::RunAutoLayout(bool wholeScore) {

@@ -19,6 +19,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/dialogdata/edit_command_args.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/commands/message_parser.h"
@@ -195,6 +196,9 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterSettingsCommands();
   void CMMidiDevices();
   void CMMetronome();
+  // Copies of the selection laid one after the other; the dialog starts
+  // from the values confirmed the last time.
+  void RunReplicate();
   // The automatic layout over the selection, or over the whole song, which
   // it selects first.
   void RunAutoLayout(bool wholeScore);
@@ -234,6 +238,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   std::atomic<bool> m_loadingDocument{false};
   std::atomic<bool> m_autoLayoutRunning{false};
   AutoLayoutExecutor m_autoLayoutExecutor;
+  dlg::ReplicateArgs m_replicateArgs;
   // Display messages posted and not yet handled; past the limit the page
   // is rebuilt instead and nothing more is posted until they are handled.
   int m_pendingDisplayMessages = 0;

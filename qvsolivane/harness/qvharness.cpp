@@ -28,6 +28,10 @@
 //     --expose          the system's repaint of the whole main window with
 //                       its panes, as when a window over it goes away: it is
 //                       invalidated from outside the program (repeatable)
+//     --fill ID=TEXT    wait up to 5 seconds for a dialog of the program with
+//                       the control ID and set that control's text to TEXT,
+//                       as typing would, before a --confirm presses its OK
+//                       (repeatable)
 //     --pause MS        wait between the steps before and after it,
 //                       answering any box the program shows meanwhile
 //                       (repeatable)
@@ -205,9 +209,9 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, Expose, Pause, Confirm, Shot, Throw } kind = Kind::Command;
-  int value = 0;  // command id, virtual key or milliseconds
-  std::wstring pane;  // the pane of a click, the file of a shot
+  enum class Kind { Command, Key, Click, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
+  int value = 0;  // command id, virtual key, milliseconds or control id
+  std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
   POINT point{};
 };
 
@@ -378,6 +382,24 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Command:
       ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
       return true;
+    case Step::Kind::Fill: {
+      DWORD processId = 0;
+      ::GetWindowThreadProcessId(main, &processId);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < until) {
+        Boxes boxes{processId, {}};
+        ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
+        for (HWND box : boxes.found) {
+          if (HWND control = ::GetDlgItem(box, step.value); control != nullptr) {
+            ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.pane.c_str()));
+            return true;
+          }
+        }
+        ::Sleep(50);
+      }
+      std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
+      return false;
+    }
     case Step::Kind::Shot:
       return SaveWindowPng(main, step.pane);
     case Step::Kind::Pause:
@@ -491,6 +513,14 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       steps.push_back(step);
+    } else if (i + 1 < argc && arg == L"--fill") {
+      const std::wstring fill = argv[++i];
+      const std::size_t equals = fill.find(L'=');
+      if (equals == std::wstring::npos || _wtoi(fill.substr(0, equals).c_str()) == 0) {
+        std::fprintf(stderr, "qvharness: a fill is ID=TEXT, not %s\n", Narrow(fill).c_str());
+        return 1;
+      }
+      steps.push_back({Step::Kind::Fill, _wtoi(fill.substr(0, equals).c_str()), fill.substr(equals + 1), {}});
     } else if (i + 1 < argc && arg == L"--pause") {
       steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
     } else if (i + 1 < argc && arg == L"--confirm") {

@@ -497,13 +497,14 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
   }
 }
 
-// A standard MIDI file of eight crotchets on MIDI channel 1 (division 96),
-// climbing a C major scale from `firstKey`: in format 0, or in format 1 as
-// its one chunk.
-std::string EightCrotchets(int format, int firstKey) {
+// A standard MIDI file of eight crotchets (or fewer) on MIDI channel 1
+// (division 96), climbing a C major scale from `firstKey`: in format 0, or
+// in format 1 as its one chunk.
+std::string EightCrotchets(int format, int firstKey, std::size_t count = 8) {
   static constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
   std::string events;
-  for (const int step : kScale) {
+  for (std::size_t i = 0; i < count && i < std::size(kScale); ++i) {
+    const int step = kScale[i];
     const char key = static_cast<char>(firstKey + step);
     events += std::string{'\x00', '\x90', key, '\x64', '\x60', '\x80', key, '\x40'};
   }
@@ -513,6 +514,56 @@ std::string EightCrotchets(int format, int firstKey) {
   file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
                       static_cast<char>(size >> 8), static_cast<char>(size)};
   return file + events;
+}
+
+// Replicate from the menu on a song of one bar of four crotchets, all of it
+// selected (Auto Layout Whole Score selects the whole song), with the dialog
+// filled in as a user types (1 bar, 0 beats, 3 copies) and confirmed: the
+// page shows the bar four times, the undo takes the copies away, and a
+// second undo (of the layout) gives back the song as it was opened, so
+// closing asks nothing. Pictures selected, replicated and undone are kept to
+// be looked at. (That an undo gives back the song exactly is shown on the
+// song itself by the host tests.)
+TEST(ProgramReplicate, ABarReplicatedThreeTimesFillsFourBarsAndTheUndoTakesThemAway) {
+  const fs::path folder = FreshFolder("replicate");
+  const fs::path song = folder / "onebar.mid";
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 72, 4);
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path pictures = output != nullptr ? fs::path(WinePath(output)) : folder;
+  const fs::path before = pictures / "program-replicate-selected.png";
+  const fs::path after = pictures / "program-replicate-after.png";
+  const fs::path undone = pictures / "program-replicate-undone.png";
+  for (const fs::path& picture : {before, after, undone}) {
+    fs::remove(picture);
+  }
+  const fs::path log = folder / "run.log";
+  const std::wstring line =
+      Quoted(Harness()) + L" --timeout 60 --title-has onebar.mid --pause 1000 --command 514 --pause 1500" +
+      L" --command 32921 --confirm 5000 --shot " + Quoted(before.wstring()) +
+      L" --command 32955 --fill 3340=1 --fill 3341=0 --fill 3342=3 --confirm 3000 --shot " + Quoted(after.wstring()) +
+      L" --command 24341 --pause 2000 --shot " + Quoted(undone.wstring()) + L" --command 24341 --pause 1000" +
+      L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " + Quoted(log.wstring()) + L" " +
+      Quoted(song.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  // The boxes of the run are the two dialogs, confirmed: no report of
+  // copies that were not made, no question about unsaved changes.
+  std::vector<std::string> boxes;
+  for (std::size_t at = run.out.find("\nbox |"); at != std::string::npos; at = run.out.find("\nbox |", at + 1)) {
+    boxes.push_back(run.out.substr(at + 1, run.out.find('\n', at + 1) - at - 1));
+  }
+  ASSERT_EQ(boxes.size(), 2u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("Concatenate Tied Notes"));
+  EXPECT_THAT(boxes[1], HasSubstr("Count"));
+  EXPECT_THAT(ReadAll(log), HasSubstr("command 24341"));
+  const std::string selected = ReadAll(before);
+  ASSERT_FALSE(selected.empty());
+  const std::string replicated = ReadAll(after);
+  EXPECT_FALSE(replicated == selected) << "the copies changed nothing on the page";
+  const std::string afterUndo = ReadAll(undone);
+  ASSERT_FALSE(afterUndo.empty());
+  EXPECT_FALSE(afterUndo == replicated) << "the undo left the copies";
 }
 
 TEST(ProgramPage, AFormat0FilesNotesAreDrawnAsTheSameNotesOfAFormat1File) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "qvcore/display/notegeometry.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv::test {
 namespace {
@@ -133,30 +136,133 @@ TEST_F(NoteDisplayObjectsTest, AccidentalsAsOneOrTwoObjects) {
     Accidental accidental;
     bool doubleSharpSymbol;
     int count;
+    int inkWidth;  // of the glyph: a flat 0.904 gaps, a sharp 0.996, a natural 0.672, a double sharp 0.988
   };
   const Case cases[] = {
-      {Accidental::None, false, 0},       {Accidental::Flat, false, 1},       {Accidental::Sharp, false, 1},
-      {Accidental::Natural, false, 1},    {Accidental::DoubleFlat, false, 2}, {Accidental::DoubleFlat, true, 2},
-      {Accidental::DoubleSharp, false, 2}, {Accidental::DoubleSharp, true, 1},
+      {Accidental::None, false, 0, 0},         {Accidental::Flat, false, 1, 90},
+      {Accidental::Sharp, false, 1, 100},      {Accidental::Natural, false, 1, 67},
+      {Accidental::DoubleFlat, false, 2, 90},  {Accidental::DoubleFlat, true, 2, 90},
+      {Accidental::DoubleSharp, false, 2, 100}, {Accidental::DoubleSharp, true, 1, 99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.accidental));
     context.controlFlags->useDoubleSharpSymbol = c.doubleSharpSymbol;
-    const auto objects = NoteCreateDisplayObjects(context, MakeNote(41, 960, c.accidental), kNoteScreen);
+    // Each note alone: notes left at the same tick would make a chord.
+    const auto note = MakeNote(41, 960, c.accidental);
+    const auto objects = NoteCreateDisplayObjects(context, note, kNoteScreen);
+    env.song->DetachFromList(note, ShouldDelete::Keep);
     int count = 0;
     for (const auto& object : objects) count += object->GetType() == Part::NoteAccident ? 1 : 0;
     EXPECT_EQ(count, c.count);
     if (c.count == 0) continue;
-    // The last accidental ends half a gap and a head's half width before
-    // the head's centre; a second glyph stands a gap further left.
+    // Half a gap and a head's half width before the head's centre the
+    // glyph would come closer to the head glyph (Q wide about the centre)
+    // than a quarter gap: the last accidental's ink ends a quarter gap
+    // before the head's; a second glyph stands a gap further left.
     const auto last = *std::find_if(objects.rbegin(), objects.rend(),
                                     [](const DisplayablePtr& o) { return o->GetType() == Part::NoteAccident; });
-    EXPECT_EQ(last->GetRect(), (geom::Rect<int>{850, 1400, 950, 1800}));
-    EXPECT_EQ(last->GetPosition(), (geom::Point<int>{900, 1600}));
+    const int left = 1000 - kHeadWidth / 2 - kGap / 4 - c.inkWidth;
+    EXPECT_EQ(last->GetRect(), (geom::Rect<int>{left, 1400, left + kGap, 1800}));
+    EXPECT_EQ(last->GetPosition(), (geom::Point<int>{left + kGap / 2, 1600}));
     if (c.count == 2) {
       const auto first = First(objects, Part::NoteAccident);
-      EXPECT_EQ(first->GetRect(), (geom::Rect<int>{750, 1400, 850, 1800}));
-      EXPECT_EQ(first->GetPosition(), (geom::Point<int>{800, 1600}));
+      EXPECT_EQ(first->GetRect(), (geom::Rect<int>{left - kGap, 1400, left, 1800}));
+      EXPECT_EQ(first->GetPosition(), (geom::Point<int>{left - kGap / 2, 1600}));
+    }
+  }
+}
+
+// The ink of the accidental glyphs and note heads as the display list draws
+// them (glyph boxes of the music font, whose accidentals and heads are
+// Bravura's, in line gaps from the glyph's origin, y up).
+struct InkBox {
+  int left, top, right, bottom;
+  bool Overlaps(const InkBox& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+InkBox GlyphInk(int glyph, geom::Point<int> origin, int gap) {
+  struct Box {
+    int glyph;
+    double left, bottom, right, top;
+  };
+  static const Box kBoxes[] = {{109, 0, -1.392, 0.996, 1.4},
+                               {110, 0, -0.7, 0.904, 1.756},
+                               {111, 0, -1.34, 0.672, 1.364},
+                               {112, 0, -0.5, 0.988, 0.508}};
+  for (const Box& b : kBoxes) {
+    if (b.glyph == glyph) {
+      return {origin.x + static_cast<int>(b.left * gap), origin.y - static_cast<int>(b.top * gap),
+              origin.x + static_cast<int>(b.right * gap), origin.y - static_cast<int>(b.bottom * gap)};
+    }
+  }
+  ADD_FAILURE() << "no box for glyph " << glyph;
+  return {};
+}
+
+TEST_F(NoteDisplayObjectsTest, ChordAccidentalsStackLeftwardsClearOfEveryHeadAndOfEachOther) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<NotePitch, Accidental>> notes;
+    int columns;  // how many columns the accidentals take
+  };
+  const Accidental sharp = Accidental::Sharp;
+  const Case cases[] = {
+      {"a second", {{41, sharp}, {42, sharp}}, 2},
+      {"a third", {{41, sharp}, {43, sharp}}, 2},
+      {"a sharp and a flat a third apart", {{41, Accidental::Flat}, {43, sharp}}, 2},
+      {"a cluster of three", {{41, sharp}, {42, Accidental::Natural}, {43, sharp}}, 3},
+      {"a seventh shares a column", {{38, sharp}, {44, sharp}}, 1},
+      {"a second, only the upper note sharp", {{41, Accidental::None}, {42, sharp}}, 1},
+      {"a doubled note", {{41, sharp}, {41, sharp}}, 1},
+  };
+  for (const bool up : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (up ? ", stem up" : ", stem down"));
+      std::vector<std::shared_ptr<Note>> chord;
+      for (const auto& [pitch, accidental] : c.notes) {
+        chord.push_back(MakeNote(pitch, 960, accidental));
+        chord.back()->SetOrientation(up ? 1 : 0);
+      }
+      // Seconds put one head on the other side of the stem, as the
+      // automatic layout does: the upper one with the stem up, the lower
+      // one with it down.
+      for (std::size_t i = 1; i < chord.size(); ++i) {
+        if (chord[i]->GetPitch() == chord[i - 1]->GetPitch() + 1) chord[up ? i : i - 1]->SetHeadFlipped(true);
+      }
+      RecordingRenderer renderer;
+      std::vector<InkBox> heads;
+      std::vector<InkBox> accidentals;
+      std::set<int> columns;
+      for (const auto& note : chord) {
+        for (const auto& object : NoteCreateDisplayObjects(context, note, kNoteScreen)) {
+          if (object->GetType() == Part::Note) {
+            // The head glyph (Q wide) about its centre.
+            const geom::Point<int> at = object->GetPosition();
+            heads.push_back({at.x - kHeadWidth / 2, at.y - kGap / 2, at.x + kHeadWidth / 2, at.y + kGap / 2});
+          } else if (object->GetType() == Part::NoteAccident) {
+            const std::size_t before = renderer.Drawn().size();
+            object->Show(renderer);
+            const std::vector<RenderCall> drawn = renderer.Drawn();
+            ASSERT_EQ(drawn.size(), before + 1) << "the accidental drew nothing";
+            const RenderCall& call = drawn.back();
+            accidentals.push_back(GlyphInk(call.glyph, call.points[0], kGap));
+            columns.insert(call.points[0].x);
+          }
+        }
+      }
+      std::size_t expected = 0;
+      for (const auto& note : c.notes) expected += note.second == Accidental::None ? 0 : 1;
+      EXPECT_EQ(accidentals.size(), expected);
+      EXPECT_EQ(static_cast<int>(columns.size()), c.columns);
+      for (std::size_t i = 0; i < accidentals.size(); ++i) {
+        for (const InkBox& head : heads) EXPECT_FALSE(accidentals[i].Overlaps(head)) << "accidental " << i;
+        for (std::size_t j = i + 1; j < accidentals.size(); ++j) {
+          // A doubled note's sharps coincide; any other two stay apart.
+          if (c.notes[0].first != c.notes[1].first) {
+            EXPECT_FALSE(accidentals[i].Overlaps(accidentals[j])) << "accidentals " << i << " and " << j;
+          }
+        }
+      }
+      for (const auto& note : chord) env.song->DetachFromList(note, ShouldDelete::Keep);
     }
   }
 }

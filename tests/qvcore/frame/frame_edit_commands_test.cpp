@@ -136,7 +136,9 @@ TEST_F(FrameEditCommandsTest, EachCommandAppliesItsEditAsOneUndoStepOnOkAndNothi
 
 TEST_F(FrameEditCommandsTest, WhilePlayingTheTimeEditsAndTheAutoLayoutOpenNoDialog) {
   context.playerStatus = PlayerStatus::Playing;
-  for (const int command : {cmd::kShift, cmd::kQuantise, cmd::kCompress, cmd::kAutoLayout, cmd::kAutoLayoutWholeScore}) {
+  env.song->SelectAll();
+  for (const int command : {cmd::kShift, cmd::kQuantise, cmd::kCompress, cmd::kReplicate, cmd::kAutoLayout,
+                            cmd::kAutoLayoutWholeScore}) {
     frame->OnCommand(command);
   }
   EXPECT_TRUE(dialogs.opened.empty());
@@ -276,6 +278,137 @@ TEST_F(FrameEditCommandsTest, ARunThatThrowsIsReportedAndItsUndoStepGivesTheSong
   EXPECT_EQ(DumpSong(*env.song), before);
   frame->OnCommand(cmd::kRedo);
   EXPECT_EQ(DumpSong(*env.song), failed);
+}
+
+// The user types a length and a count into the Replicate dialog and
+// confirms.
+FakeDialogs::Script ReplicateBy(const std::string& bars, const std::string& beats, const std::string& count) {
+  return [=](FakeDialogPeer& p) {
+    p.Type(3340, bars);
+    p.Type(3341, beats);
+    p.Type(3342, count);
+    p.PressOk();
+  };
+}
+
+class ReplicateTest : public FrameEditCommandsTest {
+ protected:
+  // The ticks of the notes of pitch `pitch` on the track, in song order.
+  std::vector<Tick> TicksOf(NotePitch pitch, const Track* on = nullptr) const {
+    std::vector<Tick> ticks;
+    for (const auto& [key, object] : env.song->GetNoteList()) {
+      const auto note = std::dynamic_pointer_cast<Note>(object);
+      if (note && note->GetPitch() == pitch && (on == nullptr || note->GetTrack().get() == on)) {
+        ticks.push_back(note->GetTick());
+      }
+    }
+    return ticks;
+  }
+  void Select(const std::shared_ptr<Note>& note) { env.song->GetSelectList()->AddObject(note); }
+};
+
+struct ReplicaCase {
+  const char* name;
+  std::vector<std::pair<Tick, int>> meters;  // tick, numerator (over 4)
+  std::string bars, beats, count;
+  std::vector<Tick> ticks;  // of the original and its copies
+};
+
+class ReplicaTicksTest : public ReplicateTest, public ::testing::WithParamInterface<ReplicaCase> {};
+
+TEST_P(ReplicaTicksTest, CopiesFollowTheSelectionAtTheLengthMeasuredInTheSongsBarsAsOneUndoStep) {
+  const ReplicaCase& c = GetParam();
+  for (const auto& [tick, numerator] : c.meters) AddTimeSig(tick, numerator, 4);
+  Select(AddNote(100, 50, 480));
+  const std::vector<std::string> before = DumpSong(*env.song);
+
+  Run(cmd::kReplicate, 4046, ReplicateBy(c.bars, c.beats, c.count));
+  EXPECT_EQ(TicksOf(50), c.ticks);
+  EXPECT_EQ(TicksOf(41), std::vector<Tick>{100}) << "only the selection is copied";
+  EXPECT_EQ(UndoName(), "Replicate");
+  const std::vector<std::string> edited = DumpSong(*env.song);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), edited);
+}
+
+// 4/4: a bar is 3840 ticks; 3/4: 2880; a beat 960.
+INSTANTIATE_TEST_SUITE_P(
+    Meters, ReplicaTicksTest,
+    ::testing::Values(ReplicaCase{"FourFourBar", {{0, 4}}, "1", "0", "3", {100, 3940, 7780, 11620}},
+                      ReplicaCase{"FourFourBarAndBeat", {{0, 4}}, "1", "1", "2", {100, 4900, 9700}},
+                      ReplicaCase{"ThreeFourBar", {{0, 3}}, "1", "0", "3", {100, 2980, 5860, 8740}},
+                      ReplicaCase{"ThreeFourTwoBeats", {{0, 3}}, "0", "2", "2", {100, 2020, 3940}},
+                      ReplicaCase{"ThreeFourThenFourFour", {{0, 3}, {5760, 4}}, "1", "0", "3",
+                                  {100, 2980, 5860, 9700}}),
+    [](const ::testing::TestParamInfo<ReplicaCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReplicateTest, CommandsThatCannotCopyExplainWhyAndLeaveNoUndoStep) {
+  struct Case {
+    const char* name;
+    bool select;
+    bool lockAll;
+    std::string bars, beats, count;
+    std::string message;
+    bool dialogShown;
+  };
+  const Case cases[] = {
+      {"nothing selected", false, false, "1", "0", "2",
+       "Replicate works on the selection, and nothing is selected. Select what to replicate first.", false},
+      {"count 0", true, false, "1", "0", "0", "Replicate made no copies: the count is 0.", true},
+      {"no length", true, false, "0", "0", "2",
+       "Replicate made no copies: a copy needs a length of at least one bar or one beat.", true},
+      {"too many", true, false, "1", "0", "1001", "Replicate makes at most 1000 copies at a time.", true},
+      {"every track locked", true, true, "1", "0", "2", "Replicate made no copies: every track is locked.", true},
+      {"beyond the end", true, false, "999999999", "0", "1",
+       "Replicate made no copies: the first copy would lie beyond the last tick a song can hold.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox box{kAnswerOk};
+    env.song->GetSelectList()->DeselectAll();
+    if (c.select) Select(a);
+    track->SetEditable(!c.lockAll);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::uint64_t steps = UndoCount();
+    const std::size_t shown = dialogs.opened.size();
+    if (c.dialogShown) dialogs.Then(4046, ReplicateBy(c.bars, c.beats, c.count));
+    frame->OnCommand(cmd::kReplicate);
+    EXPECT_EQ(dialogs.opened.size(), shown + (c.dialogShown ? 1 : 0));
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, c.message);
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoCount(), steps);
+  }
+}
+
+TEST_F(ReplicateTest, CopiesOfALockedTracksNotesGoToAnEditableTrackAndTheLockedOneStaysAsItWas) {
+  const std::shared_ptr<Track> other = env.AddTrack("Strings");
+  track->SetEditable(false);
+  Select(a);
+  const std::vector<Tick> lockedBefore = TicksOf(41, track.get());
+  Run(cmd::kReplicate, 4046, ReplicateBy("1", "0", "2"));
+  EXPECT_EQ(TicksOf(41, track.get()), lockedBefore);
+  EXPECT_EQ(TicksOf(41, other.get()), (std::vector<Tick>{3940, 7780}));
+}
+
+TEST_F(ReplicateTest, TheDialogOffersTheValuesConfirmedLastAndACancelForgetsWhatWasTyped) {
+  Select(a);
+  Run(cmd::kReplicate, 4046, [](FakeDialogPeer& p) { p.PressCancel(); });
+  Run(cmd::kReplicate, 4046, ReplicateBy("2", "1", "3"));
+  Run(cmd::kReplicate, 4046, [](FakeDialogPeer& p) {
+    p.Type(3340, "7");
+    p.PressCancel();
+  });
+  Run(cmd::kReplicate, 4046, [](FakeDialogPeer& p) { p.PressCancel(); });
+  ASSERT_EQ(dialogs.runs.size(), 4u);
+  const auto shown = [this](std::size_t run) {
+    auto& controls = dialogs.runs[run].controls;
+    return controls[3340].text + " " + controls[3341].text + " " + controls[3342].text;
+  };
+  EXPECT_EQ(shown(0), "1 0 1");
+  EXPECT_EQ(shown(3), "2 1 3");
 }
 
 }  // namespace
