@@ -28,6 +28,7 @@
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
+#include "qvmidi/playback_parts.h"
 #include "qvwin32/clipboard.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/d2dtextmeasurer.h"
@@ -324,6 +325,7 @@ int RunApplication(int argc, const char* const* argv) {
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
   InstallMidiDeviceLists({&win::GetMidiOutputDevices, &win::GetMidiInputDevices, &win::GetDefaultMidiDeviceSelection});
+  RegisterProgramPlaybackParts();
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of windows that draw only fills and bitmaps and the paints of

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "qvcleancore/midi/click_players.h"
 #include "qvwin32/midi/mididevicemanager.h"
 
 namespace qv {
@@ -16,17 +17,6 @@ class IConfig;
 }
 
 namespace qv::play {
-
-class INotePlayer {
- public:
-  virtual ~INotePlayer() = default;
-  // Plays one note and returns when it has ended, blocking the caller for
-  // the duration. Only the low four bits of the channel count, and the low
-  // seven of program, note and velocity. Leaves the device's volume as the
-  // user set it.
-  virtual void PlayNote(std::uint16_t channel, std::uint16_t program, std::uint16_t note, std::uint16_t velocity,
-                        std::int64_t durationMs) = 0;
-};
 
 // A note player on the shared handle of the output device; silent when the
 // device cannot be opened (the device manager has logged why).

@@ -45,15 +45,24 @@ class FakeModel final : public IPlayWindowModel {
     m_log.push_back("Stop");
     stopped = stopsAtOnce;
   }
-  void OnPlayFinished() override { m_log.push_back("OnPlayFinished"); }
+  void OnPlayFinished(int, int) override { m_log.push_back("OnPlayFinished"); }
   void TogglePause() override { m_log.push_back("TogglePause"); }
   bool PlayAll(Tick start, Tick end) override {
     m_log.push_back("PlayAll " + std::to_string(start) + " " + std::to_string(end));
     return true;
   }
-  void PlayStave(Tick, Tick) override { m_log.push_back("PlayStave"); }
-  void PlaySelection(Tick, Tick) override { m_log.push_back("PlaySelection"); }
-  void PlayTrack(int, Tick, Tick) override { m_log.push_back("PlayTrack"); }
+  bool PlayStave(Tick, Tick) override {
+    m_log.push_back("PlayStave");
+    return true;
+  }
+  bool PlaySelection(Tick, Tick) override {
+    m_log.push_back("PlaySelection");
+    return true;
+  }
+  bool PlayTrack(Tick, Tick) override {
+    m_log.push_back("PlayTrack");
+    return true;
+  }
   void Record() override { m_log.push_back("Record"); }
   bool GetStoppedFlag() const override { return stopped; }
   void SetStoppedFlag(bool value) override {
@@ -65,6 +74,25 @@ class FakeModel final : public IPlayWindowModel {
   bool IsPaused() const override { return paused; }
   bool CreatePlayer() override { return true; }
   void CloseDevices() override {}
+  bool HasInputDevice() const override { return false; }
+  bool HasOutputDevice() const override { return false; }
+  bool IsPlayerPrepared() const override { return false; }
+  bool HasMetronomeDevice() const override { return false; }
+  bool IsTimerRunning() const override { return false; }
+  void BeginRecording() override {}
+  void EndRecording() override {}
+  void StopPlayer() override {}
+  void StopRecording() override {}
+  void StopTimer() override {}
+  void CloseOutput() override {}
+  void CloseInputAndThru() override {}
+  bool IsPlayerActive() const override { return false; }
+  bool IsRefreshRequested() const override { return false; }
+  int GetTimerStartDelay() const override { return 0; }
+  int GetTimerResolution() const override { return 0; }
+  int GetTimerInterval() const override { return 20; }
+  Tick GetPlayTick() const override { return 0; }
+  void MidiUpdatePlayBar(int, int) override {}
   void RequestRefresh() override { m_log.push_back("RequestRefresh"); }
   void UpdatePlayMarkers() override { m_log.push_back("UpdatePlayMarkers"); }
   void PlayFrom(Tick tick) override { m_log.push_back("PlayFrom " + std::to_string(tick)); }
@@ -197,7 +225,7 @@ TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
   play->PlayAll(-1, -1);
   play->PlayStave(-1, -1);
   play->PlaySelection(-1, -1);
-  play->PlayTrack(0, -1, -1);
+  play->PlayTrack(-1, -1);
   play->OnButton(325);  // Stop says nothing
   ASSERT_EQ(recorder.shown.size(), 5u);
   for (const auto& shown : recorder.shown) {

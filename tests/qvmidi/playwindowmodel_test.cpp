@@ -1,0 +1,1 @@
+#include "qvmidi/playwindowmodel.h"
