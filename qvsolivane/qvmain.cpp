@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/debug.h"
 #include "common/log.h"
 #include "common/logger.h"
 #include "qvcleancore/notify/notifier.h"
@@ -35,6 +36,7 @@
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
+#include "qvwin32/midi/software_midi_out.h"
 #include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
 #include "qvwin32/printing.h"
@@ -259,6 +261,12 @@ void QVApp::InitMainWindow() {
   args.logToConsole = m_logToConsole;
   args.logFile = m_logFile;
   m_context->Init(args);
+  // Diagnostic: a machine without MIDI devices plays into one of the
+  // program's own (the debug flags are known from here on).
+  if (debug::IsFlagSet(win::kSoftwareMidiOutFlag)) {
+    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiOutput(win::RealWinmmMidiDeviceFunctions()));
+    QV_LOG_INFO("MIDI output: {} (debug flag {})", win::kSoftwareMidiOutName, win::kSoftwareMidiOutFlag);
+  }
   if (DisplayList* list = m_context->GetDisplayList()) {
     list->SetPlatform(program::MakeDisplayListPlatform());
   }
