@@ -52,20 +52,10 @@ PlayWindowModel::PlayWindowModel(IQVCoreContext* coreContext, ModelMessageCallba
     : m_core(coreContext), m_devices(std::move(devices)), m_message(std::move(message)) {}
 
 PlayWindowModel::~PlayWindowModel() {
-  // What Stop and the end of playback do, without the stopped flag: no
-  // handler of ours may run while the members go.
+  // What Stop does, without the stopped flag; no handler of ours may run
+  // while the members go.
   m_subscriptions.clear();
-  m_paused = false;
-  if (m_playState.timer != nullptr) {
-    m_playState.timer->Stop();
-  }
-  m_timerRunning = false;
-  StopPlayer();
-  StopRecording();
-  if (m_playState.player != nullptr) {
-    m_playState.player->Shutdown();
-  }
-  OnPlayFinished(0, 0);
+  Halt();
   m_playState = {};
 }
 
@@ -274,6 +264,11 @@ void PlayWindowModel::RequestRefresh() {
 }
 
 void PlayWindowModel::Stop() {
+  Halt();
+  m_stopped = true;
+}
+
+void PlayWindowModel::Halt() {
   m_paused = false;
   if (m_timerRunning) {
     m_playState.timer->Stop();
@@ -285,7 +280,6 @@ void PlayWindowModel::Stop() {
     m_playState.player->Shutdown();
   }
   OnPlayFinished(0, 0);
-  m_stopped = true;
 }
 
 void PlayWindowModel::OnPlayFinished(int /*status*/, int /*value*/) {

@@ -93,6 +93,8 @@ class PlayWindowModel final : public IPlayWindowModel {
   const play::PlayState& GetPlayState() const { return m_playState; }
 
  private:
+  // Stops the timer, the player and the recording and releases everything.
+  void Halt();
   void PreparePlayer();
   bool StartTimer();
   // The play output, opened when none is held; the open's winmm result
