@@ -12,7 +12,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/song/playmarkerset.h"
+#include "qvcore/tools/imusictool.h"
 #include "qvwin32/midi/player.h"
 #include "tests/qvcleancore/notes/note_fixture.h"
 #include "tests/support/recording_subscriber.h"
@@ -285,6 +287,26 @@ TEST_F(PlayWindowModelTest, StartBeatMessageShowsTheRangeAsAskedBeforePlaying) {
   ASSERT_TRUE(Model().PlayAll(-1, -1));
   EXPECT_THAT(m_shown, ElementsAre(Shown{std::string("start tick -1 end tick -1 recorder play from -1 to -1"),
                                          "starting player in PlayWindowModel::Play", 0, 0}));
+}
+
+// A tool sounding the notes it drags, with a player to give up.
+class DraggingTool final : public IMusicTool {
+ public:
+  class Silent final : public play::INotePlayer {
+    void PlayNote(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int64_t) override {}
+  };
+  MusicToolType GetToolType() const override { return MusicToolType::Pointer; }
+  play::INotePlayer* GetNotePlayer() const override { return player.get(); }
+  void ClearNotePlayer() override { player.reset(); }
+  std::unique_ptr<play::INotePlayer> player = std::make_unique<Silent>();
+};
+
+TEST_F(PlayWindowModelTest, PlayingDropsTheNotePlayerOfTheCurrentTool) {
+  AddFourNotes();
+  auto tool = std::make_shared<DraggingTool>();
+  m_context.currentMusicTool = tool;
+  ASSERT_TRUE(Model().PlayAll(-1, -1));
+  EXPECT_EQ(tool->player, nullptr);
 }
 
 TEST_F(PlayWindowModelTest, PausingKeepsThePositionAndResumingMakesANewTimer) {
