@@ -1069,8 +1069,8 @@ TEST(ProgramPlay, PlayingAMidiFileSendsItsNotesInOrderAndStopEndsEveryNote) {
 
   const std::vector<TracedNote> notes = TracedNotes(ReadAll(folder / "trace.txt"));
   const auto traced = TracedChords(notes);
-  // About three seconds of the piece: its opening phrase at least, and no
-  // note from far beyond.
+  // About three seconds of the piece (the stop comes after the picture):
+  // its opening phrase at least, and nothing from far beyond.
   ASSERT_GE(traced.size(), 8u) << ReadAll(folder / "trace.txt");
   const auto chords = MidiFileChords(ReadAll(qv::test::SourceDir() + "/tests/file/corpus/midi/fur-elise.mid"));
   ASSERT_GE(chords.size(), traced.size());
@@ -1081,7 +1081,7 @@ TEST(ProgramPlay, PlayingAMidiFileSendsItsNotesInOrderAndStopEndsEveryNote) {
     }
   }
   EXPECT_GE(traced.front().first, 0);
-  EXPECT_LE(traced.back().first, 4000);
+  EXPECT_LE(traced.back().first, 10000);
   ExpectEveryNoteEnded(notes);
 }
 
@@ -1104,7 +1104,7 @@ TEST(ProgramPlay, OpeningAnotherSongWhilePlayingStopsThePlaybackFirst) {
   // one second (command 121).
   const Finished run =
       RunPlaying(folder, PlaySettings(folder, other.string()), Quoted(CorpusFile("fur-elise.mid")),
-                 L"--title-has fur-elise.mid --command 322 --pause 1500 --command 121 --pause 2000 --close");
+                 L"--title-has fur-elise.mid --command 322 --pause 1500 --command 121 --pause 4000 --close");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::string log = ReadAll(folder / "run.log");
@@ -1113,10 +1113,14 @@ TEST(ProgramPlay, OpeningAnotherSongWhilePlayingStopsThePlaybackFirst) {
   const std::vector<TracedNote> notes = TracedNotes(trace);
   EXPECT_FALSE(TracedChords(notes).empty());
   // Nothing was sent after the other song came: the trace ends with the
-  // silenced notes and the playback sent no more.
+  // silenced notes, well before the four seconds a playback left running
+  // would have added.
   ExpectEveryNoteEnded(notes);
-  const auto lastNote = notes.empty() ? 0 : notes.back().time;
-  EXPECT_LE(lastNote, 2500) << trace;
+  int lastNote = 0;
+  for (const TracedNote& note : notes) {
+    lastNote = std::max(lastNote, note.time);
+  }
+  EXPECT_LE(lastNote, 4000) << trace;
 }
 
 }  // namespace
