@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/debug.h"
 #include "common/log.h"
 #include "common/logger.h"
 #include "qvcleancore/notify/notifier.h"
@@ -28,6 +29,7 @@
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/util/command_line.h"
+#include "qvmidi/playback_parts.h"
 #include "qvwin32/clipboard.h"
 #include "qvwin32/d2drenderer.h"
 #include "qvwin32/d2dtextmeasurer.h"
@@ -35,6 +37,7 @@
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
 #include "qvwin32/midi/noteplayer.h"
+#include "qvwin32/midi/software_midi_out.h"
 #include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
 #include "qvwin32/printing.h"
@@ -259,6 +262,12 @@ void QVApp::InitMainWindow() {
   args.logToConsole = m_logToConsole;
   args.logFile = m_logFile;
   m_context->Init(args);
+  // Diagnostic: a machine without MIDI devices plays into one of the
+  // program's own (the debug flags are known from here on).
+  if (debug::IsFlagSet(win::kSoftwareMidiOutFlag)) {
+    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiOutput(win::RealWinmmMidiDeviceFunctions()));
+    QV_LOG_INFO("MIDI output: {} (debug flag {})", win::kSoftwareMidiOutName, win::kSoftwareMidiOutFlag);
+  }
   if (DisplayList* list = m_context->GetDisplayList()) {
     list->SetPlatform(program::MakeDisplayListPlatform());
   }
@@ -326,6 +335,7 @@ int RunApplication(int argc, const char* const* argv) {
   SetAcceleratorTableLookup(&program::FindMainAccelerators);
   InstallMidiDeviceLists({&win::GetMidiOutputDevices, &win::GetMidiInputDevices, &win::GetDefaultMidiDeviceSelection});
   InstallMidiPlayers({&play::CreateSimpleNotePlayer, &play::CreateMetronomePlayer});
+  RegisterProgramPlaybackParts();
   // Windows paint through Direct2D in the render mode of the start; what is
   // drawn at once, outside painting, goes through the GDI canvas, and so do
   // the paints of windows that draw only fills and bitmaps and the paints of

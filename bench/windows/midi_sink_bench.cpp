@@ -23,6 +23,7 @@
 
 #include "qvwin32/midi/mididevicemanager.h"
 #include "qvwin32/midi/midieventplayer.h"
+#include "qvwin32/midi/software_midi_out.h"
 #include "qvwin32/winmm_midi_functions.h"
 #include "tests/support/scripted_winmm.h"
 
@@ -37,26 +38,7 @@ constexpr int kTraceLines = 100000;
 
 // A device that takes every call and does nothing.
 qv::win::WinmmMidiDeviceFunctions SilentDevice() {
-  qv::win::WinmmMidiDeviceFunctions f = qv::win::RealWinmmMidiDeviceFunctions();
-  f.outOpen = [](HMIDIOUT* out, UINT, DWORD_PTR, DWORD_PTR, DWORD) -> MMRESULT {
-    *out = reinterpret_cast<HMIDIOUT>(0x100);
-    return MMSYSERR_NOERROR;
-  };
-  f.outClose = [](HMIDIOUT) -> MMRESULT { return MMSYSERR_NOERROR; };
-  f.outShortMsg = [](HMIDIOUT, DWORD) -> MMRESULT { return MMSYSERR_NOERROR; };
-  f.outPrepareHeader = [](HMIDIOUT, MIDIHDR* header, UINT) -> MMRESULT {
-    header->dwFlags |= MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
-  };
-  f.outUnprepareHeader = [](HMIDIOUT, MIDIHDR* header, UINT) -> MMRESULT {
-    header->dwFlags &= ~MHDR_PREPARED;
-    return MMSYSERR_NOERROR;
-  };
-  f.outLongMsg = [](HMIDIOUT, MIDIHDR* header, UINT) -> MMRESULT {
-    header->dwFlags |= MHDR_DONE;
-    return MMSYSERR_NOERROR;
-  };
-  return f;
+  return qv::win::WithSoftwareMidiOutput(qv::win::RealWinmmMidiDeviceFunctions());
 }
 
 // Nanoseconds of each run of the body, divided by the count.

@@ -100,9 +100,13 @@ FileHandler::FileHandler(IQVCoreContext* context, INotifier* notifier, IWindow* 
 }
 
 void FileHandler::RegisterCommands(CommandRegistry& registry, std::function<bool()> isBusy) {
-  const auto busyTest = [this, isBusy](ICommandEnabler& item) {
-    const bool busy = (isBusy && isBusy()) || (m_views != nullptr && m_views->IsPlayingOrRecording());
-    item.Enable(!busy);
+  // Playing does not make them busy: they stop the playback first.
+  const auto busyTest = [isBusy](ICommandEnabler& item) { item.Enable(!(isBusy && isBusy())); };
+  const auto stopFirst = [this](void (FileHandler::*action)()) {
+    return [this, action] {
+      StopPlayback();
+      (this->*action)();
+    };
   };
   const auto always = [](ICommandEnabler& item) { item.Enable(true); };
   const auto epilogue = [this](SaveResult result) {
@@ -112,14 +116,20 @@ void FileHandler::RegisterCommands(CommandRegistry& registry, std::function<bool
       ReportSaveFailure();
     }
   };
-  registry.Register(cmd::kNew, [this] { New(); }, busyTest);
-  registry.Register(cmd::kOpenSpecial, [this] { ChooseOpenFileSpecial(); }, busyTest);
-  registry.Register(cmd::kOpen, [this] { ChooseOpenFile(); }, busyTest);
-  registry.Register(cmd::kMerge, [this] { OpenOrMerge(); }, busyTest);
+  registry.Register(cmd::kNew, stopFirst(&FileHandler::New), busyTest);
+  registry.Register(cmd::kOpenSpecial, stopFirst(&FileHandler::ChooseOpenFileSpecial), busyTest);
+  registry.Register(cmd::kOpen, stopFirst(&FileHandler::ChooseOpenFile), busyTest);
+  registry.Register(cmd::kMerge, stopFirst(&FileHandler::OpenOrMerge), busyTest);
   const std::vector<int>& ids = RecentIds();
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const int index = static_cast<int>(i) + 1;
-    registry.Register(ids[i], [this, index] { OpenRecentFile(index); }, busyTest);
+    registry.Register(
+        ids[i],
+        [this, index] {
+          StopPlayback();
+          OpenRecentFile(index);
+        },
+        busyTest);
   }
   registry.Register(cmd::kSave, [this, epilogue] { epilogue(Save()); }, always);
   registry.Register(
@@ -332,6 +342,12 @@ void FileHandler::NewSong() {
   Publish(PropertyId::FileLoad, PathToSettingText(path));
 }
 
+void FileHandler::StopPlayback() {
+  if (m_views != nullptr) {
+    m_views->StopPlayback();
+  }
+}
+
 void FileHandler::ResetDisplayForNewSong() {
   const bool flush =
       (m_context->GetConfig()->GetInt("Debug.FileNewTest", 0xFFFF) & file_handler::kFileNewTestFlush) != 0;
@@ -369,6 +385,7 @@ void FileHandler::OnDropFiles(void* drop) {
   }
   const std::optional<std::string> name = m_platform.takeFirstDroppedFile(drop);
   if (name && !name->empty()) {
+    StopPlayback();
     Open(os::Utf8ToPath(*name), FilterKind::Default, true, true);
   }
 }

@@ -70,8 +70,9 @@ inline constexpr int kAnswerNo = 2;
 class IDocumentViews {
  public:
   virtual ~IDocumentViews() = default;
-  // The player bar's model plays or records.
-  virtual bool IsPlayingOrRecording() const = 0;
+  // Playback and recording end (and their timer with them) before another
+  // song is made, opened or merged.
+  virtual void StopPlayback() = 0;
   // The player bar takes up a new or changed song (its last note tick).
   virtual void RefreshPlayer(Tick highestNoteTick) = 0;
   // Before a new song is installed; flush: the display list is emptied
@@ -185,6 +186,7 @@ class FileHandler {
   // layout (with Debug.FileNewTest bit 0x10 its display list and rulers
   // too) and every page after the first is laid out afresh.
   void ResetDisplayForNewSong();
+  void StopPlayback();
   void EnableUndo(bool enable);
   bool IsModified() const;
   void MarkSaved();

@@ -40,5 +40,16 @@ inline constexpr int kAutoLayoutWholeScore = 32921;
 // Settings
 inline constexpr int kMidiDevices = 463;
 inline constexpr int kMetronome = 32970;
+// Player
+inline constexpr int kPlay = 322;
+inline constexpr int kRecord = 323;
+inline constexpr int kStop = 325;
+inline constexpr int kPause = 326;
+inline constexpr int kRewind = 327;
+inline constexpr int kPlaySelected = 332;
+inline constexpr int kPlayStave = 32960;
+inline constexpr int kPlayTrack = 32961;
+inline constexpr int kStepRecord = 32962;
+inline constexpr int kCloseDevices = 32963;
 
 }  // namespace qv::cmd

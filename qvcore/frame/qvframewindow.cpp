@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -41,6 +42,11 @@ constexpr int kButtonsOk = 0;
 constexpr int kIconNone = 0;
 constexpr int kIconWarning = 2;
 constexpr int kUndoLabelString = 379;
+// The player menu's items as they change with the player.
+constexpr const char* kPlayLabel = "&Play\tCtrl+L";
+constexpr const char* kStopLabel = "&Stop\tCtrl+L";
+constexpr const char* kPauseLabel = "&Pause";
+constexpr const char* kResumeLabel = "&Resume";
 // The bars' heights and where their native windows are first made.
 constexpr int kIconBarHeight = 28;
 constexpr int kPlayBarHeight = 28;
@@ -51,11 +57,6 @@ constexpr geom::Rect<int> kIconWindowRect{0, 0, 470, 28};
 constexpr geom::Rect<int> kStatusWindowRect{0, 150, 470, 174};
 constexpr geom::Rect<int> kPlayWindowRect{0, 28, 470, 56};
 // Commands of the panes and the keys they take first.
-constexpr int kCmdPlay = 322;
-constexpr int kCmdRecord = 323;
-constexpr int kCmdStop = 325;
-constexpr int kCmdPause = 326;
-constexpr int kCmdRewind = 327;
 constexpr int kCmdDivisionsMatchNote = 32774;
 constexpr int kCmdPlayNoteWhenDragging = 32775;
 constexpr int kCmdSnap = 32776;
@@ -166,6 +167,7 @@ void QVFrameWindow::Setup() {
   RegisterEditCommands();
   RegisterViewCommands();
   RegisterPaneCommands();
+  RegisterPlayerCommands();
   RegisterPageCommands();
   RegisterScoreCommands();
   RegisterSettingsCommands();
@@ -373,22 +375,69 @@ void QVFrameWindow::RegisterPaneCommands() {
                       [this] { m_context->SetPlayNoteWhenDragging(!m_context->GetPlayNoteWhenDragging()); });
   m_registry.Register(kCmdSnap,
                       [this] { m_context->SetSnap(m_context->GetSnap() == Snap::On ? Snap::Off : Snap::On); });
-  m_registry.Register(kCmdPlay, [this] { m_playWindow->PlayAll(-1, -1); });
-  m_registry.Register(kCmdRecord, [this] {
+}
+
+void QVFrameWindow::RegisterPlayerCommands() {
+  using namespace frame_window;
+  const auto onModel = [this](void (IPlayWindowModel::*call)()) {
+    return [this, call] {
+      if (IPlayWindowModel* model = m_playWindow->GetModel()) {
+        (model->*call)();
+      }
+    };
+  };
+  // Play turns into Stop while the song plays, Pause into Resume while
+  // paused.
+  m_registry.Register(
+      cmd::kPlay, [this] { m_playWindow->PlayAll(-1, -1); },
+      [this](ICommandEnabler& item) {
+        const IPlayWindowModel* model = m_playWindow->GetModel();
+        item.Enable(true);
+        item.SetText(model != nullptr && (model->IsPlaying() || model->IsRecording()) ? kStopLabel : kPlayLabel);
+      });
+  m_registry.Register(cmd::kRecord, [this] {
     m_context->SetEditorValue(0);
     m_playWindow->Record();
   });
-  m_registry.Register(kCmdStop, [this] { m_playWindow->Stop(); });
-  m_registry.Register(kCmdPause, [this] {
-    if (IPlayWindowModel* model = m_playWindow->GetModel()) {
-      model->TogglePause();
-    }
+  m_registry.Register(cmd::kStop, [this] { m_playWindow->Stop(); });
+  m_registry.Register(cmd::kPause, onModel(&IPlayWindowModel::TogglePause), [this](ICommandEnabler& item) {
+    const IPlayWindowModel* model = m_playWindow->GetModel();
+    item.Enable(true);
+    item.SetText(model != nullptr && model->IsPaused() ? kResumeLabel : kPauseLabel);
   });
-  m_registry.Register(kCmdRewind, [this] {
-    if (IPlayWindowModel* model = m_playWindow->GetModel()) {
-      model->UpdatePlayMarkers();
-    }
+  m_registry.Register(cmd::kRewind, onModel(&IPlayWindowModel::UpdatePlayMarkers));
+  m_registry.Register(cmd::kPlaySelected, [this] { m_playWindow->PlaySelection(-1, -1); });
+  m_registry.Register(cmd::kPlayStave, [this] { m_playWindow->PlayStave(-1, -1); });
+  m_registry.Register(cmd::kPlayTrack, [this] { m_playWindow->PlayTrack(-1, -1); });
+  m_registry.Register(cmd::kStepRecord, [this] {
+    m_context->SetEditorValue(1);
+    m_playWindow->CreatePlayer();
   });
+  m_registry.Register(cmd::kCloseDevices, [this] { m_playWindow->CloseDevices(); });
+  INotifier* notifier = m_context->GetNotifier();
+  if (notifier == nullptr) {
+    return;
+  }
+  // Every report of the player moves the play position; the record start
+  // also starts taking MIDI input.
+  m_subscriptions.emplace_back(notifier->SubscribeEvent([this](EventType type, int first, int second) {
+    if (IPlayWindowModel* model = m_playWindow->GetModel()) {
+      model->MidiUpdatePlayBar(first, second);
+      if (type == EventType::RecordStart) {
+        model->BeginRecording();
+      }
+    }
+  }));
+  m_subscriptions.emplace_back(notifier->SubscribeProperty(
+      PropertyId::PlayTick, false, [this](const std::string& value) { m_lastPlayTick = value; }));
+  // The page's play tracker stops where playback ended, once per playback.
+  m_subscriptions.emplace_back(notifier->SubscribePlayerStatus([this, notifier](PlayerStatus status) {
+    if (status == PlayerStatus::Playing) {
+      m_playerRunning = true;
+    } else if (std::exchange(m_playerRunning, false)) {
+      notifier->Notify(PropertyId::PlayFinish, m_lastPlayTick.empty() ? std::string("0") : m_lastPlayTick);
+    }
+  }));
 }
 
 bool QVFrameWindow::TurnPage(int step) {
@@ -660,7 +709,12 @@ void QVFrameWindow::OnDropFiles(void* dropHandle) {
   }
 }
 
-bool QVFrameWindow::IsPlayingOrRecording() const { return m_context->GetPlayerStatus() == PlayerStatus::Playing; }
+void QVFrameWindow::StopPlayback() {
+  const IPlayWindowModel* model = m_playWindow->GetModel();
+  if (model != nullptr && (model->IsPlaying() || model->IsRecording())) {
+    m_playWindow->Stop();
+  }
+}
 
 void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) {
   if (m_playWindow->IsVisible()) {

@@ -172,7 +172,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
   // IDocumentViews: the display list is not built yet; until the page
   // window exists the frame's client area stands for the page.
-  bool IsPlayingOrRecording() const override;
+  void StopPlayback() override;
   void RefreshPlayer(Tick highestNoteTick) override;
   void ResetForNewSong(bool flush) override;
   void SetRelayout() override;
@@ -185,6 +185,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();
+  // The play pane's commands and the bridge from the player's reports.
+  void RegisterPlayerCommands();
   void RegisterPageCommands();
   // The Score menu's commands that ask for their arguments in a dialog.
   void RegisterScoreCommands();
@@ -244,6 +246,10 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   int m_pendingDisplayMessages = 0;
   bool m_displayOverflow = false;
   bool m_workEnded = false;
+  // The last play position published, and whether a playback runs: the
+  // page's tracker is told where playback ended.
+  std::string m_lastPlayTick;
+  bool m_playerRunning = false;
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ResourceInterface* m_resources = nullptr;
   std::function<geom::Rect<int>()> m_desktopRect;

@@ -24,30 +24,65 @@ class PlayWindow;
 
 class IPlayWindowModel {
  public:
+  // Stops and releases everything.
   virtual ~IPlayWindowModel() = default;
 
   // Reads the timer settings and subscribes to the player's events.
   virtual void SetContext(IQVContext* context, INotifier* notifier) = 0;
+  // Stops playback or recording and tears everything down; sets the stopped
+  // flag at its end.
   virtual void Stop() = 0;
-  virtual void OnPlayFinished() = 0;
+  // The end of a playback: the timer, the player, the outputs and the input
+  // go. Both values are ignored.
+  virtual void OnPlayFinished(int status, int value) = 0;
+  // Pauses or resumes a playback; nothing while idle or recording.
   virtual void TogglePause() = 0;
-  // -1 start: the play-from marker; -1 end: the play-to marker.
+  // -1 start: the play-from marker (0 when unset); -1 end: the play-to
+  // marker; an end not after the start: the song's last note. False when
+  // nothing starts to play.
   virtual bool PlayAll(Tick start, Tick end) = 0;
-  virtual void PlayStave(Tick start, Tick end) = 0;
-  virtual void PlaySelection(Tick start, Tick end) = 0;
-  virtual void PlayTrack(int track, Tick start, Tick end) = 0;
+  virtual bool PlayStave(Tick start, Tick end) = 0;
+  // The song's current track.
+  virtual bool PlayTrack(Tick start, Tick end) = 0;
+  // From the first selected playable object; the start is not used.
+  virtual bool PlaySelection(Tick start, Tick end) = 0;
   virtual void Record() = 0;
   virtual bool GetStoppedFlag() const = 0;
   virtual void SetStoppedFlag(bool stopped) = 0;
+  virtual bool HasInputDevice() const = 0;
+  virtual bool HasOutputDevice() const = 0;
+  // The player, its sink and the play time converter exist.
+  virtual bool IsPlayerPrepared() const = 0;
+  virtual bool HasMetronomeDevice() const = 0;
   virtual bool IsPlaying() const = 0;
   virtual bool IsRecording() const = 0;
-  virtual bool IsPaused() const = 0;
+  virtual bool IsTimerRunning() const = 0;
+  // The record start has been reached: MIDI input is taken from here on.
+  virtual void BeginRecording() = 0;
+  virtual void EndRecording() = 0;
+  // Step recording.
   virtual bool CreatePlayer() = 0;
-  virtual void CloseDevices() = 0;
+  virtual void StopPlayer() = 0;
+  virtual void StopRecording() = 0;
+  virtual void StopTimer() = 0;
+  virtual void CloseOutput() = 0;
+  virtual void CloseInputAndThru() = 0;
   virtual void RequestRefresh() = 0;
-  // Rewind.
+  // Rewind: to the play-from marker, and when already there to 0.
   virtual void UpdatePlayMarkers() = 0;
+  // Restarts a running playback at the tick.
   virtual void PlayFrom(Tick tick) = 0;
+  virtual bool IsPlayerActive() const = 0;
+  virtual bool IsPaused() const = 0;
+  virtual bool IsRefreshRequested() const = 0;
+  virtual int GetTimerStartDelay() const = 0;
+  virtual int GetTimerResolution() const = 0;
+  virtual int GetTimerInterval() const = 0;
+  virtual Tick GetPlayTick() const = 0;
+  // Publishes the play position ("Play.Tick"); the values are ignored.
+  virtual void MidiUpdatePlayBar(int first, int second) = 0;
+  // Resets and releases every MIDI device.
+  virtual void CloseDevices() = 0;
 };
 
 // The play bar: a scale of the song with a position thumb.

@@ -190,7 +190,7 @@ bool PlayWindow::OnClose() {
   while (!m_model->GetStoppedFlag() && GetPeer() != nullptr) {
     GetPeer()->PumpMessages();
   }
-  m_model->OnPlayFinished();
+  m_model->OnPlayFinished(0, 0);
   return true;
 }
 
@@ -282,8 +282,8 @@ void PlayWindow::PlaySelection(Tick start, Tick end) {
 void PlayWindow::PlayStave(Tick start, Tick end) {
   WithPlayer([=](IPlayWindowModel& model) { model.PlayStave(start, end); });
 }
-void PlayWindow::PlayTrack(int track, Tick start, Tick end) {
-  WithPlayer([=](IPlayWindowModel& model) { model.PlayTrack(track, start, end); });
+void PlayWindow::PlayTrack(Tick start, Tick end) {
+  WithPlayer([=](IPlayWindowModel& model) { model.PlayTrack(start, end); });
 }
 
 void PlayWindow::SayIfNoOutputDevice() {

@@ -51,7 +51,8 @@ class PlayWindow final : public IWindow {
   void PlayAll(Tick start, Tick end);
   void PlaySelection(Tick start, Tick end);
   void PlayStave(Tick start, Tick end);
-  void PlayTrack(int track, Tick start, Tick end);
+  // The song's current track.
+  void PlayTrack(Tick start, Tick end);
   void Record();
   void CreatePlayer();
   void CloseDevices();

@@ -37,5 +37,7 @@ void IMusicTool::OnShiftTabKey() {}
 void IMusicTool::OnCtrlTabKey() {}
 void IMusicTool::OnCtrlShiftTabKey() {}
 void IMusicTool::OnEnterKey() {}
+play::INotePlayer* IMusicTool::GetNotePlayer() const { return nullptr; }
+void IMusicTool::ClearNotePlayer() {}
 
 }  // namespace qv

@@ -24,6 +24,9 @@ namespace qv {
 namespace graphics {
 class IRenderer;
 }
+namespace play {
+class INotePlayer;
+}
 
 // A rectangle in page units that the page fills in the colour while the tool
 // is current (for example the span a tool is about to act on).
@@ -72,6 +75,11 @@ class IMusicTool {
   virtual void OnCtrlTabKey();
   virtual void OnCtrlShiftTabKey();
   virtual void OnEnterKey();
+
+  // The player that sounds notes while the tool drags them; null by default.
+  virtual play::INotePlayer* GetNotePlayer() const;
+  // Destroys that player; nothing by default.
+  virtual void ClearNotePlayer();
 };
 
 }  // namespace qv

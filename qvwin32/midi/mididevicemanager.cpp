@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvwin32/mididevices.h"
 #include "qvwin32/winmm_midi_functions.h"
 
 namespace qv::play {
@@ -46,14 +47,20 @@ std::string WinmmErrorText(const std::function<MMRESULT(MMRESULT, char*, UINT)>&
 template <typename Handle, typename Raw, typename Open>
 std::shared_ptr<Handle> OpenShared(HandleRegistry<Handle>& registry, std::int32_t id, Open open,
                                    const std::function<MMRESULT(MMRESULT, char*, UINT)>& errorText,
-                                   const char* side) {
+                                   const char* side, MMRESULT* resultOut = nullptr) {
   const std::lock_guard lock(registry.mutex);
+  if (resultOut != nullptr) {
+    *resultOut = MMSYSERR_NOERROR;
+  }
   std::weak_ptr<Handle>& entry = registry.handles[id];
   if (std::shared_ptr<Handle> open_ = entry.lock()) {
     return open_;
   }
   Raw raw{};
   const MMRESULT result = open(&raw);
+  if (resultOut != nullptr) {
+    *resultOut = result;
+  }
   if (result != MMSYSERR_NOERROR) {
     std::string text = WinmmErrorText(errorText, result, 1024);
     if (text.empty()) {
@@ -69,9 +76,15 @@ std::shared_ptr<Handle> OpenShared(HandleRegistry<Handle>& registry, std::int32_
 
 class DeviceManagerService final : public IMidiDeviceManager {
  public:
-  std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id) override {
-    return MidiDeviceManager::OpenOutputDevice(id);
+  std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id, int* result) override {
+    MMRESULT opened = MMSYSERR_NOERROR;
+    auto handle = MidiDeviceManager::OpenOutputDevice(id, &opened);
+    if (result != nullptr) {
+      *result = static_cast<int>(opened);
+    }
+    return handle;
   }
+  bool DeviceSupportsPatchCaching(std::int32_t id) override { return win::DeviceSupportsPatchCaching(id); }
   int SendShortMessage(const std::shared_ptr<SharedMidiOutHandle>& out, std::uint32_t message) override {
     return static_cast<int>(win::Winmm().outShortMsg(out->Get(), message));
   }
@@ -112,12 +125,12 @@ SharedMidiInHandle::~SharedMidiInHandle() {
   }
 }
 
-std::shared_ptr<SharedMidiOutHandle> MidiDeviceManager::OpenOutputDevice(std::int32_t id) {
+std::shared_ptr<SharedMidiOutHandle> MidiDeviceManager::OpenOutputDevice(std::int32_t id, MMRESULT* result) {
   const auto& winmm = win::Winmm();
   return OpenShared<SharedMidiOutHandle, HMIDIOUT>(
       OutputRegistry(), id,
       [&winmm, id](HMIDIOUT* raw) { return winmm.outOpen(raw, static_cast<UINT>(id), 0, 0, CALLBACK_NULL); },
-      winmm.outGetErrorTextA, "output");
+      winmm.outGetErrorTextA, "output", result);
 }
 
 std::shared_ptr<SharedMidiInHandle> MidiDeviceManager::OpenInputDevice(std::int32_t id, MidiInCallback callback,

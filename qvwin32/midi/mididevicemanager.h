@@ -54,7 +54,9 @@ class MidiDeviceManager {
   // The open handle of the device (-1: the MIDI mapper), opening it without
   // a callback when nobody holds it; empty when it cannot be opened (logged
   // as "error {} opening MIDI output" with the system's text). Any thread.
-  static std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id);
+  // The result of the open, or MMSYSERR_NOERROR for a handle held already,
+  // goes to `result` when given.
+  static std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id, MMRESULT* result = nullptr);
   // The same for an input device, which reports to the callback with the
   // instance value. A device already open keeps reporting to its first
   // opener's callback: this call's callback and instance are not used then.
@@ -70,7 +72,11 @@ using PatchCacheTable = std::array<std::uint16_t, 128>;
 class IMidiDeviceManager {
  public:
   virtual ~IMidiDeviceManager() = default;
-  virtual std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id) = 0;
+  // The winmm result of the open goes to `result` when given: the user is
+  // told why a device cannot play (GetErrorText).
+  virtual std::shared_ptr<SharedMidiOutHandle> OpenOutputDevice(std::int32_t id, int* result = nullptr) = 0;
+  // The device can cache patches (MIDICAPS_CACHE).
+  virtual bool DeviceSupportsPatchCaching(std::int32_t id) = 0;
   // midiOutShortMsg: status in the low byte, the data bytes above it.
   virtual int SendShortMessage(const std::shared_ptr<SharedMidiOutHandle>& out, std::uint32_t message) = 0;
   // Turns off every note (midiOutReset).

@@ -1026,5 +1026,216 @@ TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {
   EXPECT_EQ(ReadAll(dumps[0]).substr(0, 4), "MDMP");
 }
 
+// Playback on the diagnostic software MIDI output (Wine has no MIDI device),
+// followed through the player's trace file in the log folder.
+
+// A note-on (velocity above 0) or note-off of the trace: play milliseconds,
+// channel, key.
+struct TracedNote {
+  int time = 0;
+  bool on = false;
+  int channel = 0;
+  int key = 0;
+};
+
+std::vector<TracedNote> TracedNotes(const std::string& trace) {
+  std::vector<TracedNote> notes;
+  std::istringstream lines(trace);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string timeWord, dataWord, statusHex, dataHex, restHex;
+    int time = 0, status = 0, data1 = 0, rest = 0;
+    if (!(words >> timeWord >> time >> dataWord >> statusHex >> status >> dataHex >> data1 >> restHex >> rest) ||
+        timeWord != "time") {
+      continue;
+    }
+    const int kind = status & 0xF0;
+    if (kind == 0x90 || kind == 0x80) {
+      notes.push_back({time, kind == 0x90 && (rest & 0x7F) != 0, status & 0x0F, data1});
+    }
+  }
+  return notes;
+}
+
+// The keys of a standard MIDI file's note-ons grouped by tick, in tick order
+// (each group sorted).
+std::vector<std::vector<int>> MidiFileChords(const std::string& bytes) {
+  const auto u8 = [&bytes](std::size_t at) { return static_cast<std::uint8_t>(bytes.at(at)); };
+  const auto be32 = [&u8](std::size_t at) {
+    return (std::uint32_t{u8(at)} << 24) | (std::uint32_t{u8(at + 1)} << 16) | (std::uint32_t{u8(at + 2)} << 8) |
+           u8(at + 3);
+  };
+  std::map<std::uint64_t, std::vector<int>> byTick;
+  std::size_t at = 8 + be32(4);
+  while (at + 8 <= bytes.size()) {
+    const std::size_t end = at + 8 + be32(at + 4);
+    if (bytes.compare(at, 4, "MTrk") != 0) {
+      at = end;
+      continue;
+    }
+    std::size_t p = at + 8;
+    std::uint64_t tick = 0;
+    std::uint8_t running = 0;
+    const auto varLen = [&]() {
+      std::uint32_t value = 0;
+      std::uint8_t byte = 0;
+      do {
+        byte = u8(p++);
+        value = (value << 7) | (byte & 0x7F);
+      } while ((byte & 0x80) != 0);
+      return value;
+    };
+    while (p < end) {
+      tick += varLen();
+      std::uint8_t status = u8(p);
+      if (status == 0xFF) {
+        p += 2;
+        p += varLen();
+        continue;
+      }
+      if (status == 0xF0 || status == 0xF7) {
+        ++p;
+        p += varLen();
+        continue;
+      }
+      if ((status & 0x80) != 0) {
+        running = status;
+        ++p;
+      } else {
+        status = running;
+      }
+      const int kind = status & 0xF0;
+      const int length = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+      if (kind == 0x90 && u8(p + 1) != 0) {
+        byTick[tick].push_back(u8(p));
+      }
+      p += static_cast<std::size_t>(length);
+    }
+    at = end;
+  }
+  std::vector<std::vector<int>> chords;
+  for (auto& [tick, keys] : byTick) {
+    std::sort(keys.begin(), keys.end());
+    chords.push_back(keys);
+  }
+  return chords;
+}
+
+// The trace's note-ons grouped by their time, each group sorted.
+std::vector<std::pair<int, std::vector<int>>> TracedChords(const std::vector<TracedNote>& notes) {
+  std::vector<std::pair<int, std::vector<int>>> chords;
+  for (const TracedNote& note : notes) {
+    if (!note.on) continue;
+    if (chords.empty() || chords.back().first != note.time) chords.push_back({note.time, {}});
+    chords.back().second.push_back(note.key);
+  }
+  for (auto& chord : chords) std::sort(chord.second.begin(), chord.second.end());
+  return chords;
+}
+
+// Every note-on is ended by a note-off of its channel and key.
+void ExpectEveryNoteEnded(const std::vector<TracedNote>& notes) {
+  std::map<std::pair<int, int>, int> sounding;
+  for (const TracedNote& note : notes) {
+    int& count = sounding[{note.channel, note.key}];
+    count = note.on ? count + 1 : std::max(0, count - 1);
+  }
+  for (const auto& [note, count] : sounding) {
+    EXPECT_EQ(count, 0) << "channel " << note.first << " key " << note.second << " left sounding";
+  }
+}
+
+// Settings of a playing run: the trace on, no device questions at the start,
+// and optionally a recent file.
+fs::path PlaySettings(const fs::path& folder, const std::string& recent = {}) {
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream out(settings);
+  out << "[configure]\nmididevices = false\n[Debug]\nSavePlayerToFile = true\nSavePlayerToFileName = 'trace.txt'\n";
+  if (!recent.empty()) {
+    out << "[Files.Recent]\nFile_1 = '" << recent << "'\n";
+  }
+  return settings;
+}
+
+Finished RunPlaying(const fs::path& folder, const fs::path& settings, const std::wstring& song,
+                    const std::wstring& steps) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 " + steps + L" -- " + Quoted(Program()) +
+                            L" --hidesplash --debug-flags softmidiout --config " + Quoted(settings.wstring()) +
+                            L" --log-file " + Quoted((folder / "run.log").wstring()) + L" " + song;
+  return RunToEnd(line, 120000);
+}
+
+TEST(ProgramPlay, PlayingAMidiFileSendsItsNotesInOrderAndStopEndsEveryNote) {
+  const fs::path folder = FreshFolder("play");
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path shot = output != nullptr ? fs::path(WinePath(std::string(output) + "/program-playing.png"))
+                                          : folder / "playing.png";
+  fs::remove(shot);
+  const Finished run =
+      RunPlaying(folder, PlaySettings(folder), Quoted(CorpusFile("fur-elise.mid")),
+                 L"--title-has fur-elise.mid --command 322 --pause 3000 --shot " + Quoted(shot.wstring()) +
+                     L" --command 325 --pause 500 --close");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(run.out, "box").empty()) << run.out;
+  EXPECT_FALSE(ReadAll(shot).empty());
+
+  const std::vector<TracedNote> notes = TracedNotes(ReadAll(folder / "trace.txt"));
+  const auto traced = TracedChords(notes);
+  // About three seconds of the piece (the stop comes after the picture):
+  // its opening phrase at least, and nothing from far beyond.
+  ASSERT_GE(traced.size(), 8u) << ReadAll(folder / "trace.txt");
+  const auto chords = MidiFileChords(ReadAll(qv::test::SourceDir() + "/tests/file/corpus/midi/fur-elise.mid"));
+  ASSERT_GE(chords.size(), traced.size());
+  for (std::size_t i = 0; i < traced.size(); ++i) {
+    EXPECT_EQ(traced[i].second, chords[i]) << "chord " << i << " at " << traced[i].first << " ms";
+    if (i > 0) {
+      EXPECT_GT(traced[i].first, traced[i - 1].first) << "chord " << i;
+    }
+  }
+  EXPECT_GE(traced.front().first, 0);
+  EXPECT_LE(traced.back().first, 10000);
+  ExpectEveryNoteEnded(notes);
+}
+
+TEST(ProgramPlay, ClosingWhilePlayingStopsThePlaybackAndExitsCleanly) {
+  const fs::path folder = FreshFolder("play-close");
+  const Finished run = RunPlaying(folder, PlaySettings(folder), Quoted(CorpusFile("fur-elise.mid")),
+                                  L"--title-has fur-elise.mid --command 322 --pause 1500 --close");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<TracedNote> notes = TracedNotes(ReadAll(folder / "trace.txt"));
+  EXPECT_FALSE(TracedChords(notes).empty());
+  ExpectEveryNoteEnded(notes);
+}
+
+TEST(ProgramPlay, OpeningAnotherSongWhilePlayingStopsThePlaybackFirst) {
+  const fs::path folder = FreshFolder("play-open");
+  const fs::path other = folder / "other.mid";
+  fs::copy_file(qv::test::SourceDir() + "/tests/file/corpus/midi/satie-gymnopedie-no1.mid", other);
+  // The song of the command line goes first in the recent list, the other
+  // one second (command 121).
+  const Finished run =
+      RunPlaying(folder, PlaySettings(folder, other.string()), Quoted(CorpusFile("fur-elise.mid")),
+                 L"--title-has fur-elise.mid --command 322 --pause 1500 --command 121 --pause 4000 --close");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string log = ReadAll(folder / "run.log");
+  EXPECT_THAT(log, HasSubstr("other.mid"));
+  const std::string trace = ReadAll(folder / "trace.txt");
+  const std::vector<TracedNote> notes = TracedNotes(trace);
+  EXPECT_FALSE(TracedChords(notes).empty());
+  // Nothing was sent after the other song came: the trace ends with the
+  // silenced notes, well before the four seconds a playback left running
+  // would have added.
+  ExpectEveryNoteEnded(notes);
+  int lastNote = 0;
+  for (const TracedNote& note : notes) {
+    lastNote = std::max(lastNote, note.time);
+  }
+  EXPECT_LE(lastNote, 4000) << trace;
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -63,14 +63,13 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 }
 
 struct RecordingViews final : IDocumentViews {
-  bool IsPlayingOrRecording() const override { return playing; }
+  void StopPlayback() override { calls.push_back("stop"); }
   void RefreshPlayer(Tick /*highestNoteTick*/) override { calls.push_back("player"); }
   void ResetForNewSong(bool /*flush*/) override { calls.push_back("reset"); }
   void SetRelayout() override { calls.push_back("relayout"); }
   void ScrollHome() override { calls.push_back("home"); }
   void RepaintPage() override { calls.push_back("repaint"); }
   IWindow* GetPageWindow() override { return nullptr; }
-  bool playing = false;
   std::vector<std::string> calls;
 };
 
@@ -454,7 +453,10 @@ TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly
   const auto original = test::DumpSong(*song);
   m_context.currentStaveNumber = 960;  // the merge position
   m_dialogs.answers.push_back(CorpusMidiPath("midifile-ts-song.mid"));
+  m_views.calls.clear();
   EXPECT_TRUE(m_registry.Run(cmd::kMerge));
+  ASSERT_FALSE(m_views.calls.empty());
+  EXPECT_EQ(m_views.calls.front(), "stop");  // playback ends before the song changes
   EXPECT_EQ(m_context.song, song);
   const auto merged = test::DumpSong(*song);
   ASSERT_NE(merged, original);
@@ -482,17 +484,12 @@ TEST_F(FileHandlerTest, DocumentCommandsAreGreyedWhileBusyAndSavesStayEnabled) {
   const std::vector<int> documentCommands{cmd::kNew, cmd::kOpenSpecial, cmd::kOpen, cmd::kMerge, 120, 127, 32809, 32830};
   const std::vector<int> saveCommands{cmd::kSave, cmd::kSaveAsSpecial, cmd::kSaveAsTemplate, cmd::kSaveAs,
                                       cmd::kExportQv23};
-  struct Case {
-    bool layout;
-    bool playing;
-  };
-  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
-    m_busy = c.layout;
-    m_views.playing = c.playing;
+  for (const bool layout : {false, true}) {
+    m_busy = layout;
     for (const int id : documentCommands) {
       Item item;
       EXPECT_TRUE(m_registry.Update(id, item));
-      EXPECT_EQ(item.enabled, !c.layout && !c.playing) << id;
+      EXPECT_EQ(item.enabled, !layout) << id;
     }
     for (const int id : saveCommands) {
       Item item;
@@ -614,8 +611,11 @@ TEST_F(FileHandlerTest, ADropOpensItsFirstFile) {
     return document.string();
   };
   m_handler->SetPlatform(platform);
+  m_views.calls.clear();
   m_handler->OnDropFiles(nullptr);
   EXPECT_EQ(drops, 1);
+  ASSERT_FALSE(m_views.calls.empty());
+  EXPECT_EQ(m_views.calls.front(), "stop");  // playback ends before the other song opens
   EXPECT_EQ(m_context.songFileName, document);
 }
 

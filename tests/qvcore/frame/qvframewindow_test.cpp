@@ -18,6 +18,7 @@
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/page/pagewindow.h"
 #include "tests/qvcore/panes/fake_palette.h"
+#include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
@@ -346,6 +347,79 @@ TEST_F(FrameWindowTest, PlayerReportsPostedFromAnotherThreadArePublishedWhenTheW
             (std::vector<test::RecordingSubscriber::Event>{
                 {EventType::PlayTick, 480, -7}, {EventType::PlayFinished, 11, 0}, {static_cast<EventType>(4), 0, 0}}));
   EXPECT_EQ(publishers, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+}
+
+// Registered before the frame is made: its play window gets the fake model.
+class FakeModelParts {
+ protected:
+  FakeModelParts() {
+    PlaybackParts parts;
+    parts.makeModel = [this](IQVCoreContext*, ModelMessageCallback) {
+      auto made = std::make_unique<test::FakeModel>(m_calls);
+      m_model = made.get();
+      return made;
+    };
+    RegisterPlaybackParts(std::move(parts));
+  }
+  ~FakeModelParts() { RegisterPlaybackParts({}); }
+  test::CallLog m_calls;
+  test::FakeModel* m_model = nullptr;
+};
+
+class FramePlayerTest : public FakeModelParts, public FrameWindowTest {};
+
+TEST_F(FramePlayerTest, EveryPlayerReportMovesThePlayBarAndTheRecordStartBeginsRecording) {
+  m_calls.clear();
+  for (const int type : {1, 2, 3, 4}) {
+    m_notifier.Notify(static_cast<EventType>(type), type * 10, -type);
+  }
+  EXPECT_EQ(m_calls, (test::CallLog{"MidiUpdatePlayBar 10 -1", "MidiUpdatePlayBar 20 -2", "BeginRecording",
+                                    "MidiUpdatePlayBar 30 -3", "MidiUpdatePlayBar 40 -4"}));
+}
+
+TEST_F(FramePlayerTest, ThePlayerMenuFollowsThePlayerAndCallsTheModel) {
+  const auto label = [this](int id) {
+    MenuItemEnabler item;
+    m_frame->UpdateCommand(item, static_cast<unsigned>(id), 0);
+    return item.texts.empty() ? std::string() : item.texts.back();
+  };
+  EXPECT_EQ(label(cmd::kPlay), "&Play\tCtrl+L");
+  EXPECT_EQ(label(cmd::kPause), "&Pause");
+  m_model->playing = true;
+  m_model->paused = true;
+  EXPECT_EQ(label(cmd::kPlay), "&Stop\tCtrl+L");
+  EXPECT_EQ(label(cmd::kPause), "&Resume");
+
+  m_calls.clear();
+  for (const int id : {cmd::kPlay, cmd::kPlaySelected, cmd::kPlayStave, cmd::kPlayTrack, cmd::kPause, cmd::kRewind,
+                       cmd::kStop, cmd::kCloseDevices}) {
+    m_frame->OnCommand(id);
+  }
+  EXPECT_EQ(m_calls, (test::CallLog{"PlayAll -1 -1", "PlaySelection", "PlayStave", "PlayTrack", "TogglePause",
+                                    "UpdatePlayMarkers", "Stop", "CloseDevices"}));
+  m_calls.clear();
+  m_frame->OnCommand(cmd::kStepRecord);
+  EXPECT_EQ(m_context.editorValue, 1);
+  m_frame->OnCommand(cmd::kRecord);
+  EXPECT_EQ(m_context.editorValue, 0);
+  EXPECT_EQ(m_calls, (test::CallLog{"CreatePlayer", "Record"}));
+}
+
+TEST_F(FramePlayerTest, AnotherSongStopsAPlaybackFirstAndTheTrackerLearnsWherePlaybackEnded) {
+  test::RecordingSubscriber subscriber(m_notifier);
+  subscriber.WatchProperty(PropertyId::PlayFinish);
+  m_calls.clear();
+  m_frame->StopPlayback();  // idle: nothing to stop
+  m_model->playing = true;
+  m_frame->StopPlayback();
+  EXPECT_EQ(m_calls, test::CallLog{"Stop"});
+
+  // Once per playback, at the last position published.
+  m_notifier.Notify(PlayerStatus::Playing);
+  m_notifier.Notify(PropertyId::PlayTick, "480");
+  m_notifier.Notify(PlayerStatus::Stopped);
+  m_notifier.Notify(PlayerStatus::Stopped);
+  EXPECT_EQ(subscriber.PropertyValues(PropertyId::PlayFinish), std::vector<std::string>{"480"});
 }
 
 TEST_F(FrameWindowTest, TextCommandsGoToThePeerUntilTheWindowIsGone) {

@@ -15,38 +15,10 @@
 #include "qvcore/panes/playwindow.h"
 #include "qvcore/panes/readoutwindow.h"
 #include "qvcore/panes/recordwindow.h"
+#include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 
 namespace qv::test {
-
-// Answers the play window's questions from public flags and writes down
-// each restart it is asked for.
-class RestartRecordingModel final : public IPlayWindowModel {
- public:
-  void SetContext(IQVContext*, INotifier*) override {}
-  void Stop() override {}
-  void OnPlayFinished() override {}
-  void TogglePause() override {}
-  bool PlayAll(Tick, Tick) override { return true; }
-  void PlayStave(Tick, Tick) override {}
-  void PlaySelection(Tick, Tick) override {}
-  void PlayTrack(int, Tick, Tick) override {}
-  void Record() override {}
-  bool GetStoppedFlag() const override { return true; }
-  void SetStoppedFlag(bool) override {}
-  bool IsPlaying() const override { return playing; }
-  bool IsRecording() const override { return recording; }
-  bool IsPaused() const override { return false; }
-  bool CreatePlayer() override { return true; }
-  void CloseDevices() override {}
-  void RequestRefresh() override {}
-  void UpdatePlayMarkers() override {}
-  void PlayFrom(Tick tick) override { playedFrom.push_back(tick); }
-
-  bool playing = false;
-  bool recording = false;
-  std::vector<Tick> playedFrom;
-};
 
 class PlayPanesFixture : public PaneFixture {
  protected:
@@ -63,7 +35,7 @@ class PlayPanesFixture : public PaneFixture {
     context.themeColours.Set(ThemeRole::Text, kInk);
     PlaybackParts parts;
     parts.makeModel = [this](IQVCoreContext*, ModelMessageCallback) {
-      auto made = std::make_unique<RestartRecordingModel>();
+      auto made = std::make_unique<FakeModel>(calls);
       model = made.get();
       return made;
     };
@@ -94,7 +66,8 @@ class PlayPanesFixture : public PaneFixture {
   // A song whose highest tick is the play-to marker's.
   void SetSongEnd(Tick tick) { markers->SetPlayTo(tick); }
 
-  RestartRecordingModel* model = nullptr;
+  CallLog calls;
+  FakeModel* model = nullptr;
   PlayWindow* play = nullptr;  // owned by its peer
   PlayBar* bar = nullptr;      // owned by its peer
   QVReadoutWindow* readout = nullptr;  // owned by its peer

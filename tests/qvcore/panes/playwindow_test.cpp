@@ -11,14 +11,15 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/panes/iconbutton.h"
 #include "qvcore/panes/mididevicehelpers.h"
+#include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/qvcore/panes/pane_fixture.h"
 #include "tests/support/recording_subscriber.h"
 
 namespace qv {
 namespace {
 
-// Every call, by name, in order.
-using CallLog = std::vector<std::string>;
+using test::CallLog;
+using test::FakeModel;
 
 // The message boxes shown, with their owner.
 struct MessageRecorder : ResourceInterface {
@@ -35,48 +36,6 @@ struct MessageRecorder : ResourceInterface {
     int icon;
   };
   std::vector<Shown> shown;
-};
-
-class FakeModel final : public IPlayWindowModel {
- public:
-  explicit FakeModel(CallLog& log) : m_log(log) {}
-  void SetContext(IQVContext*, INotifier*) override { m_log.push_back("SetContext"); }
-  void Stop() override {
-    m_log.push_back("Stop");
-    stopped = stopsAtOnce;
-  }
-  void OnPlayFinished() override { m_log.push_back("OnPlayFinished"); }
-  void TogglePause() override { m_log.push_back("TogglePause"); }
-  bool PlayAll(Tick start, Tick end) override {
-    m_log.push_back("PlayAll " + std::to_string(start) + " " + std::to_string(end));
-    return true;
-  }
-  void PlayStave(Tick, Tick) override { m_log.push_back("PlayStave"); }
-  void PlaySelection(Tick, Tick) override { m_log.push_back("PlaySelection"); }
-  void PlayTrack(int, Tick, Tick) override { m_log.push_back("PlayTrack"); }
-  void Record() override { m_log.push_back("Record"); }
-  bool GetStoppedFlag() const override { return stopped; }
-  void SetStoppedFlag(bool value) override {
-    m_log.push_back(std::string("SetStoppedFlag ") + (value ? "true" : "false"));
-    stopped = value;
-  }
-  bool IsPlaying() const override { return playing; }
-  bool IsRecording() const override { return recording; }
-  bool IsPaused() const override { return paused; }
-  bool CreatePlayer() override { return true; }
-  void CloseDevices() override {}
-  void RequestRefresh() override { m_log.push_back("RequestRefresh"); }
-  void UpdatePlayMarkers() override { m_log.push_back("UpdatePlayMarkers"); }
-  void PlayFrom(Tick tick) override { m_log.push_back("PlayFrom " + std::to_string(tick)); }
-
-  bool playing = false;
-  bool recording = false;
-  bool paused = false;
-  bool stopped = true;
-  bool stopsAtOnce = true;
-
- private:
-  CallLog& m_log;
 };
 
 template <typename Base>
@@ -197,7 +156,7 @@ TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
   play->PlayAll(-1, -1);
   play->PlayStave(-1, -1);
   play->PlaySelection(-1, -1);
-  play->PlayTrack(0, -1, -1);
+  play->PlayTrack(-1, -1);
   play->OnButton(325);  // Stop says nothing
   ASSERT_EQ(recorder.shown.size(), 5u);
   for (const auto& shown : recorder.shown) {

@@ -1,0 +1,518 @@
+#include "qvmidi/playwindowmodel.h"
+
+#include <string>
+#include <utility>
+
+#include "common/log.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/metronome/metronome.h"
+#include "qvcleancore/midi/click_players.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/eventgrabber.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/song/track.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/tools/imusictool.h"
+#include "qvwin32/midi/player.h"
+#include "qvwin32/mididevices.h"
+#include "qvwin32/winmm_midi_functions.h"
+
+namespace qv {
+
+namespace play_model {
+
+constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+constexpr int kButtonsOk = 0;
+constexpr int kIconNone = 0;
+constexpr int kIconError = 3;
+
+// Bits of Play.UsePatchCaches.
+constexpr int kCacheOn = 1 << 0;
+constexpr int kCacheDrums = 1 << 1;
+constexpr int kCacheBeforePlaying = 1 << 2;
+// Bit of Metronome.Mode: the metronome clicks while playing.
+constexpr int kMetronomeWhilePlaying = 1 << 1;
+// Bit of Play.ControlPlayer: the end of the input ends the run.
+constexpr int kInputEndsRun = 1 << 1;
+
+std::int32_t DeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(setting); }
+
+}  // namespace play_model
+
+PlayWindowModel::PlayWindowModel(IQVCoreContext* coreContext, ModelMessageCallback message,
+                                 std::shared_ptr<play::IMidiDeviceManager> devices)
+    : m_core(coreContext), m_devices(std::move(devices)), m_message(std::move(message)) {}
+
+PlayWindowModel::~PlayWindowModel() {
+  // What Stop does, without the stopped flag; no handler of ours may run
+  // while the members go.
+  m_subscriptions.clear();
+  Halt();
+  m_playState = {};
+}
+
+void PlayWindowModel::SetContext(IQVContext* context, INotifier* notifier) {
+  m_context = context;
+  m_notifier = notifier;
+  if (m_context != nullptr) {
+    if (const auto config = m_context->GetConfig()) {
+      m_timerSettings = play::ReadPlayTimerSettings(*config);
+    }
+  }
+  if (m_notifier != nullptr) {
+    m_subscriptions.emplace_back(m_notifier->SubscribeEvent([this](EventType type, int status, int value) {
+      if (type == EventType::PlayFinished) {
+        OnPlayFinished(status, value);
+      }
+    }));
+  }
+}
+
+void PlayWindowModel::ShowMessage(const ModelMessage& message, int icon) {
+  if (m_message) {
+    m_message(message, play_model::kProgramTitle, play_model::kButtonsOk, icon);
+  }
+}
+
+void PlayWindowModel::PublishStatus() {
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(m_playing ? PlayerStatus::Playing : PlayerStatus::Stopped);
+  }
+}
+
+bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, Tick end) {
+  using namespace play_model;
+  if (m_context == nullptr) {
+    return false;
+  }
+  const auto config = m_context->GetConfig();
+  const auto song = m_context->GetSong();
+  PlayMarkerSet* markers = song != nullptr ? song->GetPlayMarkers() : nullptr;
+  const Tick playFrom = markers != nullptr ? markers->GetPlayFrom() : -1;
+  const Tick playTo = markers != nullptr ? markers->GetPlayTo() : -1;
+  if (config != nullptr && config->GetInt("Play.ShowStartBeat", 0) != 0 && m_message) {
+    m_message("start tick " + std::to_string(start) + " end tick " + std::to_string(end) + " recorder play from " +
+                  std::to_string(playFrom) + " to " + std::to_string(playTo),
+              "starting player in PlayWindowModel::Play", kButtonsOk, kIconNone);
+  }
+  if (const auto tool = m_core != nullptr ? m_core->GetCurrentMusicTool() : nullptr;
+      tool != nullptr && tool->GetNotePlayer() != nullptr) {
+    tool->ClearNotePlayer();
+  }
+  m_refreshRequested = false;
+  const auto& countOutputs = win::Winmm().outGetNumDevs;
+  if (!countOutputs || countOutputs() == 0) {
+    ShowMessage(kNoOutputDeviceString, kIconError);
+    return false;
+  }
+  if (m_playing || m_recording) {
+    return false;
+  }
+  m_countInTicks = 0;
+  if (song == nullptr || song->CountObjectsOfType(ObjectType::Note) == 0) {
+    ShowMessage(kNoDataString, kIconNone);
+    return false;
+  }
+  const ControlFlags& flags = m_context->GetControlFlags();
+  PreparePlayer();
+  // The output first: caching acts on the device that plays.
+  int openResult = MMSYSERR_NOERROR;
+  if (OpenOutput(&openResult) == nullptr) {
+    ShowMessage(m_devices->GetErrorText(openResult), kIconError);
+    Stop();
+    return false;
+  }
+  if ((flags.usePatchCaches & kCacheBeforePlaying) != 0) {
+    CachePatches();
+  }
+  if ((flags.metronomeMode & kMetronomeWhilePlaying) != 0) {
+    OpenMetronome(false);
+  }
+  if (start == -1) {
+    start = playFrom == -1 ? 0 : playFrom;
+  }
+  if (end == -1) {
+    end = playTo;
+  }
+  if (end == -1 || end <= start) {
+    end = song->GetHighestNoteTick();
+  }
+  m_startTick = start;
+  TimeBeatConverter converter(m_context, &song->GetGlobalsList(), 0);
+  m_startTime = converter.GetTime(start, false);
+  const auto& filters = m_core->GetFilters();
+  const auto playFilter = filters.find(FilterKind::Play);
+  m_playState.player->Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
+                            end, playFilter != filters.end() ? &playFilter->second : nullptr, true, false,
+                            m_metronome.get());
+  if (!StartTimer()) {
+    ShowMessage(kNoTimerString, kIconError);
+    Stop();
+    return false;
+  }
+  m_playing = true;
+  PublishStatus();
+  return true;
+}
+
+bool PlayWindowModel::PlayAll(Tick start, Tick end) {
+  if (m_playing || m_recording) {
+    Stop();
+    return true;
+  }
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song == nullptr) {
+    return false;
+  }
+  return Play(std::make_shared<TrackListEventGrabber>(&song->GetNoteList()), start, end);
+}
+
+bool PlayWindowModel::PlayStave(Tick start, Tick end) {
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song == nullptr) {
+    return false;
+  }
+  std::shared_ptr<IStave> stave;
+  if (IStateFactory* states = m_core != nullptr ? m_core->GetStateFactory() : nullptr) {
+    stave = states->GetState().m_marker.GetStave();
+  }
+  return Play(std::make_shared<TrackListGetEventsOnStave>(&song->GetNoteList(), std::move(stave)), start, end);
+}
+
+bool PlayWindowModel::PlayTrack(Tick start, Tick end) {
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song == nullptr) {
+    return false;
+  }
+  return Play(std::make_shared<TrackListGetEventsOnTrack>(&song->GetNoteList(), song->GetCurrentTrack().lock()), start,
+              end);
+}
+
+bool PlayWindowModel::PlaySelection(Tick /*start*/, Tick end) {
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song == nullptr) {
+    return false;
+  }
+  auto grabber = std::make_shared<SelectListGetEvents>(&song->GetNoteList(), song->GetSelectList());
+  const Tick first = grabber->GetStartTick();
+  return Play(std::move(grabber), first, end);
+}
+
+void PlayWindowModel::Record() { QV_LOG_DEBUG("PlayWindowModel::Record: recording is not available"); }
+
+void PlayWindowModel::BeginRecording() {}
+
+void PlayWindowModel::EndRecording() {
+  StopRecording();
+  PublishStatus();
+}
+
+bool PlayWindowModel::CreatePlayer() {
+  QV_LOG_DEBUG("PlayWindowModel::CreatePlayer: step recording is not available");
+  return false;
+}
+
+void PlayWindowModel::StopRecording() {
+  if (m_recording) {
+    if (m_playState.player != nullptr) {
+      m_playState.player->SetOption2(true);
+    }
+    m_playing = false;
+    m_recording = false;
+  }
+  PublishStatus();
+}
+
+void PlayWindowModel::TogglePause() {
+  if (!m_playing || m_recording) {
+    return;
+  }
+  if (m_paused) {
+    m_paused = false;
+    if (!StartTimer()) {
+      // A resume that cannot tick would leave the buttons saying "playing"
+      // over silence: the playback ends instead.
+      ShowMessage(kNoTimerString, play_model::kIconError);
+      Stop();
+      return;
+    }
+  } else {
+    m_paused = true;
+    if (m_timerRunning) {
+      m_playState.timer->Stop();
+      m_timerRunning = false;
+    }
+    if (m_playState.player != nullptr) {
+      m_playState.player->Stop();
+    }
+  }
+  PublishStatus();
+}
+
+void PlayWindowModel::RequestRefresh() {
+  if (m_playing || m_recording) {
+    m_refreshRequested = true;
+  }
+}
+
+void PlayWindowModel::Stop() {
+  Halt();
+  m_stopped = true;
+}
+
+void PlayWindowModel::Halt() {
+  m_paused = false;
+  if (m_timerRunning) {
+    m_playState.timer->Stop();
+    m_timerRunning = false;
+  }
+  StopPlayer();
+  StopRecording();
+  if (m_playState.player != nullptr) {
+    m_playState.player->Shutdown();
+  }
+  OnPlayFinished(0, 0);
+}
+
+void PlayWindowModel::OnPlayFinished(int /*status*/, int /*value*/) {
+  StopTimer();
+  CloseOutput();
+  if (m_metronomeOut != nullptr) {
+    if (m_metronome != nullptr) {
+      m_metronome->Reset();
+      m_metronome.reset();
+    }
+    m_metronomeOut.reset();
+  }
+  CloseInputAndThru();
+}
+
+void PlayWindowModel::StopTimer() {
+  if (m_timerRunning) {
+    m_playState.timer->Stop();
+    m_timerRunning = false;
+  }
+  if (m_prepared) {
+    // A tick still running holds its own copy of the player.
+    m_playState.player.reset();
+    m_prepared = false;
+    m_playTimeConverter.reset();
+  }
+}
+
+void PlayWindowModel::StopPlayer() {
+  if (!m_playing) {
+    return;
+  }
+  if (m_playState.player != nullptr) {
+    m_playState.player->Shutdown();
+  }
+  m_playing = false;
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(PlayerStatus::Stopped);
+  }
+}
+
+void PlayWindowModel::CloseOutput() {
+  StopPlayer();
+  m_playOut.reset();
+}
+
+void PlayWindowModel::CloseInputAndThru() {
+  StopRecording();
+  if (m_input == nullptr) {
+    return;
+  }
+  m_input.reset();
+  if (m_context != nullptr && (m_context->GetControlFlags().controlPlayer & play_model::kInputEndsRun) != 0 &&
+      m_notifier != nullptr) {
+    m_notifier->Notify(EventType::PlayFinished, 0, 0);
+  }
+  m_thruOut.reset();
+}
+
+void PlayWindowModel::CloseDevices() {
+  for (auto* out : {&m_playOut, &m_metronomeOut, &m_thruOut}) {
+    if (*out != nullptr) {
+      m_devices->ResetOutput(*out);
+      out->reset();
+    }
+  }
+  if (m_input != nullptr) {
+    m_devices->ResetInput(m_input);
+    m_input.reset();
+  }
+}
+
+void PlayWindowModel::UpdatePlayMarkers() {
+  if (m_recording || m_paused || m_context == nullptr) {
+    return;
+  }
+  const auto song = m_context->GetSong();
+  PlayMarkerSet* markers = song != nullptr ? song->GetPlayMarkers() : nullptr;
+  if (markers == nullptr) {
+    return;
+  }
+  const Tick playFrom = markers->GetPlayFrom();
+  if (playFrom == markers->GetCurrentTick()) {
+    if (m_notifier != nullptr) {
+      m_notifier->Notify(PropertyId::PlayTick, "0");
+    }
+    markers->SetPlayFrom(0);
+    markers->SetCurrentTick(0);
+  } else {
+    if (m_notifier != nullptr) {
+      m_notifier->Notify(PropertyId::PlayTick, std::to_string(playFrom));
+    }
+    markers->SetCurrentTick(static_cast<int>(playFrom));
+  }
+  if (m_playing) {
+    Stop();
+    PlayAll(markers->GetCurrentTick(), -1);
+  }
+}
+
+void PlayWindowModel::PlayFrom(Tick tick) {
+  if (!m_playing || m_paused || m_recording) {
+    return;
+  }
+  Stop();
+  if (const auto song = m_context != nullptr ? m_context->GetSong() : nullptr) {
+    if (PlayMarkerSet* markers = song->GetPlayMarkers()) {
+      markers->SetCurrentTick(static_cast<int>(tick));
+    }
+  }
+  PlayAll(tick, -1);
+}
+
+void PlayWindowModel::MidiUpdatePlayBar(int /*first*/, int /*second*/) {
+  // Copies: the tick may drop the model's references meanwhile.
+  const play::PlayState state = m_playState;
+  if (state.player == nullptr) {
+    QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: no player");
+    return;
+  }
+  const int time = state.player->GetTime();
+  const int minTime = state.player->GetMinUpdateTime();
+  const int maxTime = state.player->GetMaxUpdateTime();
+  if (time < minTime || time > maxTime) {
+    QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: time {} outside update window [{}, {}]", time, minTime, maxTime);
+    return;
+  }
+  if (m_playTimeConverter == nullptr) {
+    QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: no timeBeatConverter");
+    return;
+  }
+  const Tick tick = m_playTimeConverter->GetTick(m_startTime + time, false) - m_countInTicks;
+  const Tick minBeat = state.player->GetMinUpdateBeat();
+  const Tick maxBeat = state.player->GetMaxUpdateBeat();
+  if (tick < minBeat || tick > maxBeat) {
+    QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: tick {} outside update range [{}, {}]", tick, minBeat, maxBeat);
+    return;
+  }
+  QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: Notify Play.Tick {}", tick);
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(PropertyId::PlayTick, std::to_string(tick));
+  }
+}
+
+play::MidiEventPublisher PlayWindowModel::MakeUiPublisher() const {
+  auto* frame = m_core != nullptr ? dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow()) : nullptr;
+  if (frame == nullptr) {
+    return {};
+  }
+  return [frame](EventType type, int first, int second) {
+    frame->PostPlayerMessage(static_cast<int>(type), first, second);
+  };
+}
+
+void PlayWindowModel::PreparePlayer() {
+  if (m_prepared || m_context == nullptr) {
+    return;
+  }
+  const auto config = m_context->GetConfig();
+  auto sink = play::MakeWindowsMidiEventPlayer(MakeUiPublisher());
+  if (config->GetBool("Debug.SavePlayerToFile", false)) {
+    const std::string name = config->GetString("Debug.SavePlayerToFileName", play::kDefaultPlayerTraceName);
+    const auto folder = m_core->GetLogFileName().parent_path();
+    sink = play::MakeCompositeMidiEventPlayer(
+        std::move(sink), play::MakeFileMidiEventPlayer({}, play::PlayerTraceFilePath(name, folder)));
+  }
+  m_playState.sink = sink;
+  m_playState.player = play::MakePlayer(std::move(sink));
+  m_prepared = true;
+  const auto song = m_context->GetSong();
+  m_playTimeConverter =
+      std::make_unique<TimeBeatConverter>(m_context, song != nullptr ? &song->GetGlobalsList() : nullptr, 0);
+}
+
+bool PlayWindowModel::StartTimer() {
+  PreparePlayer();
+  m_playState.timer = play::MakePlayTimer(m_timerSettings);
+  m_timerRunning = m_playState.timer->Start(&m_playState);
+  return m_timerRunning;
+}
+
+std::shared_ptr<play::SharedMidiOutHandle> PlayWindowModel::OpenOutput(int* result) {
+  if (m_playOut == nullptr && m_context != nullptr) {
+    m_playOut = m_devices->OpenOutputDevice(play_model::DeviceId(m_context->GetControlFlags().playerDevice), result);
+  }
+  return m_playOut;
+}
+
+void PlayWindowModel::OpenMetronome(bool countIn) {
+  if (m_metronomeOut != nullptr || m_context == nullptr) {
+    return;
+  }
+  if (m_metronome == nullptr) {
+    // No bar lookups yet: the metronome keeps silent.
+    m_metronome = std::make_unique<Metronome>(*m_context->GetConfig(), nullptr);
+    m_metronome->LoadSettings(countIn);
+  }
+  const ControlFlags& flags = m_context->GetControlFlags();
+  m_metronomeOut = m_devices->OpenOutputDevice(
+      play_model::DeviceId(flags.allMidiOutput ? flags.playerDevice : flags.metronomeDevice));
+}
+
+void PlayWindowModel::CachePatches() {
+  using namespace play_model;
+  const ControlFlags& flags = m_context->GetControlFlags();
+  if ((flags.usePatchCaches & kCacheOn) == 0 || !m_devices->DeviceSupportsPatchCaching(DeviceId(flags.playerDevice)) ||
+      m_playOut == nullptr) {
+    return;
+  }
+  play::PatchCacheTable table{};
+  const auto isDrum = [&flags](int channel) {
+    return channel < 0 || channel > 15 || ((flags.drumPatch >> channel) & 1) != 0;
+  };
+  const auto add = [&table, &isDrum](int patch, int channel) {
+    if (patch >= 0 && patch <= 127 && !isDrum(channel)) {
+      table[static_cast<std::size_t>(patch)] |= static_cast<std::uint16_t>(1u << channel);
+    }
+  };
+  if (const auto song = m_context->GetSong()) {
+    for (const auto& track : song->GetTracks()) {
+      if (track != nullptr) {
+        add(track->GetPatch(), track->GetChannel());
+      }
+    }
+  }
+  const auto config = m_context->GetConfig();
+  add(config->GetInt("Metronome.DownPatch", 0), config->GetInt("Metronome.DownChannel", 0));
+  add(config->GetInt("Metronome.UpPatch", 0), config->GetInt("Metronome.UpChannel", 0));
+  m_devices->CachePatches(m_playOut, flags.patchBank, table, true);
+  if ((flags.usePatchCaches & kCacheDrums) != 0) {
+    table.fill(static_cast<std::uint16_t>(flags.drumPatch & 0xFFFF));
+    m_devices->CacheDrumPatches(m_playOut, flags.drumPatchBank, table, true);
+  }
+}
+
+}  // namespace qv
