@@ -7,6 +7,7 @@
 #include "qvcore/panes/readoutwindow.h"
 #include "qvcore/panes/recordwindow.h"
 #include "qvmidi/playwindowmodel.h"
+#include "qvwin32/dialog/platform_helpers.h"
 
 namespace qv {
 
@@ -19,6 +20,8 @@ void RegisterProgramPlaybackParts() {
   parts.makeRecordWindow = [](PlayWindow& owner) { return MakeRecordWindow(owner); };
   parts.makeReadout = [](PlayWindow& owner) { return MakeReadoutWindow(owner); };
   RegisterPlaybackParts(std::move(parts));
+  // The record bar's margins follow the system's scroll arrows.
+  RecordWindow::SetScrollArrowWidthSource(&win::GetScrollArrowWidth);
 }
 
 }  // namespace qv

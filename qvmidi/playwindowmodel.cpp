@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/metronome/metronome.h"
+#include "qvcleancore/metronome/song_metronome_timeline.h"
 #include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/object_type.h"
@@ -472,12 +473,18 @@ void PlayWindowModel::OpenMetronome(bool countIn) {
   if (m_metronomeOut != nullptr || m_context == nullptr) {
     return;
   }
+  const ControlFlags& flags = m_context->GetControlFlags();
   if (m_metronome == nullptr) {
-    // No bar lookups yet: the metronome keeps silent.
-    m_metronome = std::make_unique<Metronome>(*m_context->GetConfig(), nullptr);
+    // The clicks follow a copy of the song's time signatures: the player
+    // asks for them on its own thread.
+    std::shared_ptr<const IMetronomeTimeline> timeline;
+    if (const auto song = m_context->GetSong()) {
+      timeline = std::make_shared<SongMetronomeTimeline>(song->GetGlobalsList(), song->GetCrotchetDuration(),
+                                                         flags.defaultNumerator, flags.defaultDenominator);
+    }
+    m_metronome = std::make_unique<Metronome>(*m_context->GetConfig(), std::move(timeline));
     m_metronome->LoadSettings(countIn);
   }
-  const ControlFlags& flags = m_context->GetControlFlags();
   m_metronomeOut = m_devices->OpenOutputDevice(
       play_model::DeviceId(flags.allMidiOutput ? flags.playerDevice : flags.metronomeDevice));
 }

@@ -294,6 +294,7 @@ class DraggingTool final : public IMusicTool {
  public:
   class Silent final : public play::INotePlayer {
     void PlayNote(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int64_t) override {}
+    void StopNotes() override {}
   };
   MusicToolType GetToolType() const override { return MusicToolType::Pointer; }
   play::INotePlayer* GetNotePlayer() const override { return player.get(); }

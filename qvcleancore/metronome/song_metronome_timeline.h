@@ -1,0 +1,42 @@
+#pragma once
+
+// The metronome's bar and beat lookups over a copy of a song's time
+// signatures taken when playback starts, so the player's thread never reads
+// the song the user-interface thread may be editing. Each question is
+// answered in O(log n) of the time signatures, exactly as the song's own
+// bar and beat lookups answer it over the list the copy was taken from.
+
+#include <vector>
+
+#include "qvcleancore/metronome/imetronome_timeline.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/object_list.h"
+
+namespace qv {
+
+class SongMetronomeTimeline final : public IMetronomeTimeline {
+ public:
+  // The default meter stands where no time signature is in force.
+  SongMetronomeTimeline(const ObjectList& globals, int crotchet, int defaultNumerator, int defaultDenominator);
+
+  int GetBarAtTick(Tick tick) const override;
+  Tick GetBarStartTick(int bar) const override;
+  int GetBeatLengthAtTick(Tick tick) const override;
+
+ private:
+  struct BeatChange {
+    Tick tick = 0;
+    int beatLength = 0;
+  };
+
+  BarLookup m_bars;
+  // In list order, which is tick order except for ticks below 0, whose
+  // keys wrap round to the list's end.
+  std::vector<BeatChange> m_beats;
+  // The smallest tick of each change and all after it: never decreasing, so
+  // the last change at or before a tick is found by binary search.
+  std::vector<Tick> m_lowestFrom;
+  int m_defaultBeatLength;
+};
+
+}  // namespace qv
