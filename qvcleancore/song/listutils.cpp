@@ -1,6 +1,7 @@
 #include "qvcleancore/song/listutils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -142,13 +143,40 @@ std::uint64_t GiveId(IPersistable& object) { return EnsureId(object); }
 
 void AddAllWithIds(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                    const std::vector<std::shared_ptr<IPersistable>>& objects) {
-  std::vector<std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>> sorted;
+  using Entry = std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>;
+  std::vector<Entry> sorted;
   sorted.reserve(objects.size());
+  // Where each run of objects already in key order begins; a reader of k
+  // tracks hands over k such runs, one after another.
+  std::vector<std::size_t> runs{0};
   for (const auto& object : objects) {
-    sorted.emplace_back(object->hashValue(), &object);
+    const std::uint64_t key = object->hashValue();
+    if (!sorted.empty() && key < sorted.back().first) {
+      runs.push_back(sorted.size());
+    }
+    sorted.emplace_back(key, &object);
   }
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const auto& left, const auto& right) { return left.first < right.first; });
+  runs.push_back(sorted.size());
+  // Merging neighbouring runs pairwise costs n log k instead of a sort's
+  // n log n; a merge takes the earlier run's entry first among equal keys,
+  // so equal keys keep the order given.
+  std::vector<Entry> merged(sorted.size());
+  const auto byKey = [](const Entry& left, const Entry& right) { return left.first < right.first; };
+  while (runs.size() > 2) {
+    std::vector<std::size_t> next{0};
+    for (std::size_t run = 0; run + 1 < runs.size(); run += 2) {
+      const std::size_t middle = runs[run + 1];
+      const std::size_t last = run + 2 < runs.size() ? runs[run + 2] : middle;
+      std::merge(sorted.begin() + static_cast<std::ptrdiff_t>(runs[run]),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(last),
+                 merged.begin() + static_cast<std::ptrdiff_t>(runs[run]), byKey);
+      next.push_back(last);
+    }
+    sorted.swap(merged);
+    runs = std::move(next);
+  }
   for (const auto& [key, object] : sorted) {
     AddWithId(list, notifier, undoManager, *object);
   }
