@@ -1,6 +1,8 @@
 #include "file/native/qv2filewriter.h"
 
+#include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "file/native/song_records.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -45,7 +48,7 @@ class ObjectsByTrack {
     }
   }
   void Add(const std::shared_ptr<IPersistable>& object) {
-    const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
+    const IMusicObjectBase* scoreObject = ScoreObjectOf(*object);
     if (scoreObject == nullptr) {
       return;
     }
@@ -57,8 +60,30 @@ class ObjectsByTrack {
   const Group& Of(std::size_t track) const { return m_groups[track]; }
 
  private:
+  // The object's score-object face. A cast across the class tree costs more
+  // than the rest of grouping the object, and every object of a class
+  // answers alike, so each class is cast once: one derived from
+  // MusicObjectBase reaches its face by a static cast from then on.
+  const IMusicObjectBase* ScoreObjectOf(const IPersistable& object) {
+    const std::type_info* type = &typeid(object);
+    const auto known = std::find_if(m_classes.begin(), m_classes.end(),
+                                    [type](const auto& entry) { return entry.first == type; });
+    bool isMusicObject = false;
+    if (known != m_classes.end()) {
+      isMusicObject = known->second;
+    } else {
+      isMusicObject = dynamic_cast<const MusicObjectBase*>(&object) != nullptr;
+      m_classes.emplace_back(type, isMusicObject);
+    }
+    if (isMusicObject) {
+      return static_cast<const MusicObjectBase*>(&object);
+    }
+    return dynamic_cast<const IMusicObjectBase*>(&object);
+  }
+
   std::unordered_map<const ITrack*, std::size_t> m_index;
   std::vector<Group> m_groups;
+  std::vector<std::pair<const std::type_info*, bool>> m_classes;
 };
 
 void SaveObjects(native::NativeWriteContext& context, const Group& objects) {
@@ -180,6 +205,7 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   context.linkCounter = 1;
   context.linkTable.clear();
   context.notesWritten.clear();
+  context.notesWritten.reserve(song.GetNoteList().size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     SaveTrackConnectors(context, tracks[i], connectors.Of(i));
   }
