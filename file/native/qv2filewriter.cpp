@@ -1,8 +1,6 @@
 #include "file/native/qv2filewriter.h"
 
-#include <algorithm>
 #include <exception>
-#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,7 +17,7 @@
 #include "file/native/song_records.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
-#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -48,7 +46,7 @@ class ObjectsByTrack {
     }
   }
   void Add(const std::shared_ptr<IPersistable>& object) {
-    const IMusicObjectBase* scoreObject = ScoreObjectOf(*object);
+    const IMusicObjectBase* scoreObject = ScoreFaceOf(object.get());
     if (scoreObject == nullptr) {
       return;
     }
@@ -60,30 +58,8 @@ class ObjectsByTrack {
   const Group& Of(std::size_t track) const { return m_groups[track]; }
 
  private:
-  // The object's score-object face. A cast across the class tree costs more
-  // than the rest of grouping the object, and every object of a class
-  // answers alike, so each class is cast once: one derived from
-  // MusicObjectBase reaches its face by a static cast from then on.
-  const IMusicObjectBase* ScoreObjectOf(const IPersistable& object) {
-    const std::type_info* type = &typeid(object);
-    const auto known = std::find_if(m_classes.begin(), m_classes.end(),
-                                    [type](const auto& entry) { return entry.first == type; });
-    bool isMusicObject = false;
-    if (known != m_classes.end()) {
-      isMusicObject = known->second;
-    } else {
-      isMusicObject = dynamic_cast<const MusicObjectBase*>(&object) != nullptr;
-      m_classes.emplace_back(type, isMusicObject);
-    }
-    if (isMusicObject) {
-      return static_cast<const MusicObjectBase*>(&object);
-    }
-    return dynamic_cast<const IMusicObjectBase*>(&object);
-  }
-
   std::unordered_map<const ITrack*, std::size_t> m_index;
   std::vector<Group> m_groups;
-  std::vector<std::pair<const std::type_info*, bool>> m_classes;
 };
 
 void SaveObjects(native::NativeWriteContext& context, const Group& objects) {

@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/istave.h"
@@ -46,7 +47,7 @@ void CheckInsertedBlock(const std::shared_ptr<IPersistable>& object) {
   if (!IsSharedMidiEventType(object->GetObjectType())) {
     return;
   }
-  auto* music = dynamic_cast<MusicObjectBase*>(object.get());
+  MusicObjectBase* music = AsMusicObject(object.get());
   if (music == nullptr) {
     return;
   }
@@ -103,7 +104,7 @@ namespace bl::ListUtils {
 
 std::shared_ptr<IPersistable> Add(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                                   const std::shared_ptr<IPersistable>& object, int mode) {
-  if (dynamic_cast<IMusicObjectBase*>(object.get()) == nullptr) {
+  if (ScoreFaceOf(object.get()) == nullptr) {
     return nullptr;
   }
   if (mode == kMergeMode && !list.empty()) {
