@@ -1,6 +1,7 @@
 // Saving and loading a native document of 100,000 notes on one stave and on
-// 1, 16 or 64 tracks (and loading it once, as a fresh program does), and loading documents of 20,000 staves or 20,000 key
-// signatures, in memory (no disk time in the figures).
+// 1, 16 or 64 tracks (and saving or loading it once, as a fresh program
+// does), and loading documents of 20,000 staves or 20,000 key signatures, in
+// memory (no disk time in the figures).
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,10 @@ void SaveNotes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 BENCHMARK(SaveNotes)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+// One save, as a program just started does it: run it alone
+// (--benchmark_filter=SaveNotesOnce/16) so that its output buffer is memory
+// the process has not touched before.
+BENCHMARK(SaveNotes)->Name("SaveNotesOnce")->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Loads the saved song over and over; `beams` is how many beams it holds,
 // `notes` how many notes.
@@ -112,7 +117,7 @@ void LoadNotesOnce(benchmark::State& state) {
   Fill(song, kNotes, static_cast<int>(state.range(0)));
   LoadSaved(state, song, 0);
 }
-BENCHMARK(LoadNotesOnce)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadNotesOnce)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void LoadBeamedNotes(benchmark::State& state) {
   qv::bench::NoteSong song;

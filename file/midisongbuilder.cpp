@@ -17,6 +17,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/objectlistutils.h"
 #include "qvcleancore/objects/timesig.h"
@@ -114,7 +115,7 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
   // aftertouch, as the song counts them.
   std::unordered_set<const ITrack*> sounding;
   for (const auto& entry : m_song->GetNoteList()) {
-    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.second.get());
+    const MusicObjectBase* object = AsMusicObject(entry.second.get());
     if (object == nullptr) {
       continue;
     }
@@ -167,7 +168,7 @@ void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC() {
   };
   std::unordered_map<const IStave*, Steps> steps;
   for (const auto& entry : m_song->GetNoteList()) {
-    const auto* note = dynamic_cast<const IMusicObjectBase*>(entry.second.get());
+    const IMusicObjectBase* note = ScoreFaceOf(entry.second.get());
     if (note != nullptr && entry.second->GetObjectType() == ObjectType::Note) {
       Steps& stave = steps[note->GetStave().get()];
       stave.sum += note->GetPitch();
@@ -305,7 +306,7 @@ void MidiFileReader::CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& s
 MidiFileReader::NoteListUse MidiFileReader::SurveyNoteList() const {
   NoteListUse use;
   for (const auto& entry : m_song->GetNoteList()) {
-    if (const auto* placed = dynamic_cast<const IMusicObjectBase*>(entry.second.get())) {
+    if (const IMusicObjectBase* placed = ScoreFaceOf(entry.second.get())) {
       use.staves.insert(placed->GetStave().get());
       use.tracks.insert(placed->GetTrack().get());
     }

@@ -289,6 +289,10 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
     return {nullptr, counts, false};
   }
 
+  // Each note takes at least a fixed record: room for as many as the rest of
+  // the file could hold, so the notes waiting to be filed are never moved
+  // to a larger block (room left unused is never touched).
+  context.notesToFile.reserve(in.Remaining() / native::FixedBodySize(m_revision));
   // Notes of revision 24 files carry no stave: they go on its first stave.
   const std::shared_ptr<IStave> currentStave = treble;
   const std::size_t headerSize = native::TrackHeaderSize(m_revision);

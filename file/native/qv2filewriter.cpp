@@ -17,6 +17,7 @@
 #include "file/native/song_records.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -45,7 +46,7 @@ class ObjectsByTrack {
     }
   }
   void Add(const std::shared_ptr<IPersistable>& object) {
-    const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
+    const IMusicObjectBase* scoreObject = ScoreFaceOf(object.get());
     if (scoreObject == nullptr) {
       return;
     }
@@ -180,6 +181,7 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   context.linkCounter = 1;
   context.linkTable.clear();
   context.notesWritten.clear();
+  context.notesWritten.reserve(song.GetNoteList().size());
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     SaveTrackConnectors(context, tracks[i], connectors.Of(i));
   }

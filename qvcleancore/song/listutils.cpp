@@ -1,6 +1,7 @@
 #include "qvcleancore/song/listutils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/istave.h"
@@ -45,7 +47,7 @@ void CheckInsertedBlock(const std::shared_ptr<IPersistable>& object) {
   if (!IsSharedMidiEventType(object->GetObjectType())) {
     return;
   }
-  auto* music = dynamic_cast<MusicObjectBase*>(object.get());
+  MusicObjectBase* music = AsMusicObject(object.get());
   if (music == nullptr) {
     return;
   }
@@ -102,7 +104,7 @@ namespace bl::ListUtils {
 
 std::shared_ptr<IPersistable> Add(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                                   const std::shared_ptr<IPersistable>& object, int mode) {
-  if (dynamic_cast<IMusicObjectBase*>(object.get()) == nullptr) {
+  if (ScoreFaceOf(object.get()) == nullptr) {
     return nullptr;
   }
   if (mode == kMergeMode && !list.empty()) {
@@ -142,13 +144,40 @@ std::uint64_t GiveId(IPersistable& object) { return EnsureId(object); }
 
 void AddAllWithIds(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                    const std::vector<std::shared_ptr<IPersistable>>& objects) {
-  std::vector<std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>> sorted;
+  using Entry = std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>;
+  std::vector<Entry> sorted;
   sorted.reserve(objects.size());
+  // Where each run of objects already in key order begins; a reader of k
+  // tracks hands over k such runs, one after another.
+  std::vector<std::size_t> runs{0};
   for (const auto& object : objects) {
-    sorted.emplace_back(object->hashValue(), &object);
+    const std::uint64_t key = object->hashValue();
+    if (!sorted.empty() && key < sorted.back().first) {
+      runs.push_back(sorted.size());
+    }
+    sorted.emplace_back(key, &object);
   }
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const auto& left, const auto& right) { return left.first < right.first; });
+  runs.push_back(sorted.size());
+  // Merging neighbouring runs pairwise costs n log k instead of a sort's
+  // n log n; a merge takes the earlier run's entry first among equal keys,
+  // so equal keys keep the order given.
+  std::vector<Entry> merged(sorted.size());
+  const auto byKey = [](const Entry& left, const Entry& right) { return left.first < right.first; };
+  while (runs.size() > 2) {
+    std::vector<std::size_t> next{0};
+    for (std::size_t run = 0; run + 1 < runs.size(); run += 2) {
+      const std::size_t middle = runs[run + 1];
+      const std::size_t last = run + 2 < runs.size() ? runs[run + 2] : middle;
+      std::merge(sorted.begin() + static_cast<std::ptrdiff_t>(runs[run]),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
+                 sorted.begin() + static_cast<std::ptrdiff_t>(last),
+                 merged.begin() + static_cast<std::ptrdiff_t>(runs[run]), byKey);
+      next.push_back(last);
+    }
+    sorted.swap(merged);
+    runs = std::move(next);
+  }
   for (const auto& [key, object] : sorted) {
     AddWithId(list, notifier, undoManager, *object);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qvcleancore/objects/ipersistable.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/song/selectlistutils.h"
 #include "qvcleancore/song/simpleselectlist.h"
 
@@ -171,7 +172,17 @@ void SelectList::OnAction(ActionType type, const IPersistable* object) {
   if (object == nullptr || (type != ActionType::Remove && type != ActionType::Add)) {
     return;
   }
-  const auto* selectable = dynamic_cast<const ISelectable*>(object);
+  // A removal matters only to a selected object, an addition only to one put
+  // aside: when there is none, the cast below (dearer than the rest of
+  // filing an object) is skipped, as it is for nearly every object a reader
+  // files.
+  if (type == ActionType::Remove ? m_objects.empty() : m_outOfSong.empty() && m_parked.empty()) {
+    return;
+  }
+  const ISelectable* selectable = AsMusicObject(object);
+  if (selectable == nullptr) {
+    selectable = dynamic_cast<const ISelectable*>(object);
+  }
   if (selectable == nullptr) {
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/objects/text.h"
@@ -268,7 +269,7 @@ void RemoveObjectsIf(const std::shared_ptr<ISong>& song,
     // Erased by node, so an object whose key went stale still leaves.
     std::vector<ObjectList::iterator> accepted;
     for (auto node = list->begin(); node != list->end(); ++node) {
-      if (auto object = std::dynamic_pointer_cast<MusicObjectBase>(node->second); object && predicate(object)) {
+      if (auto object = AsMusicObject(node->second); object && predicate(object)) {
         accepted.push_back(node);
       }
     }
@@ -279,7 +280,7 @@ void RemoveObjectsIf(const std::shared_ptr<ISong>& song,
   ISong::TextList& texts = song->GetTextList();
   std::vector<const IPersistable*> accepted;
   for (const std::shared_ptr<IPersistable>& entry : texts) {
-    if (auto object = std::dynamic_pointer_cast<MusicObjectBase>(entry); object && predicate(object)) {
+    if (auto object = AsMusicObject(entry); object && predicate(object)) {
       accepted.push_back(entry.get());
     }
   }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "qvcleancore/objects/music_object_cast.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
@@ -93,6 +94,24 @@ std::vector<SetterCase> SetterCases(const std::shared_ptr<Stave>& otherStave, co
       {"Editable", false, [](auto& o) { o.SetEditable(true); }, [](auto& o) { o.SetEditable(false); },
        [](auto& o) { o.SetEditable(true); }},
   };
+}
+
+TEST_F(MusicObjectBaseTest, TheCastKeptPerClassGivesWhatDynamicCastGives) {
+  // Asked twice each: the first answer for a class is the cast's, later ones
+  // come from what was kept for the class.
+  for (int round = 0; round < 2; ++round) {
+    const IPersistable* object = m_object.get();
+    EXPECT_EQ(AsMusicObject(object), dynamic_cast<const MusicObjectBase*>(object));
+    EXPECT_EQ(AsMusicObject(std::shared_ptr<IPersistable>(m_object)).get(), m_object.get());
+    EXPECT_EQ(ScoreFaceOf(object), dynamic_cast<const IMusicObjectBase*>(object));
+    // A stave has a score-object face but is no MusicObjectBase.
+    const IPersistable* stave = m_stave.get();
+    EXPECT_EQ(AsMusicObject(stave), nullptr);
+    EXPECT_EQ(ScoreFaceOf(stave), dynamic_cast<const IMusicObjectBase*>(stave));
+    EXPECT_NE(ScoreFaceOf(stave), nullptr);
+    EXPECT_EQ(ScoreFaceOf(static_cast<const IPersistable*>(m_track.get())), nullptr);
+    EXPECT_EQ(AsMusicObject(static_cast<const IPersistable*>(nullptr)), nullptr);
+  }
 }
 
 TEST_F(MusicObjectBaseTest, EverySetterFollowsTheOneChangeProtocol) {
