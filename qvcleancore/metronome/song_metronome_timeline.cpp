@@ -20,12 +20,14 @@ SongMetronomeTimeline::SongMetronomeTimeline(const ObjectList& globals, int crot
     }
     const auto* timeSig = dynamic_cast<const TimeSig*>(object);
     if (timeSig != nullptr) {
-      m_beats.push_back({timeSig->GetTick(), BeatLengthOfTimeSig(timeSig, crotchet, defaultDenominator)});
+      const BeatChange change{timeSig->GetTick(), BeatLengthOfTimeSig(timeSig, crotchet, defaultDenominator)};
+      (change.tick >= 0 ? m_fromZero : m_belowZero).push_back(change);
     }
   }
-  m_lowestFrom.resize(m_beats.size());
-  for (std::size_t i = m_beats.size(); i-- > 0;) {
-    m_lowestFrom[i] = i + 1 == m_beats.size() ? m_beats[i].tick : std::min(m_beats[i].tick, m_lowestFrom[i + 1]);
+  m_lowestFrom.resize(m_belowZero.size());
+  for (std::size_t i = m_belowZero.size(); i-- > 0;) {
+    const Tick tick = m_belowZero[i].tick;
+    m_lowestFrom[i] = i + 1 == m_belowZero.size() ? tick : std::min(tick, m_lowestFrom[i + 1]);
   }
 }
 
@@ -35,12 +37,19 @@ Tick SongMetronomeTimeline::GetBarStartTick(int bar) const { return m_bars.BarSt
 
 int SongMetronomeTimeline::GetBeatLengthAtTick(Tick tick) const {
   // The last time signature in list order at or before the tick, as the
-  // song's lookup finds it searching from the list's end.
+  // song's lookup finds it searching back from the tick's place in the
+  // list: from tick 0 on, only those at tick 0 or later are before that
+  // place.
+  if (tick >= 0) {
+    const auto after = std::upper_bound(m_fromZero.begin(), m_fromZero.end(), tick,
+                                        [](Tick t, const BeatChange& change) { return t < change.tick; });
+    return after == m_fromZero.begin() ? m_defaultBeatLength : std::prev(after)->beatLength;
+  }
   const auto after = std::upper_bound(m_lowestFrom.begin(), m_lowestFrom.end(), tick);
   if (after == m_lowestFrom.begin()) {
     return m_defaultBeatLength;
   }
-  return m_beats[static_cast<std::size_t>(std::prev(after) - m_lowestFrom.begin())].beatLength;
+  return m_belowZero[static_cast<std::size_t>(std::prev(after) - m_lowestFrom.begin())].beatLength;
 }
 
 }  // namespace qv

@@ -30,11 +30,13 @@ class SongMetronomeTimeline final : public IMetronomeTimeline {
   };
 
   BarLookup m_bars;
-  // In list order, which is tick order except for ticks below 0, whose
-  // keys wrap round to the list's end.
-  std::vector<BeatChange> m_beats;
-  // The smallest tick of each change and all after it: never decreasing, so
-  // the last change at or before a tick is found by binary search.
+  // The changes at tick 0 or later, in list order, which is tick order.
+  std::vector<BeatChange> m_fromZero;
+  // Those below tick 0 in list order (their keys wrap round to the list's
+  // end), with the smallest tick of each and all after it: never
+  // decreasing, so the last one at or before a tick is found by binary
+  // search.
+  std::vector<BeatChange> m_belowZero;
   std::vector<Tick> m_lowestFrom;
   int m_defaultBeatLength;
 };

@@ -68,7 +68,8 @@ TEST_F(SongMetronomeTimelineTest, TheMetronomeAccentsTheFirstBeatOfEachBarOfTheS
     }
   }
   EXPECT_EQ(downBeats, (std::vector<Tick>{0, 1920, 3840, 5280, 6720}));
-  EXPECT_EQ(clicks.size(), 8u + 7u);
+  // The range's last tick takes a click too.
+  EXPECT_EQ(clicks.size(), 8u + 8u);
 }
 
 }  // namespace
