@@ -1146,6 +1146,32 @@ void ExpectEveryNoteEnded(const std::vector<TracedNote>& notes) {
   }
 }
 
+// With the diagnostic software output device the MIDI Devices item opens
+// its dialog on the device lists; cancelled, the settings stay as they were.
+TEST(ProgramSettingsDialogs, MidiDevicesOpensItsDialogOnTheSystemsDevices) {
+  const fs::path folder = FreshFolder("mididevices-software");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  const auto run = [&](const std::wstring& steps) {
+    return RunToEnd(Quoted(Harness()) + L" --timeout 60 " + steps + L" --close -- " + Quoted(Program()) +
+                        L" --hidesplash --debug-flags softmidiout --config " + Quoted(settings.wstring()) +
+                        L" --log-file " + Quoted((folder / "run.log").wstring()),
+                    120000);
+  };
+  const Finished first = run(L"");
+  ASSERT_FALSE(first.timedOut) << first.out << first.err;
+  const std::string settled = ReadAll(settings);
+  const Finished shown =
+      run(L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices-dialog.png")) + L" --pause 1500");
+  ASSERT_FALSE(shown.timedOut) << shown.out << shown.err;
+  EXPECT_EQ(HarnessValue(shown.out, "exit-code"), "0") << shown.out << shown.err;
+  const std::vector<std::string> boxes = LinesStartingWith(shown.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << shown.out;
+  EXPECT_THAT(boxes[0], HasSubstr("Send all output to Player Device"));
+  EXPECT_THAT(boxes[0], HasSubstr("Default"));
+  EXPECT_EQ(ReadAll(settings), settled);
+}
+
 // Settings of a playing run: the trace on, no device questions at the start,
 // and optionally a recent file.
 fs::path PlaySettings(const fs::path& folder, const std::string& recent = {}) {
