@@ -5,6 +5,7 @@
 
 #include "qvmidi/playwindowmodel.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/midi/click_players.h"
+#include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcore/tools/imusictool.h"
 #include "qvwin32/midi/player.h"
@@ -287,6 +289,26 @@ TEST_F(PlayWindowModelTest, StartBeatMessageShowsTheRangeAsAskedBeforePlaying) {
   ASSERT_TRUE(Model().PlayAll(-1, -1));
   EXPECT_THAT(m_shown, ElementsAre(Shown{std::string("start tick -1 end tick -1 recorder play from -1 to -1"),
                                          "starting player in PlayWindowModel::Play", 0, 0}));
+}
+
+TEST_F(PlayWindowModelTest, TheMetronomeClicksTheSongsBeatsWhenSetToPlay) {
+  // 3/4 from the start: the down-beat click (84) on each bar line, the
+  // up-beat click (72) on the other beats, up to the last note at 2880.
+  AddFourNotes();
+  m_env.song->AddToList(
+      std::make_shared<TimeSig>(nullptr, m_env.song, &m_env.notifier, &m_env.undoManager, 0, 3, 4, false), 0);
+  m_context.config->SetInt("Metronome.Mode", 2);
+  ASSERT_TRUE(Model().PlayAll(-1, -1));
+  EXPECT_TRUE(m_model->HasMetronomeDevice());
+  std::map<int, int> clicksByKey;
+  for (const auto& record : m_model->GetPlayState().player->GetEventBuffer()->records) {
+    const int key = (record.shortMessage >> 8) & 0x7F;
+    if ((record.shortMessage & 0xF0) == 0x90 && ((record.shortMessage >> 16) & 0x7F) != 0 && key != 60) {
+      ++clicksByKey[key];
+    }
+  }
+  // Beats at 0, 960, 1920, 2880: bar lines at 0 and 2880.
+  EXPECT_EQ(clicksByKey, (std::map<int, int>{{72, 2}, {84, 2}}));
 }
 
 // A tool sounding the notes it drags, with a player to give up.
