@@ -65,6 +65,7 @@ bool PageWindow::TurnPageForTick(graphics::OutputDeviceType device, Tick tick, b
   const int page = details->GetPageOfTick(device, tick);
   // Past the last page there is no page to turn to.
   if (page < 1 || page == m_context->GetCurrentPage()) return false;
+  QV_LOG_DEBUG("the page turns to page {} for tick {}", page, tick);
   details->GotoPage(device, page);
   SetDisplayListRelayout();
   if (IWindowPeer* peer = GetPeer()) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -1261,6 +1262,46 @@ TEST(ProgramPlay, OpeningAnotherSongWhilePlayingStopsThePlaybackFirst) {
     lastNote = std::max(lastNote, note.time);
   }
   EXPECT_LE(lastNote, 4000) << trace;
+}
+
+// A MIDI file of one track: a fast tempo (100,000 microseconds a crotchet)
+// and the given number of 4/4 bars of crotchets rising and falling.
+std::string FastCrotchetsMidi(int bars) {
+  std::string track;
+  const auto bytes = [&track](std::initializer_list<int> values) {
+    for (const int value : values) {
+      track.push_back(static_cast<char>(value));
+    }
+  };
+  bytes({0x00, 0xFF, 0x51, 0x03, 0x01, 0x86, 0xA0});  // tempo 100000
+  bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+  for (int i = 0; i < bars * 4; ++i) {
+    const int key = 60 + (i % 8 < 4 ? i % 8 : 8 - i % 8);
+    bytes({0x00, 0x90, key, 0x50});
+    bytes({0x83, 0x60, 0x80, key, 0x00});  // 480 ticks later
+  }
+  bytes({0x00, 0xFF, 0x2F, 0x00});
+  std::string file("MThd\0\0\0\x06\0\0\0\x01\x01\xE0", 14);
+  file += "MTrk";
+  const auto size = static_cast<std::uint32_t>(track.size());
+  for (const int shift : {24, 16, 8, 0}) {
+    file.push_back(static_cast<char>((size >> shift) & 0xFF));
+  }
+  return file + track;
+}
+
+// While a song plays on, the page turns when the play position leaves it.
+TEST(ProgramPlay, ThePageTurnsWhenThePlayPositionLeavesIt) {
+  const fs::path folder = FreshFolder("play-turn");
+  const fs::path song = folder / "fast.mid";
+  std::ofstream(song, std::ios::binary) << FastCrotchetsMidi(150);
+  const fs::path settings = PlaySettings(folder);
+  std::ofstream(settings, std::ios::app) << "[Logging]\nLevel = 'debug'\n";
+  const Finished run = RunPlaying(folder, settings, Quoted(song.wstring()),
+                                  L"--title-has fast.mid --command 322 --pause 25000 --command 325 --pause 500 --close");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("the page turns to page 2 for tick"));
 }
 
 }  // namespace
