@@ -6,6 +6,9 @@
 
 namespace qv {
 
+// The program's title: the caption of its messages.
+inline constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+
 // Support files: the default file name, and the name that ends the settings
 // keys under which a user may name another file.
 inline constexpr std::string_view kSymbolFileName = "symbols.json";

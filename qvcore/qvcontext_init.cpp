@@ -11,6 +11,7 @@
 #include "common/debug.h"
 #include "common/log.h"
 #include "common/os.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/window/iwindow_factory.h"
@@ -38,7 +39,6 @@ namespace fs = std::filesystem;
 
 namespace context_init {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr const char* kLogFileName = "Quillotone.log";
 
 // The active unit named by the page units per unit, compared exactly.

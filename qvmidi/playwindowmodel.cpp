@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/metronome/metronome.h"
 #include "qvcleancore/metronome/song_metronome_timeline.h"
@@ -30,7 +31,6 @@ namespace qv {
 
 namespace play_model {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kIconNone = 0;
 constexpr int kIconError = 3;
@@ -79,7 +79,7 @@ void PlayWindowModel::SetContext(IQVContext* context, INotifier* notifier) {
 
 void PlayWindowModel::ShowMessage(const ModelMessage& message, int icon) {
   if (m_message) {
-    m_message(message, play_model::kProgramTitle, play_model::kButtonsOk, icon);
+    m_message(message, kProgramTitle, play_model::kButtonsOk, icon);
   }
 }
 

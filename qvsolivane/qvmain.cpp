@@ -15,6 +15,7 @@
 #include "common/debug.h"
 #include "common/log.h"
 #include "common/logger.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/rendermode.h"
 #include "qvcleancore/resources/resourceinterface.h"
@@ -50,7 +51,6 @@ namespace qv {
 
 namespace program {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kIconError = 3;
 
@@ -314,12 +314,12 @@ void ReportStartupFailure(const std::string& what) {
   while (::PeekMessageW(&pending, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   const std::string logFile = logger::GetLogFilePath();
-  std::string text = std::string(program::kProgramTitle) + " could not start.\n\n" + what;
+  std::string text = std::string(kProgramTitle) + " could not start.\n\n" + what;
   if (!logFile.empty()) {
     text += "\n\nDetails may be recorded in:\n" + logFile;
   }
   QV_LOG_CRITICAL("startup failed: {}", what);
-  ResourceInterface().ShowMessage(nullptr, text, program::kProgramTitle, program::kButtonsOk, program::kIconError);
+  ResourceInterface().ShowMessage(nullptr, text, kProgramTitle, program::kButtonsOk, program::kIconError);
 }
 
 int RunApplication(int argc, const char* const* argv) {

@@ -9,6 +9,7 @@
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/tieimpl.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/notes/note.h"
@@ -44,7 +45,6 @@ constexpr int kAnswerYes = 1;
 constexpr const char* kDetachQuestion =
     "Some notes have attachments. Do you wish to remove the notes from the attachments so that they can be moved "
     "to different beats?";
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 
 enum class ClefFilter { All = 0, ClefsOnly = 1, AllButClefs = 2 };
 

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "common/os.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -268,7 +269,7 @@ std::shared_ptr<ISong> FileHandler::ReadTemplate(const std::filesystem::path& pa
     return nullptr;
   }
   const auto wait = ShowWaitCursor();
-  auto reader = CreateFileReader(type, m_context, file_handler::kProgramTitle);
+  auto reader = CreateFileReader(type, m_context, kProgramTitle);
   auto [song, counts, whole] = reader->LoadFile(path, 0, 0, false, nullptr);
   if (!song) {
     // A template that cannot be read leaves the empty song; the reader logged why.

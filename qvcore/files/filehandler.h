@@ -51,7 +51,6 @@ inline constexpr SaveQuestionResult kQuestionCancel = 2;
 // The message convention of the file commands: string 453 as caption; the
 // button sets, icons and answers of ResourceInterface::ShowMessage.
 namespace file_messages {
-inline constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 inline constexpr int kCaptionString = 453;
 inline constexpr int kCantUndoString = 300;
 inline constexpr int kButtonsOk = 0;

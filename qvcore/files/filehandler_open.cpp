@@ -4,6 +4,7 @@
 
 #include "common/log.h"
 #include "common/os.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -102,9 +103,9 @@ void FileHandler::ShowLoadReport(const LoadCounts& counts) {
   const std::string text = LoadReportText(counts);
   ResourceInterface* resources = m_context->GetResourceInterface();
   if (resources != nullptr) {
-    resources->ShowMessage(owner, text, file_open::kProgramTitle, file_open::kButtonsOk, file_open::kIconNone);
+    resources->ShowMessage(owner, text, kProgramTitle, file_open::kButtonsOk, file_open::kIconNone);
   } else {
-    ResourceInterface().ShowMessage(owner, text, file_open::kProgramTitle, file_open::kButtonsOk,
+    ResourceInterface().ShowMessage(owner, text, kProgramTitle, file_open::kButtonsOk,
                                     file_open::kIconNone);
   }
 }

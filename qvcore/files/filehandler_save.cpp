@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
@@ -181,7 +182,7 @@ SaveResult FileHandler::Save() {
   if (!song) {
     return kSaveFailed;
   }
-  auto writer = CreateFileWriter(FileType::Duz, m_context, file_save::kProgramTitle);
+  auto writer = CreateFileWriter(FileType::Duz, m_context, kProgramTitle);
   if (!writer->SaveFile(*song, path, 0, kRevision, true, FilterOf(FilterKind::Default))) {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
     return kSaveFailed;
@@ -259,7 +260,7 @@ SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
   if (!song) {
     return kSaveFailed;
   }
-  auto writer = CreateFileWriter(type, m_context, file_save::kProgramTitle);
+  auto writer = CreateFileWriter(type, m_context, kProgramTitle);
   if (!writer->SaveFile(*song, *path, 0, kRevision, true, FilterOf(filter))) {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
     return kSaveFailed;

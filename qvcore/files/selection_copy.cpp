@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "file/io/file_type.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/object_timing.h"
@@ -66,7 +67,7 @@ std::optional<Tick> WriteSelectionCopy(IQVCoreContext& context, ISong& song, con
   }
   const Tick origin = first->GetTick();
   const SaveFlagsKept flags(song);
-  const auto writer = CreateFileWriter(FileType::Duz, &context, file_messages::kProgramTitle);
+  const auto writer = CreateFileWriter(FileType::Duz, &context, kProgramTitle);
   if (!writer->SaveFile(song, path, origin, FileHandler::kRevision, false,
                         SelectionCopyFilter(context, FilterKind::Default))) {
     return std::nullopt;
@@ -80,7 +81,7 @@ bool PasteSelectionCopy(IQVCoreContext& context, const std::filesystem::path& pa
   if (song == nullptr) {
     return false;
   }
-  const auto reader = CreateFileReader(FileType::Duz, &context, file_messages::kProgramTitle);
+  const auto reader = CreateFileReader(FileType::Duz, &context, kProgramTitle);
   auto [copy, counts, whole] = reader->LoadFile(path, bar, tick, atBar, filter);
   if (copy == nullptr || !whole) {
     QV_LOG_ERROR("paste: the copy in {} could not be read", path.string());

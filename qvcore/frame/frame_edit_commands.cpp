@@ -46,7 +46,6 @@ namespace qv {
 
 namespace frame_edit {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kCompressUndoNameString = 383;
 constexpr const char* kQuantiseUndoName = "Quantise";
 constexpr const char* kShiftUndoName = "Shift";

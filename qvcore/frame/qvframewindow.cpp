@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
@@ -37,7 +38,6 @@ namespace qv {
 
 namespace frame_window {
 
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kIconNone = 0;
 constexpr int kIconWarning = 2;
@@ -93,7 +93,7 @@ QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inpu
     : m_context(context),
       m_inputFile(std::move(inputFile)),
       m_factory(factory),
-      m_title(frame_window::kProgramTitle),
+      m_title(kProgramTitle),
       m_poster(std::make_shared<TextCommandPoster>()) {
   if (m_context != nullptr) {
     m_context->SetFrameWindow(this);
@@ -150,7 +150,7 @@ void QVFrameWindow::Setup() {
   }
   LogMidiDevices();
   if (m_context->GetApplicationTitle().empty()) {
-    m_context->SetApplicationTitle(frame_window::kProgramTitle);
+    m_context->SetApplicationTitle(kProgramTitle);
   }
   IWindowPeer* peer = GetPeer();
   MakePaneWindows();
@@ -797,7 +797,7 @@ void QVFrameWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect)
 bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning kind,
                                 std::function<bool()> stillWanted, std::function<void(bool)> store) {
   if (kind == kCanDisable) {
-    return dlg::ShowWarning(this, m_factory, frame_window::kProgramTitle, message, stillWanted, store);
+    return dlg::ShowWarning(this, m_factory, kProgramTitle, message, stillWanted, store);
   }
   Ask(message, frame_window::kButtonsOk, frame_window::kIconNone);
   return true;
@@ -828,9 +828,9 @@ void QVFrameWindow::MessageParser(std::string text) { ParseAndPostTextCommand(te
 
 int QVFrameWindow::Ask(const std::string& text, int buttons, int icon) {
   if (m_resources != nullptr) {
-    return m_resources->ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
+    return m_resources->ShowMessage(this, text, kProgramTitle, buttons, icon);
   }
-  return ResourceInterface().ShowMessage(this, text, frame_window::kProgramTitle, buttons, icon);
+  return ResourceInterface().ShowMessage(this, text, kProgramTitle, buttons, icon);
 }
 
 void QVFrameWindow::UpdateTitle() {
@@ -839,7 +839,7 @@ void QVFrameWindow::UpdateTitle() {
   }
   m_title = m_context->GetSongFileName().empty() ? m_context->GetApplicationTitle() : m_context->GetTitleBarText();
   if (m_title.empty()) {
-    m_title = frame_window::kProgramTitle;
+    m_title = kProgramTitle;
   }
   if (IWindowPeer* peer = GetPeer()) {
     peer->SetTitle(m_title);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
@@ -44,7 +45,6 @@ constexpr std::size_t kRecordButton = 4;
 constexpr int kButtonStep = 35;
 constexpr Colour kBackground(0xFFC0C0C0u);
 constexpr int kNoOutputDeviceString = 432;
-constexpr const char* kProgramTitle = "Quillotone Solivane 5";
 constexpr int kButtonsOk = 0;
 constexpr int kIconError = 3;
 
@@ -290,7 +290,7 @@ void PlayWindow::SayIfNoOutputDevice() {
   // The player says so itself; without one the user still learns why
   // nothing sounds.
   if (!DefaultMidiOutSelection().valid) {
-    ShowModelMessage(play_window::kNoOutputDeviceString, play_window::kProgramTitle, play_window::kButtonsOk,
+    ShowModelMessage(play_window::kNoOutputDeviceString, kProgramTitle, play_window::kButtonsOk,
                      play_window::kIconError);
   }
 }
