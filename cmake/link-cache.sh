@@ -54,18 +54,22 @@ else
   fetch() { cp -f -- "$1" "$2"; }
 fi
 
+# An empty program is never a good entry (a link of the same output racing
+# this one could leave one): such an entry is dropped and the link made.
 if [ -f "$entry/program" ]; then
-  if fetch "$entry/program" "$out" &&
+  if fetch "$entry/program" "$out" && [ -s "$out" ] &&
      { [ -z "$implib" ] || [ ! -f "$entry/implib" ] || fetch "$entry/implib" "$implib"; }; then
     chmod +x "$out" 2>/dev/null
     touch "$entry" 2>/dev/null
     exit 0
   fi
+  rm -rf "$entry"
 fi
 
 "$@"
 status=$?
 [ $status -eq 0 ] || exit $status
+[ -s "$out" ] || exit 0
 
 # Store under a temporary name first: parallel links must never see half an entry.
 mkdir -p "$cache/${key:0:2}" 2>/dev/null || exit 0
