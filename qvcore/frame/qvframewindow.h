@@ -119,6 +119,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // IQVBaseWindow
   bool ShowWarning(const std::string& message, CanDisableWarning kind, std::function<bool()> stillWanted,
                    std::function<void(bool)> store) override;
+  int EditObject(IMusicObjectBase& object, DisplayObjectType part) override;
 
   // Text commands from the listener thread: parsed there, posted to this
   // window's peer; throws nothing. Texts that arrive before the native

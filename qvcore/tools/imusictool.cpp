@@ -1,5 +1,7 @@
 #include "qvcore/tools/imusictool.h"
 
+#include "qvcleancore/objects/imusicobjectbase.h"
+
 namespace qv {
 
 IMusicTool::~IMusicTool() = default;
@@ -30,6 +32,8 @@ std::vector<ToolOverlayRect> IMusicTool::GetOverlayRects() const { return {}; }
 std::optional<ToolEditState> IMusicTool::GetEditState() const { return std::nullopt; }
 int IMusicTool::GetLyricAlignment() const { return 0; }
 bool IMusicTool::IsDragging() const { return false; }
+void IMusicTool::PrepareNewObject(std::shared_ptr<IMusicObjectBase> /*object*/) {}
+std::shared_ptr<IMusicObjectBase> IMusicTool::GetNewObject() const { return nullptr; }
 bool IMusicTool::IsEditing() const { return false; }
 void IMusicTool::CancelEdit() {}
 void IMusicTool::OnTabKey() {}

@@ -10,6 +10,7 @@
 // The mouse operations answer whether the tool acted; the page window does
 // not read the answer. User-interface thread only.
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "qvcleancore/window/window_params.h"
 
 namespace qv {
+
+class IMusicObjectBase;
 
 namespace graphics {
 class IRenderer;
@@ -67,6 +70,11 @@ class IMusicTool {
   // 0 left, 1 centred, 2 right; 0 by default.
   virtual int GetLyricAlignment() const;
   virtual bool IsDragging() const;
+  // The object a palette prepared: the tool places copies of it where the
+  // user clicks next. Ignored by default.
+  virtual void PrepareNewObject(std::shared_ptr<IMusicObjectBase> object);
+  // The prepared object, null when none.
+  virtual std::shared_ptr<IMusicObjectBase> GetNewObject() const;
   virtual bool IsEditing() const;
   virtual void CancelEdit();
 
