@@ -10,6 +10,7 @@
 
 #include "qvcleancore/notify/notifier.h"
 #include "qvcore/tools/musictoolbase.h"
+#include "qvcore/tools/musictoolfactory.h"
 #include "qvcore/tools/musictoolmanager.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/recording_subscriber.h"
@@ -184,6 +185,31 @@ TEST_F(MusicToolManagerTest, DestroyingAToolSwitchesPlayingWhileDraggingOff) {
   context.SetPlayNoteWhenDragging(true);
   tools.SetCurrentTool(MusicToolType::Note);
   EXPECT_FALSE(context.GetPlayNoteWhenDragging());
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(MusicToolFactory, EachBuiltToolHasItsTypeAndCursorAndOtherTypesMakeNone) {
+  FakeContext context;
+  struct Case {
+    MusicToolType type;
+    int cursor;
+  };
+  for (const Case& c : {Case{MusicToolType::Note, kCursorNote}, Case{MusicToolType::Marker, kCursorNote},
+                        Case{MusicToolType::ZoomIn, kCursorZoomIn}}) {
+    const std::shared_ptr<IMusicTool> tool = CreateMusicTool(c.type, &context, nullptr, nullptr);
+    ASSERT_TRUE(tool) << static_cast<int>(c.type);
+    EXPECT_EQ(tool->GetToolType(), c.type);
+    tool->SetDefaultCursor();
+    EXPECT_EQ(tool->GetCursor(), c.cursor);
+  }
+  for (const int value : {0, 15, 16, -1}) {
+    EXPECT_EQ(CreateMusicTool(static_cast<MusicToolType>(value), &context, nullptr, nullptr), nullptr) << value;
+  }
 }
 
 }  // namespace
