@@ -1,5 +1,6 @@
 // The page window's mouse, keys, in-place text box and invalidation.
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ class PageWindowInputTest : public PageWindowFixture {
   std::vector<std::string> backspaces;
   std::vector<CursorLocation> cursorLocations;
 };
+
+TEST_F(PageWindowInputTest, NoMouseEventReachesTheToolWhileASongRunIsInFlight) {
+  if (!ReadRunGateSetting(std::getenv("QV_NO_RUN_GATE")).gateOn) GTEST_SKIP() << "the run gate is switched off";
+  PageWindow& page = Make(800, 600);
+  std::shared_ptr<RecordingTool> pointer = Current();
+  ASSERT_TRUE(pointer);
+  PageWindow::SetSongRunInFlight(true);
+  page.MouseDown({100, 50}, MouseModifier::None);
+  page.MouseMove({110, 50}, MouseModifier::None);
+  page.MouseUp({120, 50}, MouseModifier::None);
+  page.MouseDoubleClick({120, 50}, MouseModifier::None);
+  page.RightMouseDoubleClick({120, 50}, MouseModifier::None);
+  page.DropObject();
+  PageWindow::SetSongRunInFlight(false);
+  peer->PumpMessages();
+  EXPECT_TRUE(pointer->calls.empty());
+  page.MouseMove({110, 50}, MouseModifier::None);
+  EXPECT_EQ(pointer->calls.size(), 1u);
+}
 
 TEST_F(PageWindowInputTest, MouseEventsReachTheCurrentToolInPageUnits) {
   PageWindow& page = Make(800, 600);
