@@ -33,6 +33,8 @@
 #include "qvcore/panes/rulerwindow.h"
 #include "qvcore/panes/statuswindow.h"
 #include "qvcore/panes/workwindow.h"
+#include "qvcore/tools/asyncnoteplayer.h"
+#include "qvcore/tools/imusictool.h"
 
 namespace qv {
 
@@ -366,8 +368,18 @@ void QVFrameWindow::RegisterPaneCommands() {
   // context publishes.
   m_registry.Register(kCmdDivisionsMatchNote,
                       [this] { m_context->SetDivisionsMatchNote(!m_context->GetDivisionsMatchNote()); });
-  m_registry.Register(kCmdPlayNoteWhenDragging,
-                      [this] { m_context->SetPlayNoteWhenDragging(!m_context->GetPlayNoteWhenDragging()); });
+  m_registry.Register(kCmdPlayNoteWhenDragging, [this] {
+    const bool on = !m_context->GetPlayNoteWhenDragging();
+    m_context->SetPlayNoteWhenDragging(on);
+    // The current tool sounds notes from now on, or stops.
+    const std::shared_ptr<IMusicTool> tool = m_context->GetCurrentMusicTool();
+    if (!tool) return;
+    if (!on) {
+      if (tool->GetNotePlayer() != nullptr) tool->ClearNotePlayer();
+    } else if (const auto object = tool->GetNewObject(); object && object->IsNote() && !tool->GetNotePlayer()) {
+      tool->SetNotePlayer(CreateToolNotePlayer(static_cast<std::int32_t>(m_context->GetNotePlayerDevice())));
+    }
+  });
   m_registry.Register(kCmdSnap,
                       [this] { m_context->SetSnap(m_context->GetSnap() == Snap::On ? Snap::Off : Snap::On); });
 }

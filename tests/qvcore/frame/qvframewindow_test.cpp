@@ -15,10 +15,13 @@
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/page/pagewindow.h"
 #include "tests/qvcore/panes/fake_palette.h"
 #include "tests/qvcore/panes/fake_play_model.h"
+#include "tests/support/fake_click_players.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
@@ -336,6 +339,37 @@ TEST_F(FrameWindowTest, ToolItemsChooseTheirToolAndAreCheckedWhileItIsCurrent) {
   EXPECT_EQ(m_context.GetCurrentMusicTool()->GetToolType(), MusicToolType::ZoomIn);
   m_context.RestoreMusicTool();
   EXPECT_EQ(m_context.GetCurrentMusicTool()->GetToolType(), MusicToolType::Note);
+}
+
+TEST_F(FrameWindowTest, PlayingNotesWhileDraggingGivesTheToolAPlayerAndTakesItAway) {
+  struct PlacingTool final : IMusicTool {
+    MusicToolType GetToolType() const override { return MusicToolType::Note; }
+    std::shared_ptr<IMusicObjectBase> GetNewObject() const override { return prototype; }
+    play::INotePlayer* GetNotePlayer() const override { return player.get(); }
+    void SetNotePlayer(std::unique_ptr<play::INotePlayer> given) override { player = std::move(given); }
+    void ClearNotePlayer() override { player.reset(); }
+    std::shared_ptr<IMusicObjectBase> prototype;
+    std::unique_ptr<play::INotePlayer> player;
+  };
+  test::ClickPlayerLog log;
+  const MidiPlayers previous = InstallMidiPlayers(
+      {[&log](std::int32_t device) { return std::make_unique<test::FakeNotePlayer>(log, device); }, nullptr});
+  auto tool = std::make_shared<PlacingTool>();
+  m_context.musicToolSource = [tool](MusicToolType) { return tool; };
+  m_context.SetCurrentMusicTool(MusicToolType::Note);
+  // Without a note to place there is nothing to sound.
+  m_frame->OnCommand(32775);
+  EXPECT_TRUE(m_context.GetPlayNoteWhenDragging());
+  EXPECT_EQ(tool->player, nullptr);
+  m_frame->OnCommand(32775);
+  tool->prototype = Note::Create(&m_context, {}, &m_notifier, nullptr, 960, Orientation::Up, false, HeadType::Normal,
+                                 Accent::None, Accidental::None, 0);
+  m_frame->OnCommand(32775);
+  EXPECT_NE(tool->player, nullptr);
+  m_frame->OnCommand(32775);
+  EXPECT_FALSE(m_context.GetPlayNoteWhenDragging());
+  EXPECT_EQ(tool->player, nullptr);
+  InstallMidiPlayers(previous);
 }
 
 TEST_F(FrameWindowTest, ANewCurrentPaletteIsPublishedByNameOnce) {
