@@ -12,14 +12,6 @@ namespace qv {
 
 namespace async_note_player_detail {
 
-struct PendingNote {
-  std::uint16_t channel = 0;
-  std::uint16_t program = 0;
-  std::uint16_t note = 0;
-  std::uint16_t velocity = 0;
-  std::int64_t durationMs = 0;
-};
-
 class AsyncNotePlayer final : public play::INotePlayer {
  public:
   explicit AsyncNotePlayer(std::unique_ptr<play::INotePlayer> blocking)
@@ -44,7 +36,7 @@ class AsyncNotePlayer final : public play::INotePlayer {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_stopping) return;
-      m_pending = PendingNote{channel, program, note, velocity, durationMs};
+      m_pending = play::ClickNote{channel, program, note, velocity, durationMs};
     }
     m_wake.notify_all();
   }
@@ -62,7 +54,7 @@ class AsyncNotePlayer final : public play::INotePlayer {
  private:
   void Run() {
     for (;;) {
-      PendingNote next;
+      play::ClickNote next;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
@@ -70,14 +62,15 @@ class AsyncNotePlayer final : public play::INotePlayer {
         next = *m_pending;
         m_pending.reset();
       }
-      m_blocking->PlayNote(next.channel, next.program, next.note, next.velocity, next.durationMs);
+      m_blocking->PlayNote(next.channel, next.program, static_cast<std::uint16_t>(next.note), next.velocity,
+                           next.durationMs);
     }
   }
 
   std::unique_ptr<play::INotePlayer> m_blocking;
   std::mutex m_mutex;
   std::condition_variable m_wake;
-  std::optional<PendingNote> m_pending;
+  std::optional<play::ClickNote> m_pending;
   bool m_stopping = false;
   std::thread m_thread;
 };

@@ -317,6 +317,9 @@ bool NoteTool::PlaceObject(graphics::IRenderer& /*renderer*/, const std::shared_
   }
   song->StartNewOperation("Add " + copy->GetDisplayName(), 1);
   song->AddToList(copy);
+  const std::shared_ptr<IStave> placedStave = copy->GetStave();
+  QV_LOG_DEBUG("added {} id {} at tick {} pitch {} on stave {}", copy->GetDisplayName(), copy->GetId(),
+               copy->GetTick(), copy->GetPitch(), placedStave ? placedStave->GetStaveName() : std::string("?"));
   if (INotifier* notifier = Context()->GetNotifier()) notifier->Notify(ActionType::Change, copy.get());
   if (DisplayList* list = Context()->GetDisplayList()) list->AddObjectToDisplay(copy->GetId());
   if (IWindowPeer* peer = PagePeer()) {
