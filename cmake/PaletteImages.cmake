@@ -4,7 +4,8 @@
 # resource script that lists them. Needs MusicFonts.cmake (the font and
 # the python with fonttools) first.
 find_path(QV_LIBERATION_DIR LiberationSansNarrow-Bold.ttf
-  PATHS /usr/share/fonts/truetype/liberation /usr/share/fonts/liberation NO_DEFAULT_PATH REQUIRED)
+  PATHS /usr/share/fonts/truetype/liberation /usr/share/fonts/liberation NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  REQUIRED)
 set(QV_PALETTE_IMAGES_DIR ${CMAKE_BINARY_DIR}/palette-images)
 set(QV_PALETTE_IMAGES_RC ${QV_PALETTE_IMAGES_DIR}/palette_images.rc)
 add_custom_command(

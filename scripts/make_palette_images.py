@@ -129,6 +129,30 @@ class Pic:
         dy = 0 if cy is None else cy - (y0 + y1) / 2
         self.polys[first:] = [[(x + dx, y + dy) for x, y in c] for c in part]
 
+    def fit(self, width, height, cx=W / 2, cy=H / 2, first=0):
+        """Scales the polygons added since `first` to fill a box of that
+        size (keeping their shape) and centres them on (cx, cy)."""
+        part = self.polys[first:]
+        x0, y0, x1, y1 = self.bounds(part)
+        k = min(width / max(x1 - x0, 1e-6), height / max(y1 - y0, 1e-6))
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        self.polys[first:] = [[(cx + (x - mx) * k, cy + (y - my) * k) for x, y in c] for c in part]
+
+    def pixel_text(self, text, x, y, scale=1):
+        """Capitals of the pixel font, top-left at (x, y); returns the
+        width in pixels."""
+        mask = self.fine.mask
+        at = x
+        for ch in text:
+            rows = PIXEL_FONT[ch]
+            for j, row in enumerate(rows):
+                for i, on in enumerate(row):
+                    if on == "#":
+                        mask.rect(int((at + i * scale) * FINE), int((y + j * scale) * FINE),
+                                  int((at + (i + 1) * scale) * FINE), int((y + (j + 1) * scale) * FINE))
+            at += (len(rows[0]) + 1) * scale
+        return at - x - scale
+
     def line(self, x0, y0, x1, y1, width=1.0):
         self.fine.line(x0, y0, x1, y1, width)
 
@@ -164,8 +188,12 @@ class Pic:
         self.polys = []
 
     def rows(self, ground):
+        """The picture in two colours: the palettes key the ground away and
+        draw every other pixel in full ink, so a half-covered pixel is
+        either ink or ground here."""
         self._fill()
-        return self.fine.rows(bg=ground, ink=INK)
+        shaded = self.fine.rows(bg=(255, 255, 255), ink=(0, 0, 0), light=(128, 128, 128))
+        return [[INK if pixel[0] < 185 else ground for pixel in row] for row in shaded]
 
 
 # ---- SMuFL code points of the glyphs used
@@ -175,6 +203,7 @@ NOTE_QUARTER_DOWN = 0xE1D6
 AUG_DOT = 0xE1E7
 SHARP, FLAT, NATURAL, DOUBLE_SHARP, DOUBLE_FLAT = 0xE262, 0xE260, 0xE261, 0xE263, 0xE264
 HEAD_X = 0xE0A9
+HEAD_BLACK = 0xE0A4
 RESTS = {6: 0xE4E3, 5: 0xE4E4, 4: 0xE4E5, 3: 0xE4E6, 2: 0xE4E7, 1: 0xE4E8, 0: 0xE4E9}
 TIME_DIGIT = 0xE080
 COMMON_TIME, CUT_TIME = 0xE08A, 0xE08B
@@ -192,11 +221,34 @@ QUESTION = ord("?")
 
 NOTE_SIZE = 16  # one em: four stave spaces of 4 pixels
 
+# Capitals three (W, N: five) pixels wide and five high, and a space.
+PIXEL_FONT = {
+    " ": ["  ", "  ", "  ", "  ", "  "],
+    "A": [" # ", "# #", "###", "# #", "# #"],
+    "B": ["## ", "# #", "## ", "# #", "## "],
+    "C": [" ##", "#  ", "#  ", "#  ", " ##"],
+    "D": ["## ", "# #", "# #", "# #", "## "],
+    "E": ["###", "#  ", "## ", "#  ", "###"],
+    "F": ["###", "#  ", "## ", "#  ", "#  "],
+    "G": [" ##", "#  ", "# #", "# #", " ##"],
+    "H": ["# #", "# #", "###", "# #", "# #"],
+    "L": ["#  ", "#  ", "#  ", "#  ", "###"],
+    "N": ["#  #", "## #", "# ##", "#  #", "#  #"],
+    "P": ["## ", "# #", "## ", "#  ", "#  "],
+    "R": ["## ", "# #", "## ", "# #", "# #"],
+    "S": [" ##", "#  ", " # ", "  #", "## "],
+    "T": ["###", " # ", " # ", " # ", " # "],
+    "V": ["# #", "# #", "# #", "# #", " # "],
+    "W": ["#   #", "#   #", "# # #", "# # #", " # # "],
+    "X": ["# #", "# #", " # ", "# #", "# #"],
+}
+
 
 def note_value(kind):
     def draw(p):
         p.glyph(NOTE_UP[kind], 0, 16, NOTE_SIZE)
-        p.centre()
+        # The heads keep the size of the others' heads.
+        p.fit(24, 17 if kind < 6 else 7 if kind == 6 else 8)
     return draw
 
 
@@ -211,7 +263,7 @@ def dots(count):
 def accidental(code):
     def draw(p):
         p.glyph(code, 0, 10, 20)
-        p.centre()
+        p.fit(20, 16)
     return draw
 
 
@@ -223,47 +275,57 @@ def arrow(p, x0, y, x1):
     p.line(x1, y, x1 - d, y + 2, 0.9)
 
 
+def crotchet(p, x, y, up=True, head=HEAD_BLACK):
+    """A crotchet drawn at picture size: the head left at x, centred on y,
+    and a stem a whole pixel wide (the glyph's own would vanish)."""
+    first = len(p.polys)
+    p.glyph(head, 0, 0, 16)
+    p.fit(6, 4.5, cx=x + 3, cy=y, first=first)
+    if up:
+        p.line(x + 5.6, y - 0.5, x + 5.6, y - 11, 1.0)
+    else:
+        p.line(x + 0.4, y + 0.5, x + 0.4, y + 11, 1.0)
+
+
 def head_type(p):
-    p.glyph(NOTE_UP[4], 2, 16, 13)
-    arrow(p, 10, 11, 18)
-    p.glyph(HEAD_X, 20, 16, 13)
-    p.line(26.3, 16, 26.3, 5, 0.8)
+    crotchet(p, 1, 15)
+    arrow(p, 9, 10, 17)
+    crotchet(p, 20, 15, head=HEAD_X)
 
 
 def orientation(p):
-    p.glyph(NOTE_QUARTER_DOWN, 2, 5.5, 13)
-    arrow(p, 9, 10, 19)
-    arrow(p, 19, 10, 9)
-    p.glyph(NOTE_UP[4], 21, 16, 13)
+    crotchet(p, 1, 5, up=False)
+    arrow(p, 9, 10, 20)
+    arrow(p, 20, 10, 9)
+    crotchet(p, 22, 15)
 
 
 def articulated(code, above):
     """A crotchet with the articulation's glyph above or below its head."""
     def draw(p):
         if above:
-            p.glyph(NOTE_QUARTER_DOWN, 13, 9, 13)
+            # Stem down, the mark above the head.
+            crotchet(p, 10, 7, up=False)
             first = len(p.polys)
-            p.glyph(code, 0, 0, 13)
-            p.centre(cx=15.5, cy=15.5, first=first)
+            p.glyph(code, 0, 0, 16)
+            p.fit(7, 4, cx=13, cy=2, first=first)
         else:
-            p.glyph(NOTE_UP[4], 12, 13, 13)
+            crotchet(p, 10, 13)
             first = len(p.polys)
-            p.glyph(code, 0, 0, 13)
-            p.centre(cx=14.5, cy=16.5, first=first)
+            p.glyph(code, 0, 0, 16)
+            p.fit(7, 4, cx=13, cy=18, first=first)
     return draw
 
 
 def rest(kind):
     def draw(p):
-        if kind in (5, 6):
-            p.guide(8, 10, 22, 10)
         p.glyph(RESTS[kind], 0, 10, 16)
-        p.centre(cy=None)
         if kind in (5, 6):
-            x0, y0, x1, y1 = p.bounds(p.polys)
-            p.centre(cy=8 if kind == 6 else 8.5)
+            # On (or under) a line, which is part of the picture.
+            p.fit(12, 4, cy=9 if kind == 6 else 8)
+            p.line(8, 8.5 if kind == 6 else 10.5, 22, 8.5 if kind == 6 else 10.5, 1.0)
         else:
-            p.centre()
+            p.fit(14, 17 if kind < 3 else 14)
     return draw
 
 
@@ -280,20 +342,17 @@ KEY_NAMES = {
 
 def key_signature(sign, count):
     def draw(p):
-        space = 2.5
+        space = 2.8
         middle = 6.5
-        for i in range(-2, 3):
-            p.guide(0.5, middle + i * space, 29.5, middle + i * space)
         steps = SHARP_STEPS if sign == "#" else FLAT_STEPS
         code = SHARP if sign == "#" else FLAT
-        step_x = 3.6 if count > 5 else 4.2
-        first = len(p.polys)
+        step_x = 3.7 if count > 5 else 4.4
         for i in range(count):
             p.glyph(code, i * step_x, middle - steps[i] * space / 2, 4 * space)
-        p.centre(cy=None, first=first)
-        first = len(p.polys)
-        p.text(KEY_NAMES[(sign, count)], 0, 19.5, 6.2, NARROW)
-        p.centre(cy=None, first=first)
+        p.centre(cy=6.5)
+        name = KEY_NAMES[(sign, count)]
+        width = sum(len(PIXEL_FONT[ch][0]) + 1 for ch in name) - 1
+        p.pixel_text(name, (W - width) // 2, 14)
     return draw
 
 
@@ -302,23 +361,23 @@ def dynamic(letters):
         x = 0
         for ch in letters:
             x += p.glyph(DYNAMIC[ch], x, 14, 15) - 0.3
-        p.centre()
+        p.fit(27, 14)
     return draw
 
 
 def midi_socket(label):
     """A MIDI socket (a ring with five pins and a key) and a label."""
     def draw(p):
-        cx, cy, r = 6.0, 9.5, 5.2
-        p.fine.arc(cx, cy, r, r, 0, 360, 1.0)
+        cx, cy, r = 5.5, 9.5, 5.0
+        p.fine.arc(cx, cy, r, r, 0, 360, 1.1)
         p.line(cx, cy + r - 0.5, cx, cy + r + 1.5, 1.4)
         for angle in (180, 135, 90, 45, 0):
             a = math.radians(angle)
-            p.fine.dot(cx + 3.0 * math.cos(a), cy - 3.0 * math.sin(a) + 1.0, 0.75)
-        size = 6.8 if len(label) > 2 else 10
-        first = len(p.polys)
-        p.text(label, 0, 0, size, NARROW)
-        p.centre(cx=21.8 if len(label) > 2 else 21.5, cy=9.5, first=first)
+            p.fine.dot(cx + 2.8 * math.cos(a), cy - 2.8 * math.sin(a) + 0.8, 0.8)
+        scale = 1 if len(label) > 2 else 2
+        width = (sum(len(PIXEL_FONT[ch][0]) + 1 for ch in label) - 1) * scale
+        left = 12 + (W - 12 - width) // 2
+        p.pixel_text(label, left, 10 - 5 * scale // 2, scale)
     return draw
 
 
@@ -342,14 +401,14 @@ def time_signature(numerator, denominator):
             else:
                 p.glyph(TIME_DIGIT + value, 0, base - 4.5, 18)
             p.centre(cy=None, first=first)
-        p.centre()
+        p.fit(20, 18)
     return draw
 
 
-def single(code, size=16):
+def single(code, size=16, width=24, height=16):
     def draw(p):
         p.glyph(code, 0, 10, size)
-        p.centre()
+        p.fit(width, height)
     return draw
 
 
@@ -366,20 +425,11 @@ def wave(p, y, flip, x0=6, x1=24, stroke=False):
         p.line((x0 + x1) / 2, y - 6, (x0 + x1) / 2, y + 6, 1.0)
 
 
-def ornament_letters(letters):
-    def draw(p):
-        x = 0
-        for ch in letters:
-            x += p.glyph(DYNAMIC[ch], x, 14, 15) - 0.3
-        p.centre()
-    return draw
-
-
 def trill_wavy(p):
-    x = p.glyph(TRILL, 0, 14, 14)
+    x = p.glyph(TRILL, 0, 14, 16)
     for i in range(3):
-        x += p.glyph(WIGGLE, x, 10.5, 14)
-    p.centre()
+        x += p.glyph(WIGGLE, x, 10.5, 16)
+    p.fit(27, 12)
 
 
 def vertical_wave(p):
@@ -399,9 +449,9 @@ def ottava_text(suffix, con=False):
         x = 0
         if con:
             x = p.text("con", 0, 14, 9, NARROW) + 1
-        x += p.glyph(OTTAVA, x, 14, 14)
-        p.text(suffix, x + 0.3, 14, 8, SANS)
-        p.centre()
+        x += p.glyph(OTTAVA, x, 14, 20)
+        p.text(suffix, x + 0.3, 14, 9, SANS)
+        p.fit(27, 13)
     return draw
 
 
@@ -424,10 +474,8 @@ def double_bar(p):
 
 def bar_glyph(code):
     def draw(p):
-        for i in range(5):
-            p.guide(4, 4 + 3 * i, 26, 4 + 3 * i)
         p.glyph(code, 0, 16, 12)
-        p.centre()
+        p.fit(10, 17)
     return draw
 
 
@@ -551,19 +599,19 @@ def tables():
     for i, (n, d) in enumerate((n, d) for n in (2, 3, 4) for d in (2, 4, 8)):
         add((ups[i], ups[i] + 1, 0, time_signature(n, d)))
     add((2296, 2299, 0, time_signature("?", "?")))
-    add((2297, 2300, 0, single(COMMON_TIME, 18)))
-    add((2298, 2301, 0, single(CUT_TIME, 18)))
+    add((2297, 2300, 0, single(COMMON_TIME, 18, 14, 16)))
+    add((2298, 2301, 0, single(CUT_TIME, 18, 14, 18)))
     # Ornament palette.
     ornaments = [
-        (2151, ornament_letters("rf")), (2163, ornament_letters("sf")), (2165, single(TRILL, 16)),
-        (2167, trill_wavy), (2169, single(TURN, 16)), (2171, lambda p: wave(p, 10, False)),
-        (2173, single(TURN_INVERTED, 16)), (2175, lambda p: wave(p, 10, True)), (2177, single(TURN_UP, 16)),
-        (2131, lambda p: wave(p, 10, False, stroke=True)), (2133, single(SHORT_TRILL, 16)),
-        (2135, single(MORDENT, 16)), (2137, vertical_wave), (2139, left_bracket), (2141, single(FERMATA_ABOVE, 16)),
-        (2322, single(FERMATA_BELOW, 16)), (2143, single(PED, 14)), (2145, ottava_text("ve")),
+        (2151, dynamic("rf")), (2163, dynamic("sf")), (2165, single(TRILL, 16, 20, 15)),
+        (2167, trill_wavy), (2169, single(TURN, 16, 24, 11)), (2171, lambda p: wave(p, 10, False)),
+        (2173, single(TURN_INVERTED, 16, 24, 11)), (2175, lambda p: wave(p, 10, True)), (2177, single(TURN_UP, 16, 11, 18)),
+        (2131, lambda p: wave(p, 10, False, stroke=True)), (2133, single(SHORT_TRILL, 16, 24, 9)),
+        (2135, single(MORDENT, 16, 24, 12)), (2137, vertical_wave), (2139, left_bracket), (2141, single(FERMATA_ABOVE, 16, 22, 12)),
+        (2322, single(FERMATA_BELOW, 16, 22, 12)), (2143, single(PED, 14, 26, 14)), (2145, ottava_text("ve")),
         (2147, ottava_text("va")), (2149, ottava_text("ve", True)), (2153, ottava_text("va", True)),
-        (2155, single(SEGNO, 16)), (2157, single(CODA, 14)), (2159, single(UP_BOW, 16)),
-        (2161, single(DOWN_BOW, 16)),
+        (2155, single(SEGNO, 16, 14, 18)), (2157, single(CODA, 14, 18, 18)), (2159, single(UP_BOW, 16, 12, 16)),
+        (2161, single(DOWN_BOW, 16, 16, 14)),
     ]
     for up, draw in ornaments:
         add((up, up + 1, 0, draw))

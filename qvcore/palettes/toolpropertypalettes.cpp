@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <stdexcept>
 
 #include "qvcleancore/context/current_tool_properties.h"
@@ -259,17 +260,22 @@ void NotePalette::SetGroup(int group, int commandId, int state) {
   }
 }
 
+bool NotePalette::LatchFirst(int group, int state, const std::function<bool(const Choice&)>& matches) {
+  for (const Choice& choice : m_choices) {
+    if (choice.group == group && matches(choice)) {
+      SetGroup(group, choice.commandId, state);
+      BuildNote();
+      return true;
+    }
+  }
+  return false;
+}
+
 void NotePalette::OnNoteType(const std::string& name) {
   using namespace tool_property_palettes;
   const int noteType = NoteTypeFromPropertyName(name);
   // Only the note-value buttons show a note type: "Invalid" latches none.
-  for (const Choice& choice : m_choices) {
-    if (choice.group == kNoteValue && choice.noteType == noteType) {
-      SetGroup(kNoteValue, choice.commandId, 1);
-      BuildNote();
-      return;
-    }
-  }
+  LatchFirst(kNoteValue, 1, [noteType](const Choice& choice) { return choice.noteType == noteType; });
 }
 
 void NotePalette::OnAccent(const std::string& name) {
@@ -280,13 +286,7 @@ void NotePalette::OnAccent(const std::string& name) {
     return;
   }
   const int accent = AccentFromPropertyName(name);
-  for (const Choice& choice : m_choices) {
-    if (choice.group == kAccent && choice.accent == accent) {
-      SetGroup(kAccent, choice.commandId, 1);
-      BuildNote();
-      return;
-    }
-  }
+  LatchFirst(kAccent, 1, [accent](const Choice& choice) { return choice.accent == accent; });
 }
 
 void NotePalette::OnAccidental(const std::string& name) {
@@ -297,14 +297,9 @@ void NotePalette::OnAccidental(const std::string& name) {
     BuildNote();
     return;
   }
-  for (const int state : {1, 2}) {
-    for (const Choice& choice : m_choices) {
-      if (choice.group == kAccidental && (state == 1 ? choice.accidental : choice.secondAccidental) == accidental) {
-        SetGroup(kAccidental, choice.commandId, state);
-        BuildNote();
-        return;
-      }
-    }
+  // The double sharp and double flat are the third pictures.
+  if (!LatchFirst(kAccidental, 1, [accidental](const Choice& choice) { return choice.accidental == accidental; })) {
+    LatchFirst(kAccidental, 2, [accidental](const Choice& choice) { return choice.secondAccidental == accidental; });
   }
 }
 

@@ -6,6 +6,7 @@
 // that show them and handing the note tool a new note, rest or time
 // signature made from them.
 
+#include <functional>
 #include <string>
 
 #include "qvcore/palettes/buttongridpalette.h"
@@ -41,6 +42,10 @@ class NotePalette final : public ButtonGridPalette {
 
  private:
   void SetGroup(int group, int commandId, int state);
+  // The first button of the group whose choice matches goes to the state,
+  // the others of the group up, and a note is built; false when none
+  // matches.
+  bool LatchFirst(int group, int state, const std::function<bool(const Choice&)>& matches);
   void OnNoteType(const std::string& name);
   void OnAccent(const std::string& name);
   void OnAccidental(const std::string& name);

@@ -91,9 +91,9 @@ std::string Section(const std::string& settings, const std::string& table) {
 // the last one's button stays latched, as clicking another palette releases
 // the buttons of the one before.
 std::wstring ButtonClicks() {
-  return L" --click Notes:18,57 --click Rests:54,31 --click Clefs:18,31 --click \"Key Sigs\":54,57"
-         L" --click \"Time Signatures\":54,109 --click Dyn.:18,135 --click Ornaments:54,31"
-         L" --click Regions:18,109 --click Midi:18,31 --click \"Play Marks\":54,57";
+  return L" --click-child Notes:18,57 --click-child Rests:54,31 --click-child Clefs:18,31 --click-child \"Key Sigs\":54,57"
+         L" --click-child \"Time Signatures\":54,109 --click-child Dyn.:18,135 --click-child Ornaments:54,31"
+         L" --click-child Regions:18,109 --click-child Midi:18,31 --click-child \"Play Marks\":54,57";
 }
 
 TEST(ProgramPalettes, EveryPaletteIsShownFromTheSettingsAndItsClickedButtonsLatchInBothSchemes) {
