@@ -20,6 +20,11 @@
 //                       pointer moves there, the button goes down and up; a
 //                       negative X or Y counts from the right or bottom edge
 //                       (repeatable)
+//     --click-child PANE:X,Y
+//                       as --click, but on the child window of PANE under
+//                       the point (a palette's button), as the user's click
+//                       would land; on PANE itself where it has none
+//                       (repeatable)
 //     --throw           makes a handler of the main window throw: posts the
 //                       registered message "Quillotone.ThrowForTest", which
 //                       only a program started with the debug flag
@@ -209,7 +214,7 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, ChildClick, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
   POINT point{};
@@ -448,7 +453,8 @@ bool RunStep(HWND main, const Step& step) {
       WaitUntilPainted(main);
       return true;
     }
-    case Step::Kind::Click: {
+    case Step::Kind::Click:
+    case Step::Kind::ChildClick: {
       const HWND pane = ChildTitled(main, step.pane);
       if (pane == nullptr) {
         std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
@@ -458,10 +464,18 @@ bool RunStep(HWND main, const Step& step) {
       ::GetClientRect(pane, &client);
       const LONG x = step.point.x < 0 ? client.right + step.point.x : step.point.x;
       const LONG y = step.point.y < 0 ? client.bottom + step.point.y : step.point.y;
-      const LPARAM at = MAKELPARAM(x, y);
-      ::PostMessageW(pane, WM_MOUSEMOVE, 0, at);
-      ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      ::PostMessageW(pane, WM_LBUTTONUP, 0, at);
+      HWND target = pane;
+      POINT point{x, y};
+      if (step.kind == Step::Kind::ChildClick) {
+        if (const HWND child = ::ChildWindowFromPointEx(pane, point, CWP_SKIPINVISIBLE); child != nullptr) {
+          ::MapWindowPoints(pane, child, &point, 1);
+          target = child;
+        }
+      }
+      const LPARAM at = MAKELPARAM(point.x, point.y);
+      ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
+      ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::PostMessageW(target, WM_LBUTTONUP, 0, at);
       ::Sleep(300);
       WaitUntilPainted(main);
       return true;
@@ -506,11 +520,14 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       steps.push_back({Step::Kind::Key, key, {}, {}});
-    } else if (i + 1 < argc && arg == L"--click") {
+    } else if (i + 1 < argc && (arg == L"--click" || arg == L"--click-child")) {
       Step step;
       if (!ParseClick(argv[++i], step)) {
         std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(argv[i]).c_str());
         return 1;
+      }
+      if (arg == L"--click-child") {
+        step.kind = Step::Kind::ChildClick;
       }
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--fill") {
