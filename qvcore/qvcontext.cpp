@@ -22,6 +22,7 @@
 #include "qvcore/layout/ruler.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/tools/imusictool.h"
+#include "qvcore/tools/musictoolmanager.h"
 #include "qvcore/settings_path_text.h"
 #include "qvcore/util/file_utils.h"
 
@@ -313,15 +314,20 @@ namespace qv {
 
 IPageWindow* QVContext::GetPageWindowInterface() const { return m_pageWindow; }
 
+std::shared_ptr<IMusicTool> QVContext::GetCurrentMusicTool() const {
+  return m_musicToolManager != nullptr ? m_musicToolManager->GetCurrentTool() : nullptr;
+}
+
 void QVContext::SetCurrentMusicTool(MusicToolType type) {
-  if (type == m_currentMusicToolType && m_currentMusicTool) return;
-  std::shared_ptr<IMusicTool> tool = m_musicToolSource ? m_musicToolSource(type) : nullptr;
-  const bool changed = type != m_currentMusicToolType;
-  m_currentMusicToolType = type;
-  m_currentMusicTool = std::move(tool);
-  if (changed) {
-    Publish(PropertyId::ContextMusicTool, MusicToolTypeName(type));
-  }
+  if (m_musicToolManager != nullptr) m_musicToolManager->SetCurrentTool(type);
+}
+
+void QVContext::SetTemporaryMusicTool(MusicToolType type) {
+  if (m_musicToolManager != nullptr) m_musicToolManager->SetTemporaryTool(type);
+}
+
+void QVContext::RestoreMusicTool() {
+  if (m_musicToolManager != nullptr) m_musicToolManager->RestoreTool();
 }
 
 }  // namespace qv

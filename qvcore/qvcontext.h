@@ -40,6 +40,7 @@
 namespace qv {
 
 class Config;
+class MusicToolManager;
 class UndoManager;
 
 namespace graphics {
@@ -304,14 +305,17 @@ class QVContext final : public IQVCoreContext {
   void SetPageWindow(PageWindow* pageWindow) override { m_pageWindow = pageWindow; }
   IPageWindow* GetPageWindowInterface() const override;
   IStateFactory* GetStateFactory() const override { return m_stateFactory.get(); }
-  std::shared_ptr<IMusicTool> GetCurrentMusicTool() const override { return m_currentMusicTool; }
+  // The four forward to the tool manager; without one there is no tool.
+  std::shared_ptr<IMusicTool> GetCurrentMusicTool() const override;
   void SetCurrentMusicTool(MusicToolType type) override;
+  void SetTemporaryMusicTool(MusicToolType type) override;
+  void RestoreMusicTool() override;
 
   // Not in the interfaces.
-  // Where SetCurrentMusicTool finds the tool of a type (the tool manager's);
-  // without one the type is still made current, with no tool object.
-  using MusicToolSource = std::function<std::shared_ptr<IMusicTool>(MusicToolType)>;
-  void SetMusicToolSource(MusicToolSource source) { m_musicToolSource = std::move(source); }
+  // The tool manager, not owned: the application makes it after the
+  // notifier and before Init, and lets it go before the context.
+  void SetMusicToolManager(MusicToolManager* manager) { m_musicToolManager = manager; }
+  MusicToolManager* GetMusicToolManager() const { return m_musicToolManager; }
   io::FolderManager* GetFolderManager() const { return m_folderManager; }
   data::PreferencesArgs& GetPreferences() { return m_preferences; }
   const data::PreferencesArgs& GetPreferences() const { return m_preferences; }
@@ -393,9 +397,7 @@ class QVContext final : public IQVCoreContext {
   IWindow* m_frameWindow = nullptr;
   PageWindow* m_pageWindow = nullptr;
   std::unique_ptr<StateFactory> m_stateFactory = std::make_unique<StateFactory>();
-  MusicToolSource m_musicToolSource;
-  MusicToolType m_currentMusicToolType = MusicToolType::Invalid;
-  std::shared_ptr<IMusicTool> m_currentMusicTool;
+  MusicToolManager* m_musicToolManager = nullptr;
   bool m_disableWarning = false;
   std::uint64_t m_numFilesToDisplay = 0;
   std::unique_ptr<IClipboard> m_clipboard;

@@ -29,6 +29,7 @@
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
+#include "qvcore/tools/musictoolmanager.h"
 #include "qvcore/tools/pointertool.h"
 #include "qvcore/util/command_line.h"
 #include "qvmidi/playback_parts.h"
@@ -201,6 +202,8 @@ QVApp::QVApp(int argc, const char* const* argv) {
 }
 
 QVApp::~QVApp() {
+  if (m_context) m_context->SetMusicToolManager(nullptr);
+  m_toolManager.reset();
   win::ReleaseGraphicsFactories();
   if (m_comInitialised) {
     ::CoUninitialize();
@@ -234,6 +237,15 @@ void QVApp::InitMainWindow() {
     return peer != nullptr ? peer->GetNativeHandle() : nullptr;
   });
   m_notifier = std::make_unique<Notifier>();
+  // The tools come after the notifier and before the context is set up;
+  // their warnings are the main window's.
+  m_toolManager = std::make_unique<MusicToolManager>(
+      m_context.get(), m_notifier.get(),
+      [framePointer](const std::string& message, IQVBaseWindow::CanDisableWarning kind,
+                     std::function<bool()> stillWanted, std::function<void(bool)> store) {
+        return framePointer->ShowWarning(message, kind, std::move(stillWanted), std::move(store));
+      });
+  m_context->SetMusicToolManager(m_toolManager.get());
   m_pathProvider = std::make_unique<pal::windows::PathProvider>();
   m_osService = std::make_unique<pal::windows::OSService>();
   frame->SetOSService(m_osService.get());

@@ -30,6 +30,7 @@ class IFileDialogSvc;
 namespace io {
 class FolderManager;
 }
+class MusicToolManager;
 
 class QVApp final : public Application {
  public:
@@ -45,6 +46,9 @@ class QVApp final : public Application {
  private:
   std::unique_ptr<QVContext> m_context;
   std::unique_ptr<INotifier> m_notifier;
+  // Goes before the notifier and the context: its tools publish through
+  // both as they go.
+  std::unique_ptr<MusicToolManager> m_toolManager;
   int m_debugLevel = 0;
   std::optional<bool> m_logToConsole;
   std::string m_logFile;

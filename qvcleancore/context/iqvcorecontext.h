@@ -162,6 +162,10 @@ class IQVCoreContext : public IDisplayContext,
   // Makes the tool of that type current (nothing when it is already) and
   // publishes "Context.MusicTool" with the tool's name.
   virtual void SetCurrentMusicTool(MusicToolType type) = 0;
+  // The tool of that type for one gesture: RestoreMusicTool brings back the
+  // tool that was current before it.
+  virtual void SetTemporaryMusicTool(MusicToolType type) = 0;
+  virtual void RestoreMusicTool() = 0;
 };
 
 }  // namespace qv

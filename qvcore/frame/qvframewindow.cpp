@@ -66,7 +66,6 @@ constexpr int kCmdBackspace = 32801;
 constexpr int kCmdCyclePositionFormat = 32911;
 constexpr int kCmdPreviousPage = 6074;
 constexpr int kCmdNextPage = 6075;
-constexpr int kCmdZoomIn = 512;
 constexpr int kCmdZoomOut = 513;
 constexpr int kCmdZoomPageWidth = 514;
 constexpr int kCmdZoomFullPage = 515;
@@ -171,6 +170,7 @@ void QVFrameWindow::Setup() {
   RegisterPageCommands();
   RegisterScoreCommands();
   RegisterSettingsCommands();
+  RegisterToolCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -316,11 +316,6 @@ void QVFrameWindow::RegisterPageCommands() {
       }
     };
   };
-  // Without the zoom tool, Zoom In is the step back of Zoom Out, about the
-  // middle of the window.
-  m_registry.Register(kCmdZoomIn, [this] {
-    if (PageWindow* page = m_context->GetPageWindow()) page->ZoomByFactor(1.25);
-  });
   m_registry.Register(kCmdZoomOut, onPage(&PageWindow::ZoomOut));
   m_registry.Register(kCmdZoomPageWidth, zoomAndRepaint(&PageWindow::ZoomPageWidth));
   m_registry.Register(kCmdZoomFullPage, zoomAndRepaint(&PageWindow::ZoomFullPage));

@@ -183,6 +183,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
  private:
   void RegisterFileCommands();
+  void RegisterToolCommands();
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();

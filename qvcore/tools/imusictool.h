@@ -6,23 +6,28 @@
 // about the text it edits. The tool manager keeps the tools; the context
 // hands out the current one (IQVCoreContext::GetCurrentMusicTool).
 //
-// Every operation has a neutral default, so a tool overrides what it does.
-// The mouse operations answer whether the tool acted; the page window does
-// not read the answer. User-interface thread only.
+// Every operation has a neutral default, so a tool overrides what it does;
+// the tools' common base (MusicToolBase) supplies the shared behaviour. The
+// mouse operations answer whether the tool acted; the page window does not
+// read the answer. User-interface thread only.
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/geom.h"
 #include "qvcleancore/context/music_tool_type.h"
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/graphics/colour.h"
+#include "qvcleancore/notify/notification_types.h"
 #include "qvcleancore/window/window_params.h"
 
 namespace qv {
 
+class IDisplayable;
 class IMusicObjectBase;
+class ScorePos;
 
 namespace graphics {
 class IRenderer;
@@ -51,43 +56,76 @@ class IMusicTool {
 
   virtual ~IMusicTool();
 
+  virtual MusicToolType GetToolType() const = 0;
+
   virtual bool LButtonDown(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
   virtual bool LButtonUp(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
   virtual bool LButtonDblClk(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
   virtual bool RButtonDown(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
+  virtual bool RButtonUp(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
   virtual bool RButtonDblClk(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
   virtual bool MouseMove(graphics::IRenderer& renderer, const Point& pagePoint, MouseModifier modifier);
 
-  virtual MusicToolType GetToolType() const = 0;
+  // Chooses the tool's own mouse cursor; nothing by default.
+  virtual void SetDefaultCursor();
   // A CursorCode (window_params.h); the arrow by default.
   virtual int GetCursor() const;
+  // Whether the ghost of the object being placed or dragged shows.
+  virtual bool IsUserCursorShown() const;
+  // Erases that ghost (and its ledger lines); nothing by default.
+  virtual void HideUserCursor(graphics::IRenderer& renderer);
   // Draws the tool's own cursor mark over the page; nothing by default.
   virtual void PaintUserCursor(graphics::IRenderer& renderer);
   // Empty by default.
   virtual std::vector<ToolOverlayRect> GetOverlayRects() const;
   // None by default.
   virtual std::optional<ToolEditState> GetEditState() const;
-  // 0 left, 1 centred, 2 right; 0 by default.
-  virtual int GetLyricAlignment() const;
+  // Takes the extents of the object being placed; nothing by default.
+  virtual void UpdateNewObjectPosition();
+  // The prepared object, null when none.
+  virtual std::shared_ptr<IMusicObjectBase> GetNewObject() const;
   virtual bool IsDragging() const;
+  virtual bool IsEditing() const;
   // The object a palette prepared: the tool places copies of it where the
   // user clicks next. Ignored by default.
   virtual void PrepareNewObject(std::shared_ptr<IMusicObjectBase> object);
-  // The prepared object, null when none.
-  virtual std::shared_ptr<IMusicObjectBase> GetNewObject() const;
-  virtual bool IsEditing() const;
   virtual void CancelEdit();
 
   virtual void OnTabKey();
   virtual void OnShiftTabKey();
+  // As Tab and Shift+Tab unless a tool says otherwise.
   virtual void OnCtrlTabKey();
   virtual void OnCtrlShiftTabKey();
   virtual void OnEnterKey();
 
-  // The player that sounds notes while the tool drags them; null by default.
+  // The display object that draws the object being placed or dragged.
+  virtual std::shared_ptr<IDisplayable> GetDragDisplayObject() const;
+  // The player that sounds notes while the tool places or drags them; null
+  // by default.
   virtual play::INotePlayer* GetNotePlayer() const;
+  // Takes the player, destroying the one it held; ignored by default.
+  virtual void SetNotePlayer(std::unique_ptr<play::INotePlayer> player);
   // Destroys that player; nothing by default.
   virtual void ClearNotePlayer();
+
+  // "PageWindow.Scroll": "start" before the page scrolls, "finish" after.
+  virtual void DisableLedgerLinesTemporarily(const std::string& value);
+  // PaintStarting and PaintFinished of the page window.
+  virtual void OnToolSignal(const SignalType& signal);
+  // The page marker's new point.
+  virtual void OnPointMessage(const geom::Point<int>& point);
+  // The text entry's whole text after a change.
+  virtual void OnStatusEditChar(const std::string& value);
+  // Backspace on an empty text entry.
+  virtual void OnLyricBackspace(const std::string& value);
+  // 0 lyrics, 1 staff text.
+  virtual void SetTextMode(int mode);
+  virtual int GetTextMode() const;
+  // 0 left, 1 centred, 2 right; 0 by default.
+  virtual int GetLyricAlignment() const;
+  virtual void OnCtrlArrowKey(bool up);
+  // Starts editing text at the position; false by default.
+  virtual bool BeginEdit(const ScorePos& position);
 };
 
 }  // namespace qv

@@ -86,4 +86,20 @@ void FakeContext::SetCurrentMusicTool(MusicToolType type) {
   currentMusicTool = musicToolSource ? musicToolSource(type) : nullptr;
 }
 
+void FakeContext::SetTemporaryMusicTool(MusicToolType type) {
+  if (musicToolBeforeTemporary) return;
+  musicToolBeforeTemporary = currentMusicToolType;
+  SetCurrentMusicTool(type);
+}
+
+void FakeContext::RestoreMusicTool() {
+  ++restoreMusicToolCalls;
+  if (!musicToolBeforeTemporary) return;
+  const MusicToolType previous = *musicToolBeforeTemporary;
+  musicToolBeforeTemporary.reset();
+  // A fresh tool of the type, as the program's manager makes one.
+  currentMusicTool.reset();
+  SetCurrentMusicTool(previous);
+}
+
 }  // namespace qv::test

@@ -11,6 +11,7 @@
 // instead.
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -203,6 +204,10 @@ class FakeContext : public IQVCoreContext {
   // Records the request; a type other than the current one takes the tool
   // from musicToolSource (none without it).
   void SetCurrentMusicTool(MusicToolType type) override;
+  // Recorded; a temporary tool goes through SetCurrentMusicTool and Restore
+  // goes back to the type before it.
+  void SetTemporaryMusicTool(MusicToolType type) override;
+  void RestoreMusicTool() override;
 
   Tick crotchetDuration = 120;
   bool divisionsMatchNote = false;
@@ -310,6 +315,8 @@ class FakeContext : public IQVCoreContext {
   MusicToolType currentMusicToolType = MusicToolType::Invalid;
   std::function<std::shared_ptr<IMusicTool>(MusicToolType)> musicToolSource;
   std::vector<MusicToolType> musicToolRequests;
+  std::optional<MusicToolType> musicToolBeforeTemporary;
+  int restoreMusicToolCalls = 0;
 
  private:
   // Declared last: its subscriptions go before the fields it reads.

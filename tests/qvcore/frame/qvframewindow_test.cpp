@@ -283,7 +283,7 @@ TEST_F(FrameWindowTest, AWarningTheUserCanSwitchOffKeepsTheirChoice) {
   EXPECT_EQ(box.Calls()[0].buttons, 0);
 }
 
-TEST_F(FrameWindowTest, TheZoomCommandsZoomThePageAndZoomInUndoesZoomOut) {
+TEST_F(FrameWindowTest, TheZoomCommandsZoomThePage) {
   auto* page = new PageWindow();  // owned by its peer
   page->SetContext(&m_context, &m_notifier, nullptr);
   m_factory.CreateTopLevelWindow(*page, {0, 0, 800, 600});
@@ -292,7 +292,7 @@ TEST_F(FrameWindowTest, TheZoomCommandsZoomThePageAndZoomInUndoesZoomOut) {
     int command;
     double zoom;
   };
-  const Case cases[] = {{513, 0.8}, {512, 1.0}, {512, 1.25}, {514, 800.0 / 10500}, {512, 1.25 * 800.0 / 10500}};
+  const Case cases[] = {{513, 0.8}, {514, 800.0 / 10500}};
   for (const Case& c : cases) {
     m_frame->OnCommand(c.command);
     EXPECT_NEAR(page->GetZoomFactor(), c.zoom, 1e-9) << c.command;
@@ -316,6 +316,46 @@ TEST_F(FrameWindowTest, SelectAllSelectsEveryObjectOfTheSongAndRepaintsThePage) 
   EXPECT_EQ(pagePeer->invalidated, (std::vector<geom::Rect<int>>{{}})) << "the whole page";
   m_context.SetPageWindow(nullptr);
   m_context.song = nullptr;
+}
+
+TEST_F(FrameWindowTest, ToolItemsChooseTheirToolAndAreCheckedWhileItIsCurrent) {
+  struct TypedTool final : IMusicTool {
+    explicit TypedTool(MusicToolType t) : type(t) {}
+    MusicToolType GetToolType() const override { return type; }
+    void SetTextMode(int value) override { mode = value; }
+    int GetTextMode() const override { return mode; }
+    MusicToolType type;
+    int mode = 0;
+  };
+  m_context.musicToolSource = [](MusicToolType type) { return std::make_shared<TypedTool>(type); };
+  struct Case {
+    int command;
+    MusicToolType type;
+    int textMode;
+  };
+  const Case cases[] = {{364, MusicToolType::Pointer, 0}, {583, MusicToolType::Note, 0},
+                        {314, MusicToolType::Beam, 0},    {315, MusicToolType::Tie, 0},
+                        {355, MusicToolType::Slur, 0},    {333, MusicToolType::Tuplet, 0},
+                        {365, MusicToolType::Text, 0},    {660, MusicToolType::Lyric, 0},
+                        {32834, MusicToolType::Lyric, 1}};
+  for (const Case& c : cases) {
+    m_frame->OnCommand(c.command);
+    ASSERT_TRUE(m_context.GetCurrentMusicTool()) << c.command;
+    EXPECT_EQ(m_context.GetCurrentMusicTool()->GetToolType(), c.type) << c.command;
+    EXPECT_EQ(m_context.GetCurrentMusicTool()->GetTextMode(), c.textMode) << c.command;
+    for (const Case& other : cases) {
+      MenuItemEnabler item;
+      m_frame->UpdateCommand(item, static_cast<unsigned>(other.command), 0);
+      const bool expected = other.command == c.command || (other.type == c.type && other.textMode == c.textMode);
+      EXPECT_EQ(item.checked, std::vector<bool>{expected}) << c.command << " shown as " << other.command;
+    }
+  }
+  // Zoom In is a tool for one gesture: the tool before it comes back.
+  m_frame->OnCommand(583);
+  m_frame->OnCommand(512);
+  EXPECT_EQ(m_context.GetCurrentMusicTool()->GetToolType(), MusicToolType::ZoomIn);
+  m_context.RestoreMusicTool();
+  EXPECT_EQ(m_context.GetCurrentMusicTool()->GetToolType(), MusicToolType::Note);
 }
 
 TEST_F(FrameWindowTest, ANewCurrentPaletteIsPublishedByNameOnce) {

@@ -8,6 +8,7 @@
 
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/tools/musictoolmanager.h"
 #include "tests/qvcore/context_fixture.h"
 #include "tests/qvcore/page/page_window_fixture.h"
 
@@ -16,23 +17,29 @@ namespace {
 
 using PageContext = ContextFixture;
 
-TEST_F(PageContext, CurrentToolChangesOnlyForAnotherTypeAndIsPublishedByName) {
+TEST_F(PageContext, ToolOperationsGoToTheToolManager) {
   QVContext& context = Start();
+  EXPECT_EQ(context.GetCurrentMusicTool(), nullptr);
+  context.SetCurrentMusicTool(MusicToolType::Lyric);
+  EXPECT_EQ(context.GetCurrentMusicTool(), nullptr);
   std::vector<std::string> published;
   auto connection = m_notifier.SubscribeProperty(PropertyId::ContextMusicTool, false,
                                                  [&](const std::string& v) { published.push_back(v); });
-  int made = 0;
-  context.SetMusicToolSource([&made](MusicToolType type) -> std::shared_ptr<IMusicTool> {
-    ++made;
-    return std::make_shared<RecordingTool>(type);
-  });
-  context.SetCurrentMusicTool(MusicToolType::Pointer);
-  context.SetCurrentMusicTool(MusicToolType::Pointer);
+  MusicToolManager manager(&context, &m_notifier, nullptr,
+                           [](MusicToolType type, IQVCoreContext*, INotifier*,
+                              const ToolWarningCallback&) -> std::shared_ptr<IMusicTool> {
+                             return std::make_shared<RecordingTool>(type);
+                           });
+  context.SetMusicToolManager(&manager);
   context.SetCurrentMusicTool(MusicToolType::Lyric);
-  EXPECT_EQ(published, (std::vector<std::string>{"Pointer", "Lyric"}));
-  EXPECT_EQ(made, 2);
   ASSERT_TRUE(context.GetCurrentMusicTool());
   EXPECT_EQ(context.GetCurrentMusicTool()->GetToolType(), MusicToolType::Lyric);
+  context.SetTemporaryMusicTool(MusicToolType::ZoomIn);
+  EXPECT_EQ(context.GetCurrentMusicTool()->GetToolType(), MusicToolType::ZoomIn);
+  context.RestoreMusicTool();
+  EXPECT_EQ(context.GetCurrentMusicTool()->GetToolType(), MusicToolType::Lyric);
+  EXPECT_EQ(published, (std::vector<std::string>{"Pointer", "Lyric", "ZoomIn", "Lyric"}));
+  context.SetMusicToolManager(nullptr);
   connection.disconnect();
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+// The tool families' registrations, each defined in its family's own file.
+// A new family adds its declaration and its entry in the list.
+
+#include <array>
+
+#include "qvcore/tools/musictoolfactory.h"
+
+namespace qv {
+
+// Note (2) and Marker (3).
+void RegisterNoteTools(std::vector<MusicToolClass>& table);
+// ZoomIn (12).
+void RegisterZoomTool(std::vector<MusicToolClass>& table);
+
+inline constexpr std::array<MusicToolRegistration, 2> kMusicToolRegistrations{
+    &RegisterNoteTools,
+    &RegisterZoomTool,
+};
+
+}  // namespace qv
