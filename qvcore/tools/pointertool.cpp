@@ -7,19 +7,21 @@
 
 #include "common/debug.h"
 #include "common/log.h"
-#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/colour.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/keydetails.h"
+#include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
-#include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcleancore/window/iwindow.h"
@@ -32,17 +34,14 @@
 #include "qvcore/layout/ruler.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/tools/musictoolfactory.h"
+#include "qvcore/tools/musictoolregistrations.h"
 
 namespace qv {
-
-const char* const kPointerLockedTrackMessage =
-    "The objects cannot be moved: some of them lie on a track that is locked or hidden.";
 
 namespace pointer_tool_detail {
 
 constexpr int kNoteClassId = 299;
-constexpr int kMessageOk = 0;
-constexpr int kMessageWarning = 2;
 constexpr const char* kDragFlag = "drag";
 
 PointerContextMenuFunction& ContextMenuSlot() {
@@ -67,12 +66,14 @@ std::vector<RuleMarkType> PointerSnapTypes(const IMusicObjectBase* object) {
   return {RuleMarkType::Division, RuleMarkType::Triplet};
 }
 
-bool TrackRefusesDrag(const IMusicObjectBase& object) {
-  const std::shared_ptr<ITrack> track = object.GetTrack();
-  if (!track) return false;
-  if (!track->IsEditable()) return true;
-  const auto* concrete = dynamic_cast<const Track*>(track.get());
-  return concrete != nullptr && concrete->IsHidden();
+// Why a drag may not move the object: its track is locked or hidden; empty
+// when it may.
+std::string PointerDragRefusal(const IMusicObjectBase& object) {
+  const auto track = std::dynamic_pointer_cast<const Track>(object.GetTrack());
+  if (!track) return {};
+  if (!track->IsEditable()) return "The track \"" + track->GetTrackName() + "\" is locked: nothing was moved.";
+  if (track->IsHidden()) return "The track \"" + track->GetTrackName() + "\" is hidden: nothing was moved.";
+  return {};
 }
 
 // Puts the page marker back where it stood when the guard was made.
@@ -144,20 +145,30 @@ std::vector<ContextMenuItem> PointerContextMenuItems(const ISelectList* selectio
   return items;
 }
 
-PointerTool::PointerTool(IQVCoreContext* context, INotifier* notifier) : m_context(context), m_notifier(notifier) {}
+void RegisterPointerTool(std::vector<MusicToolClass>& table) {
+  table.push_back({MusicToolType::Pointer, &MakeMusicTool<PointerTool>});
+}
+
+PointerTool::PointerTool(IQVCoreContext* context, INotifier* notifier, ToolWarningCallback warning)
+    : MusicToolBase(context, notifier, std::move(warning)) {
+  PointerTool::SetDefaultCursor();
+}
 
 PointerTool::~PointerTool() = default;
 
 MusicToolType PointerTool::GetToolType() const { return MusicToolType::Pointer; }
 
-int PointerTool::GetCursor() const { return kCursorArrow; }
+void PointerTool::SetDefaultCursor() { m_cursorId = kCursorArrow; }
 
-void PointerTool::PrepareNewObject(std::shared_ptr<IMusicObjectBase> object) { m_newObject = std::move(object); }
+void PointerTool::PrepareNewObject(std::shared_ptr<IMusicObjectBase> object) {
+  m_newObject = std::move(object);
+  UpdateNewObjectPosition();
+}
 
 // --- Picking ---
 
 geom::Rect<int> PointerTool::PickRect(graphics::IRenderer& renderer, const Point& point) const {
-  const int d = renderer.DeviceToLogicalLength(m_context->GetControlFlags().pickArea);
+  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
   return {point.x - d, point.y - d, point.x + d, point.y + d};
 }
 
@@ -169,7 +180,7 @@ void PointerTool::ClearPick() {
 DisplayablePtr PointerTool::PickAt(graphics::IRenderer& renderer, const Point& point, bool cycle) {
   const geom::Rect<int> rect = PickRect(renderer, point);
   const int d = point.x - rect.left;
-  DisplayList* list = m_context->GetDisplayList();
+  DisplayList* list = Context()->GetDisplayList();
   if (list == nullptr || list->GetRelayout()) ClearPick();
   const bool near = std::abs(point.x - m_lastPickPoint.x) <= d && std::abs(point.y - m_lastPickPoint.y) <= d;
   if (!m_pickCandidates.empty() && (cycle || near)) {
@@ -185,20 +196,20 @@ DisplayablePtr PointerTool::PickAt(graphics::IRenderer& renderer, const Point& p
 }
 
 void PointerTool::PublishPick() {
-  if (m_notifier == nullptr) return;
+  if (Notifier() == nullptr) return;
   std::string text;
   if (!m_pickCandidates.empty()) {
     text = DisplayObjectTypeName(m_pickCandidates[m_pickIndex]->GetType());
     if (m_pickCandidates.size() > 1) text += fmt::format(" {}/{}", m_pickIndex + 1, m_pickCandidates.size());
   }
-  m_notifier->Notify(PropertyId::StatusWindowPick, text);
+  Notifier()->Notify(PropertyId::StatusWindowPick, text);
 }
 
 DisplayablePtr PointerTool::PickPreferringSelected(graphics::IRenderer& renderer, const Point& point) const {
-  DisplayList* list = m_context->GetDisplayList();
+  DisplayList* list = Context()->GetDisplayList();
   if (list == nullptr) return nullptr;
   const DisplayList::Objects candidates = list->GetObjectsInRect(PickRect(renderer, point));
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (selection != nullptr) {
     for (const DisplayablePtr& candidate : candidates) {
@@ -213,12 +224,12 @@ DisplayablePtr PointerTool::PickPreferringSelected(graphics::IRenderer& renderer
 
 std::pair<ScorePos, geom::Point<int>> PointerTool::AdjustedPosition(graphics::IRenderer& renderer,
                                                                     const Point& point) {
-  Layout* layout = m_context->GetLayout();
-  IStateFactory* states = m_context->GetStateFactory();
+  Layout* layout = Context()->GetLayout();
+  IStateFactory* states = Context()->GetStateFactory();
   if (layout == nullptr || states == nullptr) return {ScorePos{}, point};
   PositionState& state = states->GetState();
-  auto adjusted = layout->GetAdjustedPosition(renderer.GetOutputDeviceType(), m_context->GetLineGap(),
-                                              m_context->GetSnap(), PointerSnapTypes(m_newObject.get()),
+  auto adjusted = layout->GetAdjustedPosition(renderer.GetOutputDeviceType(), Context()->GetLineGap(),
+                                              Context()->GetSnap(), PointerSnapTypes(m_newObject.get()),
                                               state.m_cursor.GetStave(), point);
   state.SetCursor(adjusted.first);
   return adjusted;
@@ -230,7 +241,7 @@ DeltaPitch PointerTool::PitchOffsetTo(const ScorePos& pos, bool pitchedOnly, boo
   if (!stave) return 0;
   const int category = m_newObject->GetCategory();
   if (pitchedOnly && (category == 3 || category == 4)) return 0;
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   if (!song) return 0;
   const Expected<std::shared_ptr<Clef>> clef =
       bl::KeySigUtils::ClefForTick(song->GetKeySigList(), m_newObject->GetTick(), stave.get());
@@ -245,18 +256,19 @@ DeltaPitch PointerTool::PitchOffsetTo(const ScorePos& pos, bool pitchedOnly, boo
 // --- Button gestures ---
 
 bool PointerTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {
-  m_downPos = point;
-  QV_LOG_DEBUG("LButtonDown m_downPos ({}, {})", point.x, point.y);
+  m_mouseDownPoint = point;
+  QV_LOG_DEBUG("LButtonDown m_mouseDownPoint ({}, {})", point.x, point.y);
   m_userCursorLocation = m_userCursorLocation.WithSecondMember(point);
   m_moved = false;
   m_buttonDown = true;
-  PageWindow* page = m_context->GetPageWindow();
+  m_lastSounded = ScorePos();
+  PageWindow* page = Context()->GetPageWindow();
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
   if (peer != nullptr) peer->CaptureMouse();
 
   m_dragDisplayObject = PickAt(renderer, point, HasBit(modifier, 4));
   if (!m_dragDisplayObject) return true;
-  if (DisplayList* list = m_context->GetDisplayList()) list->ButtonDownOnObject(m_dragDisplayObject);
+  if (DisplayList* list = Context()->GetDisplayList()) list->ButtonDownOnObject(m_dragDisplayObject);
   if (!LButtonDownHandle(renderer, point, modifier)) {
     m_buttonDown = false;
     if (peer != nullptr) peer->ReleaseMouse();
@@ -266,7 +278,7 @@ bool PointerTool::LButtonDown(graphics::IRenderer& renderer, const Point& point,
 
 bool PointerTool::LButtonDownHandle(graphics::IRenderer& /*renderer*/, const Point& /*point*/,
                                     MouseModifier modifier) {
-  IStateFactory* states = m_context->GetStateFactory();
+  IStateFactory* states = Context()->GetStateFactory();
   const std::shared_ptr<IMusicObjectBase> object = m_dragDisplayObject->GetMusicObject();
   if (states != nullptr) {
     PositionState& state = states->GetState();
@@ -279,14 +291,14 @@ bool PointerTool::LButtonDownHandle(graphics::IRenderer& /*renderer*/, const Poi
     }
   }
   if (const std::shared_ptr<Ruler> ruler = m_dragDisplayObject->GetRuler()) {
-    if (Layout* layout = m_context->GetLayout()) layout->SetCurrentRuler(ruler);
+    if (Layout* layout = Context()->GetLayout()) layout->SetCurrentRuler(ruler);
   }
-  m_pressedType = static_cast<int>(m_dragDisplayObject->GetType());
+  m_pitchOffset = static_cast<int>(m_dragDisplayObject->GetType());
   PrepareNewObject(object);
   m_objectPressed = true;
   m_ledgerLinesShown = true;
 
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (selection != nullptr && object && !selection->Contains(object.get()) && !HasShiftOrCtrl(modifier)) {
     selection->DeselectAll();
@@ -298,20 +310,20 @@ bool PointerTool::MouseMove(graphics::IRenderer& renderer, const Point& point, M
   if (!m_buttonDown) return true;
   const auto [pos, snapped] = AdjustedPosition(renderer, point);
   if (m_objectPressed) {
-    const int t = renderer.DeviceToLogicalLength(m_context->GetControlFlags().mouseMoveTolerance);
-    if (std::abs(m_downPos.x - point.x) <= t && std::abs(m_downPos.y - point.y) <= t) return true;
+    const int t = renderer.DeviceToLogicalLength(Context()->GetControlFlags().mouseMoveTolerance);
+    if (std::abs(m_mouseDownPoint.x - point.x) <= t && std::abs(m_mouseDownPoint.y - point.y) <= t) return true;
     const DeltaPitch offset = PitchOffsetTo(pos, true, false);
-    MouseMoveHandle(renderer, CursorPos(m_downPos, point, snapped, pos), offset, modifier);
+    MouseMoveHandle(renderer, CursorPos(m_mouseDownPoint, point, snapped, pos), offset, modifier);
     m_moved = true;
     return true;
   }
-  PageWindow* page = m_context->GetPageWindow();
+  PageWindow* page = Context()->GetPageWindow();
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
   if (m_moved) feedback::ClearFeedback(peer);
   if (page != nullptr) page->SetWorld(renderer);
   // FromColorRef makes the colour opaque.
-  const Colour highlight = Colour::FromColorRef(m_context->GetHighlightColour());
-  feedback::AddBoxFeedback(peer, renderer, RectBetween(m_downPos, point), highlight);
+  const Colour highlight = Colour::FromColorRef(Context()->GetHighlightColour());
+  feedback::AddBoxFeedback(peer, renderer, RectBetween(m_mouseDownPoint, point), highlight);
   m_userCursorLocation = m_userCursorLocation.WithSecondMember(point).WithPoint(snapped);
   m_moved = true;
   return true;
@@ -320,8 +332,8 @@ bool PointerTool::MouseMove(graphics::IRenderer& renderer, const Point& point, M
 bool PointerTool::MouseMoveHandle(graphics::IRenderer& renderer, const CursorPos& cursor, DeltaPitch pitchOffset,
                                   MouseModifier /*modifier*/) {
   if (!m_objectPressed || cursor.rawPt == m_userCursorLocation.rawPt) return true;
-  PageWindow* page = m_context->GetPageWindow();
-  IStateFactory* states = m_context->GetStateFactory();
+  PageWindow* page = Context()->GetPageWindow();
+  IStateFactory* states = Context()->GetStateFactory();
   if (page != nullptr) page->HideMarker();
   const MarkerRestorer restore(page, states != nullptr ? states->GetState().m_markerDisplay.point : Point{});
   if (debug::IsFlagSet(kDragFlag)) QV_LOG_TRACE("** unexpected call! about to ShowUserCursor");
@@ -330,12 +342,12 @@ bool PointerTool::MouseMoveHandle(graphics::IRenderer& renderer, const CursorPos
 }
 
 bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {
-  PageWindow* page = m_context->GetPageWindow();
+  PageWindow* page = Context()->GetPageWindow();
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
   if (peer != nullptr) peer->ReleaseMouse();
-  const int t = renderer.DeviceToLogicalLength(m_context->GetControlFlags().mouseMoveTolerance);
-  const bool movedFar = std::abs(m_downPos.x - point.x) > t || std::abs(m_downPos.y - point.y) > t;
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const int t = renderer.DeviceToLogicalLength(Context()->GetControlFlags().mouseMoveTolerance);
+  const bool movedFar = std::abs(m_mouseDownPoint.x - point.x) > t || std::abs(m_mouseDownPoint.y - point.y) > t;
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   ISelectList* selection = song ? song->GetSelectList() : nullptr;
 
   if (m_objectPressed) {
@@ -356,16 +368,16 @@ bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, M
     } else if (!movedFar) {
       click = true;
       if (page != nullptr) {
-        IStateFactory* states = m_context->GetStateFactory();
+        IStateFactory* states = Context()->GetStateFactory();
         const std::shared_ptr<Stave> stave = states != nullptr ? states->GetState().m_cursor.GetStave() : nullptr;
         page->MoveMarkerTo(renderer.GetOutputDeviceType(), point, stave);
       }
     }
     if (m_moved) {
-      DisplayList* list = m_context->GetDisplayList();
+      DisplayList* list = Context()->GetDisplayList();
       feedback::ClearFeedback(peer);
       if (!click && list != nullptr) {
-        geom::Rect<int> band = RectBetween(m_downPos, m_userCursorLocation.rawPt);
+        geom::Rect<int> band = RectBetween(m_mouseDownPoint, m_userCursorLocation.rawPt);
         const int mode = HasBit(modifier, 2) || HasBit(modifier, 4) ? DisplayList::kRemove
                          : HasBit(modifier, 1)                      ? DisplayList::kAdd
                                                                     : DisplayList::kReplace;
@@ -383,34 +395,30 @@ bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, M
 }
 
 bool PointerTool::DragAllowed() const {
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
-  bool refused = m_newObject && TrackRefusesDrag(*m_newObject);
-  if (!refused && selection != nullptr && selection->size() > 1) {
+  std::string refusal = m_newObject ? PointerDragRefusal(*m_newObject) : std::string();
+  if (refusal.empty() && selection != nullptr && selection->size() > 1) {
     for (const ISelectList::Entry& entry : *selection) {
       const auto* object = dynamic_cast<const IMusicObjectBase*>(entry.get());
-      if (object != nullptr && TrackRefusesDrag(*object)) {
-        refused = true;
-        break;
-      }
+      if (object != nullptr) refusal = PointerDragRefusal(*object);
+      if (!refusal.empty()) break;
     }
   }
-  if (!refused) return true;
-  QV_LOG_INFO("pointer tool: drag refused, an object lies on a locked or hidden track");
-  ResourceInterface fallback;
-  ResourceInterface* resources = m_context->GetResourceInterface();
-  (resources != nullptr ? resources : &fallback)
-      ->ShowMessage(m_context->GetFrameWindow(), kPointerLockedTrackMessage, kProgramTitle, kMessageOk,
-                    kMessageWarning);
+  if (refusal.empty()) return true;
+  QV_LOG_INFO("{}", refusal);
+  if (const ToolWarningCallback& warn = GetWarningCallback()) {
+    warn(refusal, IQVBaseWindow::kCannotDisable, [] { return true; }, [](bool) {});
+  }
   return false;
 }
 
 void PointerTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
   HideUserCursor(renderer);
   const auto [pos, snapped] = AdjustedPosition(renderer, point);
-  const CursorPos cursor(m_downPos, snapped, snapped, pos);
-  DisplayList* list = m_context->GetDisplayList();
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const CursorPos cursor(m_mouseDownPoint, snapped, snapped, pos);
+  DisplayList* list = Context()->GetDisplayList();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (list == nullptr || selection == nullptr || !m_newObject || !DragAllowed()) return;
 
@@ -428,10 +436,10 @@ void PointerTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& po
   }
   if (!m_dragDisplayObject) return;
   const DeltaPitch offset = PitchOffsetTo(pos, false, false);
-  m_dragDisplayObject->StartDrag(m_downPos, static_cast<DisplayObjectType>(m_pressedType));
+  m_dragDisplayObject->StartDrag(m_mouseDownPoint, static_cast<DisplayObjectType>(m_pitchOffset));
   NotePitch pitch = AddPitchDelta(m_newObject->GetPitch(), offset);
   if (pitch < 1) pitch = 0;
-  m_dragDisplayObject->FinishDrag(renderer.GetOutputDeviceType(), CursorPos(m_downPos, point, snapped, pos), pitch,
+  m_dragDisplayObject->FinishDrag(renderer.GetOutputDeviceType(), CursorPos(m_mouseDownPoint, point, snapped, pos), pitch,
                                   m_dragDisplayObject);
   if (!selection->Contains(m_newObject.get())) selection->AddObject(m_newObject);
 }
@@ -442,7 +450,7 @@ bool PointerTool::LButtonDblClk(graphics::IRenderer& renderer, const Point& poin
   m_ignoreNextClick = true;
   const DisplayablePtr target =
       !m_pickCandidates.empty() ? m_pickCandidates[m_pickIndex] : PickPreferringSelected(renderer, point);
-  auto* frame = dynamic_cast<IQVBaseWindow*>(m_context->GetFrameWindow());
+  auto* frame = dynamic_cast<IQVBaseWindow*>(Context()->GetFrameWindow());
   if (target) {
     const std::shared_ptr<IMusicObjectBase> music = target->GetMusicObject();
     // The object's own double click runs when no editor applies.
@@ -451,9 +459,9 @@ bool PointerTool::LButtonDblClk(graphics::IRenderer& renderer, const Point& poin
     }
     return true;
   }
-  IStateFactory* states = m_context->GetStateFactory();
+  IStateFactory* states = Context()->GetStateFactory();
   const std::shared_ptr<Stave> stave = states != nullptr ? states->GetState().m_cursor.GetStave() : nullptr;
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   if (stave && song && frame != nullptr && song->IsInList(std::static_pointer_cast<const IPersistable>(stave))) frame->EditObject(*stave, DisplayObjectType{});
   return true;
 }
@@ -461,21 +469,25 @@ bool PointerTool::LButtonDblClk(graphics::IRenderer& renderer, const Point& poin
 bool PointerTool::RButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
   if (m_buttonDown) return false;
   if (const DisplayablePtr target = PickPreferringSelected(renderer, point)) {
-    if (DisplayList* list = m_context->GetDisplayList()) list->RButtonDownOnObject(target);
+    if (DisplayList* list = Context()->GetDisplayList()) list->RButtonDownOnObject(target);
     return true;
   }
-  IWindow* frame = m_context->GetFrameWindow();
-  PageWindow* page = m_context->GetPageWindow();
+  IWindow* frame = Context()->GetFrameWindow();
+  PageWindow* page = Context()->GetPageWindow();
   const PointerContextMenuFunction& show = ContextMenuSlot();
   if (frame == nullptr || page == nullptr || !show) return true;
-  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const std::shared_ptr<ISong> song = Context()->GetSong();
   show(*frame, *page, renderer.LogicalToDevice(point), PointerContextMenuItems(song ? song->GetSelectList() : nullptr));
+  return true;
+}
+
+bool PointerTool::RButtonUp(graphics::IRenderer& /*renderer*/, const Point& /*point*/, MouseModifier /*modifier*/) {
   return true;
 }
 
 bool PointerTool::RButtonDblClk(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
   const DisplayablePtr target = PickPreferringSelected(renderer, point);
-  if (DisplayList* list = m_context->GetDisplayList()) list->RButtonDblClkObject(target);
+  if (DisplayList* list = Context()->GetDisplayList()) list->RButtonDblClkObject(target);
   return true;
 }
 
@@ -487,6 +499,7 @@ void PointerTool::ShowUserCursor(graphics::IRenderer& renderer, const CursorPos&
     if (location.rawPt == m_userCursorLocation.rawPt) return;
     HideUserCursor(renderer);
   }
+  EnsureNotePlayer();
   if (m_newObject && !m_newObject->IsText()) {
     if (location.scorePos.IsValid()) {
       m_savedScorePos = location.scorePos;
@@ -495,11 +508,14 @@ void PointerTool::ShowUserCursor(graphics::IRenderer& renderer, const CursorPos&
     }
     m_dragPitchOffset = dragPitchOffset;
   }
+  const Point device = renderer.LogicalToDevice(location.pt);
+  if (debug::IsFlagSet(kDragFlag)) QV_LOG_TRACE("** unexpected call! about to ShowUserCursor");
+  ShowLedgerLines(renderer, location);
   if (debug::IsFlagSet(kDragFlag)) QV_LOG_TRACE("showing user cursor");
   if (m_dragDisplayObject) {
     const std::shared_ptr<IMusicObjectBase> object = m_dragDisplayObject->GetMusicObject();
     int displayPitch = -1;
-    const std::shared_ptr<ISong> song = m_context->GetSong();
+    const std::shared_ptr<ISong> song = Context()->GetSong();
     if (object && song) {
       if (const std::shared_ptr<Stave> stave = PointerStaveOf(*object)) {
         const Expected<std::shared_ptr<Clef>> clef =
@@ -510,47 +526,58 @@ void PointerTool::ShowUserCursor(graphics::IRenderer& renderer, const CursorPos&
         }
       }
     }
-    CursorPos drop(m_downPos, location.rawPt, location.pt,
+    CursorPos drop(m_mouseDownPoint, location.rawPt, location.pt,
                    m_savedScorePos.WithPitch(AddPitchDelta(displayPitch, dragPitchOffset)));
-    m_dragDisplayObject->Drag(renderer, 0, drop, m_pressedType);
-    if (m_newObject && m_newObject->IsTieable()) {
-      if (PageWindow* page = m_context->GetPageWindow()) {
-        page->SetWorld(renderer);
-        const geom::Rect<int> e = m_newObject->GetExtents();
-        page->InvalidateLogicalRect(
-            {e.left + location.pt.x, e.top + location.pt.y, e.right + location.pt.x, e.bottom + location.pt.y});
-      }
-    }
+    SoundDraggedNote(drop.scorePos);
+    m_dragDisplayObject->Drag(renderer, 0, drop, m_pitchOffset);
+    if (m_newObject && m_newObject->IsTieable()) InvalidateGhost(renderer, location.pt);
   }
   m_userCursorShown = true;
   m_userCursorLocation = location;
+  m_userCursorDevicePoint = device;
+}
+
+void PointerTool::SoundDraggedNote(const ScorePos& drop) {
+  if (!m_notePlayer || !m_newObject || !m_newObject->IsNote() || !Context()->GetPlayNoteWhenDragging()) return;
+  if (!drop.IsValid() || (drop.GetTick() == m_lastSounded.GetTick() && drop.GetPitch() == m_lastSounded.GetPitch() &&
+                          m_lastSounded.IsValid())) {
+    return;
+  }
+  m_lastSounded = drop;
+  const std::shared_ptr<ISong> song = Context()->GetSong();
+  const std::shared_ptr<Stave> stave = drop.GetStave();
+  const auto track = std::dynamic_pointer_cast<const Track>(m_newObject->GetTrack());
+  if (!song || !stave || !track) return;
+  const Expected<std::shared_ptr<Clef>> clef =
+      bl::KeySigUtils::ClefForTick(song->GetKeySigList(), drop.GetTick(), stave.get());
+  if (!clef || !*clef) return;
+  const std::shared_ptr<KeySig> keySig =
+      bl::KeySigUtils::KeySigForTick(song->GetKeySigList(), drop.GetTick(), stave.get());
+  const KeySigDetails key = keySig ? keySig->GetKeySigDetails() : KeySigDetails(KeySigType::CMajor, KeySigMode::Major);
+  const NotePitch step =
+      PitchUtils::DisplayPitchToNotePitch(static_cast<int>((*clef)->GetClef()), 0, drop.GetPitch());
+  const int ticks = Context()->GetDragNotePlayDuration();
+  const int durationMs = ticks > 0 ? TimeBeatConverter::GetTimeSpan(Context(), ticks, 0) : 0;
+  const int midi = key.GetMidiPitch(SpelledPitch{step, Accidental::None});
+  // The player sounds it on a thread of its own: the drag goes on at once.
+  m_notePlayer->PlayNote(static_cast<std::uint16_t>(track->GetChannel()), static_cast<std::uint16_t>(track->GetPatch()),
+                         static_cast<std::uint16_t>(midi), static_cast<std::uint16_t>(track->GetVelocity()), durationMs);
 }
 
 void PointerTool::HideUserCursor(graphics::IRenderer& renderer) {
   if (!m_newObject || !m_userCursorShown) return;
+  HideLedgerLines(renderer);
   if (debug::IsFlagSet(kDragFlag)) QV_LOG_TRACE("hiding user cursor");
-  if (PageWindow* page = m_context->GetPageWindow()) {
-    page->SetWorld(renderer);
-    const geom::Rect<int> e = m_newObject->GetExtents();
-    const Point at = m_userCursorLocation.pt;
-    page->InvalidateLogicalRect({e.left + at.x, e.top + at.y, e.right + at.x, e.bottom + at.y});
-    feedback::ClearFeedback(page->GetPeer());
-  }
+  InvalidateGhost(renderer, m_userCursorLocation.pt);
+  feedback::ClearFeedback(PagePeer());
   m_userCursorShown = false;
-}
-
-void PointerTool::PaintUserCursor(graphics::IRenderer& renderer) {
-  if (m_userCursorShown && m_newObject && m_dragDisplayObject &&
-      renderer.GetOutputDeviceType() == graphics::OutputDeviceType::Screen) {
-    DrawUserCursor(renderer);
-  }
 }
 
 void PointerTool::DrawUserCursor(graphics::IRenderer& renderer) {
   if (!m_dragDisplayObject) return;
   CursorPos location = m_userCursorLocation;
   if (!location.scorePos.IsValid()) location = location.WithScorePos(m_savedScorePos);
-  m_dragDisplayObject->DragWithPitch(renderer, location, m_pressedType);
+  m_dragDisplayObject->DragWithPitch(renderer, location, m_pitchOffset);
 }
 
 }  // namespace qv

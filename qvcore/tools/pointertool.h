@@ -26,7 +26,7 @@
 #include "qvcleancore/window/imenu.h"
 #include "qvcore/display/displayable.h"
 #include "qvcore/layout/scorepos.h"
-#include "qvcore/tools/imusictool.h"
+#include "qvcore/tools/musictoolbase.h"
 
 namespace qv {
 
@@ -48,34 +48,28 @@ PointerContextMenuFunction SetPointerContextMenu(PointerContextMenuFunction show
 // menu, and Hide and Show when every selected object is a group selection.
 std::vector<ContextMenuItem> PointerContextMenuItems(const ISelectList* selection);
 
-// The message shown when a drag would move objects on a track that is
-// locked or hidden.
-extern const char* const kPointerLockedTrackMessage;
-
-class PointerTool : public IMusicTool {
+class PointerTool : public MusicToolBase {
  public:
-  PointerTool(IQVCoreContext* context, INotifier* notifier);
+  PointerTool(IQVCoreContext* context, INotifier* notifier, ToolWarningCallback warning);
   ~PointerTool() override;
 
+  MusicToolType GetToolType() const override;
   bool LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
   bool LButtonUp(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
   bool LButtonDblClk(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
   bool RButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
+  bool RButtonUp(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
   bool RButtonDblClk(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
   bool MouseMove(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) override;
 
-  MusicToolType GetToolType() const override;
-  int GetCursor() const override;
-  void PaintUserCursor(graphics::IRenderer& renderer) override;
+  void SetDefaultCursor() override;
+  bool IsUserCursorShown() const override { return m_userCursorShown; }
+  void HideUserCursor(graphics::IRenderer& renderer) override;
   bool IsDragging() const override { return m_moved; }
   void PrepareNewObject(std::shared_ptr<IMusicObjectBase> object) override;
-  std::shared_ptr<IMusicObjectBase> GetNewObject() const override { return m_newObject; }
   void CancelEdit() override {}
   void OnEnterKey() override {}
-
-  bool IsUserCursorShown() const { return m_userCursorShown; }
-  void HideUserCursor(graphics::IRenderer& renderer);
-  virtual void DrawUserCursor(graphics::IRenderer& renderer);
+  void DrawUserCursor(graphics::IRenderer& renderer) override;
 
   // The press on an object that the tool accepted: selects it; true keeps
   // the press (and the capture).
@@ -88,29 +82,14 @@ class PointerTool : public IMusicTool {
   virtual bool MouseMoveHandle(graphics::IRenderer& renderer, const CursorPos& cursor, DeltaPitch pitchOffset,
                                MouseModifier modifier);
 
-  // The status line's text for the current pick ("Note 2/3"), as last
-  // published.
+  // The objects found under the last click point and the one picked last.
   const std::vector<DisplayablePtr>& GetPickCandidates() const { return m_pickCandidates; }
   std::size_t GetPickIndex() const { return m_pickIndex; }
 
  protected:
-  // Shows or moves the drag image of the pressed object at the location.
+  // Shows or moves the drag image of the pressed object at the location,
+  // sounding a dragged note at each new pitch or tick.
   void ShowUserCursor(graphics::IRenderer& renderer, const CursorPos& location, DeltaPitch dragPitchOffset);
-
-  IQVCoreContext* m_context;
-  INotifier* m_notifier;
-  Point m_downPos;
-  // Mouse-down point, mouse point, placed point and score position of the
-  // drag image.
-  CursorPos m_userCursorLocation;
-  // The display object pressed on and its score object.
-  DisplayablePtr m_dragDisplayObject;
-  std::shared_ptr<IMusicObjectBase> m_newObject;
-  // The type code of the pressed display object: it tells the display
-  // object which of its parts is dragged.
-  int m_pressedType = 0;
-  bool m_userCursorShown = false;
-  bool m_ledgerLinesShown = false;
 
   bool m_objectPressed = false;
   bool m_buttonDown = false;
@@ -139,6 +118,11 @@ class PointerTool : public IMusicTool {
   // locked or hidden track.
   bool DragAllowed() const;
   void ClearPick();
+  // Sounds the dragged note at the drop position when it differs from the
+  // last one sounded.
+  void SoundDraggedNote(const ScorePos& drop);
+
+  ScorePos m_lastSounded;
 };
 
 }  // namespace qv

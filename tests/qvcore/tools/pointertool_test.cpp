@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "qvcleancore/connectors/triplet.h"
-#include "qvcleancore/constants.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/frame/iqvbasewindow.h"
+#include "qvcore/tools/asyncnoteplayer.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/support/fake_click_players.h"
 #include "tests/support/recording_subscriber.h"
-#include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
 namespace {
@@ -99,7 +99,18 @@ class PointerToolTest : public DisplayListPageFixture {
   std::shared_ptr<Note> a;
   std::shared_ptr<Note> b;
   std::shared_ptr<Note> c;
-  std::shared_ptr<PointerTool> tool = std::make_shared<PointerTool>(&context, &env.notifier);
+  struct Warning {
+    std::string text;
+    IQVBaseWindow::CanDisableWarning kind;
+  };
+  std::vector<Warning> warnings;
+  std::shared_ptr<PointerTool> tool = std::make_shared<PointerTool>(
+      &context, &env.notifier,
+      [this](const std::string& text, IQVBaseWindow::CanDisableWarning kind, std::function<bool()>,
+             std::function<void(bool)>) {
+        warnings.push_back({text, kind});
+        return true;
+      });
 
  private:
   ResourceStringLoader m_previousLoader;
@@ -241,6 +252,27 @@ TEST_F(PointerToolTest, DraggingANoteInTimeMovesItToTheTickUnderThePointer) {
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+TEST_F(PointerToolTest, ADragSoundsTheNoteAtEachNewPitchWithoutWaitingForIt) {
+  // The fake's notes sound until released: a player that blocked would hold
+  // the drag until then.
+  ClickPlayerLog log;
+  context.playNoteWhenDragging = true;
+  tool->SetNotePlayer(MakeAsyncNotePlayer(std::make_unique<FakeNotePlayer>(log, 7)));
+  const geom::Point<int> p = At(a);
+  tool->LButtonDown(immediate, p, kNone);
+  tool->MouseMove(immediate, {p.x, p.y - kGap / 2}, kNone);
+  ASSERT_TRUE(log.WaitFor([&] { return log.notes.size() == 1; }));
+  tool->MouseMove(immediate, {p.x, p.y - kGap}, kNone);
+  tool->LButtonUp(immediate, {p.x, p.y - kGap}, kNone);
+  EXPECT_EQ(a->GetPitch(), 43);
+  EXPECT_TRUE(log.Ended().empty()) << "the first note still sounds: the drag went on without it";
+  log.SetRelease(true);
+  ASSERT_TRUE(log.WaitFor([&] { return log.notes.size() == 2; }));
+  // B4 (71) dragged to C5, then to D5, on the note's own track.
+  EXPECT_EQ(log.Notes(), (std::vector<std::string>{"7: 0 0 72 64 0", "7: 0 0 74 64 0"}));
+  tool->ClearNotePlayer();  // before the log it writes to goes
+}
+
 TEST_F(PointerToolTest, PressingASelectedObjectDragsTheWholeSelection) {
   Selection().AddObject(a);
   Selection().AddObject(b);
@@ -276,24 +308,28 @@ TEST_F(PointerToolTest, ADragThatWouldMoveObjectsOnALockedOrHiddenTrackIsRefused
     Selection().DeselectAll();
     Selection().AddObject(a);
     Selection().AddObject(d);
-    if (hide) {
-      other->SetEditable(true);
-      other->SetHidden(true);
-    } else {
-      other->SetEditable(false);
-    }
-    ScriptedMessageBox box{kAnswerOk};
+    other->SetEditable(hide);
+    other->SetHidden(hide);
+    warnings.clear();
     const auto before = DumpSong(*env.song);
     const geom::Point<int> p = At(a);
     Drag(p, {p.x, p.y - kGap});
     EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before") << "no undo step was opened";
-    ASSERT_EQ(box.Calls().size(), 1u);
-    EXPECT_EQ(box.Calls()[0].text, kPointerLockedTrackMessage);
-    EXPECT_EQ(box.Calls()[0].caption, kProgramTitle);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, hide ? "The track \"Other\" is hidden: nothing was moved."
+                                     : "The track \"Other\" is locked: nothing was moved.");
+    EXPECT_EQ(warnings[0].kind, IQVBaseWindow::kCannotDisable);
     EXPECT_FALSE(peer->mouseCaptured);
-    other->SetHidden(false);
   }
+  // On a track that may be changed the same drag moves both.
+  other->SetHidden(false);
+  warnings.clear();
+  const geom::Point<int> p = At(a);
+  Drag(p, {p.x, p.y - kGap});
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(a->GetPitch(), 43);
+  EXPECT_EQ(d->GetPitch(), 49);
 }
 
 TEST_F(PointerToolTest, DoubleClickEditsTheObjectOrTheCursorStave) {
