@@ -24,6 +24,7 @@
 #include "qvcore/display/displaylist.h"
 #include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/frame/frame_palette_commands.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconwindow.h"
@@ -105,6 +106,7 @@ QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inpu
   m_iconWindow = icon.get();
   m_statusWindow = status.get();
   m_workWindow = work.get();
+  m_workWindow->MakePalettes();
   m_rulerWindow = ruler.get();
   m_playWindow = play.get();
   m_unplacedPanes.push_back(std::move(icon));
@@ -171,6 +173,7 @@ void QVFrameWindow::Setup() {
   RegisterScoreCommands();
   RegisterSettingsCommands();
   RegisterToolCommands();
+  RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

@@ -26,6 +26,7 @@
 #include "qvcore/files/filehandler.h"
 #include "qvcore/frame/frame_printing.h"
 #include "qvcore/frame/iqvbasewindow.h"
+#include "qvcore/panes/ipalette.h"
 #include "qvcore/panes/statuswindow.h"
 
 namespace qv {
@@ -78,7 +79,7 @@ std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const s
 // (0, 0, (width / 4) * 3, (height / 3) * 2) of the desktop's size.
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
-class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews {
+class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews, public IPaletteHost {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);
   ~QVFrameWindow() override;
@@ -144,11 +145,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   PlayWindow* GetPlayWindow() const { return m_playWindow; }
 
   // The palette whose buttons are current; null when none. Not owned.
-  IPalette* GetCurrentPalette() const { return m_currentPalette; }
+  IPalette* GetCurrentPalette() const override { return m_currentPalette; }
   // Brings the palette to the top; a new current palette (or none) is
   // published as "QVBaseWnd.CurrentPalette" with its name, which every
   // palette hears.
-  void SetCurrentPalette(IPalette* palette);
+  void SetCurrentPalette(IPalette* palette) override;
 
   // Made by Setup; every document is opened, merged and saved through it.
   FileHandler* GetFileHandler() const { return m_fileHandler.get(); }

@@ -13,6 +13,10 @@ namespace qv {
 namespace icon_button {
 // The button images are drawn 20 pixels high.
 constexpr int kImageHeight = 20;
+// A palette button's picture sits this far below its top; the pressed frame
+// is drawn this far in, less two.
+constexpr int kPaletteInset = 3;
+constexpr int kPaletteFrameRadius = 2;
 }  // namespace icon_button
 
 IconButton::IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick)
@@ -47,7 +51,8 @@ WindowParams IconButton::GetWindowParams() const {
   WindowParams params;
   params.childId = m_commandId;
   params.border = false;
-  params.plainPainting = true;
+  // A palette's button draws a rounded frame and a tinted picture.
+  params.plainPainting = !m_alphaIcons;
   return params;
 }
 
@@ -61,6 +66,25 @@ void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/
   IWindowPeer* peer = GetPeer();
   const Rect client = peer != nullptr ? peer->GetClientRect() : renderer.GetDeviceRect();
   const ThemePalette palette = GetThemePalette();
+  if (m_alphaIcons) {
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    renderer.FillRect({0, 0, w + 1, h + 1}, palette.Get(ThemeRole::SurfaceRaised));
+    if (m_state != 0) {
+      graphics::Pen frame;
+      frame.colour = palette.Get(ThemeRole::Accent);
+      frame.fill = true;
+      frame.fillColour = palette.Get(ThemeRole::Selection);
+      constexpr int kFrame = icon_button::kPaletteInset - 2;
+      renderer.RoundRect({kFrame, kFrame, w - kFrame, h - kFrame}, icon_button::kPaletteFrameRadius, frame);
+    }
+    graphics::Image image = renderer.LoadImageResource(GetImageForState(m_state));
+    if (!image.IsEmpty()) {
+      image.SetMode(graphics::Image::kModeTinted);
+      renderer.DrawImageTinted(image, {0, 0, w, h}, icon_button::kPaletteInset, palette.Get(ThemeRole::Text));
+    }
+    return;
+  }
   renderer.FillRect(client, palette.Get(m_state == 0 ? ThemeRole::SurfaceRaised : ThemeRole::SurfaceSunken));
   const graphics::Image image = renderer.LoadImageResource(GetImageForState(m_state));
   if (!image.IsEmpty()) {

@@ -5,8 +5,14 @@
 // alternate image; a missing image falls back to the up one) and reports a
 // click to its handler with its command id. It never acts itself: the
 // owning pane decides what the click means.
+//
+// A palette's button (alpha icons set) draws differently: a state other
+// than 0 shows a rounded frame in the selection colour, and the picture is
+// keyed on its ground and drawn in the theme's text colour, 3 pixels from
+// the top, so one set of pictures serves light and dark themes.
 
 #include <functional>
+#include <utility>
 
 #include "qvcleancore/window/iwindow.h"
 
@@ -26,6 +32,9 @@ class IconButton final : public IWindow {
   void SetRect(const Rect& rect);
   // The bitmap shown in the state: the up image when the state's own is 0.
   int GetImageForState(int state) const;
+  void SetAlphaIcons(bool alphaIcons) { m_alphaIcons = alphaIcons; }
+  bool HasAlphaIcons() const { return m_alphaIcons; }
+  void SetClickHandler(ClickHandler onClick) { m_onClick = std::move(onClick); }
 
   // IWindow
   WindowParams GetWindowParams() const override;
@@ -39,6 +48,7 @@ class IconButton final : public IWindow {
   int m_downImage;
   int m_altImage;
   int m_state = 0;
+  bool m_alphaIcons = false;
   ClickHandler m_onClick;
 };
 

@@ -26,7 +26,10 @@ class IPalette {
 
   virtual bool IsVisible() const = 0;
   virtual void Hide() = 0;
+  // Shows it without making it the current palette.
   virtual void ShowPalette() = 0;
+  // Shows it as the user asks: it becomes the current palette too.
+  virtual void Show() { ShowPalette(); }
   virtual void BringToTop() = 0;
   // In the work window's client coordinates.
   virtual void SetRect(const geom::Rect<int>& rect) = 0;
@@ -45,6 +48,18 @@ class IPalette {
   // The symbol and guitar-tab palettes refill their lists; others do
   // nothing.
   virtual void FillList() {}
+};
+
+// What a palette needs of the window that keeps the current palette (the
+// frame window).
+class IPaletteHost {
+ public:
+  virtual ~IPaletteHost() = default;
+  // Null when none.
+  virtual IPalette* GetCurrentPalette() const = 0;
+  // A new current palette (or none) is published as
+  // "QVBaseWnd.CurrentPalette"; the same one publishes nothing.
+  virtual void SetCurrentPalette(IPalette* palette) = 0;
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/palettes/palette_factory.h"
 #include "qvcore/panes/ipalette.h"
 
 namespace qv {
@@ -74,8 +75,25 @@ void WorkWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
   }
 }
 
+void WorkWindow::MakePalettes() {
+  for (int i = 0; i < kPaletteKindCount; ++i) {
+    const auto kind = static_cast<PaletteKind>(i);
+    if (GetPalette(kind) != nullptr) {
+      continue;
+    }
+    if (std::unique_ptr<IPalette> palette = MakePalette(PaletteSettingsName(kind))) {
+      SetPalette(kind, palette.get());
+      m_ownPalettes.push_back(std::move(palette));
+    }
+  }
+}
+
 void WorkWindow::SetPalette(PaletteKind kind, IPalette* palette) {
-  m_palettes.at(static_cast<std::size_t>(kind)) = palette;
+  IPalette*& held = m_palettes.at(static_cast<std::size_t>(kind));
+  if (held != nullptr && held != palette) {
+    std::erase_if(m_ownPalettes, [held](const std::unique_ptr<IPalette>& own) { return own.get() == held; });
+  }
+  held = palette;
   if (palette != nullptr && m_context != nullptr) {
     palette->SetContext(m_context, m_notifier);
   }
@@ -107,7 +125,15 @@ void WorkWindow::Setup() {
   }
   for (PaletteKind kind : work_window::kCreationOrder) {
     if (IPalette* palette = GetPalette(kind); palette != nullptr && factory != nullptr) {
-      factory->CreateChildWindow(palette->GetWindow(), *this, palette->GetInitialRect());
+      if (factory->CreateChildWindow(palette->GetWindow(), *this, palette->GetInitialRect())) {
+        // Its native window owns it from here on.
+        for (auto& own : m_ownPalettes) {
+          if (own.get() == palette) {
+            static_cast<void>(own.release());
+          }
+        }
+        std::erase(m_ownPalettes, nullptr);
+      }
     }
   }
   for (IPalette* palette : m_palettes) {

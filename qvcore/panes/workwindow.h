@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ class WorkWindow final : public IWindow {
   // work window does not own it (its native window will).
   void SetPalette(PaletteKind kind, IPalette* palette);
   IPalette* GetPalette(PaletteKind kind) const { return m_palettes[static_cast<std::size_t>(kind)]; }
+  // Makes, by its layout name, every palette the program has for a kind
+  // that holds none yet. The work window keeps them until Setup makes their
+  // windows, which own them from then on.
+  void MakePalettes();
 
   // (0, offset + 30, 470, offset + 130): where the frame makes the window.
   Rect GetDefaultRect() const { return m_defaultRect; }
@@ -89,6 +94,8 @@ class WorkWindow final : public IWindow {
   INotifier* m_notifier = nullptr;
   PageWindow* m_pageWindow = nullptr;  // owned by its peer
   std::array<IPalette*, kPaletteKindCount> m_palettes{};
+  // Made here and without a native window yet.
+  std::vector<std::unique_ptr<IPalette>> m_ownPalettes;
   Rect m_defaultRect;
   std::vector<boost::signals2::scoped_connection> m_connections;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+// Running the real program (through the harness) from the end-to-end tests:
+// the paths of the installed program and the harness, a run to its end with
+// its output and answered message boxes, and reading the harness's report.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::test {
+
+inline constexpr DWORD kRunTimeoutMs = 90000;
+
+std::wstring Program();
+std::wstring Harness();
+std::wstring Quoted(const std::wstring& text);
+// A folder of this test's own under the (Windows) temporary folder, empty.
+std::filesystem::path FreshFolder(const std::string& name);
+std::string ReadAll(const std::filesystem::path& path);
+
+struct Finished {
+  DWORD exitCode = 0;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+  std::vector<std::string> boxes;  // texts of the message boxes it showed
+};
+
+// Runs the command line to its end (at most the timeout, then it is
+// stopped), capturing its output and answering every message box it shows
+// after recording the box's texts.
+Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs);
+
+// The harness's output lines "key value": the value of the key.
+std::string HarnessValue(const std::string& out, const std::string& key);
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start);
+// The program with the settings file, driven by the harness's steps, then
+// closed.
+Finished RunOnSettings(const std::filesystem::path& settings, const std::wstring& steps);
+// Where a picture of a step goes: the test output folder, or the test's own.
+std::wstring PicturePath(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace qv::test
