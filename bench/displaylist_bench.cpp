@@ -4,8 +4,9 @@
 // the whole page on the recording renderer, a hit test at one point, a
 // rubber-band selection over half the page, and the upkeep of one note edit
 // (the refresh of that note's display objects, as the frame window asks for
-// it when the note changes). Counters give the display objects on the page
-// and the notes in the song.
+// it when the note changes), and one note dragged a step up with the pointer
+// tool and the drag undone, each with that upkeep. Counters give the display
+// objects on the page and the notes in the song.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +18,15 @@
 
 #include "bench/dense_page.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/rulerconstructor.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/tools/pointertool.h"
 #include "tests/support/recording_renderer.h"
 
 namespace {
@@ -87,6 +91,52 @@ void UpkeepOfOneNoteEdit(benchmark::State& state) {
   Counters(state, page);
 }
 
+// The pointer tool's whole gesture on a note of the page (the press with its
+// pick, two moves with their adjusted positions and drag image, the release
+// that moves the note in the song as one undo step), the undo of it, and
+// after each the refresh of that note's display objects.
+void DragOneNoteAndUndo(benchmark::State& state) {
+  DensePage& page = Page();
+  qv::StateFactory states;
+  page.context.stateFactory = &states;
+  page.context.snap = qv::Snap::Off;
+  page.context.controlFlags->pickArea = 5;
+  page.context.controlFlags->mouseMoveTolerance = 3;
+  page.list.SetRelayout(false);
+  const auto note = page.NoteOnPage();
+  const std::uint64_t id = qv::ScoreObjectId(*note);
+  geom::Point<int> at{};
+  for (const qv::DisplayablePtr& d : page.list.GetObjects()) {
+    if (d->GetMusicObject() == note && d->GetType() == qv::DisplayObjectType::Note) at = d->GetPosition();
+  }
+  const int step = page.context.lineGap / 2;
+  const geom::Point<int> to{at.x, at.y - step};
+  qv::test::RecordingRenderer renderer;
+  const auto tool = std::make_shared<qv::PointerTool>(&page.context, &page.notifier);
+  const auto drag = [&] {
+    tool->LButtonDown(renderer, at, qv::MouseModifier::None);
+    tool->MouseMove(renderer, {at.x, at.y - step / 2}, qv::MouseModifier::None);
+    tool->MouseMove(renderer, to, qv::MouseModifier::None);
+    tool->LButtonUp(renderer, to, qv::MouseModifier::None);
+    page.list.RefreshObject(id);
+  };
+  const auto undo = [&] {
+    page.song->Undo();
+    page.list.RefreshObject(id);
+  };
+  const qv::NotePitch pitch = note->GetPitch();
+  drag();
+  if (note->GetPitch() != pitch + 1) throw std::runtime_error("the drag did not move the note up a step");
+  undo();
+  if (note->GetPitch() != pitch) throw std::runtime_error("the undo did not give the pitch back");
+  for (auto _ : state) {
+    drag();
+    undo();
+  }
+  page.context.stateFactory = nullptr;
+  Counters(state, page);
+}
+
 }  // namespace
 
 BENCHMARK(RebuildPage)->Unit(benchmark::kMillisecond);
@@ -94,3 +144,4 @@ BENCHMARK(DrawPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(HitTestPoint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SelectInRect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(UpkeepOfOneNoteEdit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DragOneNoteAndUndo)->Unit(benchmark::kMicrosecond);

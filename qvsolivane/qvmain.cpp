@@ -30,6 +30,7 @@
 #include "qvcore/panes/workwindow.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/tools/musictoolmanager.h"
+#include "qvcore/tools/pointertool.h"
 #include "qvcore/util/command_line.h"
 #include "qvmidi/playback_parts.h"
 #include "qvwin32/clipboard.h"
@@ -44,6 +45,7 @@
 #include "qvwin32/os_service.h"
 #include "qvwin32/printing.h"
 #include "qvwin32/resourcestring.h"
+#include "qvwin32/window/win32menu.h"
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_renderer.h"
 #include "qvwin32/window/win32windowfactory.h"
@@ -283,6 +285,7 @@ void QVApp::InitMainWindow() {
   if (DisplayList* list = m_context->GetDisplayList()) {
     list->SetPlatform(program::MakeDisplayListPlatform());
   }
+  SetPointerContextMenu(&win::ShowContextMenu);
 
   if (m_crashTest) {
     // A deliberate access violation: the crash handler writes the dump and

@@ -241,6 +241,14 @@ void QVFrameWindow::RegisterEditCommands() {
         const IUndo* undo = CurrentUndo();
         item.Enable(undo != nullptr && !undo->IsRedoListEmpty());
       });
+  // The page shows the new selection at once: a replaced selection names no
+  // object to repaint.
+  m_registry.Register(cmd::kSelectAll, [this] {
+    if (const std::shared_ptr<ISong> song = m_context->GetSong()) song->SelectAll();
+    if (PageWindow* page = m_context->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
+      page->GetPeer()->Invalidate({});
+    }
+  });
 }
 
 const IUndo* QVFrameWindow::CurrentUndo() const {

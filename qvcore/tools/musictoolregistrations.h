@@ -13,10 +13,13 @@ namespace qv {
 void RegisterNoteTools(std::vector<MusicToolClass>& table);
 // ZoomIn (12).
 void RegisterZoomTool(std::vector<MusicToolClass>& table);
+// Pointer (1), in pointertool.cpp.
+void RegisterPointerTool(std::vector<MusicToolClass>& table);
 
-inline constexpr std::array<MusicToolRegistration, 2> kMusicToolRegistrations{
+inline constexpr std::array<MusicToolRegistration, 3> kMusicToolRegistrations{
     &RegisterNoteTools,
     &RegisterZoomTool,
+    &RegisterPointerTool,
 };
 
 }  // namespace qv

@@ -13,8 +13,8 @@
 //                       window when none has it), so they pass the
 //                       program's own message loop and accelerators; NAME is
 //                       left, right, up, down, prior, next, home, end,
-//                       escape, return, tab, back, space, a letter or a
-//                       digit (repeatable)
+//                       escape, return, tab, back, space, delete, a letter
+//                       or a digit (repeatable)
 //     --click PANE:X,Y  a left click at the client point of the child window
 //                       titled PANE ("PageWindow", "StatusWindow", ...): the
 //                       pointer moves there, the button goes down and up; a
@@ -25,6 +25,12 @@
 //                       the point (a palette's button), as the user's click
 //                       would land; on PANE itself where it has none
 //                       (repeatable)
+//     --drag PANE:X1,Y1,X2,Y2
+//                       a drag with the left button in the child window
+//                       titled PANE: the button goes down at the first
+//                       client point, the pointer moves to the second in
+//                       four steps with the button held, and the button
+//                       comes up there (repeatable)
 //     --throw           makes a handler of the main window throw: posts the
 //                       registered message "Quillotone.ThrowForTest", which
 //                       only a program started with the debug flag
@@ -214,10 +220,11 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, ChildClick, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
   POINT point{};
+  POINT to{};  // where a drag ends
 };
 
 void WaitUntilPainted(HWND main);
@@ -242,7 +249,7 @@ int VirtualKeyNamed(const std::wstring& name) {
       {L"left", VK_LEFT},     {L"right", VK_RIGHT}, {L"up", VK_UP},         {L"down", VK_DOWN},
       {L"prior", VK_PRIOR},   {L"next", VK_NEXT},   {L"home", VK_HOME},     {L"end", VK_END},
       {L"escape", VK_ESCAPE}, {L"return", VK_RETURN}, {L"tab", VK_TAB},     {L"back", VK_BACK},
-      {L"space", VK_SPACE}};
+      {L"space", VK_SPACE},   {L"delete", VK_DELETE}};
   for (const auto& [text, key] : kNames) {
     if (name == text) {
       return key;
@@ -274,6 +281,34 @@ bool ParseClick(const std::wstring& text, Step& step) {
   }
   step.pane = text.substr(0, colon);
   step.kind = Step::Kind::Click;
+  return true;
+}
+
+// "PANE:X1,Y1,X2,Y2"; false when the text is not of that form.
+bool ParseDrag(const std::wstring& text, Step& step) {
+  const std::size_t colon = text.rfind(L':');
+  if (colon == std::wstring::npos || colon == 0) {
+    return false;
+  }
+  LONG values[4] = {};
+  std::size_t at = colon + 1;
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = i < 3 ? text.find(L',', at) : text.size();
+    if (comma == std::wstring::npos || comma == at) {
+      return false;
+    }
+    const std::wstring number = text.substr(at, comma - at);
+    wchar_t* end = nullptr;
+    values[i] = static_cast<LONG>(std::wcstol(number.c_str(), &end, 10));
+    if (*end != L'\0') {
+      return false;
+    }
+    at = comma + 1;
+  }
+  step.pane = text.substr(0, colon);
+  step.point = {values[0], values[1]};
+  step.to = {values[2], values[3]};
+  step.kind = Step::Kind::Drag;
   return true;
 }
 
@@ -480,6 +515,26 @@ bool RunStep(HWND main, const Step& step) {
       WaitUntilPainted(main);
       return true;
     }
+    case Step::Kind::Drag: {
+      const HWND pane = ChildTitled(main, step.pane);
+      if (pane == nullptr) {
+        std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
+        return false;
+      }
+      constexpr int kDragSteps = 4;
+      ::PostMessageW(pane, WM_MOUSEMOVE, 0, MAKELPARAM(step.point.x, step.point.y));
+      ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(step.point.x, step.point.y));
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const LONG x = step.point.x + (step.to.x - step.point.x) * i / kDragSteps;
+        const LONG y = step.point.y + (step.to.y - step.point.y) * i / kDragSteps;
+        ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        ::Sleep(50);
+      }
+      ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(step.to.x, step.to.y));
+      ::Sleep(300);
+      WaitUntilPainted(main);
+      return true;
+    }
   }
   return false;
 }
@@ -528,6 +583,13 @@ int wmain(int argc, wchar_t** argv) {
       }
       if (arg == L"--click-child") {
         step.kind = Step::Kind::ChildClick;
+      }
+      steps.push_back(step);
+    } else if (i + 1 < argc && arg == L"--drag") {
+      Step step;
+      if (!ParseDrag(argv[++i], step)) {
+        std::fprintf(stderr, "qvharness: a drag is PANE:X1,Y1,X2,Y2, not %s\n", Narrow(argv[i]).c_str());
+        return 1;
       }
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--fill") {

@@ -11,6 +11,7 @@
 
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/dlg/warningdlg.h"
@@ -28,6 +29,7 @@
 #include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/scripted_message_box.h"
+#include "tests/support/test_score_object.h"
 
 namespace qv {
 namespace {
@@ -299,6 +301,24 @@ TEST_F(FrameWindowTest, TheZoomCommandsZoomThePage) {
     EXPECT_NEAR(page->GetZoomFactor(), c.zoom, 1e-9) << c.command;
   }
   m_context.SetPageWindow(nullptr);
+}
+
+TEST_F(FrameWindowTest, SelectAllSelectsEveryObjectOfTheSongAndRepaintsThePage) {
+  test::TestSongEnvironment env;
+  env.AddObject(0);
+  env.AddObject(480, 35);
+  m_context.song = env.song;
+  auto* page = new PageWindow();  // owned by its peer
+  page->SetContext(&m_context, &m_notifier, nullptr);
+  m_factory.CreateTopLevelWindow(*page, {0, 0, 800, 600});
+  m_context.SetPageWindow(page);
+  test::FakeWindowPeer* pagePeer = m_factory.PeerOf(*page);
+  pagePeer->invalidated.clear();
+  m_frame->OnCommand(cmd::kSelectAll);
+  EXPECT_EQ(env.song->GetSelectList()->size(), 2u);
+  EXPECT_EQ(pagePeer->invalidated, (std::vector<geom::Rect<int>>{{}})) << "the whole page";
+  m_context.SetPageWindow(nullptr);
+  m_context.song = nullptr;
 }
 
 TEST_F(FrameWindowTest, ToolItemsChooseTheirToolAndAreCheckedWhileItIsCurrent) {
