@@ -217,36 +217,28 @@ void NotePalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesNoteType, false,
-                                                         [this](const std::string& name) { OnNoteType(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesDot, false, [this](const std::string& name) {
-          const int dot = name == "Single" ? 1 : name == "Double" ? 2 : 0;
-          if (IconButton* button = GetButton(kDotButton)) {
-            button->SetState(dot);
-          }
-          BuildNote();
-        }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(
-        PropertyId::CurrentToolPropertiesOrientation, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kOrientationButton)) {
-            button->SetState(name == "Up" ? 0 : 1);
-          }
-          BuildNote();
-        }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesAccent, false,
-                                                         [this](const std::string& name) { OnAccent(name); }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesSharpOrFlat, false,
-                                                         [this](const std::string& name) { OnAccidental(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesHeadType, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kHeadTypeButton)) {
-            button->SetState(name == "Normal" ? 0 : 1);
-          }
-          BuildNote();
-        }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kDotButton)) {
+      button->SetState(DotFromPropertyName(name));
+    }
+    BuildNote();
+  });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesOrientation, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kOrientationButton)) {
+      button->SetState(name == "Up" ? 0 : 1);
+    }
+    BuildNote();
+  });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesAccent, [this](const std::string& name) { OnAccent(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesSharpOrFlat,
+                     [this](const std::string& name) { OnAccidental(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesHeadType, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kHeadTypeButton)) {
+      button->SetState(name == "Normal" ? 0 : 1);
+    }
+    BuildNote();
+  });
   BuildNote();
 }
 
@@ -361,17 +353,13 @@ void RestPalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesNoteType, false,
-                                                         [this](const std::string& name) { OnNoteType(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesDot, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kDotButton)) {
-            button->SetState(DotFromPropertyName(name));
-          }
-          BuildRest();
-        }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kDotButton)) {
+      button->SetState(DotFromPropertyName(name));
+    }
+    BuildRest();
+  });
   BuildRest();
 }
 
@@ -420,10 +408,7 @@ void TimeSigPalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesTimeSig, false,
-                                                         [this](const std::string& text) { OnTimeSig(text); }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesTimeSig, [this](const std::string& text) { OnTimeSig(text); });
   BuildTimeSig();
 }
 
