@@ -7,7 +7,7 @@
 
 namespace qv {
 
-PaletteButtonSpec GridButton(int commandId, int column, double row, int iconUp, int iconDown, int iconThird,
+PaletteButtonRow GridButton(int commandId, int column, double row, int iconUp, int iconDown, int iconThird,
                              int toolTip) {
   return {commandId,
           PaletteComponent::kButtonWidth * column,
@@ -18,8 +18,8 @@ PaletteButtonSpec GridButton(int commandId, int column, double row, int iconUp, 
           toolTip};
 }
 
-ButtonGridPalette::ButtonGridPalette(std::string name, std::vector<PaletteButtonSpec> buttons, int columns, int rows)
-    : PaletteComponent(std::move(name)), m_specs(std::move(buttons)), m_buttons(m_specs.size(), nullptr) {
+ButtonGridPalette::ButtonGridPalette(std::string name, std::vector<PaletteButtonRow> buttons, int columns, int rows)
+    : PaletteComponent(std::move(name)), m_rows(std::move(buttons)), m_buttons(m_rows.size(), nullptr) {
   SetInitialSize(columns * kButtonWidth + 2, kTitleHeight + rows * kButtonHeight + 2);
 }
 
@@ -29,8 +29,8 @@ IconButton* ButtonGridPalette::GetButton(int commandId) const {
 }
 
 int ButtonGridPalette::IndexOf(int commandId) const {
-  for (std::size_t i = 0; i < m_specs.size(); ++i) {
-    if (m_specs[i].commandId == commandId) {
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    if (m_rows[i].commandId == commandId) {
       return static_cast<int>(i);
     }
   }
@@ -38,11 +38,11 @@ int ButtonGridPalette::IndexOf(int commandId) const {
 }
 
 void ButtonGridPalette::Setup() {
-  for (std::size_t i = 0; i < m_specs.size(); ++i) {
-    const PaletteButtonSpec& spec = m_specs[i];
-    m_buttons[i] = AddButton(spec.commandId, spec.iconUp, spec.iconDown, spec.iconThird, {spec.x, spec.y});
-    if (spec.toolTip != 0) {
-      SetButtonToolTip(spec.commandId, spec.toolTip);
+  for (std::size_t i = 0; i < m_rows.size(); ++i) {
+    const PaletteButtonRow& row = m_rows[i];
+    m_buttons[i] = AddButton(row.commandId, row.iconUp, row.iconDown, row.iconThird, {row.x, row.y});
+    if (row.toolTip != 0) {
+      SetButtonToolTip(row.commandId, row.toolTip);
     }
   }
 }
@@ -55,7 +55,7 @@ void ButtonGridPalette::ResetButtons() {
   }
 }
 
-ObjectPalette::ObjectPalette(std::string name, std::vector<PaletteButtonSpec> buttons, int columns, int rows,
+ObjectPalette::ObjectPalette(std::string name, std::vector<PaletteButtonRow> buttons, int columns, int rows,
                              UnknownButton unknown)
     : ButtonGridPalette(std::move(name), std::move(buttons), columns, rows), m_unknown(unknown) {}
 

@@ -17,7 +17,7 @@ namespace qv {
 
 class IMusicObjectBase;
 
-struct PaletteButtonSpec {
+struct PaletteButtonRow {
   int commandId = 0;
   // Client coordinates of the button's top-left corner.
   int x = 0;
@@ -32,15 +32,15 @@ struct PaletteButtonSpec {
 
 // A button in grid cell (column, row): x = column button widths, y = the
 // title bar and row button heights (a fractional row truncated to pixels).
-PaletteButtonSpec GridButton(int commandId, int column, double row, int iconUp, int iconDown, int iconThird = 0,
+PaletteButtonRow GridButton(int commandId, int column, double row, int iconUp, int iconDown, int iconThird = 0,
                              int toolTip = 0);
 
 class ButtonGridPalette : public PaletteComponent {
  public:
   // The window is columns x rows buttons (plus the title bar and borders).
-  ButtonGridPalette(std::string name, std::vector<PaletteButtonSpec> buttons, int columns, int rows);
+  ButtonGridPalette(std::string name, std::vector<PaletteButtonRow> buttons, int columns, int rows);
 
-  const std::vector<PaletteButtonSpec>& GetButtonSpecs() const { return m_specs; }
+  const std::vector<PaletteButtonRow>& GetButtonRows() const { return m_rows; }
   // Null for an id not in the table or before Setup.
   IconButton* GetButton(int commandId) const;
   // The table index of the id; -1 when absent.
@@ -50,7 +50,7 @@ class ButtonGridPalette : public PaletteComponent {
   void ResetButtons() override;
 
  private:
-  std::vector<PaletteButtonSpec> m_specs;
+  std::vector<PaletteButtonRow> m_rows;
   std::vector<IconButton*> m_buttons;
 };
 
@@ -63,7 +63,7 @@ class ObjectPalette : public ButtonGridPalette {
     NoObject,        // the prepared object is dropped first
   };
 
-  ObjectPalette(std::string name, std::vector<PaletteButtonSpec> buttons, int columns, int rows,
+  ObjectPalette(std::string name, std::vector<PaletteButtonRow> buttons, int columns, int rows,
                 UnknownButton unknown = UnknownButton::Nothing);
 
   // The object made by the last click; null until then.

@@ -34,8 +34,8 @@ constexpr int kCustomSpaceFactor = 100;
 // Play from, play to, record from, record to.
 constexpr std::array<int, 4> kMarkerKinds{36, 37, 34, 35};
 
-std::vector<PaletteButtonSpec> OrnamentButtons() {
-  std::vector<PaletteButtonSpec> buttons;
+std::vector<PaletteButtonRow> OrnamentButtons() {
+  std::vector<PaletteButtonRow> buttons;
   for (std::size_t i = 0; i < kOrnaments.size(); ++i) {
     const int n = static_cast<int>(i);
     buttons.push_back(GridButton(kFirstOrnament + n, n % 2, n / 2, kOrnaments[i][0], kOrnaments[i][0] + 1));
@@ -43,22 +43,22 @@ std::vector<PaletteButtonSpec> OrnamentButtons() {
   return buttons;
 }
 
-std::vector<PaletteButtonSpec> RegionButtons() {
+std::vector<PaletteButtonRow> RegionButtons() {
   constexpr std::array<int, 14> kIcons{2207, 2209, 2211, 2213, 2215, 2217, 2219,
                                        2221, 2223, 2197, 2199, 2201, 2203, 2205};
-  std::vector<PaletteButtonSpec> buttons;
+  std::vector<PaletteButtonRow> buttons;
   for (int i = 0; i < 14; ++i) {
     const int icon = kIcons[static_cast<std::size_t>(i)];
     buttons.push_back(GridButton(3000 + i, i % 2, i / 2, icon, icon + 1, 0, 25060 + i));
   }
   // Centred under the two columns.
-  PaletteButtonSpec multiBarRest = GridButton(3014, 0, 7, 2294, 2295, 0, 25074);
+  PaletteButtonRow multiBarRest = GridButton(3014, 0, 7, 2294, 2295, 0, 25074);
   multiBarRest.x = PaletteComponent::kButtonWidth / 2;
   buttons.push_back(multiBarRest);
   return buttons;
 }
 
-std::vector<PaletteButtonSpec> PlayerButtons() {
+std::vector<PaletteButtonRow> PlayerButtons() {
   return {GridButton(2700, 0, 0, 2183, 2184, 0, 25080), GridButton(2701, 1, 0, 2181, 2182, 0, 25081),
           GridButton(2702, 0, 1, 2193, 2194, 0, 25082), GridButton(2703, 1, 1, 2191, 2192, 0, 25083)};
 }
@@ -124,7 +124,7 @@ std::shared_ptr<IMusicObjectBase> RegionPalette::MakeObject(std::size_t index) {
   INotifier* notifier = context->GetNotifier();
   IUndoManager* undo = context->GetUndoManager();
   const Tick end = context->GetDisplayIni().minimumRegionSpan;
-  switch (GetButtonSpecs().at(index).commandId) {
+  switch (GetButtonRows().at(index).commandId) {
     case 3000:
       return std::make_shared<PedalRegion>(context, song, notifier, undo, nullptr, nullptr, 0, end, 0);
     case 3001:

@@ -27,18 +27,18 @@ constexpr std::uint8_t kPitchWheel = 0xE0;
 constexpr std::uint8_t kChannelPressure = 0xD0;
 constexpr std::uint8_t kSystemExclusive = 0xF0;
 
-std::vector<PaletteButtonSpec> ClefButtons() {
+std::vector<PaletteButtonRow> ClefButtons() {
   return {GridButton(2400, 0, 0, 2267, 2268, 0, 25000), GridButton(2401, 0, 1, 2015, 2016, 0, 25001),
           GridButton(2402, 0, 2, 2012, 2013, 0, 25002), GridButton(2403, 0, 3, 2255, 2256, 0, 25003),
           GridButton(2405, 0, 4, 2318, 2320, 0, 25005), GridButton(2406, 0, 5, 2319, 2321, 0, 25006)};
 }
 
-std::vector<PaletteButtonSpec> KeySigButtons() {
+std::vector<PaletteButtonRow> KeySigButtons() {
   constexpr std::array<std::array<int, 2>, 14> kIcons{{{2082, 2083}, {2064, 2065}, {2076, 2077}, {2060, 2061},
                                                        {2072, 2073}, {2084, 2085}, {2068, 2069}, {2086, 2087},
                                                        {2074, 2075}, {2062, 2063}, {2078, 2079}, {2066, 2067},
                                                        {2080, 2081}, {2070, 2071}}};
-  std::vector<PaletteButtonSpec> buttons;
+  std::vector<PaletteButtonRow> buttons;
   for (int i = 0; i < 14; ++i) {
     const auto& icons = kIcons[static_cast<std::size_t>(i)];
     buttons.push_back(GridButton(2200 + i, i / 7, i % 7, icons[0], icons[1], 0, 25035 + i));
@@ -46,7 +46,7 @@ std::vector<PaletteButtonSpec> KeySigButtons() {
   return buttons;
 }
 
-std::vector<PaletteButtonSpec> DynamicButtons() {
+std::vector<PaletteButtonRow> DynamicButtons() {
   constexpr std::array<std::array<int, 3>, 11> kRows{{{2902, 2039, 25051},
                                                       {2901, 2037, 25050},
                                                       {2900, 2035, 25049},
@@ -58,7 +58,7 @@ std::vector<PaletteButtonSpec> DynamicButtons() {
                                                       {2908, 2051, 25057},
                                                       {2909, 2031, 25058},
                                                       {2910, 2033, 25059}}};
-  std::vector<PaletteButtonSpec> buttons;
+  std::vector<PaletteButtonRow> buttons;
   for (std::size_t i = 0; i < kRows.size(); ++i) {
     buttons.push_back(GridButton(kRows[i][0], 0, static_cast<double>(i), kRows[i][1], kRows[i][1] + 1, 0,
                                  kRows[i][2]));
@@ -66,7 +66,7 @@ std::vector<PaletteButtonSpec> DynamicButtons() {
   return buttons;
 }
 
-std::vector<PaletteButtonSpec> MidiEventButtons() {
+std::vector<PaletteButtonRow> MidiEventButtons() {
   return {GridButton(3100, 0, 0, 2097, 2098, 0, 25075), GridButton(3101, 0, 1, 2099, 2100, 0, 25076),
           GridButton(3102, 0, 2, 2095, 2096, 0, 25077), GridButton(3103, 0, 3, 2101, 2102, 0, 25078),
           GridButton(3200, 0, 4, 2253, 2254, 0, 25079)};

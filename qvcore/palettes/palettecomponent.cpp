@@ -6,6 +6,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/context/music_tool_type.h"
 #include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/theme/palette.h"
 #include "qvcleancore/theme/theme.h"
@@ -155,8 +156,10 @@ void PaletteComponent::RestoreLastButton() {
   m_lastButton->SetState(1);
 }
 
-void PaletteComponent::AddCurrentOnlyConnection(boost::signals2::connection connection) {
-  m_currentOnlyConnections.emplace_back(std::move(connection));
+void PaletteComponent::FollowWhileCurrent(PropertyId property, std::function<void(const std::string&)> handler) {
+  if (m_notifier != nullptr) {
+    m_currentOnlyConnections.emplace_back(m_notifier->SubscribeProperty(property, false, std::move(handler)));
+  }
 }
 
 IconButton* PaletteComponent::AddButton(int commandId, int iconUp, int iconDown, int iconThird, Point topLeft) {

@@ -11,12 +11,14 @@
 // that does not move the palette makes it current; so does Show. A tool
 // other than the note tool leaves no palette current.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 
+#include "qvcleancore/notify/notification_types.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/panes/ipalette.h"
 
@@ -104,8 +106,9 @@ class PaletteComponent : public IWindow, public IPalette {
   IconButton* AddButton(int commandId, int iconUp, int iconDown, int iconThird, Point topLeft);
   // The tool tip (a string resource) of a child button.
   void SetButtonToolTip(int commandId, int stringId);
-  // Kept while the palette is current; they end when another palette is.
-  void AddCurrentOnlyConnection(boost::signals2::connection connection);
+  // Follows the property while the palette is current: the subscription
+  // ends when another palette is (nothing without a notifier).
+  void FollowWhileCurrent(PropertyId property, std::function<void(const std::string&)> handler);
 
  private:
   void UpdateTitleHover(const Point& point);

@@ -80,8 +80,8 @@ const std::vector<NoteRow>& NoteRows() {
   return rows;
 }
 
-std::vector<PaletteButtonSpec> NoteButtons() {
-  std::vector<PaletteButtonSpec> buttons;
+std::vector<PaletteButtonRow> NoteButtons() {
+  std::vector<PaletteButtonRow> buttons;
   for (const NoteRow& row : NoteRows()) {
     buttons.push_back(GridButton(row.commandId, row.column, row.row, row.up, row.down, row.third));
   }
@@ -97,8 +97,8 @@ constexpr std::array<std::array<int, 5>, 7> kRests{{{2800, 0, 0, 2225, 6},
                                                    {2805, 1, 2, 2235, 1},
                                                    {2806, 1, 3, 2237, 0}}};
 
-std::vector<PaletteButtonSpec> RestButtons() {
-  std::vector<PaletteButtonSpec> buttons;
+std::vector<PaletteButtonRow> RestButtons() {
+  std::vector<PaletteButtonRow> buttons;
   for (const auto& rest : kRests) {
     buttons.push_back(GridButton(rest[0], rest[1], rest[2], rest[3], rest[3] + 1));
   }
@@ -130,11 +130,11 @@ constexpr std::array<TimeSigValue, 12> kTimeSigs{{{2, 2, false},
                                                   {4, 4, true},
                                                   {2, 2, true}}};
 
-std::vector<PaletteButtonSpec> TimeSigButtons() {
+std::vector<PaletteButtonRow> TimeSigButtons() {
   constexpr std::array<int, 12> kUp{2271, 2273, 2275, 2277, 2279, 2281, 2283, 2285, 2287, 2296, 2297, 2298};
   constexpr std::array<int, 12> kDown{2272, 2274, 2276, 2278, 2280, 2282, 2284, 2286, 2288, 2299, 2300, 2301};
   constexpr std::array<int, 12> kToolTips{0, 0, 0, 0, 0, 0, 0, 0, 0, 25084, 25085, 25086};
-  std::vector<PaletteButtonSpec> buttons;
+  std::vector<PaletteButtonRow> buttons;
   for (int i = 0; i < 12; ++i) {
     const auto n = static_cast<std::size_t>(i);
     buttons.push_back(GridButton(2300 + i, i % 3, i / 3, kUp[n], kDown[n], 0, kToolTips[n]));
@@ -217,36 +217,28 @@ void NotePalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesNoteType, false,
-                                                         [this](const std::string& name) { OnNoteType(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesDot, false, [this](const std::string& name) {
-          const int dot = name == "Single" ? 1 : name == "Double" ? 2 : 0;
-          if (IconButton* button = GetButton(kDotButton)) {
-            button->SetState(dot);
-          }
-          BuildNote();
-        }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(
-        PropertyId::CurrentToolPropertiesOrientation, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kOrientationButton)) {
-            button->SetState(name == "Up" ? 0 : 1);
-          }
-          BuildNote();
-        }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesAccent, false,
-                                                         [this](const std::string& name) { OnAccent(name); }));
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesSharpOrFlat, false,
-                                                         [this](const std::string& name) { OnAccidental(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesHeadType, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kHeadTypeButton)) {
-            button->SetState(name == "Normal" ? 0 : 1);
-          }
-          BuildNote();
-        }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kDotButton)) {
+      button->SetState(DotFromPropertyName(name));
+    }
+    BuildNote();
+  });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesOrientation, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kOrientationButton)) {
+      button->SetState(name == "Up" ? 0 : 1);
+    }
+    BuildNote();
+  });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesAccent, [this](const std::string& name) { OnAccent(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesSharpOrFlat,
+                     [this](const std::string& name) { OnAccidental(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesHeadType, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kHeadTypeButton)) {
+      button->SetState(name == "Normal" ? 0 : 1);
+    }
+    BuildNote();
+  });
   BuildNote();
 }
 
@@ -361,17 +353,13 @@ void RestPalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesNoteType, false,
-                                                         [this](const std::string& name) { OnNoteType(name); }));
-    AddCurrentOnlyConnection(
-        notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesDot, false, [this](const std::string& name) {
-          if (IconButton* button = GetButton(kDotButton)) {
-            button->SetState(DotFromPropertyName(name));
-          }
-          BuildRest();
-        }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
+    if (IconButton* button = GetButton(kDotButton)) {
+      button->SetState(DotFromPropertyName(name));
+    }
+    BuildRest();
+  });
   BuildRest();
 }
 
@@ -420,10 +408,7 @@ void TimeSigPalette::OnSetCurrentPalette(const std::string& paletteName) {
     return;
   }
   MakeNoteToolCurrent();
-  if (INotifier* notifier = GetNotifier()) {
-    AddCurrentOnlyConnection(notifier->SubscribeProperty(PropertyId::CurrentToolPropertiesTimeSig, false,
-                                                         [this](const std::string& text) { OnTimeSig(text); }));
-  }
+  FollowWhileCurrent(PropertyId::CurrentToolPropertiesTimeSig, [this](const std::string& text) { OnTimeSig(text); });
   BuildTimeSig();
 }
 
@@ -439,7 +424,7 @@ void TimeSigPalette::OnTimeSig(const std::string& text) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     if (table[i] == value) {
       ResetButtons();
-      if (IconButton* button = GetButton(GetButtonSpecs()[i].commandId)) {
+      if (IconButton* button = GetButton(GetButtonRows()[i].commandId)) {
         button->SetState(1);
       }
       BuildTimeSig();

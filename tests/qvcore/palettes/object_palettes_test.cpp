@@ -146,7 +146,7 @@ TEST_F(ObjectPalettesTest, EveryButtonPreparesItsObjectForTheNoteToolAndLatchesA
   // Every button of these palettes is in the table.
   std::size_t buttons = 0;
   for (K kind : {K::Clef, K::KeySig, K::Dynamic, K::MidiEvent, K::Region, K::Player, K::Ornament}) {
-    buttons += dynamic_cast<ButtonGridPalette&>(*work->GetPalette(kind)).GetButtonSpecs().size();
+    buttons += dynamic_cast<ButtonGridPalette&>(*work->GetPalette(kind)).GetButtonRows().size();
   }
   EXPECT_EQ(all.size(), buttons);
 
