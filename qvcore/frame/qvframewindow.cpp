@@ -803,9 +803,6 @@ bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning ki
   return true;
 }
 
-// No object type has an editor yet: every object answers "no editor".
-int QVFrameWindow::EditObject(IMusicObjectBase& /*object*/, DisplayObjectType /*part*/) { return 0; }
-
 void QVFrameWindow::SetCurrentPalette(IPalette* palette) {
   if (palette != nullptr) {
     palette->BringToTop();

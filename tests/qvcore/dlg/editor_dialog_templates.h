@@ -1,0 +1,33 @@
+#pragma once
+
+// The controls of the object editors' dialogs and of the Select dialog as
+// the program's resources lay them out, for the fake dialog peers.
+
+#include "tests/support/fake_dialog.h"
+
+namespace qv::test {
+
+inline void DefineEditorDialogTemplates(FakeDialogs& dialogs) {
+  using K = FakeControlKind;
+  const FakeControl ok{1, K::PushButton, true};
+  const FakeControl cancel{2, K::PushButton};
+  // Edit Note.
+  dialogs.Define(4025, {{3328, K::Label},        {3300, K::Edit, true},    {3284, K::Label},
+                        {3281, K::Edit},         {3285, K::Label, true},   {3286, K::ComboBox},
+                        {1012, K::ComboBox},     {1011, K::ComboBox},      {1010, K::ComboBox},
+                        {1009, K::ComboBox},     {3391, K::Edit},          {3360, K::Label, true},
+                        {3325, K::Label},        {3321, K::Edit},          {3324, K::Label},
+                        {3320, K::Edit},         {3326, K::Label},         {3327, K::Edit},
+                        {3359, K::Label, true},  {3343, K::Label},         {3344, K::ComboBox},
+                        {3345, K::Label},        {3342, K::ComboBox},      {3392, K::Label},
+                        {3369, K::ComboBox},     {3346, K::Label},         {3368, K::Edit},
+                        {3352, K::Label, true},  {3353, K::AutoRadio, true}, {3354, K::AutoRadio},
+                        {3355, K::AutoRadio},    {3356, K::AutoRadio},     {3357, K::AutoRadio},
+                        {3358, K::AutoRadio},    {3376, K::AutoCheckBox, true}, {3381, K::AutoCheckBox},
+                        {3383, K::AutoCheckBox}, {3386, K::AutoCheckBox},  {3261, K::AutoCheckBox},
+                        {3362, K::AutoCheckBox}, {3385, K::AutoCheckBox},  {3373, K::AutoCheckBox},
+                        {3378, K::Label, true},  {1013, K::ComboBox},      ok,
+                        cancel});
+}
+
+}  // namespace qv::test

@@ -1,0 +1,166 @@
+// The frame window's editing of single objects: EditObject asks the editor
+// factory for the object's editor and runs it, and the display list then
+// shows the change by refreshing that object's display objects alone.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcore/display/displaylistrebuild.h"
+#include "qvcore/editors/editor_factory.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/layout/scorepos.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/dlg/editor_dialog_templates.h"
+#include "tests/support/fake_dialog.h"
+
+namespace qv::test {
+namespace {
+
+std::vector<Shown> Without(std::vector<Shown> shown, std::uint64_t id) {
+  std::erase_if(shown, [id](const Shown& s) { return std::get<0>(s) == id; });
+  return shown;
+}
+
+class FrameObjectCommandsTest : public DisplayListFixture {
+ protected:
+  FrameObjectCommandsTest() {
+    context.controlFlags->defaultNumerator = 4;
+    context.controlFlags->defaultDenominator = 4;
+    pageDetails->SetPageTicks(1, 0, 3840);
+    a = AddNote(0, 41, 480);
+    b = AddNote(960, 41, 480);
+    c = AddNote(1920, 43, 480);
+    DefineEditorDialogTemplates(dialogs);
+    previousStrings = SetResourceStringLoader([](int id) { return id == 324 ? std::string("Edit Note") : std::string(); });
+    frame = new QVFrameWindow(&context, {}, &factory);
+    factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+    factory.queue.clear();
+    Rebuild(list);
+    list.SetRelayout(false);
+    env.song->StartNewOperation("Notes", 1);
+  }
+  ~FrameObjectCommandsTest() override { SetResourceStringLoader(previousStrings); }
+
+  void Rebuild(DisplayList& into) {
+    DisplayList* kept = context.displayList;
+    context.displayList = &into;
+    RebuildDisplayList(&context, env.song, graphics::OutputDeviceType::Screen,
+                       [](const std::string&) { return geom::Size<int>{0, 0}; });
+    context.displayList = kept;
+  }
+  std::vector<Shown> Expected() {
+    DisplayList fresh{&context, nullptr};
+    Rebuild(fresh);
+    return ShownOf(fresh.GetObjects());
+  }
+  std::size_t Deliver() {
+    std::size_t count = 0;
+    while (!factory.queue.empty()) {
+      const auto posted = factory.queue.front();
+      factory.queue.pop_front();
+      factory.Dispatch(posted);
+      ++count;
+    }
+    return count;
+  }
+  int EditObject(IMusicObjectBase& object, DisplayObjectType part, FakeDialogs::Script user) {
+    if (user) dialogs.Then(4025, std::move(user));
+    return frame->EditObject(object, part);
+  }
+
+  std::shared_ptr<Note> a;
+  std::shared_ptr<Note> b;
+  std::shared_ptr<Note> c;
+  FakeWindowFactory factory;
+  FakeDialogs dialogs{factory};
+  QVFrameWindow* frame = nullptr;  // owned by its peer
+  ResourceStringLoader previousStrings;
+};
+
+TEST_F(FrameObjectCommandsTest, EveryTypeTheFactoryKnowsOpensItsDialogAndNoOtherTypeHasAnEditor) {
+  // One object of each type with an editor, and the dialog its editor shows.
+  struct Case {
+    ObjectType type;
+    std::function<std::shared_ptr<IMusicObjectBase>()> make;
+    int templateId;
+  };
+  const Case cases[] = {
+      {ObjectType::Note, [this] { return AddNote(2400, 38, 240); }, 4025},
+  };
+  for (const dlg::EditorRegistration& row : dlg::EditorRegistrations()) {
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&row](const Case& c) { return c.type == row.type; }))
+        << "no case for type " << static_cast<int>(row.type);
+  }
+  const dlg::EditorFactory editors{&context, &env.notifier, &factory};
+  for (int value = 0; value <= 80; ++value) {
+    const auto type = static_cast<ObjectType>(value);
+    const bool known = std::any_of(dlg::EditorRegistrations().begin(), dlg::EditorRegistrations().end(),
+                                   [type](const dlg::EditorRegistration& row) { return row.type == type; });
+    EXPECT_EQ(editors.Create(type, DisplayObjectType::Note) != nullptr, known) << "type " << value;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    const std::shared_ptr<IMusicObjectBase> object = c.make();
+    dialogs.opened.clear();
+    const std::vector<std::string> before = DumpSong(*env.song);
+    EXPECT_EQ(frame->EditObject(*object, DisplayObjectType::Note), 1) << "cancelled";
+    EXPECT_EQ(dialogs.opened, std::vector<int>{c.templateId});
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
+
+  // Connectors and other objects without an editor report 0 and open nothing.
+  dialogs.opened.clear();
+  const std::shared_ptr<Tie> tie = TieNotes(a, b);
+  const std::shared_ptr<Beam> beam = BeamNotes({b, c});
+  EXPECT_EQ(frame->EditObject(*tie, DisplayObjectType::Tie), 0);
+  EXPECT_EQ(frame->EditObject(*beam, DisplayObjectType::Beam), 0);
+  EXPECT_TRUE(dialogs.opened.empty());
+}
+
+TEST_F(FrameObjectCommandsTest, AConfirmedEditIsOneUndoStepAndRefreshesOnlyTheEditedNote) {
+  const std::vector<std::string> before = DumpSong(*env.song);
+  const std::vector<Shown> shownBefore = ShownOf(list.GetObjects());
+
+  // Cancelled: nothing changes and nothing is posted to the display.
+  EXPECT_EQ(EditObject(*b, DisplayObjectType::Note, [](FakeDialogPeer& p) { p.PressCancel(); }), 1);
+  EXPECT_EQ(Deliver(), 0u);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Notes");
+
+  // While the song plays no dialog opens.
+  context.playerStatus = PlayerStatus::Playing;
+  dialogs.opened.clear();
+  EXPECT_EQ(EditObject(*b, DisplayObjectType::Note, nullptr), 1);
+  EXPECT_TRUE(dialogs.opened.empty());
+  context.playerStatus = PlayerStatus::Stopped;
+
+  EXPECT_EQ(EditObject(*b, DisplayObjectType::Note,
+                       [](FakeDialogPeer& p) {
+                         p.ChooseItem(3342, 5);  // A
+                         p.PressOk();
+                       }),
+            2);
+  EXPECT_EQ(b->GetPitch(), 40);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Edit Note");
+  EXPECT_GT(Deliver(), 0u);
+  EXPECT_FALSE(list.GetRelayout()) << "a pitch change needs no new page";
+  const std::vector<Shown> shownAfter = ShownOf(list.GetObjects());
+  EXPECT_EQ(Without(shownAfter, b->GetId()), Without(shownBefore, b->GetId())) << "the other objects stay";
+  EXPECT_NE(shownAfter, shownBefore) << "the note shows its new pitch";
+  EXPECT_EQ(shownAfter, Expected());
+
+  frame->OnCommand(24341);  // Undo
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+}  // namespace
+}  // namespace qv::test
