@@ -171,6 +171,7 @@ void QVFrameWindow::Setup() {
   RegisterPageCommands();
   RegisterScoreCommands();
   RegisterSettingsCommands();
+  RegisterObjectCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/connectors/large_clear.h"
+#include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/editors/editor_factory.h"
+#include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/scorepos.h"
 #include "tests/qvcleancore/song/song_dump.h"
@@ -30,7 +34,7 @@ std::vector<Shown> Without(std::vector<Shown> shown, std::uint64_t id) {
   return shown;
 }
 
-class FrameObjectCommandsTest : public DisplayListFixture {
+class FrameObjectCommandsTest : public DisplayListPageFixture {
  protected:
   FrameObjectCommandsTest() {
     context.controlFlags->defaultNumerator = 4;
@@ -80,7 +84,6 @@ class FrameObjectCommandsTest : public DisplayListFixture {
   std::shared_ptr<Note> a;
   std::shared_ptr<Note> b;
   std::shared_ptr<Note> c;
-  FakeWindowFactory factory;
   FakeDialogs dialogs{factory};
   QVFrameWindow* frame = nullptr;  // owned by its peer
   ResourceStringLoader previousStrings;
@@ -159,6 +162,78 @@ TEST_F(FrameObjectCommandsTest, AConfirmedEditIsOneUndoStepAndRefreshesOnlyTheEd
   EXPECT_EQ(shownAfter, Expected());
 
   frame->OnCommand(24341);  // Undo
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameObjectCommandsTest, ClearRemovesOnlyTheDeletedNotesDisplayObjectsAsOneUndoStep) {
+  const std::vector<std::string> before = DumpSong(*env.song);
+  const std::vector<Shown> shownBefore = ShownOf(list.GetObjects());
+  ISelectList* selection = env.song->GetSelectList();
+
+  // Nothing selected: nothing is deleted, recorded or repainted.
+  peer->invalidated.clear();
+  frame->OnCommand(cmd::kClear);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Notes");
+  EXPECT_TRUE(peer->invalidated.empty());
+
+  selection->AddObject(a);
+  selection->AddObject(c);
+  frame->OnCommand(cmd::kClear);
+  EXPECT_TRUE(selection->empty());
+  EXPECT_FALSE(list.GetRelayout()) << "notes take no room of their own";
+  EXPECT_FALSE(WholePageInvalidated());
+  std::vector<Shown> left = Without(Without(shownBefore, a->GetId()), c->GetId());
+  EXPECT_EQ(ShownOf(list.GetObjects()), left) << "before any message: only a's and c's display objects went";
+  Deliver();
+  EXPECT_EQ(ShownOf(list.GetObjects()), left);
+  EXPECT_EQ(ShownOf(list.GetObjects()), Expected());
+  const std::vector<std::string> cleared = DumpSong(*env.song);
+  EXPECT_NE(cleared, before);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Clear");
+
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), cleared);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameObjectCommandsTest, ClearingATimeSignatureLaysThePageOutAgain) {
+  auto timeSig = std::make_shared<TimeSig>(&context, env.song, &env.notifier, &env.undoManager, 1920, 3, 4, false);
+  env.song->AddToList(timeSig);
+  env.song->StartNewOperation("Time", 1);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  env.song->GetSelectList()->AddObject(b);
+  env.song->GetSelectList()->AddObject(timeSig);
+  peer->invalidated.clear();
+  frame->OnCommand(cmd::kClear);
+  EXPECT_TRUE(list.GetRelayout());
+  EXPECT_TRUE(WholePageInvalidated());
+  EXPECT_FALSE(env.song->IsInList(timeSig));
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameObjectCommandsTest, ALargeClearRaisesTheLargeClearFlagOnlyWhileItDeletes) {
+  std::vector<std::shared_ptr<Note>> notes;
+  for (int i = 0; i < 150; ++i) notes.push_back(AddNote(3000 + 10 * i, 41, 10));
+  BeamNotes({notes[0], notes[1], notes[2]});
+  env.song->StartNewOperation("Many", 1);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  for (const auto& note : notes) env.song->GetSelectList()->AddObject(note);
+  int removedWhileRaised = 0;
+  int removed = 0;
+  const auto connection = env.notifier.SubscribeAction([&](ActionType type, const IPersistable*) {
+    if (type != ActionType::Remove) return;
+    ++removed;
+    removedWhileRaised += LargeClearInProgress() ? 1 : 0;
+  });
+  frame->OnCommand(cmd::kClear);
+  EXPECT_GE(removed, 150);
+  EXPECT_EQ(removedWhileRaised, removed);
+  EXPECT_FALSE(LargeClearInProgress());
+  frame->OnCommand(cmd::kUndo);
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
