@@ -74,6 +74,17 @@ void SelectOrAppend(IDialog& dialog, int id, const std::string& text) {
   }
 }
 
+void SelectComboText(IDialog& dialog, int id, const std::string& text) {
+  const DialogControl control(dialog, id);
+  ComboItems combo = control.GetComboItems();
+  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
+  combo.selected = found == combo.items.end() ? -1 : static_cast<int>(found - combo.items.begin());
+  control.SetComboItems(combo);
+  if (found == combo.items.end()) {
+    control.SetText(text);
+  }
+}
+
 void CommitComboText(IDialog& dialog, int id) {
   const std::string text = dialog.GetComboText(id);
   if (!text.empty()) {

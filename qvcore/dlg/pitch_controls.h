@@ -38,6 +38,9 @@ void ShowAccidentalCode(IDialog& dialog, int firstId, int code);
 // a text that is not empty is found among the items, appended when absent,
 // and selected.
 void CommitComboText(IDialog& dialog, int id);
+// Selects the item equal to the text; when none is, no item stays selected
+// and the text becomes the box's own (an editable box shows it as typed).
+void SelectComboText(IDialog& dialog, int id, const std::string& text);
 // Selects the item equal to the text, appending it first when absent.
 void SelectOrAppend(IDialog& dialog, int id, const std::string& text);
 

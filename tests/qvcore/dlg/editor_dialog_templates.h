@@ -28,6 +28,18 @@ inline void DefineEditorDialogTemplates(FakeDialogs& dialogs) {
                         {3362, K::AutoCheckBox}, {3385, K::AutoCheckBox},  {3373, K::AutoCheckBox},
                         {3378, K::Label, true},  {1013, K::ComboBox},      ok,
                         cancel});
+  // Edit Selected Notes.
+  dialogs.Define(4026, {{3300, K::ComboBox, true}, {3281, K::ComboBox},     {3286, K::ComboBox},
+                        {3255, K::ComboBox},       {3293, K::ComboBox},     {3333, K::ComboBox},
+                        {3338, K::ComboBox},       {1017, K::ComboBox, true}, {1022, K::ComboBox},
+                        {1023, K::ComboBox},       {3344, K::ComboBox, true}, {3342, K::ComboBox},
+                        {3368, K::ComboBox},       {3392, K::Label},        {3369, K::ComboBox},
+                        {3353, K::AutoRadio, true}, {3354, K::AutoRadio},   {3355, K::AutoRadio},
+                        {3356, K::AutoRadio},      {3357, K::AutoRadio},    {3358, K::AutoRadio},
+                        {3373, K::AutoThreeState, true}, {3376, K::AutoThreeState}, {3381, K::AutoThreeState},
+                        {3383, K::AutoThreeState}, {3386, K::AutoThreeState}, {3261, K::AutoCheckBox},
+                        {3362, K::AutoCheckBox},   {3256, K::ComboBox, true}, ok,
+                        cancel});
 }
 
 }  // namespace qv::test

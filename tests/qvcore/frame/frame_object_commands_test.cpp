@@ -17,6 +17,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/display/displaylistrebuild.h"
+#include "qvcore/dlg/editselecteddlg.h"
 #include "qvcore/editors/editor_factory.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
@@ -25,6 +26,7 @@
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/qvcore/dlg/editor_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
+#include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
 namespace {
@@ -44,7 +46,9 @@ class FrameObjectCommandsTest : public DisplayListPageFixture {
     b = AddNote(960, 41, 480);
     c = AddNote(1920, 43, 480);
     DefineEditorDialogTemplates(dialogs);
-    previousStrings = SetResourceStringLoader([](int id) { return id == 324 ? std::string("Edit Note") : std::string(); });
+    previousStrings = SetResourceStringLoader([](int id) {
+      return id == 324 ? std::string("Edit Note") : id == 381 ? std::string("Edit Selected") : std::string();
+    });
     frame = new QVFrameWindow(&context, {}, &factory);
     factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
     factory.queue.clear();
@@ -235,6 +239,96 @@ TEST_F(FrameObjectCommandsTest, ALargeClearRaisesTheLargeClearFlagOnlyWhileItDel
   EXPECT_FALSE(LargeClearInProgress());
   frame->OnCommand(cmd::kUndo);
   EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+using ES = dlg::EditSelectedDlg;
+
+std::string SelectedItem(FakeDialogPeer& p, int id) {
+  const ComboItems& combo = p.Control(id).combo;
+  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
+             ? combo.items[static_cast<std::size_t>(combo.selected)]
+             : p.Control(id).text;
+}
+
+TEST_F(FrameObjectCommandsTest, EditSelectedShowsMultipleWhereNotesDifferAndAppliesOnlyWhatTheUserChanged) {
+  b->SetVelocity(80);
+  env.song->StartNewOperation("Velocity", 1);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  for (const auto& note : {a, b, c}) env.song->GetSelectList()->AddObject(note);
+  const Tick minim = 2 * context.noteNames.GetCrotchetDuration();
+  dialogs.Then(ES::kTemplateId, [](FakeDialogPeer& p) {
+    EXPECT_EQ(SelectedItem(p, ES::kVelocity), "[multiple]");
+    EXPECT_EQ(SelectedItem(p, ES::kOctave), "[multiple]");
+    EXPECT_EQ(SelectedItem(p, ES::kNote), "[multiple]");
+    EXPECT_EQ(SelectedItem(p, ES::kMidi), "[multiple]");
+    EXPECT_EQ(SelectedItem(p, ES::kDrum), "[multiple]");
+    EXPECT_FALSE(p.Control(ES::kAccidentalNone).enabled) << "no accidental for notes of several pitches";
+    EXPECT_EQ(SelectedItem(p, ES::kTrack), "Piano");
+    EXPECT_EQ(p.Control(ES::kStemDown).check, 0) << "every note's stem is up";
+    EXPECT_EQ(p.Control(ES::kHeadFlipped).check, 0);
+    p.ChooseItem(ES::kDuration, 0);
+    for (std::size_t i = 0; i < p.Control(ES::kDuration).combo.items.size(); ++i) {
+      if (p.Control(ES::kDuration).combo.items[i] == "Minim") p.ChooseItem(ES::kDuration, static_cast<int>(i));
+    }
+    p.Type(ES::kVelocity, "+5");
+    // One octave up, whatever each note's pitch.
+    p.Type(ES::kOctave, "+1");
+    p.dialog.OnComboBoxKillFocus(ES::kOctave);
+    p.dialog.OnComboBoxKillFocus(ES::kNote);
+    EXPECT_EQ(SelectedItem(p, ES::kNote), "+0");
+    EXPECT_EQ(SelectedItem(p, ES::kMidi), "+12");
+    p.PressOk();
+  });
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Edit Selected");
+  EXPECT_EQ(a->GetVelocity(), 105);
+  EXPECT_EQ(b->GetVelocity(), 85);
+  EXPECT_EQ(c->GetVelocity(), 105);
+  EXPECT_EQ(a->GetPitch(), 48);
+  EXPECT_EQ(c->GetPitch(), 50);
+  for (const auto& note : {a, b, c}) {
+    EXPECT_EQ(note->GetDuration(), minim);
+    EXPECT_EQ(note->GetTrack(), track) << "the track left as shown stays";
+  }
+  EXPECT_TRUE(list.GetRelayout()) << "the page is laid out again";
+  const std::vector<std::string> edited = DumpSong(*env.song);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), edited);
+}
+
+TEST_F(FrameObjectCommandsTest, EditSelectedConfirmedUnchangedChangesNoNote) {
+  context.GetControlFlags().oneBasedChannels = true;
+  context.activeUnitsToQvUnits = 0.3;
+  b->SetChannel(3);
+  b->SetXAdjust(7);
+  b->SetPitchAndAccidental(3, Accidental::Sharp);
+  b->SetPatch(40);
+  env.song->StartNewOperation("Shape", 1);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  env.song->GetSelectList()->AddObject(b);
+  dialogs.Then(ES::kTemplateId, [](FakeDialogPeer& p) {
+    for (const int id : {ES::kStemDown, ES::kHeadFlipped, ES::kDrumHead, ES::kTriplet, ES::kGraceNote}) {
+      EXPECT_NE(p.Control(id).check, 2) << "one note: no box is undecided";
+    }
+    EXPECT_EQ(SelectedItem(p, ES::kOctave), "-1");
+    EXPECT_EQ(SelectedItem(p, ES::kNote), "F");
+    p.PressOk();
+  });
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_EQ(dialogs.opened, std::vector<int>{ES::kTemplateId});
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameObjectCommandsTest, EditSelectedRefusesASelectionOnALockedTrack) {
+  ScriptedMessageBox box{kAnswerOk};
+  env.song->GetSelectList()->AddObject(a);
+  track->SetEditable(false);
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_TRUE(dialogs.opened.empty());
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_NE(box.Calls()[0].text.find("is locked"), std::string::npos);
 }
 
 }  // namespace
