@@ -2,7 +2,10 @@
 // the editor of one object, deleting the selection, the Select dialog and
 // Edit Selected.
 
+#include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "qvcleancore/connectors/large_clear.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -18,6 +21,15 @@
 #include "qvcore/dlg/delete_selection.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/editselecteddlg.h"
+#include "qvcore/dlg/pitch_controls.h"
+#include "qvcore/dlg/pitch_fields.h"
+#include "qvcore/dlg/selectdlg.h"
+#include "qvcleancore/objects/object_timing.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/select_criteria.h"
+#include "qvcleancore/values/bar_beat_tick.h"
+#include "qvcleancore/values/note_duration_names.h"
+#include "qvcleancore/values/note_names.h"
 #include "qvcore/editors/editor_factory.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
@@ -58,11 +70,47 @@ std::string LockedTrackMessage(const ITrack& track) {
 }
 
 
+// A Select list: the items, then "[all]", selected.
+ComboItems AllSelected(std::vector<std::string> items) {
+  items.emplace_back(dlg::kSelectAll);
+  const int last = static_cast<int>(items.size()) - 1;
+  return {std::move(items), last};
+}
+
+std::string SelectedOf(const ComboItems& combo) {
+  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
+             ? combo.items[static_cast<std::size_t>(combo.selected)]
+             : std::string();
+}
+
+// The tick of a typed position; the fallback for an empty text.
+Tick SelectTick(const ISong& song, const IQVCoreContext& context, const std::string& text, Tick fallback) {
+  if (text.empty()) {
+    return fallback;
+  }
+  const DefaultMeter meter = DefaultMeterOf(&context);
+  return BarPositionToTick(song.GetGlobalsList(), BarBeatTick::Parse(text), static_cast<int>(song.GetCrotchetDuration()),
+                           meter.numerator, meter.denominator);
+}
+
+// A pitch bound as the notes compare it (MIDI numbers or diatonic steps);
+// the fallback while its octave or letter is "[all]".
+int SelectPitch(const std::string& octave, const std::string& letter, int accidentalIndex, bool midi, int fallback) {
+  if (octave.empty() || letter.empty() || octave == dlg::kSelectAll || letter == dlg::kSelectAll) {
+    return fallback;
+  }
+  if (midi) {
+    return dlg::ParsePitchFields(KeySigType::CMajor, octave, letter, dlg::SelectAccidentalCode(accidentalIndex));
+  }
+  return (std::stoi(octave) + 1) * 7 + NoteLetterNameToIndex(letter);
+}
+
 }  // namespace frame_objects
 
 void QVFrameWindow::RegisterObjectCommands() {
   m_registry.Register(cmd::kClear, [this] { Clear(); });
   m_registry.Register(cmd::kEditSelected, [this] { CMEditSelected(); });
+  m_registry.Register(cmd::kSelect, [this] { CMSelect(); });
 }
 
 int QVFrameWindow::EditObject(IMusicObjectBase& object, DisplayObjectType part) {
@@ -93,6 +141,87 @@ void QVFrameWindow::Clear() {
   // selection never names an object the song no longer holds.
   RefreshSelectionDisplay(selection->GetObjects(), *m_context,
                           [selection](const SelectionUtils::Entry& entry) { selection->RemoveObject(entry); });
+}
+
+void QVFrameWindow::CMSelect() {
+  using namespace frame_objects;
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  if (song == nullptr) {
+    return;
+  }
+  dlg::SelectDlgArgs args;
+  static_cast<dlg::SelectArgs&>(args) = m_context->GetSelectArgs();
+  std::vector<std::string> tracks;
+  for (const auto& track : song->GetTracks()) {
+    tracks.push_back(track->GetTrackName());
+  }
+  std::vector<std::string> staves;
+  for (const auto& stave : song->GetStaves()) {
+    staves.push_back(stave->GetStaveName());
+  }
+  std::vector<std::string> patches = m_context->GetPatchList();
+  patches.emplace_back(dlg::kUsePatchFromLayer);
+  std::vector<std::string> durations;
+  for (const NoteDurationNames::Entry& entry : m_context->GetNoteNames()) {
+    durations.emplace_back(entry.name);
+  }
+  const std::vector<std::string> letters(NoteLetterNames.begin(), NoteLetterNames.end());
+  args.tracks = AllSelected(std::move(tracks));
+  args.staves = AllSelected(std::move(staves));
+  args.patches = AllSelected(std::move(patches));
+  args.durations = AllSelected(std::move(durations));
+  args.lowOctaves = AllSelected(dlg::OctaveItems());
+  args.highOctaves = AllSelected(dlg::OctaveItems());
+  args.lowPitches = AllSelected(letters);
+  args.highPitches = AllSelected(letters);
+  args.lowMidiValues = AllSelected({});
+  args.highMidiValues = AllSelected({});
+  constexpr int kNatural = 2;
+  args.lowAccidental = kNatural;
+  args.highAccidental = kNatural;
+  dlg::SelectDlg dialog(&args, m_context);
+  if (dlg::RunModal(m_factory, dialog, this, dlg::SelectDlg::kTemplateId) != 0) {
+    return;
+  }
+  m_context->SetSelectArgs(args);
+
+  const bool midi = m_context->GetControlFlags().useMidiForNoteComparison;
+  const Tick lowTick = SelectTick(*song, *m_context, args.lowBeat, 0);
+  const Tick highTick = SelectTick(*song, *m_context, args.highBeat, std::numeric_limits<Tick>::max());
+  const int lowPitch = SelectPitch(SelectedOf(args.lowOctaves), SelectedOf(args.lowPitches), args.lowAccidental, midi,
+                                   std::numeric_limits<int>::min());
+  const int highPitch = SelectPitch(SelectedOf(args.highOctaves), SelectedOf(args.highPitches), args.highAccidental,
+                                    midi, std::numeric_limits<int>::max());
+  std::shared_ptr<ITrack> track;
+  for (const auto& candidate : song->GetTracks()) {
+    if (candidate->GetTrackName() == SelectedOf(args.tracks)) {
+      track = candidate;
+      break;
+    }
+  }
+  std::shared_ptr<IStave> stave;
+  for (const auto& candidate : song->GetStaves()) {
+    if (candidate->GetStaveName() == SelectedOf(args.staves)) {
+      stave = candidate;
+      break;
+    }
+  }
+  const std::string duration = SelectedOf(args.durations);
+  const int ticks = duration == dlg::kSelectAll ? 0 : m_context->GetNoteNames().GetDuration(duration);
+  const std::string patchName = SelectedOf(args.patches);
+  int patch = SelectCriteria::kAnyPatch;
+  if (patchName == dlg::kUsePatchFromLayer) {
+    patch = Note::kTrackPatch;
+  } else if (patchName != dlg::kSelectAll) {
+    const std::vector<std::string> names = m_context->GetPatchList();
+    const auto found = std::find(names.begin(), names.end(), patchName);
+    patch = static_cast<int>(found - names.begin());
+  }
+  if (!args.addToExistingSelection) {
+    song->DeselectAll();
+  }
+  song->SelectSpecial(lowTick, highTick, lowPitch, highPitch, track, stave, ticks, patch);
+  RepaintPage();
 }
 
 void QVFrameWindow::CMEditSelected() {

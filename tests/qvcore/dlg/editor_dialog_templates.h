@@ -40,6 +40,18 @@ inline void DefineEditorDialogTemplates(FakeDialogs& dialogs) {
                         {3383, K::AutoThreeState}, {3386, K::AutoThreeState}, {3261, K::AutoCheckBox},
                         {3362, K::AutoCheckBox},   {3256, K::ComboBox, true}, ok,
                         cancel});
+  // Select.
+  dialogs.Define(4047, {{3467, K::Label},          {3465, K::Edit},         {3468, K::Label},
+                        {3466, K::Edit},           {3442, K::Label},        {3432, K::ComboBox},
+                        {3443, K::Label},          {3434, K::ComboBox},     {3436, K::AutoRadio, true},
+                        {3437, K::AutoRadio},      {3438, K::AutoRadio},    {3439, K::AutoRadio},
+                        {3440, K::AutoRadio},      {3444, K::Label, true},  {3441, K::ComboBox},
+                        {3455, K::Label},          {3445, K::ComboBox},     {3456, K::Label},
+                        {3447, K::ComboBox},       {3449, K::AutoRadio, true}, {3450, K::AutoRadio},
+                        {3451, K::AutoRadio},      {3452, K::AutoRadio},    {3453, K::AutoRadio},
+                        {3457, K::Label, true},    {3454, K::ComboBox},     {3472, K::ComboBox},
+                        {3476, K::ComboBox},       {3459, K::ComboBox},     {3462, K::ComboBox},
+                        {1001, K::AutoCheckBox},   ok,                      cancel});
 }
 
 }  // namespace qv::test
