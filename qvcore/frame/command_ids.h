@@ -26,6 +26,8 @@ inline constexpr int kCopy = 24323;
 inline constexpr int kPaste = 24324;
 inline constexpr int kClear = 24326;
 inline constexpr int kSelectAll = 210;
+inline constexpr int kSelect = 212;
+inline constexpr int kEditSelected = 216;
 // View
 inline constexpr int kRefresh = 662;
 // Score

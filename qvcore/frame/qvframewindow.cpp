@@ -176,6 +176,7 @@ void QVFrameWindow::Setup() {
   RegisterSettingsCommands();
   RegisterToolCommands();
   RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
+  RegisterObjectCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -820,9 +821,6 @@ bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning ki
   Ask(message, frame_window::kButtonsOk, frame_window::kIconNone);
   return true;
 }
-
-// No object type has an editor yet: every object answers "no editor".
-int QVFrameWindow::EditObject(IMusicObjectBase& /*object*/, DisplayObjectType /*part*/) { return 0; }
 
 void QVFrameWindow::SetCurrentPalette(IPalette* palette) {
   if (palette != nullptr) {

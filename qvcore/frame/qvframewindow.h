@@ -199,6 +199,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RunInsertOrDeleteBars(bool insert);
   // The Settings menu's MIDI device and metronome dialogs.
   void RegisterSettingsCommands();
+  // Clear, Select and Edit Selected: the selection's commands.
+  void RegisterObjectCommands();
+  // Deletes the selection as one undo step.
+  void Clear();
+  void CMSelect();
+  void CMEditSelected();
   void CMMidiDevices();
   void CMMetronome();
   // Copies of the selection laid one after the other; the dialog starts

@@ -137,6 +137,10 @@ void FakeDialogPeer::Type(int id, const std::string& text) {
     entry->lastAccepted = text;
   }
   state->text = text;
+  // Typing into a combo box's edit field leaves no item selected.
+  if (state->kind == FakeControlKind::ComboBox) {
+    state->combo.selected = -1;
+  }
   dialog.OnEditUpdate(id);
   dialog.OnEditChange(id);
 }
@@ -166,6 +170,7 @@ void FakeDialogPeer::ChooseItem(int id, int index) {
     return;
   }
   state->combo.selected = index;
+  state->text = state->combo.items[static_cast<std::size_t>(index)];
   dialog.OnComboBoxSelChange(id);
 }
 
@@ -281,6 +286,10 @@ ComboItems FakeDialogPeer::GetComboItems(int id) {
 void FakeDialogPeer::SetComboItems(int id, const ComboItems& items) {
   if (FakeControlState* state = Find(id)) {
     state->combo = items;
+    // The edit field of a combo box shows the selected item.
+    if (items.selected >= 0 && items.selected < static_cast<int>(items.items.size())) {
+      state->text = items.items[static_cast<std::size_t>(items.selected)];
+    }
   }
 }
 

@@ -75,12 +75,13 @@ class FakeDialogPeer final : public IDialogPeer {
   // The user changes the text of an edit control (or of a combo box's edit
   // field) to `text`, as typing would: the control's first validator checks
   // it while typing; a refused text puts the last accepted one back with a
-  // beep. An accepted change is reported as an edit update and change.
+  // beep. An accepted change is reported as an edit update and change; in a
+  // combo box it leaves no item selected.
   void Type(int id, const std::string& text);
   // The user makes exactly these rows of a list box the selected ones.
   void SelectRows(int id, const std::vector<int>& rows);
   // The user picks the item at that index from a drop-down list; a disabled
-  // box or an index outside its items does nothing.
+  // box or an index outside its items does nothing. The box shows the item.
   void ChooseItem(int id, int index);
   // The control's state; fails the test for an id the template lacks.
   FakeControlState& Control(int id);

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,24 @@ class BoxDisplay : public DisplayObject {
   bool lastOutlineFilter = false;
   std::vector<std::pair<geom::Point<int>, DisplayObjectType>> doubleClicks;
 };
+
+// One display object as the page shows it: the id of its score object, its
+// type and its rectangle.
+using Shown = std::tuple<std::uint64_t, int, int, int, int, int>;
+
+// The display objects as the page shows them, sorted: the list's order is
+// its z-order, which an upkeep changes on purpose.
+inline std::vector<Shown> ShownOf(const DisplayList::Objects& objects) {
+  std::vector<Shown> shown;
+  for (const DisplayablePtr& d : objects) {
+    const auto music = d->GetMusicObject();
+    const geom::Rect<int> r = d->GetRect();
+    shown.emplace_back(music ? ScoreObjectId(*music) : 0, static_cast<int>(d->GetType()), r.left, r.top, r.right,
+                       r.bottom);
+  }
+  std::sort(shown.begin(), shown.end());
+  return shown;
+}
 
 class DisplayListFixture : public LayoutFixture {
  protected:

@@ -20,22 +20,6 @@
 namespace qv::test {
 namespace {
 
-// One display object as the page shows it.
-using Shown = std::tuple<std::uint64_t, int, int, int, int, int>;
-
-std::vector<Shown> ShownOf(const DisplayList::Objects& objects) {
-  std::vector<Shown> shown;
-  for (const DisplayablePtr& d : objects) {
-    const auto music = d->GetMusicObject();
-    const geom::Rect<int> r = d->GetRect();
-    shown.emplace_back(music ? ScoreObjectId(*music) : 0, static_cast<int>(d->GetType()), r.left, r.top, r.right,
-                       r.bottom);
-  }
-  // The list's order is its z-order, which an upkeep changes on purpose.
-  std::sort(shown.begin(), shown.end());
-  return shown;
-}
-
 // Three quavers a, b, c on page 1 (the bar from 0 to 3840), shown in a
 // list built as the page window builds it, and a frame window whose posted
 // messages the test delivers.

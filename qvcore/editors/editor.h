@@ -1,0 +1,110 @@
+#pragma once
+
+// The editors of single score objects. An editor knows one model class: it
+// fills the argument record of that class's dialog from the object, runs the
+// dialog and writes the confirmed record back through the object's own
+// setters. EditorBase carries the whole sequence of one edit, so that every
+// editor behaves alike: nothing while the song plays, nothing on a locked
+// track, nothing when the dialog is cancelled, and otherwise exactly one undo
+// step named after the edit, opened before the first setter, followed by one
+// change notice for the object (which the frame window turns into a refresh
+// of that object's display objects). User-interface thread only; an editor
+// keeps no state between the steps of an edit.
+
+#include <memory>
+#include <string>
+
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/itrack.h"
+
+namespace qv {
+
+class IWindowFactory;
+
+namespace dlg {
+
+class IEditor {
+ public:
+  virtual ~IEditor() = default;
+  // Edits the object; true when a change was applied.
+  virtual bool Edit(IMusicObjectBase& object) = 0;
+};
+
+// Shows a refusal of an editor to the user: the program's message box with
+// the program's title, OK and the warning icon, owned by the frame window.
+void ReportEditRefusal(IQVCoreContext* context, const std::string& text);
+
+// The refusal for an object on a locked track; empty when its track may be
+// edited (an object whose track has gone may).
+std::string LockedTrackRefusal(const IMusicObjectBase& object);
+
+template <class T, class Args>
+class EditorBase : public IEditor {
+ public:
+  EditorBase(IQVCoreContext* context, INotifier* notifier, IWindowFactory* windowFactory)
+      : m_context(context), m_notifier(notifier), m_windowFactory(windowFactory) {}
+
+  // The edit sequence; no editor replaces it. A mismatching object type
+  // throws std::bad_cast. What a step throws leaves through here; an undo
+  // step already opened stays open.
+  bool Edit(IMusicObjectBase& object) final {
+    T& typed = dynamic_cast<T&>(object);
+    if (m_context != nullptr && m_context->GetPlayerStatus() == PlayerStatus::Playing) {
+      return false;
+    }
+    if (const std::string refusal = CheckEditable(typed); !refusal.empty()) {
+      ReportEditRefusal(m_context, refusal);
+      return false;
+    }
+    BeforeEdit(typed);
+    Args args = GetArgs(typed);
+    if (!ShowDialog(args, typed)) {
+      return false;
+    }
+    // Everything the user asked for is checked before the first setter: a
+    // refused edit leaves the object exactly as it was.
+    if (const std::string refusal = CheckArgs(args, typed); !refusal.empty()) {
+      ReportEditRefusal(m_context, refusal);
+      return false;
+    }
+    if (ShouldRecordUndo(typed, args)) {
+      const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
+      if (song != nullptr) {
+        song->StartNewOperation(GetActionName(typed), 1);
+      }
+      typed.BuildUndoObject();
+    }
+    Apply(args, typed);
+    AfterApply(typed);
+    if (m_notifier != nullptr) {
+      m_notifier->Notify(ActionType::Change, &typed);
+    }
+    return true;
+  }
+
+ protected:
+  // Why the object cannot be edited now; empty when it can. By default an
+  // object on a locked track cannot.
+  virtual std::string CheckEditable(T& object) const { return LockedTrackRefusal(object); }
+  virtual void BeforeEdit(T& /*object*/) const {}
+  virtual void AfterApply(T& /*object*/) const {}
+  virtual bool ShouldRecordUndo(T& /*object*/, const Args& /*args*/) const { return true; }
+  // Why the confirmed record cannot be applied; empty when it can.
+  virtual std::string CheckArgs(const Args& /*args*/, T& /*object*/) const { return {}; }
+  virtual Args GetArgs(T& object) const = 0;
+  // True when the user confirmed the dialog.
+  virtual bool ShowDialog(Args& args, T& object) const = 0;
+  virtual std::string GetActionName(T& object) const = 0;
+  virtual void Apply(const Args& args, T& object) const = 0;
+
+  IQVCoreContext* m_context;
+  INotifier* m_notifier;
+  IWindowFactory* m_windowFactory;
+};
+
+}  // namespace dlg
+}  // namespace qv

@@ -1,0 +1,330 @@
+// The note editor on a real song: the Edit Note dialog shows every property
+// of the note, OK writes back what the user changed as one undo step named
+// "Edit Note", and nothing else: an unchanged OK, a refused value and a
+// locked track leave the note exactly as it was.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/notes/aftertouch.h"
+#include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcore/dlg/editnotedlg.h"
+#include "qvcore/editors/editor_factory.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/dlg/editor_dialog_templates.h"
+#include "tests/support/fake_dialog.h"
+#include "tests/support/scripted_message_box.h"
+
+namespace qv::test {
+namespace {
+
+using D = dlg::EditNoteDlg;
+
+class NoteEditorTest : public DisplayListFixture {
+ protected:
+  NoteEditorTest() {
+    context.controlFlags->defaultNumerator = 4;
+    context.controlFlags->defaultDenominator = 4;
+    context.patchList = {"Piano", "Organ", "Strings"};
+    for (int i = 0; i < 128; ++i) context.drumList.push_back("Drum " + std::to_string(i));
+    bass = env.AddTrack("Bass");
+    lower = AddStave("Lower");
+    crotchet = context.noteNames.GetDuration("Crotchet");
+    songCrotchet = env.song->GetCrotchetDuration();
+    // Middle C (MIDI 60) at bar 1 beat 2.
+    note = AddNote(songCrotchet, 35, crotchet);
+    DefineEditorDialogTemplates(dialogs);
+    env.song->StartNewOperation("Notes", 1);
+    previousStrings = SetResourceStringLoader([](int id) { return id == 324 ? std::string("Edit Note") : std::string(); });
+  }
+  ~NoteEditorTest() override { SetResourceStringLoader(previousStrings); }
+
+  // Runs the note's editor with the user's script in its dialog (none for
+  // an edit that must open no dialog).
+  bool Edit(FakeDialogs::Script user) {
+    if (user) dialogs.Then(D::kTemplateId, std::move(user));
+    const dlg::EditorFactory editors{&context, &env.notifier, &factory};
+    return editors.Create(ObjectType::Note, DisplayObjectType::Note)->Edit(*note);
+  }
+  std::string UndoName() const { return env.undoManager.GetUndo()->UndoName(); }
+  static int IndexOf(const ComboItems& combo, const std::string& text) {
+    for (std::size_t i = 0; i < combo.items.size(); ++i) {
+      if (combo.items[i] == text) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no item " << text;
+    return -1;
+  }
+  static std::string Selected(FakeDialogPeer& p, int id) {
+    const ComboItems& combo = p.Control(id).combo;
+    return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
+               ? combo.items[static_cast<std::size_t>(combo.selected)]
+               : "<none>";
+  }
+  static void Choose(FakeDialogPeer& p, int id, const std::string& text) {
+    p.ChooseItem(id, IndexOf(p.Control(id).combo, text));
+  }
+
+  std::shared_ptr<Track> bass;
+  std::shared_ptr<Stave> lower;
+  Tick crotchet = 0;
+  Tick songCrotchet = 0;
+  ResourceStringLoader previousStrings;
+  std::shared_ptr<Note> note;
+  FakeWindowFactory factory;
+  FakeDialogs dialogs{factory};
+};
+
+TEST_F(NoteEditorTest, TheDialogShowsEveryPropertyOfTheNote) {
+  note->SetVelocity(90);
+  note->SetChannel(3);
+  note->SetPatch(1);
+  context.activeUnitsToQvUnits = 2.0;
+  note->SetXAdjust(5);
+  note->SetPlayTickOffset(-4);
+  note->SetPlayDurationTickOffset(7);
+  note->SetAfterTouch({AfterTouch(16, 64), AfterTouch(48, 32)});
+  note->SetHeadFlipped(true);
+  note->SetTailHidden(true);
+  note->SetAccent(static_cast<int>(Accent::Tenuto));
+  note->SetPitchAndAccidental(36, Accidental::Sharp);  // D sharp 4
+  Edit([&](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(D::kBeat).text, "1:2:0");
+    EXPECT_EQ(p.Control(D::kVelocity).text, "90");
+    EXPECT_EQ(Selected(p, D::kChannel), "3");
+    EXPECT_EQ(Selected(p, D::kDuration), "Crotchet");
+    EXPECT_EQ(Selected(p, D::kPatch), "Organ");
+    EXPECT_EQ(Selected(p, D::kTrack), "Piano");
+    EXPECT_EQ(Selected(p, D::kStave), "Piano");
+    EXPECT_EQ(p.Control(D::kAfterTouch).text, "0010:40 0030:20 ");
+    EXPECT_EQ(p.Control(D::kHorizontalOffset).text, "2.5");
+    EXPECT_EQ(p.Control(D::kPlayStartOffset).text, "-4");
+    EXPECT_EQ(p.Control(D::kDurationOffset).text, "7");
+    EXPECT_EQ(Selected(p, D::kOctave), "4");
+    EXPECT_EQ(Selected(p, D::kNoteLetter), "D");
+    EXPECT_EQ(p.Control(D::kMidi).text, "63");
+    EXPECT_EQ(Selected(p, D::kDrum), "Drum 63");
+    EXPECT_EQ(p.Control(3354).check, 1) << "Sharp";
+    EXPECT_EQ(p.Control(D::kHeadFlipped).check, 1);
+    EXPECT_EQ(p.Control(D::kHideTail).check, 1);
+    EXPECT_EQ(p.Control(D::kDrumHead).check, 0);
+    EXPECT_EQ(p.Control(D::kStemDown).check, 0);
+    EXPECT_EQ(Selected(p, D::kAccent), "Tenuto");
+    EXPECT_FALSE(p.Control(D::kDetachBeam).enabled) << "the note has no beam";
+    EXPECT_FALSE(p.Control(D::kGraceNote).enabled) << "the note is no grace note";
+    EXPECT_TRUE(p.Control(D::kMidi).visible);
+    EXPECT_FALSE(p.Control(D::kDrum).visible);
+    p.PressCancel();
+  });
+  EXPECT_EQ(dialogs.opened, std::vector<int>{D::kTemplateId});
+}
+
+TEST_F(NoteEditorTest, OkWritesEveryChangedFieldBackAsOneUndoStep) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeDialogPeer&)> edit;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"beat", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:1:5"); },
+       [&] { EXPECT_EQ(note->GetTick(), 4 * songCrotchet + 5); }},
+      {"velocity", [](FakeDialogPeer& p) { p.Type(D::kVelocity, "77"); },
+       [&] { EXPECT_EQ(note->GetVelocity(), 77); }},
+      {"channel", [](FakeDialogPeer& p) { Choose(p, D::kChannel, "12"); },
+       [&] { EXPECT_EQ(note->GetChannel(), 12); }},
+      {"channel of the track", [](FakeDialogPeer& p) { Choose(p, D::kChannel, "[Use Channel from Layer]"); },
+       [&] { EXPECT_EQ(note->GetChannel(), 255); }},
+      {"duration", [](FakeDialogPeer& p) { Choose(p, D::kDuration, "Minim"); },
+       [&] { EXPECT_EQ(note->GetDuration(), 2 * crotchet); }},
+      {"patch", [](FakeDialogPeer& p) { Choose(p, D::kPatch, "Strings"); },
+       [&] { EXPECT_EQ(note->GetPatch(), 2); }},
+      {"track", [](FakeDialogPeer& p) { Choose(p, D::kTrack, "Bass"); },
+       [&] { EXPECT_EQ(note->GetTrack(), bass); }},
+      {"stave", [](FakeDialogPeer& p) { Choose(p, D::kStave, "Lower"); },
+       [&] { EXPECT_EQ(note->GetStave(), lower); }},
+      {"pitch", [](FakeDialogPeer& p) {
+         Choose(p, D::kOctave, "5");
+         Choose(p, D::kNoteLetter, "E");
+         p.Click(3355);  // Flat
+       },
+       [&] {
+         EXPECT_EQ(note->GetPitch(), 44);
+         EXPECT_EQ(note->GetAccidental().accidental, Accidental::Flat);
+       }},
+      {"horizontal offset",
+       [&](FakeDialogPeer& p) {
+         context.activeUnitsToQvUnits = 2.0;
+         p.Type(D::kHorizontalOffset, "-3.5");
+       },
+       [&] {
+         EXPECT_EQ(note->GetXAdjust(), -7);
+         context.activeUnitsToQvUnits = 1.0;
+       }},
+      {"play start offset", [](FakeDialogPeer& p) { p.Type(D::kPlayStartOffset, "12"); },
+       [&] { EXPECT_EQ(note->GetPlayTickOffset(), 12); }},
+      {"duration offset", [](FakeDialogPeer& p) { p.Type(D::kDurationOffset, "-9"); },
+       [&] { EXPECT_EQ(note->GetPlayDurationTickOffset(), -9); }},
+      {"after touch", [](FakeDialogPeer& p) { p.Type(D::kAfterTouch, "0010:40 0030:20"); },
+       [&] { EXPECT_EQ(AfterTouchListToText(note->GetAfterTouch()), "0010:40 0030:20 "); }},
+      {"head flipped", [](FakeDialogPeer& p) { p.Click(D::kHeadFlipped); },
+       [&] { EXPECT_TRUE(note->IsHeadFlipped()); }},
+      {"drum head", [](FakeDialogPeer& p) { p.Click(D::kDrumHead); },
+       [&] { EXPECT_EQ(note->GetHeadType(), HeadType::Drum); }},
+      {"triplet", [](FakeDialogPeer& p) { p.Click(D::kTripletNote); },
+       [&] { EXPECT_NE(note->GetTripletFlag(), 0); }},
+      {"stem down", [](FakeDialogPeer& p) { p.Click(D::kStemDown); },
+       [&] { EXPECT_EQ(note->GetOrientation(), static_cast<int>(Orientation::Down)); }},
+      {"hide tail", [](FakeDialogPeer& p) { p.Click(D::kHideTail); },
+       [&] { EXPECT_TRUE(note->IsTailHidden()); }},
+      {"accent", [](FakeDialogPeer& p) { Choose(p, D::kAccent, "Staccato"); },
+       [&] { EXPECT_EQ(note->GetAccent(), Accent::Staccato); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::string undoName = UndoName();
+    EXPECT_TRUE(Edit([&c](FakeDialogPeer& p) {
+      c.edit(p);
+      p.PressOk();
+    }));
+    c.check();
+    const std::vector<std::string> edited = DumpSong(*env.song);
+    EXPECT_EQ(UndoName(), "Edit Note");
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before) << "undo gives back the song";
+    env.song->Redo();
+    EXPECT_EQ(DumpSong(*env.song), edited) << "redo gives back the edit";
+    env.song->Undo();
+  }
+}
+
+TEST_F(NoteEditorTest, AnUnchangedOkChangesNothingEvenWhereTheDialogCannotShowTheValueExactly) {
+  struct Case {
+    const char* name;
+    std::function<void()> shape;
+  };
+  const Case cases[] = {
+      {"octave below the list", [&] { note->SetPitchAndAccidental(3, Accidental::None); }},
+      {"octave above the list", [&] { note->SetPitchAndAccidental(90, Accidental::None); }},
+      {"patch beyond the list", [&] { note->SetPatch(40); }},
+      {"channel beyond the list", [&] { note->SetChannel(20); }},
+      {"length without a name", [&] { note->SetDuration(crotchet + 1, 0); }},
+      {"offset in an awkward unit",
+       [&] {
+         context.activeUnitsToQvUnits = 0.3;
+         note->SetXAdjust(7);
+       }},
+      {"another grace type", [&] { note->SetGraceType(2); }},
+      {"a spelled pitch", [&] { note->SetPitchAndAccidental(36, Accidental::DoubleFlat); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.shape();
+    env.song->StartNewOperation("Shape", 1);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    EXPECT_TRUE(Edit([](FakeDialogPeer& p) { p.PressOk(); }));
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), "Edit Note") << "a confirmed edit is still recorded";
+  }
+}
+
+TEST_F(NoteEditorTest, ARefusedValueKeepsTheDialogOpenAndTheNoteUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeDialogPeer&)> edit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"velocity", [](FakeDialogPeer& p) { p.Type(D::kVelocity, "200"); }, "127"},
+      {"beat", [](FakeDialogPeer& p) { p.Type(D::kBeat, "x"); }, "Invalid beat value"},
+      {"after touch", [](FakeDialogPeer& p) { p.Type(D::kAfterTouch, "0010:40 zz:1"); }, "after touch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::string undoName = UndoName();
+    std::vector<std::string> messages;
+    bool open = false;
+    EXPECT_FALSE(Edit([&](FakeDialogPeer& p) {
+      p.Type(D::kVelocity, "64");
+      c.edit(p);
+      p.PressOk();
+      open = !p.ended;
+      messages = p.messages;
+      p.PressCancel();
+    }));
+    EXPECT_TRUE(open);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(c.message), std::string::npos) << messages.back();
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), undoName);
+  }
+}
+
+TEST_F(NoteEditorTest, ANoteOnALockedTrackOrMovedOntoOneIsRefusedWithAMessage) {
+  const std::vector<std::string> before = DumpSong(*env.song);
+  const std::string undoName = UndoName();
+  {
+    ScriptedMessageBox box{kAnswerOk};
+    track->SetEditable(false);
+    EXPECT_FALSE(Edit(nullptr));
+    EXPECT_TRUE(dialogs.opened.empty()) << "no dialog for a note that cannot change";
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_NE(box.Calls()[0].text.find("\"Piano\" is locked"), std::string::npos) << box.Calls()[0].text;
+    track->SetEditable(true);
+  }
+  {
+    ScriptedMessageBox box{kAnswerOk};
+    bass->SetEditable(false);
+    EXPECT_FALSE(Edit([](FakeDialogPeer& p) {
+      p.Type(D::kVelocity, "20");
+      Choose(p, D::kTrack, "Bass");
+      p.PressOk();
+    }));
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_NE(box.Calls()[0].text.find("\"Bass\" is locked"), std::string::npos) << box.Calls()[0].text;    bass->SetEditable(true);
+  }
+  EXPECT_EQ(DumpSong(*env.song), before) << "nothing half applied";
+  EXPECT_EQ(UndoName(), undoName);
+}
+
+TEST_F(NoteEditorTest, ThePitchControlsFollowEachOther) {
+  Edit([](FakeDialogPeer& p) {
+    Choose(p, D::kNoteLetter, "A");
+    EXPECT_EQ(p.Control(D::kMidi).text, "69");
+    EXPECT_EQ(Selected(p, D::kDrum), "Drum 69");
+    p.Click(3354);  // Sharp
+    EXPECT_EQ(p.Control(D::kMidi).text, "70");
+
+    p.Type(D::kMidi, "61");
+    p.dialog.OnEditKillFocus(D::kMidi);
+    EXPECT_EQ(Selected(p, D::kOctave), "4");
+    EXPECT_EQ(Selected(p, D::kNoteLetter), "C");
+    EXPECT_EQ(p.Control(3354).check, 1) << "C sharp in C major";
+    EXPECT_EQ(Selected(p, D::kDrum), "Drum 61");
+
+    p.Click(D::kDrumHead);
+    EXPECT_FALSE(p.Control(D::kMidi).visible);
+    EXPECT_TRUE(p.Control(D::kDrum).visible);
+    p.ChooseItem(D::kDrum, 38);
+    EXPECT_EQ(p.Control(D::kMidi).text, "38");
+    EXPECT_EQ(Selected(p, D::kOctave), "2");
+    EXPECT_EQ(Selected(p, D::kNoteLetter), "D");
+
+    // A MIDI number beyond the octave list brings its octave into it.
+    p.Click(D::kDrumHead);
+    p.Type(D::kMidi, "12");
+    p.dialog.OnEditKillFocus(D::kMidi);
+    EXPECT_EQ(Selected(p, D::kOctave), "0");
+    p.PressCancel();
+  });
+}
+
+}  // namespace
+}  // namespace qv::test
