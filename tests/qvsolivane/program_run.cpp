@@ -1,0 +1,166 @@
+#include "tests/qvsolivane/program_run.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_paths.h"
+
+namespace qv::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kRunDialogClass[] = L"#32770";
+
+struct BoxSearch {
+  DWORD processId;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectBoxes(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<BoxSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  wchar_t className[64] = {};
+  ::GetClassNameW(window, className, 64);
+  if (owner == search->processId && ::IsWindowVisible(window) && std::wstring(className) == kRunDialogClass) {
+    search->found.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK AppendChildText(HWND child, LPARAM data) {
+  char text[2048] = {};
+  ::GetWindowTextA(child, text, sizeof(text));
+  *reinterpret_cast<std::string*>(data) += std::string(text) + "\n";
+  return TRUE;
+}
+
+void ReadPipe(HANDLE pipe, std::string& into) {
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    into.append(buffer, read);
+  }
+}
+
+}  // namespace
+
+std::wstring Program() { return WinePath(qv::test::RunPath("QV_PROGRAM_EXE")); }
+std::wstring Harness() { return WinePath(qv::test::RunPath("QV_HARNESS_EXE")); }
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+fs::path FreshFolder(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / ("qvsolivane-e2e-" + name);
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+  ::CreatePipe(&outRead, &outWrite, &inherit, 0);
+  ::CreatePipe(&errRead, &errWrite, &inherit, 0);
+  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  startup.hStdInput = nullptr;
+  PROCESS_INFORMATION process{};
+  std::wstring line = commandLine;
+  Finished result;
+  const BOOL started =
+      ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  ::CloseHandle(outWrite);
+  ::CloseHandle(errWrite);
+  if (!started) {
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    ADD_FAILURE() << "cannot start the program";
+    result.exitCode = 9999;
+    return result;
+  }
+  std::thread outReader(ReadPipe, outRead, std::ref(result.out));
+  std::thread errReader(ReadPipe, errRead, std::ref(result.err));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    BoxSearch search{process.dwProcessId, {}};
+    ::EnumWindows(&CollectBoxes, reinterpret_cast<LPARAM>(&search));
+    for (HWND box : search.found) {
+      std::string text;
+      ::EnumChildWindows(box, &AppendChildText, reinterpret_cast<LPARAM>(&text));
+      result.boxes.push_back(text);
+      // Pressed as Enter would: the box's default button (a box with only
+      // OK does not end on being closed).
+      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+      const WPARAM button = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
+      ::PostMessageW(box, WM_COMMAND, button, 0);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timedOut = true;
+      ::TerminateProcess(process.hProcess, 9998);
+      ::WaitForSingleObject(process.hProcess, 10000);
+      break;
+    }
+  }
+  ::GetExitCodeProcess(process.hProcess, &result.exitCode);
+  outReader.join();
+  errReader.join();
+  ::CloseHandle(outRead);
+  ::CloseHandle(errRead);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return result;
+}
+
+std::string HarnessValue(const std::string& out, const std::string& key) {
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    if (line.rfind(key + " ", 0) == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(start, 0) == 0) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+std::wstring PicturePath(const fs::path& folder, const std::string& name) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();
+}
+
+}  // namespace qv::test
