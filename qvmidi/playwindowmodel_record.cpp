@@ -390,6 +390,13 @@ void PlayWindowModel::BeginTake() {
     stave = song->GetStaves().front();
   }
   m_take.staves[0] = stave;
+  if (track == nullptr || stave == nullptr) {
+    // A song without a track or stave has nowhere to put what is played.
+    QV_LOG_WARN("recording: the song has no {} to record into; the input is not recorded",
+                track == nullptr ? "track" : "stave");
+    m_take = Take{};
+    return;
+  }
   m_take.speedRecord = !m_take.stepMode && m_context->GetConfig()->GetBool("Record.SpeedRecord", false);
   if (!m_take.speedRecord) {
     m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
