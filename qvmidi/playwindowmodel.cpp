@@ -50,13 +50,21 @@ std::int32_t DeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(
 
 PlayWindowModel::PlayWindowModel(IQVCoreContext* coreContext, ModelMessageCallback message,
                                  std::shared_ptr<play::IMidiDeviceManager> devices)
-    : m_core(coreContext), m_devices(std::move(devices)), m_message(std::move(message)) {}
+    : m_core(coreContext), m_devices(std::move(devices)), m_message(std::move(message)) {
+  m_inbox = std::make_unique<MidiInputInbox>(m_devices, [this](const MidiInputReport& report) {
+    HandleInputReport(report);
+  });
+}
 
 PlayWindowModel::~PlayWindowModel() {
   // What Stop does, without the stopped flag; no handler of ours may run
   // while the members go.
   m_subscriptions.clear();
+  m_destroying = true;
   Halt();
+  // The device closes with the recorder; its report goes nowhere now.
+  m_recorder.reset();
+  m_inbox.reset();
   m_playState = {};
 }
 
@@ -114,7 +122,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     ShowMessage(kNoOutputDeviceString, kIconError);
     return false;
   }
-  if (m_playing || m_recording) {
+  if (m_playing || m_recording || m_recordRun) {
     return false;
   }
   m_countInTicks = 0;
@@ -165,7 +173,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
 }
 
 bool PlayWindowModel::PlayAll(Tick start, Tick end) {
-  if (m_playing || m_recording) {
+  if (m_playing || m_recording || m_recordRun) {
     Stop();
     return true;
   }
@@ -205,31 +213,6 @@ bool PlayWindowModel::PlaySelection(Tick /*start*/, Tick end) {
   auto grabber = std::make_shared<SelectListGetEvents>(&song->GetNoteList(), song->GetSelectList());
   const Tick first = grabber->GetStartTick();
   return Play(std::move(grabber), first, end);
-}
-
-void PlayWindowModel::Record() { QV_LOG_DEBUG("PlayWindowModel::Record: recording is not available"); }
-
-void PlayWindowModel::BeginRecording() {}
-
-void PlayWindowModel::EndRecording() {
-  StopRecording();
-  PublishStatus();
-}
-
-bool PlayWindowModel::CreatePlayer() {
-  QV_LOG_DEBUG("PlayWindowModel::CreatePlayer: step recording is not available");
-  return false;
-}
-
-void PlayWindowModel::StopRecording() {
-  if (m_recording) {
-    if (m_playState.player != nullptr) {
-      m_playState.player->SetOption2(true);
-    }
-    m_playing = false;
-    m_recording = false;
-  }
-  PublishStatus();
 }
 
 void PlayWindowModel::TogglePause() {
@@ -294,6 +277,14 @@ void PlayWindowModel::OnPlayFinished(int /*status*/, int /*value*/) {
     m_metronomeOut.reset();
   }
   CloseInputAndThru();
+  if (m_recordRun) {
+    m_recordRun = false;
+    // The idle player of step recording goes with its run, so that the
+    // next step recording can start.
+    if (!m_prepared) {
+      m_playState.player.reset();
+    }
+  }
 }
 
 void PlayWindowModel::StopTimer() {
@@ -337,10 +328,19 @@ void PlayWindowModel::CloseInputAndThru() {
       m_notifier != nullptr) {
     m_notifier->Notify(EventType::PlayFinished, 0, 0);
   }
+  if (m_inbox != nullptr) {
+    m_inbox->SetPassThrough(nullptr);
+  }
   m_thruOut.reset();
 }
 
 void PlayWindowModel::CloseDevices() {
+  if (m_playing || m_recording || m_recordRun) {
+    Stop();
+  }
+  if (m_inbox != nullptr) {
+    m_inbox->SetPassThrough(nullptr);
+  }
   for (auto* out : {&m_playOut, &m_metronomeOut, &m_thruOut}) {
     if (*out != nullptr) {
       m_devices->ResetOutput(*out);
@@ -351,6 +351,8 @@ void PlayWindowModel::CloseDevices() {
     m_devices->ResetInput(m_input);
     m_input.reset();
   }
+  m_recorder.reset();
+  HandleWaitingInput();
 }
 
 void PlayWindowModel::UpdatePlayMarkers() {

@@ -11,22 +11,37 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 
+#include "qvcleancore/notes/notebuilder.h"
+#include "qvcleancore/objects/keydetails.h"
 #include "qvcore/panes/iplaywindowmodel.h"
+#include "qvmidi/midiinputinbox.h"
 #include "qvwin32/midi/mididevicemanager.h"
+#include "qvwin32/midi/midiinputrecorder.h"
 #include "qvwin32/midi/midieventplayer.h"
 #include "qvwin32/midi/playtimer.h"
 
 namespace qv {
 
+class Filter;
 class IEventGrabber;
+class IPersistable;
+class IStave;
 class Metronome;
+class Note;
+class Stave;
 class TimeBeatConverter;
+class Track;
 
 class PlayWindowModel final : public IPlayWindowModel {
  public:
@@ -34,6 +49,9 @@ class PlayWindowModel final : public IPlayWindowModel {
   static constexpr int kNoOutputDeviceString = 432;
   static constexpr int kNoDataString = 448;
   static constexpr int kNoTimerString = 344;
+  static constexpr int kNoInputDeviceString = 438;
+  // The title of the MIDI devices' own error texts.
+  static constexpr const char* kMidiErrorTitle = "MIDI Error";
 
   PlayWindowModel(IQVCoreContext* coreContext, ModelMessageCallback message,
                   std::shared_ptr<play::IMidiDeviceManager> devices);
@@ -52,7 +70,9 @@ class PlayWindowModel final : public IPlayWindowModel {
   bool PlayStave(Tick start, Tick end) override;
   bool PlayTrack(Tick start, Tick end) override;
   bool PlaySelection(Tick start, Tick end) override;
-  // Recording is not built yet: nothing happens.
+  // Real-time recording: plays the song (or only the metronome, with an
+  // optional count-in, when the song has no notes) over the play and record
+  // markers and takes MIDI input from the record start on.
   void Record() override;
   bool GetStoppedFlag() const override { return m_stopped; }
   void SetStoppedFlag(bool stopped) override { m_stopped = stopped; }
@@ -63,8 +83,12 @@ class PlayWindowModel final : public IPlayWindowModel {
   bool IsPlaying() const override { return m_playing; }
   bool IsRecording() const override { return m_recording; }
   bool IsTimerRunning() const override { return m_timerRunning; }
+  // The record start has been reached: starts the input once per run; a
+  // failing start is told once and ends the run.
   void BeginRecording() override;
   void EndRecording() override;
+  // Step recording: an idle player and the input started; each chord played
+  // goes in at the marker, which then moves on by the current note length.
   bool CreatePlayer() override;
   void StopPlayer() override;
   void StopRecording() override;
@@ -84,6 +108,12 @@ class PlayWindowModel final : public IPlayWindowModel {
   void MidiUpdatePlayBar(int first, int second) override;
   void CloseDevices() override;
 
+  // A take is active: MIDI input goes into the song.
+  bool IsTakeActive() const { return m_take.active; }
+  // Reports of the input device waiting for the user-interface thread are
+  // handled now (they are otherwise handled when its window messages are
+  // pumped).
+  void HandleWaitingInput();
   // A copy of the input handle; empty when none is held.
   std::shared_ptr<play::SharedMidiInHandle> GetInputHandle() const { return m_input; }
   // Carries the player's reports to the frame window as posted messages;
@@ -103,7 +133,36 @@ class PlayWindowModel final : public IPlayWindowModel {
   void OpenMetronome(bool countIn);
   void CachePatches();
   void ShowMessage(const ModelMessage& message, int icon);
+  void ShowMidiError(const std::string& text);
   void PublishStatus();
+
+  // Recording.
+  bool RecordWithPlayback();
+  void RecordIntoEmptySong();
+  std::shared_ptr<play::SharedMidiInHandle> OpenRecorder();
+  int StartRecorderInput();
+  void BeginTake();
+  void FinishTake();
+  // On the user-interface thread, in the order the device reported them.
+  void HandleInputReport(const MidiInputReport& report);
+  void OnMidiInputData(std::uint32_t message, std::uint32_t timeStamp);
+  // One note-on or note-off through the take's builder (live, or replayed
+  // from the speed-record queue).
+  void HandleNote(Tick tick, int key, const SpelledPitch& pitch, std::uint8_t velocity, std::uint16_t patch,
+                  std::uint8_t channel, std::uint8_t kind);
+  void FileRecordedNote(const std::shared_ptr<Note>& note);
+  // Files a controller, channel-pressure or pitch-wheel event of the take.
+  void FileRecordedEvent(const std::shared_ptr<IPersistable>& event);
+  // Opens the take's undo step before its first change.
+  void OpenTakeOperation();
+  // The marker's tick (0 when unset) and stave: where step recording puts
+  // what it takes.
+  Tick StepTick() const;
+  std::shared_ptr<Stave> StepStave() const;
+  void MoveStepMarker(Tick tick);
+  // The tick the input has reached now (the stop time of the take).
+  Tick TakeStopTick();
+  void RefreshAfterTake();
 
   IQVContext* m_context = nullptr;
   IQVCoreContext* m_core;
@@ -131,6 +190,54 @@ class PlayWindowModel final : public IPlayWindowModel {
   std::int32_t m_startTime = 0;
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ModelMessageCallback m_message;
+
+  // A recording run (Record or CreatePlayer) is under way: the input starts
+  // at most once in it.
+  bool m_recordRun = false;
+  bool m_inputStartFailed = false;
+  std::unique_ptr<play::IMidiInputRecorder> m_recorder;
+  // A notes-on entry of the speed-record queue.
+  struct QueuedNote {
+    std::uint8_t status = 0;
+    std::uint8_t value = 0;
+    Tick tick = 0;
+    int key = 0;
+    SpelledPitch pitch;
+    std::uint16_t patch = 0;
+  };
+  // The take: what goes into the song between the start and the stop of
+  // the input.
+  struct Take {
+    bool active = false;
+    bool speedRecord = false;
+    bool stepMode = false;
+    std::unique_ptr<INoteBuilder> builder;
+    std::uint64_t noteState = 0;
+    Tick eventTick = 0;
+    std::unique_ptr<TimeBeatConverter> converter;
+    NoteBuilderTracks tracks = NoteBuilderTracks(1);
+    NoteBuilderStaves staves = NoteBuilderStaves(1);
+    const Filter* filter = nullptr;
+    std::deque<QueuedNote> queue;
+    // Keys (key, channel) sounding, with the spelling of their note-on:
+    // the stop closes them.
+    std::multimap<std::pair<int, int>, SpelledPitch> sounding;
+    bool operationOpen = false;
+    // Step recording: the chord under way has its undo step.
+    bool chordOpen = false;
+    bool lockedTrackLogged = false;
+    std::chrono::steady_clock::time_point inputStart{};
+    bool inputStarted = false;
+    int notesAdded = 0;
+    int eventsAdded = 0;
+  };
+  Take m_take;
+  std::int16_t m_recordPatch = -1;
+  bool m_finishingTake = false;
+  // The owner's windows may be going: a take ending now redraws nothing.
+  bool m_destroying = false;
+  // Last: the callback thread's reports reach the members above through it.
+  std::unique_ptr<MidiInputInbox> m_inbox;
 };
 
 }  // namespace qv

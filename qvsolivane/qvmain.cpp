@@ -40,6 +40,7 @@
 #include "qvwin32/file_dialog_svc.h"
 #include "qvwin32/gdicanvas.h"
 #include "qvwin32/midi/noteplayer.h"
+#include "qvwin32/midi/software_midi_in.h"
 #include "qvwin32/midi/software_midi_out.h"
 #include "qvwin32/mididevices.h"
 #include "qvwin32/os_service.h"
@@ -281,6 +282,10 @@ void QVApp::InitMainWindow() {
   if (debug::IsFlagSet(win::kSoftwareMidiOutFlag)) {
     win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiOutput(win::RealWinmmMidiDeviceFunctions()));
     QV_LOG_INFO("MIDI output: {} (debug flag {})", win::kSoftwareMidiOutName, win::kSoftwareMidiOutFlag);
+  }
+  if (debug::IsFlagSet(win::kSoftwareMidiInFlag)) {
+    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiInput(win::Winmm()));
+    QV_LOG_INFO("MIDI input: {} (debug flag {})", win::kSoftwareMidiInName, win::kSoftwareMidiInFlag);
   }
   if (DisplayList* list = m_context->GetDisplayList()) {
     list->SetPlatform(program::MakeDisplayListPlatform());

@@ -1,0 +1,740 @@
+// Recording of the play-window model: real-time recording with the song or
+// the metronome playing, step recording, and the take that turns MIDI input
+// into notes and events of the song. The input device reports on its own
+// thread; every report is handled here on the user-interface thread, in
+// arrival order (MidiInputInbox).
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <utility>
+
+#include "common/log.h"
+#include "qvcleancore/constants.h"
+#include "qvcleancore/context/current_tool_properties.h"
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/metronome/metronome.h"
+#include "qvcleancore/notes/note.h"
+#include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/eventgrabber.h"
+#include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/listutils.h"
+#include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/song/track.h"
+#include "qvcleancore/symbols/filter.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/page/pagewindow.h"
+#include "qvcore/page/positionstate.h"
+#include "qvcore/tools/imusictool.h"
+#include "qvmidi/playwindowmodel.h"
+#include "qvwin32/midi/player.h"
+#include "qvwin32/winmm_midi_functions.h"
+
+namespace qv {
+
+namespace play_record {
+
+constexpr int kButtonsOk = 0;
+constexpr int kIconError = 3;
+
+// Bits of Play.UsePatchCaches.
+constexpr int kCacheBeforeRecordingWithPlayback = 1 << 3;
+constexpr int kCacheBeforeRecordingIntoEmptySong = 1 << 5;
+// Bit of Metronome.Mode: the metronome clicks while recording.
+constexpr int kMetronomeWhileRecording = 1 << 0;
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kPolyAfterTouch = 0xA0;
+constexpr std::uint8_t kController = 0xB0;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kChannelPressure = 0xD0;
+constexpr std::uint8_t kPitchWheel = 0xE0;
+constexpr std::uint8_t kSystem = 0xF0;
+constexpr int kChannelVolume = 7;
+constexpr std::uint8_t kTrackChannel = 255;
+
+// The names of the take's undo steps.
+constexpr const char* kRecordOperation = "record";
+constexpr const char* kStepRecordOperation = "step record";
+constexpr const char* kAddNoteOperation = "add note";
+
+std::int32_t RecordDeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(setting); }
+
+// The markers of a recording run. An unplaced start marker counts as the
+// song's start (the record-from marker as the play-from one), an unplaced
+// end marker as no end.
+struct RecordRange {
+  Tick recordFrom = 0;
+  Tick recordTo = -1;
+  Tick playFrom = 0;
+  Tick playTo = -1;
+};
+
+RecordRange ReadRecordRange(const ISong& song) {
+  RecordRange range;
+  if (const PlayMarkerSet* markers = song.GetPlayMarkers()) {
+    range.playFrom = std::max<Tick>(0, markers->GetPlayFrom());
+    range.recordFrom = markers->GetRecordFrom() < 0 ? range.playFrom : markers->GetRecordFrom();
+    range.recordTo = markers->GetRecordTo();
+    range.playTo = markers->GetPlayTo();
+  }
+  return range;
+}
+
+}  // namespace play_record
+
+void PlayWindowModel::ShowMidiError(const std::string& text) {
+  if (m_message) {
+    m_message(text, kMidiErrorTitle, play_record::kButtonsOk, play_record::kIconError);
+  }
+}
+
+void PlayWindowModel::Record() {
+  using namespace play_record;
+  if (m_context == nullptr) {
+    return;
+  }
+  if (const auto tool = m_core != nullptr ? m_core->GetCurrentMusicTool() : nullptr;
+      tool != nullptr && tool->GetNotePlayer() != nullptr) {
+    tool->ClearNotePlayer();
+  }
+  m_refreshRequested = false;
+  const auto song = m_context->GetSong();
+  if (song == nullptr) {
+    return;
+  }
+  const auto& countInputs = win::Winmm().inGetNumDevs;
+  if (!countInputs || countInputs() == 0) {
+    ShowMessage(kNoInputDeviceString, kIconError);
+    return;
+  }
+  const ControlFlags& flags = m_context->GetControlFlags();
+  const bool hasNotes = song->CountObjectsOfType(ObjectType::Note) != 0;
+  const bool outputNeeded = flags.passThrough || (flags.metronomeMode & kMetronomeWhileRecording) != 0 || hasNotes;
+  const auto& countOutputs = win::Winmm().outGetNumDevs;
+  if (outputNeeded && (!countOutputs || countOutputs() == 0)) {
+    ShowMessage(kNoOutputDeviceString, kIconError);
+    return;
+  }
+  if (m_playing || m_recording || m_recordRun) {
+    return;
+  }
+  PreparePlayer();
+  m_countInTicks = 0;
+  m_inputStartFailed = false;
+  m_playState.player->SetRecordingStarted(false);
+  m_playState.player->SetOption2(false);
+  m_recordRun = true;
+  if (hasNotes) {
+    RecordWithPlayback();
+  } else {
+    RecordIntoEmptySong();
+  }
+}
+
+bool PlayWindowModel::RecordWithPlayback() {
+  using namespace play_record;
+  const auto song = m_context->GetSong();
+  const ControlFlags& flags = m_context->GetControlFlags();
+  const RecordRange range = ReadRecordRange(*song);
+  const Tick start = std::min(range.playFrom, range.recordFrom);
+  const Tick end = std::max(range.recordTo, range.playTo);
+  TimeBeatConverter times(m_context, &song->GetGlobalsList(), 0);
+  const int startTime = times.GetTime(start, false);
+  m_startTick = start;
+  m_startTime = startTime;
+  play::IPlayer& player = *m_playState.player;
+  player.SetOption1(0);
+  player.SetStopTick(start < end ? times.GetTime(end, false) - startTime : 0);
+  player.SetRecordStart(times.GetTime(range.recordFrom, false) - startTime);
+  player.SetRecordEnd(range.recordFrom < range.recordTo ? times.GetTime(range.recordTo, false) - startTime : 0);
+  int openResult = MMSYSERR_NOERROR;
+  if (OpenOutput(&openResult) == nullptr) {
+    ShowMessage(m_devices->GetErrorText(openResult), kIconError);
+    Stop();
+    return false;
+  }
+  if ((flags.usePatchCaches & kCacheBeforeRecordingWithPlayback) != 0) {
+    CachePatches();
+  }
+  if ((flags.metronomeMode & kMetronomeWhileRecording) != 0) {
+    OpenMetronome(false);
+  }
+  const auto& filters = m_core->GetFilters();
+  const auto playFilter = filters.find(FilterKind::Play);
+  // An end of 0 plays to the song's end; the run then records until stopped.
+  player.Start(m_core, std::make_shared<TrackListEventGrabber>(&song->GetNoteList()), m_playOut, m_metronomeOut,
+               m_timerSettings.intervalMs, start, std::max<Tick>(end, 0),
+               playFilter != filters.end() ? &playFilter->second : nullptr, true, true, m_metronome.get());
+  if (OpenRecorder() == nullptr) {
+    Stop();
+    return false;
+  }
+  if (!StartTimer()) {
+    ShowMessage(kNoTimerString, kIconError);
+    Stop();
+    return false;
+  }
+  m_playing = true;
+  PublishStatus();
+  return true;
+}
+
+void PlayWindowModel::RecordIntoEmptySong() {
+  using namespace play_record;
+  const auto song = m_context->GetSong();
+  const ControlFlags& flags = m_context->GetControlFlags();
+  const RecordRange range = ReadRecordRange(*song);
+  const Tick start = std::min(range.recordFrom, range.playFrom);
+  const Tick end = std::max(range.recordTo, range.playTo);
+  TimeBeatConverter times(m_context, &song->GetGlobalsList(), 0);
+  const int startTime = times.GetTime(start, false);
+  m_startTick = start;
+  m_startTime = startTime;
+  const auto& filters = m_core->GetFilters();
+  const auto playFilter = filters.find(FilterKind::Play);
+  const Filter* filter = playFilter != filters.end() ? &playFilter->second : nullptr;
+  auto grabber = std::make_shared<TrackListEventGrabber>(&song->GetNoteList());
+  play::IPlayer& player = *m_playState.player;
+  const bool metronome = (flags.metronomeMode & kMetronomeWhileRecording) != 0;
+  if (metronome) {
+    if ((flags.usePatchCaches & kCacheBeforeRecordingIntoEmptySong) != 0) {
+      CachePatches();
+    }
+    // Count-in bars only when recording starts with the run.
+    OpenMetronome(range.recordFrom <= start);
+  }
+  player.Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
+               std::max<Tick>(end, 0), filter, metronome, true, m_metronome.get());
+  if (OpenRecorder() == nullptr) {
+    Stop();
+    PublishStatus();
+    return;
+  }
+  int stopTime = 0;
+  if (start < range.recordFrom) {
+    player.SetRecordStart(times.GetTime(range.recordFrom, false) - startTime);
+    player.SetRecordEnd(range.recordFrom < range.recordTo ? times.GetTime(range.recordTo, false) - startTime : 0);
+    player.SetOption1(0);
+    stopTime = start < end ? times.GetTime(end, false) - startTime : 0;
+  } else {
+    player.SetOption1(0);
+    player.SetRecordStart(0);
+    const int countInBars = m_context->GetConfig()->GetInt("Metronome.CountIn", 0);
+    if (m_metronome != nullptr && countInBars > 0) {
+      const int barLength = GetBarLengthAtTick(song->GetGlobalsList(), range.recordFrom,
+                                               m_context->GetCrotchetDuration(), flags.defaultNumerator,
+                                               flags.defaultDenominator);
+      m_countInTicks = countInBars * barLength;
+      player.SetRecordStart(times.GetTime(m_countInTicks, false));
+    }
+    const int recordStart = player.GetRecordStart();
+    player.SetRecordEnd(range.recordFrom < range.recordTo
+                            ? recordStart + times.GetTime(range.recordTo, false) - startTime
+                            : 0);
+    stopTime = start < end ? recordStart + times.GetTime(end, false) - startTime : 0;
+  }
+  player.SetStopTick(stopTime);
+  if (!StartTimer()) {
+    Stop();
+  }
+  PublishStatus();
+}
+
+std::shared_ptr<play::SharedMidiInHandle> PlayWindowModel::OpenRecorder() {
+  if (m_context == nullptr) {
+    return nullptr;
+  }
+  const ControlFlags& flags = m_context->GetControlFlags();
+  if (m_recorder == nullptr) {
+    const RecordBufferSettings& buffers = m_core->GetRecordBuffer();
+    m_recorder = play::CreateMidiInputRecorder(
+        play_record::RecordDeviceId(flags.recorderDevice), static_cast<std::uint32_t>(std::max(0, buffers.noOfBuffers)),
+        static_cast<std::uint64_t>(std::max(0, buffers.sizeOfBuffer)), m_inbox->Deliverer());
+    if (!m_recorder->Open()) {
+      const std::string text = m_recorder->GetErrorText();
+      m_recorder.reset();
+      ShowMidiError(text);
+    }
+  }
+  if (m_recorder != nullptr && !m_take.active) {
+    BeginTake();
+  }
+  m_input = m_recorder != nullptr ? m_recorder->GetInputHandle() : nullptr;
+  if (m_input != nullptr && flags.passThrough && m_thruOut == nullptr) {
+    m_thruOut = m_devices->OpenOutputDevice(
+        play_record::RecordDeviceId(flags.allMidiOutput ? flags.playerDevice : flags.passThroughDevice));
+    m_inbox->SetPassThrough(m_thruOut);
+  }
+  return m_input;
+}
+
+void PlayWindowModel::BeginRecording() {
+  // The player repeats its report until the input has started; after a
+  // failed start, or outside a recording run, the reports change nothing.
+  if (m_recordRun && !m_recording && !m_inputStartFailed) {
+    StartRecorderInput();
+  }
+  PublishStatus();
+}
+
+int PlayWindowModel::StartRecorderInput() {
+  OpenRecorder();
+  if (m_recording) {
+    return MMSYSERR_NOERROR;
+  }
+  const int code = m_recorder != nullptr ? m_recorder->Start() : MMSYSERR_ERROR;
+  if (code == MMSYSERR_NOERROR) {
+    if (m_playState.player != nullptr) {
+      m_playState.player->SetRecordingStarted(true);
+    }
+    m_recording = true;
+    m_take.inputStart = std::chrono::steady_clock::now();
+    m_take.inputStarted = true;
+    PublishStatus();
+    return code;
+  }
+  // Told once: the run ends before the message shows, so the reports the
+  // player has queued meanwhile find no run.
+  m_inputStartFailed = true;
+  const std::string text = m_devices->GetErrorText(code);
+  QV_LOG_ERROR("MIDI input did not start: {}", text);
+  Stop();
+  ShowMidiError(text);
+  return code;
+}
+
+void PlayWindowModel::EndRecording() {
+  StopRecording();
+  PublishStatus();
+}
+
+void PlayWindowModel::StopRecording() {
+  if (m_recording) {
+    if (m_playState.player != nullptr) {
+      m_playState.player->SetOption2(true);
+    }
+    const int code = m_recorder != nullptr ? m_recorder->Stop() : MMSYSERR_ERROR;
+    m_playing = false;
+    m_recording = false;
+    if (m_recorder == nullptr || code != MMSYSERR_NOERROR) {
+      ShowMidiError(m_devices->GetErrorText(code));
+    }
+  }
+  if (m_take.active) {
+    // What arrived before the stop still belongs to the take.
+    HandleWaitingInput();
+    FinishTake();
+  }
+  PublishStatus();
+}
+
+bool PlayWindowModel::CreatePlayer() {
+  if (m_recording || m_playing || m_recordRun || m_context == nullptr) {
+    return false;
+  }
+  m_countInTicks = 0;
+  if (m_playState.player != nullptr) {
+    return false;
+  }
+  const auto& countInputs = win::Winmm().inGetNumDevs;
+  if (!countInputs || countInputs() == 0) {
+    ShowMessage(kNoInputDeviceString, play_record::kIconError);
+    return false;
+  }
+  // As PreparePlayer makes them, but not marked prepared: the idle player
+  // stays when the step recording stops.
+  PreparePlayer();
+  m_prepared = false;
+  m_playTimeConverter.reset();
+  m_playState.timer = play::MakePlayTimer(m_timerSettings);
+  m_playState.player->StartIdle(m_core);
+  m_recordRun = true;
+  m_inputStartFailed = false;
+  OpenRecorder();
+  if (StartRecorderInput() == MMSYSERR_NOERROR) {
+    PublishStatus();
+    return true;
+  }
+  return false;
+}
+
+void PlayWindowModel::BeginTake() {
+  using namespace play_record;
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song == nullptr) {
+    return;
+  }
+  m_take = Take{};
+  const RecordRange range = ReadRecordRange(*song);
+  m_take.stepMode = m_core->GetEditorValue() == 1;
+  m_take.converter = std::make_unique<TimeBeatConverter>(m_context, &song->GetGlobalsList(), range.recordFrom);
+  const auto& filters = m_core->GetFilters();
+  const auto recordFilter = filters.find(FilterKind::Record);
+  m_take.filter = recordFilter != filters.end() ? &recordFilter->second : nullptr;
+  std::shared_ptr<Track> track = song->GetCurrentTrack().lock();
+  if (track == nullptr && !song->GetTracks().empty()) {
+    track = song->GetTracks().front();
+  }
+  m_take.tracks[0] = track;
+  std::shared_ptr<Stave> stave = StepStave();
+  if (stave == nullptr && !song->GetStaves().empty()) {
+    stave = song->GetStaves().front();
+  }
+  m_take.staves[0] = stave;
+  if (track == nullptr || stave == nullptr) {
+    // A song without a track or stave has nowhere to put what is played.
+    QV_LOG_WARN("recording: the song has no {} to record into; the input is not recorded",
+                track == nullptr ? "track" : "stave");
+    m_take = Take{};
+    return;
+  }
+  m_take.speedRecord = !m_take.stepMode && m_context->GetConfig()->GetBool("Record.SpeedRecord", false);
+  if (!m_take.speedRecord) {
+    m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
+  }
+  m_take.active = true;
+  QV_LOG_DEBUG("take begins: {} recording on track '{}'", m_take.stepMode ? "step" : "real-time",
+               track != nullptr ? track->GetTrackName() : std::string());
+}
+
+void PlayWindowModel::OpenTakeOperation() {
+  if (m_take.operationOpen) {
+    return;
+  }
+  if (const auto song = m_context->GetSong()) {
+    song->StartNewOperation(m_take.stepMode ? play_record::kStepRecordOperation : play_record::kRecordOperation, 1);
+  }
+  m_take.operationOpen = true;
+}
+
+Tick PlayWindowModel::StepTick() const {
+  IStateFactory* states = m_core != nullptr ? m_core->GetStateFactory() : nullptr;
+  const Tick tick = states != nullptr ? states->GetState().m_marker.GetTick() : 0;
+  return std::max<Tick>(tick, 0);
+}
+
+std::shared_ptr<Stave> PlayWindowModel::StepStave() const {
+  IStateFactory* states = m_core != nullptr ? m_core->GetStateFactory() : nullptr;
+  return states != nullptr ? states->GetState().m_marker.GetStave() : nullptr;
+}
+
+void PlayWindowModel::MoveStepMarker(Tick tick) {
+  IStateFactory* states = m_core != nullptr ? m_core->GetStateFactory() : nullptr;
+  if (states == nullptr) {
+    return;
+  }
+  PositionState& state = states->GetState();
+  const ScorePos marker = state.m_marker;
+  std::shared_ptr<Stave> stave = marker.GetStave();
+  if (stave == nullptr) {
+    stave = std::dynamic_pointer_cast<Stave>(m_take.staves[0]);
+  }
+  const ScorePos moved(tick, marker.GetRuler(), stave, marker.GetPitch());
+  // The page draws the marker where it now stands; beyond the song's end
+  // (where the page cannot show it yet) the position moves all the same.
+  if (PageWindow* page = m_core->GetPageWindow(); page != nullptr && page->GetPeer() != nullptr) {
+    page->MoveMarkerToScoreCoord(moved);
+  }
+  if (state.m_marker.GetTick() != tick) {
+    state.SetMarker(moved);
+  }
+}
+
+void PlayWindowModel::HandleWaitingInput() {
+  if (m_inbox != nullptr) {
+    m_inbox->Drain();
+  }
+}
+
+void PlayWindowModel::HandleInputReport(const MidiInputReport& report) {
+  switch (report.kind) {
+    case play::MidiInputMessage::Close:
+      // The device went away under the take.
+      if (m_take.active) {
+        FinishTake();
+      }
+      break;
+    case play::MidiInputMessage::Data:
+      OnMidiInputData(static_cast<std::uint32_t>(report.first), static_cast<std::uint32_t>(report.second));
+      break;
+    default:
+      // The opening report comes before the take begins; system-exclusive
+      // data and errors are not recorded.
+      break;
+  }
+}
+
+void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeStamp) {
+  using namespace play_record;
+  if (!m_take.active || (m_take.builder == nullptr && !m_take.speedRecord) || m_take.converter == nullptr) {
+    return;
+  }
+  // Masked before use: the bytes come from the device.
+  const auto status = static_cast<std::uint8_t>(message & 0xFF);
+  if (status < kNoteOff || status >= kSystem) {
+    return;
+  }
+  const std::uint8_t kind = status & 0xF0;
+  const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+  const int first = static_cast<int>((message >> 8) & 0x7F);
+  const bool twoBytes = kind != kProgramChange && kind != kChannelPressure;
+  const auto second = static_cast<std::uint8_t>(twoBytes ? (message >> 16) & 0x7F : 0);
+  const Tick eventTick = m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(timeStamp, INT_MAX)), false);
+  m_take.eventTick = eventTick;
+
+  const std::shared_ptr<Track>& track = m_take.tracks[0];
+  if (track != nullptr && !track->IsEditable()) {
+    if (!m_take.lockedTrackLogged) {
+      QV_LOG_WARN("recording: track '{}' is locked, the input is not recorded", track->GetTrackName());
+      m_take.lockedTrackLogged = true;
+    }
+    return;
+  }
+  const Filter* filter = m_take.filter;
+  const bool placeTest = filter == nullptr || (filter->AllowsTrackContent() && filter->AllowsStaveContent());
+  const auto allows = [filter](std::size_t flag) { return filter == nullptr || filter->Has(flag); };
+  const Tick placedTick = m_take.stepMode ? StepTick() : eventTick;
+  const KeySigDetails recordKey;
+  const auto song = m_context->GetSong();
+  if (song == nullptr) {
+    return;
+  }
+  switch (kind) {
+    case kNoteOff:
+    case kNoteOn: {
+      if (!placeTest || !allows(kFilterNoteOnOff)) {
+        return;
+      }
+      const SpelledPitch pitch = recordKey.GetNotePitch(first);
+      const auto patch = static_cast<std::uint16_t>(m_recordPatch);
+      if (m_take.speedRecord) {
+        m_take.queue.push_back(QueuedNote{kind, second, eventTick, first, pitch, patch});
+      } else {
+        HandleNote(eventTick, first, pitch, second, patch, channel, kind);
+      }
+      return;
+    }
+    case kPolyAfterTouch: {
+      if (!placeTest || !allows(kFilterNoteOnOff) || !allows(kFilterAfterTouch)) {
+        return;
+      }
+      const SpelledPitch pitch = recordKey.GetNotePitch(first);
+      if (m_take.speedRecord) {
+        m_take.queue.push_back(QueuedNote{kind, second, placedTick, first, pitch, 0});
+      } else if (m_take.builder != nullptr) {
+        m_take.builder->AddAfterTouch(m_context, placedTick, first, pitch.step, channel, second);
+      }
+      return;
+    }
+    case kController: {
+      if (filter != nullptr && !filter->GetControlChanges().test(static_cast<std::size_t>(first))) {
+        return;
+      }
+      if (first == kChannelVolume) {
+        if (track != nullptr && track->GetVelocity() != second) {
+          if (m_take.stepMode) {
+            song->StartNewOperation(kStepRecordOperation, 1);
+          } else {
+            OpenTakeOperation();
+          }
+          track->SetVelocity(second);
+        }
+        return;
+      }
+      FileRecordedEvent(std::make_shared<Event>(m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                                track, m_take.staves[0], placedTick, channel, kind,
+                                                EventImpl::Data{static_cast<std::uint8_t>(first), second}));
+      return;
+    }
+    case kProgramChange: {
+      if (!placeTest || !allows(kFilterPatch)) {
+        return;
+      }
+      const IQVContext::RecordPatchList patches = m_context->GetRecordPatchList();
+      if (static_cast<std::size_t>(first) < patches.size()) {
+        m_recordPatch = static_cast<std::int16_t>(patches[static_cast<std::size_t>(first)] & 0xFFFF);
+      }
+      return;
+    }
+    case kChannelPressure: {
+      if (!placeTest || !allows(kFilterChannelPressure)) {
+        return;
+      }
+      FileRecordedEvent(std::make_shared<ChannelPressure>(
+          m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(), track, m_take.staves[0], placedTick,
+          channel, kind, EventImpl::Data{static_cast<std::uint8_t>(first)}));
+      return;
+    }
+    case kPitchWheel: {
+      if (!placeTest || !allows(kFilterPitchBend)) {
+        return;
+      }
+      FileRecordedEvent(std::make_shared<PitchWheel>(m_context, song, m_context->GetNotifier(),
+                                                     m_context->GetUndoManager(), track, m_take.staves[0], placedTick,
+                                                     channel, kind,
+                                                     EventImpl::Data{static_cast<std::uint8_t>(first), second}));
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void PlayWindowModel::FileRecordedEvent(const std::shared_ptr<IPersistable>& event) {
+  const auto song = m_context->GetSong();
+  INotifier* notifier = m_context->GetNotifier();
+  IUndoManager* undo = m_context->GetUndoManager();
+  if (song == nullptr || notifier == nullptr || undo == nullptr) {
+    return;
+  }
+  if (m_take.stepMode) {
+    song->StartNewOperation(play_record::kStepRecordOperation, 1);
+  } else {
+    OpenTakeOperation();
+  }
+  bl::ListUtils::AddWithId(song->GetNoteList(), *notifier, *undo, event);
+  ++m_take.eventsAdded;
+}
+
+void PlayWindowModel::HandleNote(Tick tick, int key, const SpelledPitch& pitch, std::uint8_t velocity,
+                                 std::uint16_t patch, std::uint8_t channel, std::uint8_t kind) {
+  using namespace play_record;
+  if (m_take.builder == nullptr) {
+    return;
+  }
+  if (m_take.stepMode) {
+    // Where the marker stands now.
+    if (auto stave = StepStave()) {
+      m_take.staves[0] = std::move(stave);
+    }
+  }
+  const NoteBuildResult result = m_take.builder->AddNote(
+      tick, key, pitch.step, velocity, patch, channel, kind, 0, static_cast<int>(pitch.accidental),
+      &m_take.noteState, m_context->GetDisplayIni().allowDoubleDottedNotes == 1, m_take.stepMode ? 1 : 0, 1);
+  if (result.status != NoteBuildStatus::Done) {
+    return;
+  }
+  const std::pair<int, int> sounding{key, channel & 0x0F};
+  if (result.note == nullptr) {
+    m_take.sounding.emplace(sounding, pitch);
+    return;
+  }
+  if (const auto found = m_take.sounding.find(sounding); found != m_take.sounding.end()) {
+    m_take.sounding.erase(found);
+  }
+  FileRecordedNote(result.note);
+}
+
+void PlayWindowModel::FileRecordedNote(const std::shared_ptr<Note>& note) {
+  using namespace play_record;
+  const auto song = m_context->GetSong();
+  if (song == nullptr) {
+    return;
+  }
+  const Tick stepTick = StepTick();
+  if (m_take.stepMode) {
+    // One undo step for each chord.
+    if (!m_take.chordOpen) {
+      song->StartNewOperation(kAddNoteOperation, 1);
+      m_take.chordOpen = true;
+    }
+    // Not yet filed: the tick is only stored.
+    note->SetTickValue(stepTick);
+  } else {
+    OpenTakeOperation();
+  }
+  song->AddToList(note);
+  ++m_take.notesAdded;
+  if (m_context->GetControlFlags().useDodgyChannelFix && !song->GetTracks().empty() &&
+      note->GetChannel() != kTrackChannel) {
+    song->GetTracks().front()->SetChannel(note->GetChannel());
+  }
+  if (m_take.stepMode && m_take.builder->GetOpenNoteCount() == 0) {
+    // The chord is complete: the marker moves on by the note length.
+    m_take.chordOpen = false;
+    MoveStepMarker(stepTick + m_context->GetCurrentToolProperties().GetDuration());
+  }
+}
+
+Tick PlayWindowModel::TakeStopTick() {
+  Tick tick = m_take.eventTick;
+  if (m_take.inputStarted && m_take.converter != nullptr) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               m_take.inputStart)
+                             .count();
+    tick = std::max(tick, m_take.converter->GetTick(static_cast<int>(std::min<std::int64_t>(elapsed, INT_MAX)), false));
+  }
+  return tick;
+}
+
+void PlayWindowModel::FinishTake() {
+  using namespace play_record;
+  if (m_finishingTake || !m_take.active) {
+    return;
+  }
+  m_finishingTake = true;
+  m_take.active = false;
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (song != nullptr) {
+    const Tick stopTick = TakeStopTick();
+    if (m_take.speedRecord) {
+      m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
+      while (!m_take.queue.empty()) {
+        const QueuedNote entry = m_take.queue.front();
+        m_take.queue.pop_front();
+        const auto channel = static_cast<std::uint8_t>(entry.status & 0x0F);
+        const std::uint8_t kind = entry.status & 0xF0;
+        if (kind == kPolyAfterTouch) {
+          m_take.builder->AddAfterTouch(m_context, entry.tick, entry.key, entry.pitch.step, channel, entry.value);
+        } else {
+          HandleNote(entry.tick, entry.key, entry.pitch, entry.value, entry.patch, channel, kind);
+        }
+      }
+    }
+    // A note whose note-off never came (the take stopped, the device went)
+    // ends at the stop.
+    while (!m_take.sounding.empty() && m_take.builder != nullptr) {
+      const auto [keyAndChannel, pitch] = *m_take.sounding.begin();
+      const std::size_t before = m_take.sounding.size();
+      HandleNote(stopTick, keyAndChannel.first, pitch, 0, static_cast<std::uint16_t>(m_recordPatch),
+                 static_cast<std::uint8_t>(keyAndChannel.second), kNoteOff);
+      if (m_take.sounding.size() == before) {
+        m_take.sounding.erase(m_take.sounding.begin());
+      }
+    }
+  }
+  const bool changed = m_take.operationOpen || m_take.stepMode;
+  QV_LOG_INFO("take ends: {} notes and {} events recorded", m_take.notesAdded, m_take.eventsAdded);
+  m_take = Take{};
+  if (changed) {
+    RefreshAfterTake();
+  }
+  m_finishingTake = false;
+}
+
+void PlayWindowModel::RefreshAfterTake() {
+  if (m_destroying) {
+    return;
+  }
+  auto* frame = m_core != nullptr ? dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow()) : nullptr;
+  if (frame == nullptr) {
+    return;
+  }
+  // Laid out again and drawn: the take may have changed every bar it played.
+  frame->SetRelayout();
+  frame->RepaintPage();
+  if (const auto song = m_context->GetSong()) {
+    frame->RefreshPlayer(song->GetHighestNoteTick());
+  }
+}
+
+}  // namespace qv

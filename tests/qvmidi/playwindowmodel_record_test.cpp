@@ -1,0 +1,414 @@
+// Recording through the play-window model on scripted winmm: the input
+// device's reports come from a thread of the table's own, as a driver's do,
+// and reach the song only once this (the user-interface) thread pumps its
+// window messages. The play timer's first tick is a minute off, so the test
+// plays the player's part itself (the record start report).
+
+#include "qvmidi/playwindowmodel.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "file/io/file_io.h"
+#include "qvcleancore/notes/note_types.h"
+#include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/symbols/filter.h"
+#include "qvcore/page/positionstate.h"
+#include "qvwin32/midi/player.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcleancore/song/song_ops_fixture.h"
+#include "tests/support/recording_subscriber.h"
+#include "tests/support/scripted_winmm.h"
+#include "tests/support/temp_folder.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Told {
+  std::string text;
+  std::string caption;
+  int icon;
+  friend bool operator==(const Told&, const Told&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Told& t) {
+    return os << '"' << t.text << "\" / " << t.caption << " / " << t.icon;
+  }
+};
+
+// Start, pitch, accidental, length, patch and velocity of a note.
+using NoteFacts = std::tuple<Tick, NotePitch, int, Tick, int, int>;
+
+DWORD Short(int status, int first, int second = 0) {
+  return static_cast<DWORD>(status | (first << 8) | (second << 16));
+}
+
+class RecordingTest : public test::SongOpsFixture {
+ protected:
+  static constexpr Tick kMsPerCrotchet = 500;
+
+  RecordingTest() {
+    // 120 crotchets a minute: a crotchet (480 ticks) lasts 500 ms.
+    m_context.config->SetInt("Defaults.Tempo", 120);
+    m_context.config->SetInt("Play.TimerStartDelayMS", 60000);
+    m_context.config->SetInt("Defaults.TimeSig.Numerator", 4);
+    m_context.config->SetInt("Defaults.TimeSig.Denominator", 4);
+    m_context.ReloadControlFlags();
+    m_context.recordBuffer = {2, 1024};
+    m_context.stateFactory = &m_states;
+    m_env.song->SetCurrentTrack(m_track);
+    m_states.GetState().SetMarker(ScorePos(0, nullptr, m_stave, 35));
+  }
+  ~RecordingTest() override {
+    m_model.reset();
+    EXPECT_EQ(m_winmm.OpenOutputs(), 0);
+    EXPECT_EQ(m_winmm.OpenInputs(), 0);
+  }
+
+  PlayWindowModel& Model() {
+    if (m_model == nullptr) {
+      m_context.ReloadControlFlags();
+      m_model = std::make_unique<PlayWindowModel>(
+          &m_context,
+          [this](const ModelMessage& message, const std::string& caption, int, int icon) {
+            m_told.push_back({std::holds_alternative<int>(message) ? std::to_string(std::get<int>(message))
+                                                                   : std::get<std::string>(message),
+                              caption, icon});
+          },
+          play::CreateMidiDeviceManager());
+      m_model->SetContext(&m_context, &m_env.notifier);
+    }
+    return *m_model;
+  }
+  // What the user-interface thread does between other messages.
+  static void Pump() {
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageA(&message);
+    }
+  }
+  // The device reports the messages (each at its time in milliseconds since
+  // the input started) from its own thread; then this thread pumps.
+  void Play(const std::vector<std::pair<DWORD, DWORD>>& messages) {
+    std::vector<test::ScriptedWinmm::InputReport> reports;
+    for (const auto& [time, message] : messages) {
+      reports.push_back({MIM_DATA, message, time});
+    }
+    m_winmm.DeliverInput(0, reports);
+    EXPECT_EQ(::GetCurrentThreadId(), m_uiThread);
+    Pump();
+  }
+  // The record run has reached the record start (the frame calls this on
+  // the player's report).
+  void ReachRecordStart() {
+    Model().BeginRecording();
+    ASSERT_TRUE(m_model->IsRecording());
+  }
+  std::vector<NoteFacts> Notes() const {
+    std::vector<NoteFacts> notes;
+    for (const auto& [key, object] : m_env.song->GetNoteList()) {
+      if (const auto note = std::dynamic_pointer_cast<Note>(object)) {
+        notes.emplace_back(note->GetTick(), note->GetPitch(), static_cast<int>(note->GetAccidental().accidental),
+                           note->GetDuration(), note->GetPatch(), note->GetVelocity());
+      }
+    }
+    return notes;
+  }
+  template <typename Kind>
+  std::vector<std::pair<Tick, EventImpl::Data>> Events() const {
+    std::vector<std::pair<Tick, EventImpl::Data>> events;
+    for (const auto& [key, object] : m_env.song->GetNoteList()) {
+      if (const auto event = std::dynamic_pointer_cast<Kind>(object)) {
+        events.emplace_back(event->GetTick(), event->GetData());
+      }
+    }
+    return events;
+  }
+  PlayMarkerSet& Markers() { return *m_env.song->GetPlayMarkers(); }
+  play::IPlayer& Player() { return *m_model->GetPlayState().player; }
+  int TimeOf(Tick tick) { return TimeBeatConverter(&m_context, &m_env.song->GetGlobalsList(), 0).GetTime(tick, false); }
+
+  DWORD m_uiThread = ::GetCurrentThreadId();
+  test::ScriptedWinmm m_winmm{{{"Synth"}, {"Thru"}}, {{"Keys"}}};
+  StateFactory m_states;
+  test::RecordingSubscriber m_watch{m_env.notifier};
+  std::vector<Told> m_told;
+  std::unique_ptr<PlayWindowModel> m_model;
+};
+
+TEST_F(RecordingTest, AnEmptySongCountsInTwoBarsThenTurnsTheInputIntoNotesAndEvents) {
+  m_context.config->SetInt("Metronome.Mode", 1);
+  m_context.config->SetInt("Metronome.CountIn", 2);
+  m_context.recordPatchList[5] = 0x70000 | 41;  // the low 16 bits are the patch
+  Model().Record();
+  ASSERT_TRUE(m_told.empty()) << m_told[0];
+  EXPECT_FALSE(m_model->IsRecording());
+  EXPECT_TRUE(m_model->IsTimerRunning());
+  EXPECT_TRUE(m_model->IsTakeActive());
+  // Two bars of 4/4 at 480 a crotchet: the input starts 3840 ticks in.
+  EXPECT_EQ(Player().GetRecordStart(), TimeOf(3840));
+  EXPECT_EQ(m_winmm.Count("midiInStart"), 0);
+
+  ReachRecordStart();
+  ReachRecordStart();  // the player repeats its report until told
+  EXPECT_EQ(m_winmm.Count("midiInStart"), 1);
+  EXPECT_TRUE(Player().IsRecordingStarted());
+
+  Play({{0, Short(0xC0, 5)},
+        {0, Short(0x90, 60, 90)},
+        {100, Short(0xB0, 7, 100)},
+        {250, Short(0xB0, 64, 127)},
+        {500, Short(0x80, 60, 0)},
+        {500, Short(0x90, 61, 70)},
+        {750, Short(0x90, 61, 0)},  // a note-on of velocity 0 ends it
+        {1000, Short(0xD0, 33)},
+        {1000, Short(0xE0, 0, 64)},
+        {1000, Short(0xF8, 0)}});  // system messages are not recorded
+  EXPECT_THAT(Notes(), ElementsAre(NoteFacts{0, 35, 1, 480, 41, 90}, NoteFacts{480, 35, 3, 240, 41, 70}));
+  EXPECT_EQ(m_track->GetVelocity(), 100);  // controller 7 made no event
+  EXPECT_THAT(Events<Event>(), ElementsAre(std::pair<Tick, EventImpl::Data>{240, {64, 127}}));
+  EXPECT_THAT(Events<ChannelPressure>(), ElementsAre(std::pair<Tick, EventImpl::Data>{960, {33}}));
+  EXPECT_THAT(Events<PitchWheel>(), ElementsAre(std::pair<Tick, EventImpl::Data>{960, {0, 64}}));
+
+  m_model->SetStoppedFlag(false);
+  m_model->Stop();
+  EXPECT_FALSE(m_model->IsRecording());
+  EXPECT_FALSE(m_model->IsTakeActive());
+  EXPECT_EQ(m_winmm.Count("midiInStop"), 1);
+  EXPECT_TRUE(m_told.empty());
+}
+
+// A take is one undo step: undo gives back the song as it was before, redo
+// the recorded one; the song is not marked saved, and undo recording is on
+// during and after the take.
+TEST_F(RecordingTest, ATakeIsOneUndoStepAndLeavesTheUndoHistoryAsItWas) {
+  AddNote(0, 30, 480);  // a song with notes: recorded with playback
+  StartOperation();
+  AddNote(480, 31, 480);
+  const std::size_t stepsBefore = UndoCount();
+  const std::vector<std::string> before = Dump();
+  Markers().SetRecordFrom(1920);
+  Model().Record();
+  EXPECT_TRUE(m_model->IsPlaying());
+  EXPECT_EQ(Player().GetRecordStart(), TimeOf(1920));
+  ReachRecordStart();
+  EXPECT_TRUE(m_env.undoManager.IsUndoEnabled());
+  Play({{0, Short(0x90, 64, 80)}, {0, Short(0x90, 67, 80)}, {480, Short(0x80, 64)}, {480, Short(0x80, 67)},
+        {500, Short(0xB0, 7, 20)}});
+  m_model->Stop();
+  const std::vector<std::string> recorded = Dump();
+  ASSERT_NE(recorded, before);
+  EXPECT_EQ(UndoCount(), stepsBefore + 1);
+  EXPECT_EQ(UndoName(), "record");
+  EXPECT_TRUE(m_env.undoManager.IsUndoEnabled());
+  EXPECT_TRUE(m_env.undoManager.IsModified());
+
+  m_env.song->Undo();
+  EXPECT_EQ(Dump(), before);
+  m_env.song->Redo();
+  EXPECT_EQ(Dump(), recorded);
+}
+
+// A note whose note-off never comes ends where the take stops; one released
+// in time keeps its length.
+TEST_F(RecordingTest, ANoteStillHeldWhenTheTakeStopsEndsAtTheStop) {
+  Model().Record();
+  ReachRecordStart();
+  Play({{0, Short(0x90, 60, 90)}, {0, Short(0x90, 64, 90)}, {480, Short(0x80, 64)}});
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  m_model->Stop();
+  const std::vector<NoteFacts> notes = Notes();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(std::get<1>(notes[1]), 37);  // E, released at 480 ms
+  EXPECT_EQ(std::get<3>(notes[1]), 461);
+  EXPECT_EQ(std::get<1>(notes[0]), 35);  // C, held: ends at the stop
+  EXPECT_GE(std::get<3>(notes[0]), 576);  // at least the 600 ms slept
+}
+
+TEST_F(RecordingTest, SpeedRecordAddsTheNotesOnlyWhenTheTakeEnds) {
+  m_context.config->SetBool("Record.SpeedRecord", true);
+  Model().Record();
+  ReachRecordStart();
+  Play({{0, Short(0x90, 60, 90)}, {0, Short(0xA0, 60, 50)}, {500, Short(0x80, 60)}, {500, Short(0x90, 62, 90)},
+        {1000, Short(0x80, 62)}});
+  EXPECT_THAT(Notes(), IsEmpty());
+  m_model->Stop();
+  const std::vector<NoteFacts> notes = Notes();
+  EXPECT_THAT(notes, ElementsAre(NoteFacts{0, 35, 1, 480, 0xFFFF, 90}, NoteFacts{480, 36, 1, 480, 0xFFFF, 90}));
+  // The after-touch went to the note it pressed on.
+  for (const auto& [key, object] : m_env.song->GetNoteList()) {
+    if (const auto note = std::dynamic_pointer_cast<Note>(object); note != nullptr && note->GetTick() == 0) {
+      ASSERT_EQ(note->GetAfterTouch().size(), 1u);
+      EXPECT_EQ(note->GetAfterTouch()[0].GetPressure(), 50);
+    }
+  }
+}
+
+// Every short message goes on to the pass-through output as it arrives, on
+// the device's thread, even outside a take and when it is not recorded.
+TEST_F(RecordingTest, PassThroughForwardsEveryMessageUnchanged) {
+  Model();
+  m_context.GetControlFlags().passThrough = true;
+  m_context.GetControlFlags().passThroughDevice = 1;
+  m_context.GetControlFlags().allMidiOutput = false;
+  m_model->Record();
+  ReachRecordStart();
+  const auto opened = m_winmm.CallsOf("midiOutOpen");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args[0], 1u);  // the pass-through device
+  m_winmm.ClearCalls();
+  const std::vector<DWORD> sent = {Short(0x90, 60, 90), Short(0xF8, 0), Short(0xB0, 7, 12), Short(0x80, 60)};
+  m_winmm.DeliverInput(0, {{MIM_DATA, sent[0], 0}, {MIM_DATA, sent[1], 0}, {MIM_DATA, sent[2], 0},
+                           {MIM_DATA, sent[3], 0}});
+  // Forwarded before this thread has looked at anything.
+  EXPECT_EQ(m_winmm.ShortMessages(), sent);
+  const auto thru = m_winmm.CallsOf("midiOutShortMsg");
+  ASSERT_EQ(thru.size(), sent.size());
+  Pump();
+  EXPECT_EQ(Notes().size(), 1u);
+}
+
+// Step recording: each chord goes in at the marker with the current note
+// length, as one undo step, and the marker moves on by that length.
+TEST_F(RecordingTest, StepRecordingPutsEachChordAtTheMarkerAndMovesItOn) {
+  m_context.editorValue = 1;
+  m_context.GetCurrentToolProperties().SetNoteType(static_cast<int>(NoteType::Quaver));
+  m_context.GetCurrentToolProperties().SetDot(0);
+  m_states.GetState().SetMarker(ScorePos(960, nullptr, m_stave, 35));
+  ASSERT_TRUE(Model().CreatePlayer());
+  EXPECT_TRUE(m_model->IsRecording());
+  EXPECT_FALSE(m_model->CreatePlayer());  // already recording
+  // A chord of two keys, then one key; their times do not count.
+  Play({{0, Short(0x90, 60, 90)}, {10, Short(0x90, 64, 90)}, {900, Short(0x80, 60)}, {950, Short(0x80, 64)}});
+  EXPECT_EQ(m_states.GetState().m_marker.GetTick(), 1200);
+  Play({{2000, Short(0x90, 67, 90)}, {5000, Short(0x80, 67)}, {5000, Short(0xE0, 0, 70)}});
+  EXPECT_EQ(m_states.GetState().m_marker.GetTick(), 1440);
+  const std::vector<NoteFacts> notes = Notes();
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(std::get<0>(notes[0]), 960);
+  EXPECT_EQ(std::get<0>(notes[1]), 960);
+  EXPECT_EQ(std::get<0>(notes[2]), 1200);
+  for (const NoteFacts& note : notes) EXPECT_EQ(std::get<3>(note), 240);
+  // The pitch wheel lands at the marker.
+  EXPECT_THAT(Events<PitchWheel>(), ElementsAre(std::pair<Tick, EventImpl::Data>{1440, {0, 70}}));
+  m_model->Stop();
+  // Each chord and the event undo one at a time.
+  m_env.song->Undo();
+  EXPECT_EQ(Notes().size(), 3u);
+  m_env.song->Undo();
+  EXPECT_EQ(Notes().size(), 2u);
+  m_env.song->Undo();
+  EXPECT_THAT(Notes(), IsEmpty());
+  // The step recording can start again once stopped.
+  EXPECT_TRUE(m_model->CreatePlayer());
+}
+
+// A start of the input that fails is told once, however often the player
+// repeats its report, and the run ends.
+TEST_F(RecordingTest, AFailingInputStartIsToldOnceAndEndsTheRun) {
+  m_winmm.SetErrorText(MMSYSERR_NOMEM, "No memory for the input");
+  m_winmm.Fail("midiInStart", MMSYSERR_NOMEM);
+  Model().Record();
+  for (int report = 0; report < 5; ++report) {
+    m_model->BeginRecording();
+  }
+  EXPECT_THAT(m_told, ElementsAre(Told{"No memory for the input", "MIDI Error", 3}));
+  EXPECT_FALSE(m_model->IsRecording());
+  EXPECT_FALSE(m_model->IsTimerRunning());
+  EXPECT_FALSE(m_model->IsTakeActive());
+  EXPECT_EQ(m_winmm.Count("midiInStart"), 1);
+}
+
+TEST_F(RecordingTest, RecordingRefusesWithoutDevicesAndTellsWhy) {
+  {
+    test::ScriptedWinmm noInput({{"Synth"}}, {});
+    Model().Record();
+    EXPECT_THAT(m_told, ElementsAre(Told{"438", "Quillotone Solivane 5", 3}));
+    EXPECT_FALSE(m_model->IsTakeActive());
+    EXPECT_FALSE(m_model->IsPlayerPrepared());
+  }
+  m_told.clear();
+  {
+    // An output is needed for the song's notes.
+    AddNote(0, 30, 480);
+    test::ScriptedWinmm noOutput({}, {{"Keys"}});
+    Model().Record();
+    EXPECT_THAT(m_told, ElementsAre(Told{"432", "Quillotone Solivane 5", 3}));
+  }
+  m_told.clear();
+  {
+    m_winmm.Fail("midiInOpen", MMSYSERR_ALLOCATED);
+    Model().Record();
+    EXPECT_THAT(m_told, ElementsAre(Told{"Unable to open the MIDI input device", "MIDI Error", 3}));
+    EXPECT_FALSE(m_model->IsPlaying());
+    EXPECT_FALSE(m_model->IsTimerRunning());
+    EXPECT_EQ(m_winmm.OpenOutputs(), 0);
+  }
+}
+
+// Bytes from the device are masked before they pick a program or a
+// controller: a status of 0xC0 with a stray high bit in its data byte still
+// picks entry 5, a data byte standing as a status is dropped.
+TEST_F(RecordingTest, InputBytesAreMaskedBeforeTheyAreUsedAsIndexes) {
+  m_context.recordPatchList[5] = 12;
+  Filter filter;
+  Filter::ControlChanges changes;
+  changes.set(64 & 0x7F);
+  m_context.filters[FilterKind::Record] = Filter(filter.GetFlags(), changes);
+  Model().Record();
+  ReachRecordStart();
+  Play({{0, 0xFFFF85C0u},  // program change 0x85: program 5
+        {0, 0x7F7F7F45u},  // no status byte
+        {0, Short(0xB0, 0xC0 | 64, 0xFF)},  // controller 64 (masked), value 127
+        {0, Short(0xB0, 10, 1)},  // controller 10 is filtered out
+        {0, Short(0x90, 0xBC, 90)},  // key 60
+        {500, Short(0x80, 60)}});
+  EXPECT_THAT(Notes(), ElementsAre(NoteFacts{0, 35, 1, 480, 12, 90}));
+  EXPECT_THAT(Events<Event>(), ElementsAre(std::pair<Tick, EventImpl::Data>{0, {64, 127}}));
+}
+
+// A recorded song saves and loads back with the same notes, in the native
+// format and as a standard MIDI file.
+TEST_F(RecordingTest, ARecordedSongSavesAndLoadsBackWithTheSameNotes) {
+  Model().Record();
+  ReachRecordStart();
+  Play({{0, Short(0x90, 60, 90)}, {0, Short(0x90, 64, 80)}, {480, Short(0x80, 60)}, {500, Short(0x80, 64)},
+        {1000, Short(0x90, 67, 70)}, {2000, Short(0x80, 67)}});
+  m_model->Stop();
+  const std::vector<NoteFacts> recorded = Notes();
+  ASSERT_EQ(recorded.size(), 3u);
+  test::TempFolder folder;
+  for (const auto& [type, name] : {std::pair{FileType::Qv, "take.qv"}, std::pair{FileType::StandardMidi, "take.mid"}}) {
+    SCOPED_TRACE(name);
+    const auto path = folder.Path() / name;
+    ASSERT_TRUE(CreateFileWriter(type, &m_context, "take")->SaveFile(*m_env.song, path, 0, 78, true, nullptr));
+    const auto [song, counts, whole] = CreateFileReader(type, &m_context, "take")->LoadFile(path, 0, 0, false, nullptr);
+    ASSERT_NE(song, nullptr);
+    EXPECT_TRUE(whole);
+    std::vector<std::tuple<Tick, NotePitch, Tick, int>> loaded;
+    for (const auto& [key, object] : song->GetNoteList()) {
+      if (const auto note = std::dynamic_pointer_cast<Note>(object)) {
+        loaded.emplace_back(note->GetTick(), note->GetPitch(), note->GetDuration(), note->GetVelocity());
+      }
+    }
+    std::vector<std::tuple<Tick, NotePitch, Tick, int>> expected;
+    for (const NoteFacts& note : recorded) {
+      expected.emplace_back(std::get<0>(note), std::get<1>(note), std::get<3>(note), std::get<5>(note));
+    }
+    EXPECT_EQ(loaded, expected);
+  }
+}
+
+}  // namespace
+}  // namespace qv
