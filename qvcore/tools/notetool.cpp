@@ -84,7 +84,10 @@ void ResolveDropPitch(MusicObjectBase& object, const ScorePos& position) {
 
 std::vector<RuleMarkType> SnapMarkTypesOf(const IMusicObjectBase* object) {
   if (object == nullptr) return {RuleMarkType::Division};
-  return {RuleMarkType::AnyRight, RuleMarkType::Division, RuleMarkType::Triplet, RuleMarkType::Pad};
+  // The object's field codes are the ruler mark types it snaps to.
+  std::vector<RuleMarkType> types;
+  for (const int code : object->GetEditFields()) types.push_back(static_cast<RuleMarkType>(code));
+  return types;
 }
 
 void RegisterNoteTools(std::vector<MusicToolClass>& table) {
