@@ -160,7 +160,7 @@ void DragOneNoteAndUndo(benchmark::State& state) {
   const int step = page.context.lineGap / 2;
   const geom::Point<int> to{at.x, at.y - step};
   qv::test::RecordingRenderer renderer;
-  const auto tool = std::make_shared<qv::PointerTool>(&page.context, &page.notifier);
+  const auto tool = std::make_shared<qv::PointerTool>(&page.context, &page.notifier, nullptr);
   const auto drag = [&] {
     tool->LButtonDown(renderer, at, qv::MouseModifier::None);
     tool->MouseMove(renderer, {at.x, at.y - step / 2}, qv::MouseModifier::None);
