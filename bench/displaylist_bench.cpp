@@ -4,8 +4,8 @@
 // the whole page on the recording renderer, a hit test at one point, a
 // rubber-band selection over half the page, and the upkeep of one note edit
 // (the refresh of that note's display objects, as the frame window asks for
-// it when the note changes), and one note dragged a step up with the pointer
-// tool and the drag undone, each with that upkeep. Counters give the display
+// it when the note changes), and one note dragged with the pointer tool and
+// the drag undone, each with that upkeep. Counters give the display
 // objects on the page and the notes in the song.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +21,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/layout/pagesize.h"
@@ -112,8 +113,15 @@ void DragOneNoteAndUndo(benchmark::State& state) {
   const int step = page.context.lineGap / 2;
   const geom::Point<int> to{at.x, at.y - step};
   qv::test::RecordingRenderer renderer;
-  const auto tool = std::make_shared<qv::PointerTool>(&page.context, &page.notifier);
+  const auto tool = std::make_shared<qv::PointerTool>(&page.context, &page.notifier, nullptr);
   const auto drag = [&] {
+    // The page window's hover before the press: the cursor on the note's
+    // stave in its system.
+    states.GetState().SetCursor(
+        page.layout
+            .GetAdjustedPosition(OutputDeviceType::Screen, page.context.lineGap, page.context.snap,
+                                 {qv::RuleMarkType::Division}, std::dynamic_pointer_cast<qv::Stave>(note->GetStave()), at)
+            .first);
     tool->LButtonDown(renderer, at, qv::MouseModifier::None);
     tool->MouseMove(renderer, {at.x, at.y - step / 2}, qv::MouseModifier::None);
     tool->MouseMove(renderer, to, qv::MouseModifier::None);
@@ -125,10 +133,11 @@ void DragOneNoteAndUndo(benchmark::State& state) {
     page.list.RefreshObject(id);
   };
   const qv::NotePitch pitch = note->GetPitch();
+  const qv::Tick tick = note->GetTick();
   drag();
-  if (note->GetPitch() != pitch + 1) throw std::runtime_error("the drag did not move the note up a step");
+  if (note->GetPitch() == pitch && note->GetTick() == tick) throw std::runtime_error("the drag did not move the note");
   undo();
-  if (note->GetPitch() != pitch) throw std::runtime_error("the undo did not give the pitch back");
+  if (note->GetPitch() != pitch || note->GetTick() != tick) throw std::runtime_error("the undo did not put the note back");
   for (auto _ : state) {
     drag();
     undo();

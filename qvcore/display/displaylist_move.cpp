@@ -357,6 +357,12 @@ void DisplayList::MoveSelectedObjects(const CursorPos& cursor, DeltaPitch pitchS
   }
 
   // Objects the move took out of the song (detached connectors) stay out.
+  // The song is searched only when the move left an object unselected: a
+  // plain move of a note on a long song costs no pass over the song.
+  if (std::all_of(snapshot.begin(), snapshot.end(),
+                  [selection](const ISelectList::Entry& entry) { return selection->Contains(entry); })) {
+    return;
+  }
   const auto present = ObjectsById(*song);
   for (const ISelectList::Entry& entry : snapshot) {
     const auto found = present.find(entry->GetId());

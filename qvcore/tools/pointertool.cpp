@@ -382,6 +382,9 @@ bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, M
                          : HasBit(modifier, 1)                      ? DisplayList::kAdd
                                                                     : DisplayList::kReplace;
         list->SelectInRect(band, mode);
+        if (debug::IsFlagSet(kDragFlag) && selection != nullptr) {
+          QV_LOG_TRACE("rubber band in mode {}: {} objects selected", mode, selection->size());
+        }
       }
       OnRubberBandSelection();
     }
@@ -414,6 +417,17 @@ bool PointerTool::DragAllowed() const {
 }
 
 void PointerTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
+  const Tick fromTick = m_newObject ? m_newObject->GetTick() : 0;
+  const NotePitch fromPitch = m_newObject ? m_newObject->GetPitch() : 0;
+  CommitDrag(renderer, point);
+  if (m_newObject && debug::IsFlagSet(kDragFlag)) {
+    QV_LOG_TRACE("drag of {} from tick {} pitch {} ends at tick {} pitch {}",
+                 DisplayObjectTypeName(m_newObject->GetDisplayObjectType()), fromTick, fromPitch,
+                 m_newObject->GetTick(), m_newObject->GetPitch());
+  }
+}
+
+void PointerTool::CommitDrag(graphics::IRenderer& renderer, const Point& point) {
   HideUserCursor(renderer);
   const auto [pos, snapped] = AdjustedPosition(renderer, point);
   const CursorPos cursor(m_mouseDownPoint, snapped, snapped, pos);

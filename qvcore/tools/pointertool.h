@@ -117,6 +117,8 @@ class PointerTool : public MusicToolBase {
   // False, after telling the user, when the drag would move an object on a
   // locked or hidden track.
   bool DragAllowed() const;
+  // Moves the pressed object (or the selection) to the drop point.
+  void CommitDrag(graphics::IRenderer& renderer, const Point& point);
   void ClearPick();
   // Sounds the dragged note at the drop position when it differs from the
   // last one sounded.
