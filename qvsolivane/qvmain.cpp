@@ -288,7 +288,14 @@ void QVApp::InitMainWindow() {
     QV_LOG_INFO("MIDI input: {} (debug flag {})", win::kSoftwareMidiInName, win::kSoftwareMidiInFlag);
   }
   if (DisplayList* list = m_context->GetDisplayList()) {
-    list->SetPlatform(program::MakeDisplayListPlatform());
+    DisplayListPlatform platform = program::MakeDisplayListPlatform();
+    // A double click on an object opens its editor through the frame window.
+    IQVCoreContext* context = m_context.get();
+    platform.editObject = [context](IMusicObjectBase& object, DisplayObjectType part) {
+      auto* frame = dynamic_cast<IQVBaseWindow*>(context->GetFrameWindow());
+      return frame != nullptr ? frame->EditObject(object, part) : 0;
+    };
+    list->SetPlatform(std::move(platform));
   }
   SetPointerContextMenu(&win::ShowContextMenu);
 

@@ -98,6 +98,24 @@ void ComboBoxControl::SetSelectedIndex(int index) const {
   SetComboItems(combo);
 }
 
+std::string SelectedItemText(const ComboItems& combo) {
+  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
+             ? combo.items[static_cast<std::size_t>(combo.selected)]
+             : std::string();
+}
+
+ComboItems ChoiceOf(std::vector<std::string> items, const std::string& text) {
+  ComboItems combo{std::move(items), -1};
+  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
+  if (found == combo.items.end()) {
+    combo.items.push_back(text);
+    combo.selected = static_cast<int>(combo.items.size()) - 1;
+  } else {
+    combo.selected = static_cast<int>(found - combo.items.begin());
+  }
+  return combo;
+}
+
 int RunModal(IWindowFactory* factory, IDialog& dialog, IWindow* parent, int templateId) {
   if (factory == nullptr) {
     return 1;

@@ -5,6 +5,7 @@
 // User-interface thread only.
 
 #include <string>
+#include <vector>
 
 #include "qvcleancore/dialogdata/combo_items.h"
 #include "qvcleancore/window/idialog.h"
@@ -59,6 +60,13 @@ class ComboBoxControl : public DialogControl {
   // Reads the items, selects the index and writes them back.
   void SetSelectedIndex(int index) const;
 };
+
+// The selected item's text; empty when no item (or none inside the list) is
+// selected.
+std::string SelectedItemText(const ComboItems& combo);
+// The items with the item equal to the text selected; the text is appended
+// first when no item is equal, so that a list shows a value it lacks.
+ComboItems ChoiceOf(std::vector<std::string> items, const std::string& text);
 
 // Has the factory make the dialog's peer for the template and runs it: 0
 // when the user confirmed with OK, 1 otherwise. Without a factory, or when

@@ -43,26 +43,15 @@ void Append(ComboItems& combo, const std::string& text, bool select) {
   }
 }
 
-// Selects the entry equal to the text, appending it first when absent.
-void SelectOrAppendItem(ComboItems& combo, const std::string& text) {
-  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
-  if (found == combo.items.end()) {
-    Append(combo, text, true);
-  } else {
-    combo.selected = static_cast<int>(found - combo.items.begin());
-  }
-}
-
 // The list of a set: with one value, that value selected (appended when the
 // list lacks it); otherwise "[multiple]" appended and selected.
 template <class T, class ToText>
 ComboItems Choice(std::vector<std::string> items, const std::set<T>& set, ToText toText) {
-  ComboItems combo{std::move(items), -1};
   if (set.size() == 1) {
-    SelectOrAppendItem(combo, toText(*set.begin()));
-  } else {
-    Append(combo, kMarker, true);
+    return ChoiceOf(std::move(items), toText(*set.begin()));
   }
+  ComboItems combo{std::move(items), -1};
+  Append(combo, kMarker, true);
   return combo;
 }
 
@@ -75,12 +64,6 @@ std::vector<std::string> DrumEntries(const std::vector<std::string>& drums) {
     entries.push_back(drums[i].empty() ? std::to_string(i) : drums[i]);
   }
   return entries;
-}
-
-std::string SelectedText(const ComboItems& combo) {
-  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
-             ? combo.items[static_cast<std::size_t>(combo.selected)]
-             : std::string();
 }
 
 template <class T>
@@ -141,9 +124,9 @@ EditSelectedArgs GatherEditSelectedArgs(const qv::EditSelectedValues& sets, cons
   }
 
   args.tracks = Choice(tracks, sets.tracks, Text);
-  args.track = SelectedText(args.tracks);
+  args.track = SelectedItemText(args.tracks);
   args.staves = Choice(staves, sets.staves, Text);
-  args.stave = SelectedText(args.staves);
+  args.stave = SelectedItemText(args.staves);
 
   std::vector<std::string> channels;
   for (int channel = 1; channel <= kChannels; ++channel) {
@@ -174,22 +157,22 @@ EditSelectedArgs GatherEditSelectedArgs(const qv::EditSelectedValues& sets, cons
 }
 
 EditSelectedValues EditSelectedValuesOf(const EditSelectedArgs& confirmed, const EditSelectedArgs& gathered) {
-  using edit_selected_dlg::SelectedText;
+  
   EditSelectedValues values = confirmed;
-  values.type = SelectedText(confirmed.durations);
-  values.patch = SelectedText(confirmed.patches);
-  values.track = SelectedText(confirmed.tracks);
-  values.stave = SelectedText(confirmed.staves);
-  values.accent = SelectedText(confirmed.accents);
-  values.channel = SelectedText(confirmed.channels);
-  values.beatValue = SelectedText(confirmed.beatValues);
-  values.velocity = SelectedText(confirmed.velocities);
-  values.octave = SelectedText(confirmed.octaves);
-  values.midiPitch = SelectedText(confirmed.midiPitches);
-  values.pitch = SelectedText(confirmed.notes);
-  values.horizontalOffset = SelectedText(confirmed.horizontalOffsets);
-  values.playStartOffset = SelectedText(confirmed.playStartOffsets);
-  values.durationOffset = SelectedText(confirmed.durationOffsets);
+  values.type = SelectedItemText(confirmed.durations);
+  values.patch = SelectedItemText(confirmed.patches);
+  values.track = SelectedItemText(confirmed.tracks);
+  values.stave = SelectedItemText(confirmed.staves);
+  values.accent = SelectedItemText(confirmed.accents);
+  values.channel = SelectedItemText(confirmed.channels);
+  values.beatValue = SelectedItemText(confirmed.beatValues);
+  values.velocity = SelectedItemText(confirmed.velocities);
+  values.octave = SelectedItemText(confirmed.octaves);
+  values.midiPitch = SelectedItemText(confirmed.midiPitches);
+  values.pitch = SelectedItemText(confirmed.notes);
+  values.horizontalOffset = SelectedItemText(confirmed.horizontalOffsets);
+  values.playStartOffset = SelectedItemText(confirmed.playStartOffsets);
+  values.durationOffset = SelectedItemText(confirmed.durationOffsets);
   values.trackHasChanged = values.track != gathered.track;
   values.staveHasChanged = values.stave != gathered.stave;
   return values;

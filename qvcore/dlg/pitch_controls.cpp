@@ -24,18 +24,7 @@ std::vector<std::string> OctaveItems() {
 
 int OctaveOfStep(int step) { return (step >= 0 ? step / 7 : -((-step + 6) / 7)) - 1; }
 
-ComboItems OctaveChoice(int octave) {
-  ComboItems combo{OctaveItems(), -1};
-  const std::string text = std::to_string(octave);
-  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
-  if (found == combo.items.end()) {
-    combo.items.push_back(text);
-    combo.selected = static_cast<int>(combo.items.size()) - 1;
-  } else {
-    combo.selected = static_cast<int>(found - combo.items.begin());
-  }
-  return combo;
-}
+ComboItems OctaveChoice(int octave) { return ChoiceOf(OctaveItems(), std::to_string(octave)); }
 
 int AccidentalRadioIndex(int code) { return AccidentalToIndex(static_cast<Accidental>(code)); }
 

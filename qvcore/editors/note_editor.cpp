@@ -36,26 +36,6 @@ constexpr int kTrackPatch = 0xFFFF;
 constexpr int kFirstAccent = 1;
 constexpr int kLastAccent = 6;
 
-std::string SelectedText(const ComboItems& combo) {
-  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
-             ? combo.items[static_cast<std::size_t>(combo.selected)]
-             : std::string();
-}
-
-// The items with the entry equal to the text selected; the text is appended
-// first when no entry is equal.
-ComboItems ChoiceOf(std::vector<std::string> items, const std::string& text) {
-  ComboItems combo{std::move(items), -1};
-  const auto found = std::find(combo.items.begin(), combo.items.end(), text);
-  if (found == combo.items.end()) {
-    combo.items.push_back(text);
-    combo.selected = static_cast<int>(combo.items.size()) - 1;
-  } else {
-    combo.selected = static_cast<int>(found - combo.items.begin());
-  }
-  return combo;
-}
-
 double UnitFactor(const IQVCoreContext* context) {
   const double factor = context != nullptr ? context->GetActiveUnitsToQvUnits() : 1.0;
   return std::isfinite(factor) && factor != 0.0 ? factor : 1.0;
@@ -173,8 +153,8 @@ std::string NoteEditor::GetActionName(Note& /*note*/) const {
 }
 
 std::string NoteEditor::CheckArgs(const EditNoteArgs& args, Note& note) const {
-  using note_editor::SelectedText;
-  const std::string trackName = SelectedText(args.tracks);
+  
+  const std::string trackName = SelectedItemText(args.tracks);
   if (const std::shared_ptr<ISong> song = note.GetSong().lock()) {
     for (const auto& track : song->GetTracks()) {
       if (track->GetTrackName() == trackName && !track->IsEditable()) {
@@ -192,7 +172,7 @@ std::string NoteEditor::CheckArgs(const EditNoteArgs& args, Note& note) const {
   } catch (const std::exception&) {
     return "Invalid after touch value";
   }
-  if (SelectedText(args.durations).empty()) {
+  if (SelectedItemText(args.durations).empty()) {
     return "Choose the note's duration from the list or give it in ticks.";
   }
   return {};
@@ -204,17 +184,17 @@ void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
   // shown takes the note's exact value, never the shown one read back.
   const EditNoteArgs shown = GetArgs(note);
   NoteEditValues values = args;
-  values.track = SelectedText(args.tracks);
-  values.stave = SelectedText(args.staves);
-  values.channel = SelectedText(args.channels);
-  values.accent = SelectedText(args.accents);
-  if (values.channel == SelectedText(shown.channels)) {
+  values.track = SelectedItemText(args.tracks);
+  values.stave = SelectedItemText(args.staves);
+  values.channel = SelectedItemText(args.channels);
+  values.accent = SelectedItemText(args.accents);
+  if (values.channel == SelectedItemText(shown.channels)) {
     values.channel = ChannelText(note.GetChannel());
   }
 
-  const std::string patch = SelectedText(args.patches);
+  const std::string patch = SelectedItemText(args.patches);
   const std::vector<std::string> patches = m_context != nullptr ? m_context->GetPatchList() : std::vector<std::string>{};
-  if (patch == SelectedText(shown.patches)) {
+  if (patch == SelectedItemText(shown.patches)) {
     values.patch = note.GetPatch();
   } else if (patch == kUsePatchFromLayer) {
     values.patch = kTrackPatch;
@@ -225,11 +205,11 @@ void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
     values.patch = static_cast<std::int32_t>(patches.size());
   }
 
-  const std::string octave = SelectedText(args.octaves);
+  const std::string octave = SelectedItemText(args.octaves);
   values.octave = octave.empty() ? 0 : ParseSignedInt(octave);
-  values.noteName = SelectedText(args.noteLetters);
-  values.duration = SelectedText(args.durations);
-  if (values.duration == SelectedText(shown.durations)) {
+  values.noteName = SelectedItemText(args.noteLetters);
+  values.duration = SelectedItemText(args.durations);
+  if (values.duration == SelectedItemText(shown.durations)) {
     values.duration = std::to_string(note.GetDuration());
   }
   const bool offsetKept = FormatNoteOffset(args.horizontalOffset) == FormatNoteOffset(shown.horizontalOffset);

@@ -187,12 +187,6 @@ ComboItems NoteNameItems(const NoteDurationNames& names, const std::string& sele
   return items;
 }
 
-std::string SelectedName(const ComboItems& items) {
-  return items.selected >= 0 && items.selected < static_cast<int>(items.items.size())
-             ? items.items[static_cast<std::size_t>(items.selected)]
-             : std::string();
-}
-
 }  // namespace frame_edit
 
 bool QVFrameWindow::IsPlayerStopped() const { return m_context->GetPlayerStatus() != PlayerStatus::Playing; }
@@ -238,7 +232,7 @@ void QVFrameWindow::RunQuantise() {
   if (dlg::RunModal(m_factory, dialog, this, dlg::QuantiseDlg::kTemplateId) != 0) {
     return;
   }
-  const Tick grid = m_context->GetNoteNames().GetDuration(frame_edit::SelectedName(args.quantiseValue));
+  const Tick grid = m_context->GetNoteNames().GetDuration(dlg::SelectedItemText(args.quantiseValue));
   const int lengthMode = args.noteLengths == 1 || args.noteLengths == 2 ? args.noteLengths : 0;
   song->Quantise(grid, args.adjustNotePosition, lengthMode, m_context->GetDisplayIni().allowDoubleDottedNotes == 1,
                  frame_edit::kQuantiseUndoName);
@@ -373,7 +367,7 @@ void QVFrameWindow::RunAutoLayout(bool wholeScore) {
   if (dlg::RunModal(m_factory, dialog, this, dlg::AutoLayoutDlg::kTemplateId) != 0) {
     return;
   }
-  args.resolution = frame_edit::SelectedName(args.resolutions);
+  args.resolution = dlg::SelectedItemText(args.resolutions);
   AutoLayoutOptions::Write(args, config);
   if (wholeScore) {
     song->SelectAll();

@@ -77,10 +77,20 @@ ComboItems AllSelected(std::vector<std::string> items) {
   return {std::move(items), last};
 }
 
-std::string SelectedOf(const ComboItems& combo) {
-  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
-             ? combo.items[static_cast<std::size_t>(combo.selected)]
-             : std::string();
+std::vector<std::string> TrackNames(const ISong& song) {
+  std::vector<std::string> names;
+  for (const auto& track : song.GetTracks()) {
+    names.push_back(track->GetTrackName());
+  }
+  return names;
+}
+
+std::vector<std::string> StaveNames(const ISong& song) {
+  std::vector<std::string> names;
+  for (const auto& stave : song.GetStaves()) {
+    names.push_back(stave->GetStaveName());
+  }
+  return names;
 }
 
 // The tick of a typed position; the fallback for an empty text.
@@ -151,14 +161,6 @@ void QVFrameWindow::CMSelect() {
   }
   dlg::SelectDlgArgs args;
   static_cast<dlg::SelectArgs&>(args) = m_context->GetSelectArgs();
-  std::vector<std::string> tracks;
-  for (const auto& track : song->GetTracks()) {
-    tracks.push_back(track->GetTrackName());
-  }
-  std::vector<std::string> staves;
-  for (const auto& stave : song->GetStaves()) {
-    staves.push_back(stave->GetStaveName());
-  }
   std::vector<std::string> patches = m_context->GetPatchList();
   patches.emplace_back(dlg::kUsePatchFromLayer);
   std::vector<std::string> durations;
@@ -166,8 +168,8 @@ void QVFrameWindow::CMSelect() {
     durations.emplace_back(entry.name);
   }
   const std::vector<std::string> letters(NoteLetterNames.begin(), NoteLetterNames.end());
-  args.tracks = AllSelected(std::move(tracks));
-  args.staves = AllSelected(std::move(staves));
+  args.tracks = AllSelected(TrackNames(*song));
+  args.staves = AllSelected(StaveNames(*song));
   args.patches = AllSelected(std::move(patches));
   args.durations = AllSelected(std::move(durations));
   args.lowOctaves = AllSelected(dlg::OctaveItems());
@@ -188,27 +190,27 @@ void QVFrameWindow::CMSelect() {
   const bool midi = m_context->GetControlFlags().useMidiForNoteComparison;
   const Tick lowTick = SelectTick(*song, *m_context, args.lowBeat, 0);
   const Tick highTick = SelectTick(*song, *m_context, args.highBeat, std::numeric_limits<Tick>::max());
-  const int lowPitch = SelectPitch(SelectedOf(args.lowOctaves), SelectedOf(args.lowPitches), args.lowAccidental, midi,
+  const int lowPitch = SelectPitch(dlg::SelectedItemText(args.lowOctaves), dlg::SelectedItemText(args.lowPitches), args.lowAccidental, midi,
                                    std::numeric_limits<int>::min());
-  const int highPitch = SelectPitch(SelectedOf(args.highOctaves), SelectedOf(args.highPitches), args.highAccidental,
+  const int highPitch = SelectPitch(dlg::SelectedItemText(args.highOctaves), dlg::SelectedItemText(args.highPitches), args.highAccidental,
                                     midi, std::numeric_limits<int>::max());
   std::shared_ptr<ITrack> track;
   for (const auto& candidate : song->GetTracks()) {
-    if (candidate->GetTrackName() == SelectedOf(args.tracks)) {
+    if (candidate->GetTrackName() == dlg::SelectedItemText(args.tracks)) {
       track = candidate;
       break;
     }
   }
   std::shared_ptr<IStave> stave;
   for (const auto& candidate : song->GetStaves()) {
-    if (candidate->GetStaveName() == SelectedOf(args.staves)) {
+    if (candidate->GetStaveName() == dlg::SelectedItemText(args.staves)) {
       stave = candidate;
       break;
     }
   }
-  const std::string duration = SelectedOf(args.durations);
+  const std::string duration = dlg::SelectedItemText(args.durations);
   const int ticks = duration == dlg::kSelectAll ? 0 : m_context->GetNoteNames().GetDuration(duration);
-  const std::string patchName = SelectedOf(args.patches);
+  const std::string patchName = dlg::SelectedItemText(args.patches);
   int patch = SelectCriteria::kAnyPatch;
   if (patchName == dlg::kUsePatchFromLayer) {
     patch = Note::kTrackPatch;
@@ -241,17 +243,9 @@ void QVFrameWindow::CMEditSelected() {
     return;
   }
   const qv::EditSelectedValues sets = selection->GetSelectedValues();
-  std::vector<std::string> trackNames;
-  for (const auto& track : song->GetTracks()) {
-    trackNames.push_back(track->GetTrackName());
-  }
-  std::vector<std::string> staveNames;
-  for (const auto& stave : song->GetStaves()) {
-    staveNames.push_back(stave->GetStaveName());
-  }
   const dlg::EditSelectedArgs gathered =
       dlg::GatherEditSelectedArgs(sets, m_context->GetNoteNames(), m_context->GetDrumList(),
-                                  m_context->GetPatchList(), trackNames, staveNames);
+                                  m_context->GetPatchList(), TrackNames(*song), StaveNames(*song));
   dlg::EditSelectedArgs args = gathered;
   const int key = sets.keySigTypes.size() == 1 ? *sets.keySigTypes.begin() : kNoKeySignature;
   dlg::EditSelectedDlg dialog(&args, m_context, key);

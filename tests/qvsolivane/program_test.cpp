@@ -32,14 +32,18 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace program_run;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+<<<<<<< HEAD
 std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }
 // A native document of the tree (every kind of record the reader knows).
 std::string NativeDocument() { return qv::test::SourceDir() + "/fuzz/corpus/native_reader_fuzz/every_record_kind.duz"; }
 
 
+=======
+>>>>>>> s59-edit
 TEST(ProgramCommandLine, HelpExitsZeroWithTheHelp) {
   const Finished run = RunToEnd(Quoted(Program()) + L" --help");
   ASSERT_FALSE(run.timedOut);
@@ -357,25 +361,6 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
   for (const fs::path& picture : {before, after, undone}) {
     EXPECT_FALSE(ReadAll(picture).empty()) << picture;
   }
-}
-
-// A standard MIDI file of eight crotchets (or fewer) on MIDI channel 1
-// (division 96), climbing a C major scale from `firstKey`: in format 0, or
-// in format 1 as its one chunk.
-std::string EightCrotchets(int format, int firstKey, std::size_t count = 8) {
-  static constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
-  std::string events;
-  for (std::size_t i = 0; i < count && i < std::size(kScale); ++i) {
-    const int step = kScale[i];
-    const char key = static_cast<char>(firstKey + step);
-    events += std::string{'\x00', '\x90', key, '\x64', '\x60', '\x80', key, '\x40'};
-  }
-  events += std::string{'\x00', '\xFF', '\x2F', '\x00'};
-  const auto size = static_cast<std::uint32_t>(events.size());
-  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<char>(format), 0, 1, 0, '\x60'};
-  file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
-                      static_cast<char>(size >> 8), static_cast<char>(size)};
-  return file + events;
 }
 
 // Replicate from the menu on a song of one bar of four crotchets, all of it
@@ -725,7 +710,10 @@ TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("saved "));
 }
 
+<<<<<<< HEAD
 // Lines of the harness's output that start with the text.
+=======
+>>>>>>> s59-edit
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
@@ -782,6 +770,16 @@ TEST(ProgramClose, ClosingStoresTheFiltersAndColoursInTheSettingsFile) {
 
 // One run of the program on the settings file through the harness's steps,
 // closed at the end.
+<<<<<<< HEAD
+=======
+Finished RunOnSettings(const fs::path& settings, const std::wstring& steps) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 " + steps + L" --close -- " + Quoted(Program()) +
+                            L" --hidesplash --config " + Quoted(settings.wstring()) + L" --log-file " +
+                            Quoted((settings.parent_path() / "run.log").wstring());
+  return RunToEnd(line, 120000);
+}
+
+>>>>>>> s59-edit
 // The Settings menu's Metronome item opens its dialog (the MIDI mapper is
 // always there to click on); cancelled, the settings file is written as a
 // run without the dialog writes it; confirmed, it holds the metronome's

@@ -19,6 +19,7 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/graphics/pen.h"
 #include "qvcore/display/displaylist.h"
+#include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/display/displayobject.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
@@ -129,6 +130,32 @@ class DisplayListFixture : public LayoutFixture {
   std::size_t CountOf(const std::shared_ptr<IMusicObjectBase>& object) const {
     std::size_t count = 0;
     for (const DisplayablePtr& d : list.GetObjects()) count += d->GetMusicObject() == object ? 1 : 0;
+    return count;
+  }
+
+  // Builds the list's objects from the song as the page window does.
+  void Rebuild(DisplayList& into) {
+    DisplayList* kept = context.displayList;
+    context.displayList = &into;
+    RebuildDisplayList(&context, env.song, graphics::OutputDeviceType::Screen,
+                       [](const std::string&) { return geom::Size<int>{0, 0}; });
+    context.displayList = kept;
+  }
+  // What a list built anew from the song shows.
+  std::vector<Shown> FreshlyShown() {
+    DisplayList fresh{&context, nullptr};
+    Rebuild(fresh);
+    return ShownOf(fresh.GetObjects());
+  }
+  // Delivers the messages posted through the factory; returns how many.
+  static std::size_t Deliver(FakeWindowFactory& posted) {
+    std::size_t count = 0;
+    while (!posted.queue.empty()) {
+      const auto message = posted.queue.front();
+      posted.queue.pop_front();
+      posted.Dispatch(message);
+      ++count;
+    }
     return count;
   }
 

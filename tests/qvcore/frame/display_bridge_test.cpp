@@ -40,29 +40,7 @@ class DisplayBridgeTest : public DisplayListFixture {
     env.song->StartNewOperation("Edit", 1);
   }
 
-  void Rebuild(DisplayList& into) {
-    DisplayList* kept = context.displayList;
-    context.displayList = &into;
-    RebuildDisplayList(&context, env.song, graphics::OutputDeviceType::Screen,
-                       [](const std::string&) { return geom::Size<int>{0, 0}; });
-    context.displayList = kept;
-  }
-  std::vector<Shown> Expected() {
-    DisplayList fresh{&context, nullptr};
-    Rebuild(fresh);
-    return ShownOf(fresh.GetObjects());
-  }
-  // Delivers the frame's posted messages; returns how many there were.
-  std::size_t Deliver() {
-    std::size_t count = 0;
-    while (!factory.queue.empty()) {
-      const auto posted = factory.queue.front();
-      factory.queue.pop_front();
-      factory.Dispatch(posted);
-      ++count;
-    }
-    return count;
-  }
+  std::size_t Deliver() { return DisplayListFixture::Deliver(factory); }
   // The messages, then the rebuild a paint makes when the list asks for it.
   void Settle() {
     Deliver();
@@ -114,7 +92,7 @@ TEST_F(DisplayBridgeTest, EveryEditUndoAndRedoLeavesTheListAsTheSongShowsIt) {
     ASSERT_FALSE(list.GetRelayout());
     const std::vector<Shown> edited = ShownOf(list.GetObjects());
     EXPECT_NE(edited, before) << "the edit shows nowhere";
-    EXPECT_EQ(edited, Expected());
+    EXPECT_EQ(edited, FreshlyShown());
 
     // An undo may bring back an object that shows nothing of its own: the
     // list asks for the page to be rebuilt, and the page window does so.

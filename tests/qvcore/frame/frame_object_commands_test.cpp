@@ -58,28 +58,7 @@ class FrameObjectCommandsTest : public DisplayListPageFixture {
   }
   ~FrameObjectCommandsTest() override { SetResourceStringLoader(previousStrings); }
 
-  void Rebuild(DisplayList& into) {
-    DisplayList* kept = context.displayList;
-    context.displayList = &into;
-    RebuildDisplayList(&context, env.song, graphics::OutputDeviceType::Screen,
-                       [](const std::string&) { return geom::Size<int>{0, 0}; });
-    context.displayList = kept;
-  }
-  std::vector<Shown> Expected() {
-    DisplayList fresh{&context, nullptr};
-    Rebuild(fresh);
-    return ShownOf(fresh.GetObjects());
-  }
-  std::size_t Deliver() {
-    std::size_t count = 0;
-    while (!factory.queue.empty()) {
-      const auto posted = factory.queue.front();
-      factory.queue.pop_front();
-      factory.Dispatch(posted);
-      ++count;
-    }
-    return count;
-  }
+  std::size_t Deliver() { return DisplayListFixture::Deliver(factory); }
   int EditObject(IMusicObjectBase& object, DisplayObjectType part, FakeDialogs::Script user) {
     if (user) dialogs.Then(4025, std::move(user));
     return frame->EditObject(object, part);
@@ -163,7 +142,7 @@ TEST_F(FrameObjectCommandsTest, AConfirmedEditIsOneUndoStepAndRefreshesOnlyTheEd
   const std::vector<Shown> shownAfter = ShownOf(list.GetObjects());
   EXPECT_EQ(Without(shownAfter, b->GetId()), Without(shownBefore, b->GetId())) << "the other objects stay";
   EXPECT_NE(shownAfter, shownBefore) << "the note shows its new pitch";
-  EXPECT_EQ(shownAfter, Expected());
+  EXPECT_EQ(shownAfter, FreshlyShown());
 
   frame->OnCommand(24341);  // Undo
   EXPECT_EQ(DumpSong(*env.song), before);
@@ -190,7 +169,7 @@ TEST_F(FrameObjectCommandsTest, ClearRemovesOnlyTheDeletedNotesDisplayObjectsAsO
   EXPECT_EQ(ShownOf(list.GetObjects()), left) << "before any message: only a's and c's display objects went";
   Deliver();
   EXPECT_EQ(ShownOf(list.GetObjects()), left);
-  EXPECT_EQ(ShownOf(list.GetObjects()), Expected());
+  EXPECT_EQ(ShownOf(list.GetObjects()), FreshlyShown());
   const std::vector<std::string> cleared = DumpSong(*env.song);
   EXPECT_NE(cleared, before);
   EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Clear");
