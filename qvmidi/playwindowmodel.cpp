@@ -151,14 +151,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   m_playState.player->Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
                             end, playFilter != filters.end() ? &playFilter->second : nullptr, true, false,
                             m_metronome.get());
-  if (!StartTimer()) {
-    ShowMessage(kNoTimerString, kIconError);
-    Stop();
-    return false;
-  }
-  m_playing = true;
-  PublishStatus();
-  return true;
+  return StartPlayingTimer();
 }
 
 bool PlayWindowModel::PlayAll(Tick start, Tick end) {
@@ -451,6 +444,17 @@ bool PlayWindowModel::StartTimer() {
   m_playState.timer = play::MakePlayTimer(m_timerSettings);
   m_timerRunning = m_playState.timer->Start(&m_playState);
   return m_timerRunning;
+}
+
+bool PlayWindowModel::StartPlayingTimer() {
+  if (!StartTimer()) {
+    ShowMessage(kNoTimerString, play_model::kIconError);
+    Stop();
+    return false;
+  }
+  m_playing = true;
+  PublishStatus();
+  return true;
 }
 
 bool PlayWindowModel::OpenRunOutputs(int cacheBit, int metronomeBit) {

@@ -168,14 +168,7 @@ bool PlayWindowModel::RecordWithPlayback() {
     Stop();
     return false;
   }
-  if (!StartTimer()) {
-    ShowMessage(kNoTimerString, kIconError);
-    Stop();
-    return false;
-  }
-  m_playing = true;
-  PublishStatus();
-  return true;
+  return StartPlayingTimer();
 }
 
 void PlayWindowModel::RecordIntoEmptySong() {
