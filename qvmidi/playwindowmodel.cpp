@@ -130,20 +130,9 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     ShowMessage(kNoDataString, kIconNone);
     return false;
   }
-  const ControlFlags& flags = m_context->GetControlFlags();
   PreparePlayer();
-  // The output first: caching acts on the device that plays.
-  int openResult = MMSYSERR_NOERROR;
-  if (OpenOutput(&openResult) == nullptr) {
-    ShowMessage(m_devices->GetErrorText(openResult), kIconError);
-    Stop();
+  if (!OpenRunOutputs(kCacheBeforePlaying, kMetronomeWhilePlaying)) {
     return false;
-  }
-  if ((flags.usePatchCaches & kCacheBeforePlaying) != 0) {
-    CachePatches();
-  }
-  if ((flags.metronomeMode & kMetronomeWhilePlaying) != 0) {
-    OpenMetronome(false);
   }
   if (start == -1) {
     start = playFrom == -1 ? 0 : playFrom;
@@ -162,14 +151,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   m_playState.player->Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
                             end, playFilter != filters.end() ? &playFilter->second : nullptr, true, false,
                             m_metronome.get());
-  if (!StartTimer()) {
-    ShowMessage(kNoTimerString, kIconError);
-    Stop();
-    return false;
-  }
-  m_playing = true;
-  PublishStatus();
-  return true;
+  return StartPlayingTimer();
 }
 
 bool PlayWindowModel::PlayAll(Tick start, Tick end) {
@@ -462,6 +444,35 @@ bool PlayWindowModel::StartTimer() {
   m_playState.timer = play::MakePlayTimer(m_timerSettings);
   m_timerRunning = m_playState.timer->Start(&m_playState);
   return m_timerRunning;
+}
+
+bool PlayWindowModel::StartPlayingTimer() {
+  if (!StartTimer()) {
+    ShowMessage(kNoTimerString, play_model::kIconError);
+    Stop();
+    return false;
+  }
+  m_playing = true;
+  PublishStatus();
+  return true;
+}
+
+bool PlayWindowModel::OpenRunOutputs(int cacheBit, int metronomeBit) {
+  // The output first: caching acts on the device that plays.
+  int openResult = MMSYSERR_NOERROR;
+  if (OpenOutput(&openResult) == nullptr) {
+    ShowMessage(m_devices->GetErrorText(openResult), play_model::kIconError);
+    Stop();
+    return false;
+  }
+  const ControlFlags& flags = m_context->GetControlFlags();
+  if ((flags.usePatchCaches & cacheBit) != 0) {
+    CachePatches();
+  }
+  if ((flags.metronomeMode & metronomeBit) != 0) {
+    OpenMetronome(false);
+  }
+  return true;
 }
 
 std::shared_ptr<play::SharedMidiOutHandle> PlayWindowModel::OpenOutput(int* result) {

@@ -130,6 +130,11 @@ class PlayWindowModel final : public IPlayWindowModel {
   // The play output, opened when none is held; the open's winmm result
   // goes to `result`.
   std::shared_ptr<play::SharedMidiOutHandle> OpenOutput(int* result);
+  // The play output (told and stopped when it does not open), the patch
+  // cache and the metronome output, each as the settings' bit asks.
+  bool OpenRunOutputs(int cacheBit, int metronomeBit);
+  // Starts the timer of a playing run: playing, or told and stopped.
+  bool StartPlayingTimer();
   void OpenMetronome(bool countIn);
   void CachePatches();
   void ShowMessage(const ModelMessage& message, int icon);

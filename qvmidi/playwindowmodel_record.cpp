@@ -143,7 +143,6 @@ void PlayWindowModel::Record() {
 bool PlayWindowModel::RecordWithPlayback() {
   using namespace play_record;
   const auto song = m_context->GetSong();
-  const ControlFlags& flags = m_context->GetControlFlags();
   const RecordRange range = ReadRecordRange(*song);
   const Tick start = std::min(range.playFrom, range.recordFrom);
   const Tick end = std::max(range.recordTo, range.playTo);
@@ -156,17 +155,8 @@ bool PlayWindowModel::RecordWithPlayback() {
   player.SetStopTick(start < end ? times.GetTime(end, false) - startTime : 0);
   player.SetRecordStart(times.GetTime(range.recordFrom, false) - startTime);
   player.SetRecordEnd(range.recordFrom < range.recordTo ? times.GetTime(range.recordTo, false) - startTime : 0);
-  int openResult = MMSYSERR_NOERROR;
-  if (OpenOutput(&openResult) == nullptr) {
-    ShowMessage(m_devices->GetErrorText(openResult), kIconError);
-    Stop();
+  if (!OpenRunOutputs(kCacheBeforeRecordingWithPlayback, kMetronomeWhileRecording)) {
     return false;
-  }
-  if ((flags.usePatchCaches & kCacheBeforeRecordingWithPlayback) != 0) {
-    CachePatches();
-  }
-  if ((flags.metronomeMode & kMetronomeWhileRecording) != 0) {
-    OpenMetronome(false);
   }
   const auto& filters = m_core->GetFilters();
   const auto playFilter = filters.find(FilterKind::Play);
@@ -178,14 +168,7 @@ bool PlayWindowModel::RecordWithPlayback() {
     Stop();
     return false;
   }
-  if (!StartTimer()) {
-    ShowMessage(kNoTimerString, kIconError);
-    Stop();
-    return false;
-  }
-  m_playing = true;
-  PublishStatus();
-  return true;
+  return StartPlayingTimer();
 }
 
 void PlayWindowModel::RecordIntoEmptySong() {

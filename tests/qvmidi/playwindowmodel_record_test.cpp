@@ -268,6 +268,7 @@ TEST_F(RecordingTest, PassThroughForwardsEveryMessageUnchanged) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].args[0], 1u);  // the pass-through device
   m_winmm.ClearCalls();
+  m_track->SetVelocity(64);
   const std::vector<DWORD> sent = {Short(0x90, 60, 90), Short(0xF8, 0), Short(0xB0, 7, 12), Short(0x80, 60)};
   m_winmm.DeliverInput(0, {{MIM_DATA, sent[0], 0}, {MIM_DATA, sent[1], 0}, {MIM_DATA, sent[2], 0},
                            {MIM_DATA, sent[3], 0}});
@@ -275,7 +276,11 @@ TEST_F(RecordingTest, PassThroughForwardsEveryMessageUnchanged) {
   EXPECT_EQ(m_winmm.ShortMessages(), sent);
   const auto thru = m_winmm.CallsOf("midiOutShortMsg");
   ASSERT_EQ(thru.size(), sent.size());
+  // The song is edited only once this thread takes the input.
+  EXPECT_THAT(Notes(), IsEmpty());
+  EXPECT_EQ(m_track->GetVelocity(), 64);
   Pump();
+  EXPECT_EQ(m_track->GetVelocity(), 12);
   EXPECT_EQ(Notes().size(), 1u);
 }
 
