@@ -172,4 +172,20 @@ std::wstring PicturePath(const fs::path& folder, const std::string& name) {
   return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();
 }
 
+std::string EightCrotchets(int format, int firstKey, std::size_t count) {
+  static constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
+  std::string events;
+  for (std::size_t i = 0; i < count && i < std::size(kScale); ++i) {
+    const int step = kScale[i];
+    const char key = static_cast<char>(firstKey + step);
+    events += std::string{'\x00', '\x90', key, '\x64', '\x60', '\x80', key, '\x40'};
+  }
+  events += std::string{'\x00', '\xFF', '\x2F', '\x00'};
+  const auto size = static_cast<std::uint32_t>(events.size());
+  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<char>(format), 0, 1, 0, '\x60'};
+  file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
+                      static_cast<char>(size >> 8), static_cast<char>(size)};
+  return file + events;
+}
+
 }  // namespace qv::test

@@ -1,6 +1,5 @@
 #pragma once
 
-<<<<<<< HEAD
 // Running the real program (through the harness) from the end-to-end tests:
 // the paths of the installed program and the harness, a run to its end with
 // its output and answered message boxes, and reading the harness's report.
@@ -21,60 +20,6 @@ std::wstring Quoted(const std::wstring& text);
 // A folder of this test's own under the (Windows) temporary folder, empty.
 std::filesystem::path FreshFolder(const std::string& name);
 std::string ReadAll(const std::filesystem::path& path);
-=======
-// Running the real program and the harness under Wine for the end-to-end
-// tests: paths of the installed program and the harness, a run to its end
-// with its output and the message boxes it showed (each answered), and the
-// harness's output lines.
-
-#include <windows.h>
-
-#include <chrono>
-#include <cstdint>
-#include <iterator>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "tests/support/run_paths.h"
-
-namespace qv::test::program_run {
-
-namespace fs = std::filesystem;
-
-constexpr DWORD kRunTimeoutMs = 90000;
-constexpr wchar_t kDialogClass[] = L"#32770";
-
-inline std::wstring Program() { return WinePath(qv::test::RunPath("QV_PROGRAM_EXE")); }
-inline std::wstring Harness() { return WinePath(qv::test::RunPath("QV_HARNESS_EXE")); }
-inline std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }
-// A native document of the tree (every kind of record the reader knows).
-inline std::string NativeDocument() { return qv::test::SourceDir() + "/fuzz/corpus/native_reader_fuzz/every_record_kind.duz"; }
-
-inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-// A folder of this test's own under the (Windows) temporary folder, empty.
-inline fs::path FreshFolder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("qvsolivane-e2e-" + name);
-  std::error_code error;
-  fs::remove_all(folder, error);
-  fs::create_directories(folder);
-  return folder;
-}
-
-inline std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
->>>>>>> s59-edit
 
 struct Finished {
   DWORD exitCode = 0;
@@ -84,7 +29,6 @@ struct Finished {
   std::vector<std::string> boxes;  // texts of the message boxes it showed
 };
 
-<<<<<<< HEAD
 // Runs the command line to its end (at most the timeout, then it is
 // stopped), capturing its output and answering every message box it shows
 // after recording the box's texts.
@@ -99,155 +43,9 @@ Finished RunOnSettings(const std::filesystem::path& settings, const std::wstring
 // Where a picture of a step goes: the test output folder, or the test's own.
 std::wstring PicturePath(const std::filesystem::path& folder, const std::string& name);
 
-}  // namespace qv::test
-=======
-struct BoxSearch {
-  DWORD processId;
-  std::vector<HWND> found;
-};
-
-inline BOOL CALLBACK CollectBoxes(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<BoxSearch*>(data);
-  DWORD owner = 0;
-  ::GetWindowThreadProcessId(window, &owner);
-  wchar_t className[64] = {};
-  ::GetClassNameW(window, className, 64);
-  if (owner == search->processId && ::IsWindowVisible(window) && std::wstring(className) == kDialogClass) {
-    search->found.push_back(window);
-  }
-  return TRUE;
-}
-
-inline BOOL CALLBACK AppendChildText(HWND child, LPARAM data) {
-  char text[2048] = {};
-  ::GetWindowTextA(child, text, sizeof(text));
-  *reinterpret_cast<std::string*>(data) += std::string(text) + "\n";
-  return TRUE;
-}
-
-inline void ReadPipe(HANDLE pipe, std::string& into) {
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-    into.append(buffer, read);
-  }
-}
-
-// Runs the command line to its end (at most the timeout, then it is
-// stopped), capturing its output and answering every message box it shows
-// after recording the box's texts.
-inline Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs = kRunTimeoutMs) {
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-  ::CreatePipe(&outRead, &outWrite, &inherit, 0);
-  ::CreatePipe(&errRead, &errWrite, &inherit, 0);
-  ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
-  startup.hStdInput = nullptr;
-  PROCESS_INFORMATION process{};
-  std::wstring line = commandLine;
-  Finished result;
-  const BOOL started =
-      ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  ::CloseHandle(outWrite);
-  ::CloseHandle(errWrite);
-  if (!started) {
-    ::CloseHandle(outRead);
-    ::CloseHandle(errRead);
-    ADD_FAILURE() << "cannot start the program";
-    result.exitCode = 9999;
-    return result;
-  }
-  std::thread outReader(ReadPipe, outRead, std::ref(result.out));
-  std::thread errReader(ReadPipe, errRead, std::ref(result.err));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
-    BoxSearch search{process.dwProcessId, {}};
-    ::EnumWindows(&CollectBoxes, reinterpret_cast<LPARAM>(&search));
-    for (HWND box : search.found) {
-      std::string text;
-      ::EnumChildWindows(box, &AppendChildText, reinterpret_cast<LPARAM>(&text));
-      result.boxes.push_back(text);
-      // Pressed as Enter would: the box's default button (a box with only
-      // OK does not end on being closed).
-      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
-      const WPARAM button = HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK;
-      ::PostMessageW(box, WM_COMMAND, button, 0);
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      result.timedOut = true;
-      ::TerminateProcess(process.hProcess, 9998);
-      ::WaitForSingleObject(process.hProcess, 10000);
-      break;
-    }
-  }
-  ::GetExitCodeProcess(process.hProcess, &result.exitCode);
-  outReader.join();
-  errReader.join();
-  ::CloseHandle(outRead);
-  ::CloseHandle(errRead);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  return result;
-}
-
-// The harness's output lines "key value".
-inline std::string HarnessValue(const std::string& out, const std::string& key) {
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    if (line.rfind(key + " ", 0) == 0) {
-      return line.substr(key.size() + 1);
-    }
-  }
-  return {};
-}
-
-// Lines of the harness's output that start with the text.
-inline std::vector<std::string> LinesStartingWith(const std::string& out, const std::string& start) {
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(start, 0) == 0) {
-      lines.push_back(line);
-    }
-  }
-  return lines;
-}
-
-// Where a picture of a step goes: the test output folder, or the test's own.
-inline std::wstring PicturePath(const fs::path& folder, const std::string& name) {
-  const char* output = std::getenv("QV_TEST_OUTPUT");
-  return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();
-}
-
 // A standard MIDI file of eight crotchets (or fewer) on MIDI channel 1
 // (division 96), climbing a C major scale from `firstKey`: in format 0, or
 // in format 1 as its one chunk.
-inline std::string EightCrotchets(int format, int firstKey, std::size_t count = 8) {
-  static constexpr int kScale[] = {0, 2, 4, 5, 7, 9, 11, 12};
-  std::string events;
-  for (std::size_t i = 0; i < count && i < std::size(kScale); ++i) {
-    const int step = kScale[i];
-    const char key = static_cast<char>(firstKey + step);
-    events += std::string{'\x00', '\x90', key, '\x64', '\x60', '\x80', key, '\x40'};
-  }
-  events += std::string{'\x00', '\xFF', '\x2F', '\x00'};
-  const auto size = static_cast<std::uint32_t>(events.size());
-  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<char>(format), 0, 1, 0, '\x60'};
-  file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
-                      static_cast<char>(size >> 8), static_cast<char>(size)};
-  return file + events;
-}
+std::string EightCrotchets(int format, int firstKey, std::size_t count = 8);
 
-}  // namespace qv::test::program_run
->>>>>>> s59-edit
+}  // namespace qv::test

@@ -32,18 +32,14 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace program_run;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-<<<<<<< HEAD
 std::wstring CorpusFile(const std::string& name) { return WinePath(qv::test::SourceDir() + "/tests/file/corpus/midi/" + name); }
 // A native document of the tree (every kind of record the reader knows).
 std::string NativeDocument() { return qv::test::SourceDir() + "/fuzz/corpus/native_reader_fuzz/every_record_kind.duz"; }
 
 
-=======
->>>>>>> s59-edit
 TEST(ProgramCommandLine, HelpExitsZeroWithTheHelp) {
   const Finished run = RunToEnd(Quoted(Program()) + L" --help");
   ASSERT_FALSE(run.timedOut);
@@ -362,6 +358,7 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
     EXPECT_FALSE(ReadAll(picture).empty()) << picture;
   }
 }
+
 
 // Replicate from the menu on a song of one bar of four crotchets, all of it
 // selected (Auto Layout Whole Score selects the whole song), with the dialog
@@ -710,10 +707,7 @@ TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("saved "));
 }
 
-<<<<<<< HEAD
 // Lines of the harness's output that start with the text.
-=======
->>>>>>> s59-edit
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
@@ -770,16 +764,6 @@ TEST(ProgramClose, ClosingStoresTheFiltersAndColoursInTheSettingsFile) {
 
 // One run of the program on the settings file through the harness's steps,
 // closed at the end.
-<<<<<<< HEAD
-=======
-Finished RunOnSettings(const fs::path& settings, const std::wstring& steps) {
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 " + steps + L" --close -- " + Quoted(Program()) +
-                            L" --hidesplash --config " + Quoted(settings.wstring()) + L" --log-file " +
-                            Quoted((settings.parent_path() / "run.log").wstring());
-  return RunToEnd(line, 120000);
-}
-
->>>>>>> s59-edit
 // The Settings menu's Metronome item opens its dialog (the MIDI mapper is
 // always there to click on); cancelled, the settings file is written as a
 // run without the dialog writes it; confirmed, it holds the metronome's
