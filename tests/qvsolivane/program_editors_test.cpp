@@ -20,7 +20,7 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace program_run;
+using namespace qv::test;
 using ::testing::HasSubstr;
 
 // A song of one crotchet, middle C, opened with the steps given; the
