@@ -13,6 +13,7 @@
 #include "qvcleancore/objects/playmarker.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcleancore/undo/iundo.h"
+#include "qvcore/display/pitchutils.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/tools/notetool.h"
 #include "tests/qvcleancore/song/song_dump.h"
