@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/dense_page.h"
+#include "qvcleancore/graphics/output_device_type.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
@@ -119,7 +120,7 @@ void DragOneNoteAndUndo(benchmark::State& state) {
     // stave in its system.
     states.GetState().SetCursor(
         page.layout
-            .GetAdjustedPosition(OutputDeviceType::Screen, page.context.lineGap, page.context.snap,
+            .GetAdjustedPosition(qv::graphics::OutputDeviceType::Screen, page.context.lineGap, page.context.snap,
                                  {qv::RuleMarkType::Division}, std::dynamic_pointer_cast<qv::Stave>(note->GetStave()), at)
             .first);
     tool->LButtonDown(renderer, at, qv::MouseModifier::None);
