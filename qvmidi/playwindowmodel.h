@@ -148,6 +148,9 @@ class PlayWindowModel final : public IPlayWindowModel {
   int StartRecorderInput();
   void BeginTake();
   void FinishTake();
+  // The take's objects cannot be made: the user is told, and the run goes on
+  // without a take.
+  void RefuseTake();
   // On the user-interface thread, in the order the device reported them.
   void HandleInputReport(const MidiInputReport& report);
   void OnMidiInputData(std::uint32_t message, std::uint32_t timeStamp);
@@ -200,6 +203,7 @@ class PlayWindowModel final : public IPlayWindowModel {
   // at most once in it.
   bool m_recordRun = false;
   bool m_inputStartFailed = false;
+  bool m_takeRefused = false;
   std::unique_ptr<play::IMidiInputRecorder> m_recorder;
   // A notes-on entry of the speed-record queue.
   struct QueuedNote {

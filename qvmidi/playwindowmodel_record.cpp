@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,8 @@
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/symbols/filter.h"
+#include "qvcore/display/displaylist.h"
+#include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
@@ -42,7 +45,11 @@ namespace qv {
 namespace play_record {
 
 constexpr int kButtonsOk = 0;
+constexpr int kIconNone = 0;
 constexpr int kIconError = 3;
+
+constexpr const char* kTakeRefusedText = "Error attempting to start recording";
+constexpr const char* kTakeRefusedTitle = "record";
 
 // Bits of Play.UsePatchCaches.
 constexpr int kCacheBeforeRecordingWithPlayback = 1 << 3;
@@ -130,6 +137,7 @@ void PlayWindowModel::Record() {
   PreparePlayer();
   m_countInTicks = 0;
   m_inputStartFailed = false;
+  m_takeRefused = false;
   m_playState.player->SetRecordingStarted(false);
   m_playState.player->SetOption2(false);
   m_recordRun = true;
@@ -248,7 +256,9 @@ std::shared_ptr<play::SharedMidiInHandle> PlayWindowModel::OpenRecorder() {
       ShowMidiError(text);
     }
   }
-  if (m_recorder != nullptr && !m_take.active) {
+  // A take refused in this run is not tried again on the player's next
+  // report: the user has been told once.
+  if (m_recorder != nullptr && !m_take.active && !m_takeRefused) {
     BeginTake();
   }
   m_input = m_recorder != nullptr ? m_recorder->GetInputHandle() : nullptr;
@@ -342,6 +352,7 @@ bool PlayWindowModel::CreatePlayer() {
   m_playState.player->StartIdle(m_core);
   m_recordRun = true;
   m_inputStartFailed = false;
+  m_takeRefused = false;
   OpenRecorder();
   if (StartRecorderInput() == MMSYSERR_NOERROR) {
     PublishStatus();
@@ -359,7 +370,6 @@ void PlayWindowModel::BeginTake() {
   m_take = Take{};
   const RecordRange range = ReadRecordRange(*song);
   m_take.stepMode = m_core->GetEditorValue() == 1;
-  m_take.converter = std::make_unique<TimeBeatConverter>(m_context, &song->GetGlobalsList(), range.recordFrom);
   const auto& filters = m_core->GetFilters();
   const auto recordFilter = filters.find(FilterKind::Record);
   m_take.filter = recordFilter != filters.end() ? &recordFilter->second : nullptr;
@@ -374,19 +384,36 @@ void PlayWindowModel::BeginTake() {
   }
   m_take.staves[0] = stave;
   if (track == nullptr || stave == nullptr) {
-    // A song without a track or stave has nowhere to put what is played.
+    // A song without a track or stave has nowhere to put what is played:
+    // no builder can be made for it.
     QV_LOG_WARN("recording: the song has no {} to record into; the input is not recorded",
                 track == nullptr ? "track" : "stave");
-    m_take = Take{};
+    RefuseTake();
     return;
   }
   m_take.speedRecord = !m_take.stepMode && m_context->GetConfig()->GetBool("Record.SpeedRecord", false);
-  if (!m_take.speedRecord) {
-    m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
+  try {
+    m_take.converter = std::make_unique<TimeBeatConverter>(m_context, &song->GetGlobalsList(), range.recordFrom);
+    if (!m_take.speedRecord) {
+      m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
+    }
+  } catch (const std::bad_alloc&) {
+    QV_LOG_ERROR("recording: out of memory making the take");
+    RefuseTake();
+    return;
   }
   m_take.active = true;
   QV_LOG_DEBUG("take begins: {} recording on track '{}'", m_take.stepMode ? "step" : "real-time",
                track != nullptr ? track->GetTrackName() : std::string());
+}
+
+void PlayWindowModel::RefuseTake() {
+  m_take = Take{};
+  m_takeRefused = true;
+  if (m_message) {
+    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, play_record::kButtonsOk,
+              play_record::kIconNone);
+  }
 }
 
 void PlayWindowModel::OpenTakeOperation() {
@@ -635,11 +662,24 @@ void PlayWindowModel::FileRecordedNote(const std::shared_ptr<Note>& note) {
   } else {
     OpenTakeOperation();
   }
-  song->AddToList(note);
+  {
+    // Not through the song's publication, which would have the page make
+    // the note's display objects one note at a time: shown below when asked
+    // for, otherwise with all the others when the take ends.
+    PublicationHold hold(m_context->GetNotifier());
+    song->AddToList(note);
+    hold.End(true);
+  }
   ++m_take.notesAdded;
   if (m_context->GetControlFlags().useDodgyChannelFix && !song->GetTracks().empty() &&
       note->GetChannel() != kTrackChannel) {
     song->GetTracks().front()->SetChannel(note->GetChannel());
+  }
+  if (m_take.stepMode || m_context->GetControlFlags().showNotesWhileRecording) {
+    if (DisplayList* list = m_core->GetDisplayList()) {
+      list->AddObjects(DisplayObjectFactory::CreateDisplaysFor(m_core, note, graphics::OutputDeviceType::Screen));
+    }
+    ShowSongObject(m_core, note);
   }
   if (m_take.stepMode && m_take.builder->GetOpenNoteCount() == 0) {
     // The chord is complete: the marker moves on by the note length.
@@ -705,15 +745,17 @@ void PlayWindowModel::FinishTake() {
 }
 
 void PlayWindowModel::RefreshAfterTake() {
-  if (m_destroying) {
-    return;
-  }
-  auto* frame = m_core != nullptr ? dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow()) : nullptr;
-  if (frame == nullptr) {
+  if (m_destroying || m_core == nullptr) {
     return;
   }
   // Laid out again and drawn: the take may have changed every bar it played.
-  frame->SetRelayout();
+  if (DisplayList* list = m_core->GetDisplayList()) {
+    list->SetRelayout(true);
+  }
+  auto* frame = dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow());
+  if (frame == nullptr) {
+    return;
+  }
   frame->RepaintPage();
   if (const auto song = m_context->GetSong()) {
     frame->RefreshPlayer(song->GetHighestNoteTick());

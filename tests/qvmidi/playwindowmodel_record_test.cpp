@@ -22,6 +22,7 @@
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/symbols/filter.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/page/positionstate.h"
 #include "qvwin32/midi/player.h"
 #include "tests/qvcleancore/song/song_dump.h"
@@ -333,6 +334,55 @@ TEST_F(RecordingTest, AFailingInputStartIsToldOnceAndEndsTheRun) {
   EXPECT_FALSE(m_model->IsTimerRunning());
   EXPECT_FALSE(m_model->IsTakeActive());
   EXPECT_EQ(m_winmm.Count("midiInStart"), 1);
+}
+
+// The page learns of recorded notes as they are played only when asked to;
+// otherwise it is laid out anew with all of them when the take ends. Either
+// way the song does not publish them one by one, so the page never makes a
+// note's display objects twice.
+TEST_F(RecordingTest, RecordedNotesReachThePageAsPlayedOnlyWhenAskedOtherwiseWhenTheTakeEnds) {
+  for (const bool showNotes : {false, true}) {
+    SCOPED_TRACE(showNotes ? "shown while recording" : "shown at the end");
+    DisplayList list(&m_context, &m_env.notifier);
+    m_context.displayList = &list;
+    m_context.config->SetBool("Record.ShowNotes", showNotes);
+    m_model.reset();
+    Model().Record();
+    ReachRecordStart();
+    list.SetRelayout(false);  // the page as laid out when the take began
+    m_watch.Clear();
+    Play({{0, Short(0x90, 60, 90)}, {500, Short(0x80, 60)}});
+    ASSERT_FALSE(Notes().empty());
+    for (const auto& action : m_watch.Actions()) {
+      EXPECT_EQ(dynamic_cast<const Note*>(action.object), nullptr) << "published " << static_cast<int>(action.type);
+    }
+    // Not laid out here, the note has no display objects: showing it asks
+    // for the page to be laid out again.
+    EXPECT_EQ(list.GetRelayout(), showNotes);
+    m_model->Stop();
+    EXPECT_TRUE(list.GetRelayout());
+    m_model.reset();
+    m_context.displayList = nullptr;
+  }
+}
+
+// A song without a track has nowhere to put a take: the user is told once,
+// however often the player repeats its report, and the run goes on with
+// nothing recorded.
+TEST_F(RecordingTest, ATakeThatCannotBeMadeIsToldOnceAndRecordsNothing) {
+  const auto empty = Song::Create(&m_context, &m_env.notifier, &m_env.undoManager, m_env.config, kCrotchet);
+  m_context.song = empty;
+  Model().Record();
+  ReachRecordStart();
+  ReachRecordStart();
+  EXPECT_THAT(m_told, ElementsAre(Told{"Error attempting to start recording", "record", 0}));
+  EXPECT_FALSE(m_model->IsTakeActive());
+  EXPECT_TRUE(m_model->IsRecording());
+  Play({{0, Short(0x90, 60, 90)}, {500, Short(0x80, 60)}, {500, Short(0xE0, 0, 64)}});
+  EXPECT_TRUE(empty->GetNoteList().empty());
+  m_model->Stop();
+  EXPECT_FALSE(m_model->IsRecording());
+  EXPECT_EQ(m_told.size(), 1u);
 }
 
 TEST_F(RecordingTest, RecordingRefusesWithoutDevicesAndTellsWhy) {
