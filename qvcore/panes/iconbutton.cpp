@@ -36,6 +36,13 @@ void IconButton::SetState(int state) {
   }
 }
 
+void IconButton::ToggleState() {
+  m_state = m_state == 0 ? 1 : 0;
+  if (IWindowPeer* peer = GetPeer()) {
+    peer->Invalidate({});
+  }
+}
+
 void IconButton::SetRect(const Rect& rect) {
   if (IWindowPeer* peer = GetPeer()) {
     peer->Move(rect);

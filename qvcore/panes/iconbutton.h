@@ -28,6 +28,8 @@ class IconButton final : public IWindow {
   // Repaints only when the state changes.
   void SetState(int state);
   int GetState() const { return m_state; }
+  // Down when up, otherwise up; always repaints.
+  void ToggleState();
   // Moves the native window (parent client coordinates); nothing without one.
   void SetRect(const Rect& rect);
   // The bitmap shown in the state: the up image when the state's own is 0.
