@@ -20,11 +20,7 @@ constexpr int kPaletteFrameRadius = 2;
 }  // namespace icon_button
 
 IconButton::IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick)
-    : m_commandId(commandId),
-      m_upImage(upImage),
-      m_downImage(downImage),
-      m_altImage(altImage),
-      m_onClick(std::move(onClick)) {}
+    : ChildButton(commandId, std::move(onClick)), m_upImage(upImage), m_downImage(downImage), m_altImage(altImage) {}
 
 void IconButton::SetState(int state) {
   if (state == m_state) {
@@ -43,30 +39,16 @@ void IconButton::ToggleState() {
   }
 }
 
-void IconButton::SetRect(const Rect& rect) {
-  if (IWindowPeer* peer = GetPeer()) {
-    peer->Move(rect);
-  }
-}
-
 int IconButton::GetImageForState(int state) const {
   const int image = state == 1 ? m_downImage : state == 2 ? m_altImage : m_upImage;
   return image != 0 ? image : m_upImage;
 }
 
 WindowParams IconButton::GetWindowParams() const {
-  WindowParams params;
-  params.childId = m_commandId;
-  params.border = false;
+  WindowParams params = ChildButtonParams();
   // A palette's button draws a rounded frame and a tinted picture.
   params.plainPainting = !m_alphaIcons;
   return params;
-}
-
-void IconButton::MouseUp(const Point& /*point*/, MouseModifier /*modifier*/) {
-  if (m_onClick) {
-    m_onClick(m_commandId);
-  }
 }
 
 void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/) {

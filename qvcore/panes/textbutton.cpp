@@ -17,26 +17,9 @@ constexpr int kBaselineRaise = 4;
 }  // namespace text_button
 
 TextButton::TextButton(int commandId, std::string caption, ClickHandler onClick)
-    : m_commandId(commandId), m_caption(std::move(caption)), m_onClick(std::move(onClick)) {}
+    : ChildButton(commandId, std::move(onClick)), m_caption(std::move(caption)) {}
 
-void TextButton::SetRect(const Rect& rect) {
-  if (IWindowPeer* peer = GetPeer()) {
-    peer->Move(rect);
-  }
-}
-
-WindowParams TextButton::GetWindowParams() const {
-  WindowParams params;
-  params.childId = m_commandId;
-  params.border = false;
-  return params;
-}
-
-void TextButton::MouseUp(const Point& /*point*/, MouseModifier /*modifier*/) {
-  if (m_onClick) {
-    m_onClick(m_commandId);
-  }
-}
+WindowParams TextButton::GetWindowParams() const { return ChildButtonParams(); }
 
 void TextButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/) {
   IWindowPeer* peer = GetPeer();
