@@ -13,6 +13,7 @@
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/panes/iconbutton.h"
+#include "qvcore/panes/textbutton.h"
 #include "qvcore/tools/imusictool.h"
 
 namespace qv {
@@ -171,15 +172,29 @@ IconButton* PaletteComponent::AddButton(int commandId, int iconUp, int iconDown,
     m_lastButton = raw;
     OnButton(id);
   });
+  AdoptChildButton(std::move(button),
+                   {topLeft.x, topLeft.y, topLeft.x + kButtonWidth, topLeft.y + kButtonHeight});
+  return raw;
+}
+
+TextButton* PaletteComponent::AddTextButton(int commandId, std::string caption, Rect rect) {
+  auto button = std::make_unique<TextButton>(commandId, std::move(caption));
+  TextButton* raw = button.get();
+  button->SetClickHandler([this](int id) {
+    BringToTop();
+    OnButton(id);
+  });
+  AdoptChildButton(std::move(button), rect);
+  return raw;
+}
+
+void PaletteComponent::AdoptChildButton(std::unique_ptr<IWindow> button, const Rect& rect) {
   IWindowFactory* factory = m_context != nullptr ? m_context->GetWindowFactory() : nullptr;
-  if (factory != nullptr && GetPeer() != nullptr &&
-      factory->CreateChildWindow(*button, *this,
-                                 {topLeft.x, topLeft.y, topLeft.x + kButtonWidth, topLeft.y + kButtonHeight})) {
+  if (factory != nullptr && GetPeer() != nullptr && factory->CreateChildWindow(*button, *this, rect)) {
     button.release();  // owned by its peer from here on
   } else {
     m_ownButtons.push_back(std::move(button));
   }
-  return raw;
 }
 
 void PaletteComponent::SetButtonToolTip(int commandId, int stringId) {

@@ -25,6 +25,7 @@
 namespace qv {
 
 class IconButton;
+class TextButton;
 class IMusicObjectBase;
 class IPaletteHost;
 
@@ -104,6 +105,11 @@ class PaletteComponent : public IWindow, public IPalette {
   // and calls OnButton. The palette keeps the pointer; the button's window
   // owns it once made.
   IconButton* AddButton(int commandId, int iconUp, int iconDown, int iconThird, Point topLeft);
+  // A captioned button in the rectangle (client coordinates); a click brings
+  // the palette to the top and calls OnButton, leaving the last button as
+  // it was. The palette keeps the pointer; the button's window owns it once
+  // made.
+  TextButton* AddTextButton(int commandId, std::string caption, Rect rect);
   // The tool tip (a string resource) of a child button.
   void SetButtonToolTip(int commandId, int stringId);
   // Follows the property while the palette is current: the subscription
@@ -115,6 +121,9 @@ class PaletteComponent : public IWindow, public IPalette {
   ResizeEdge EdgeAt(const Point& point) const;
   void ResizeStep();
   void MoveStep();
+  // Makes the button's window as a child of the palette's; keeps the button
+  // when there is no window to own it.
+  void AdoptChildButton(std::unique_ptr<IWindow> button, const Rect& rect);
 
   std::string m_name;
   IQVCoreContext* m_context = nullptr;
@@ -122,7 +131,7 @@ class PaletteComponent : public IWindow, public IPalette {
   Rect m_initialRect{0, 0, 0, 0};
   std::vector<boost::signals2::scoped_connection> m_currentOnlyConnections;
   // Buttons whose native window could not be made stay ours.
-  std::vector<std::unique_ptr<IconButton>> m_ownButtons;
+  std::vector<std::unique_ptr<IWindow>> m_ownButtons;
   IconButton* m_lastButton = nullptr;
   bool m_moving = false;
   bool m_closePressed = false;

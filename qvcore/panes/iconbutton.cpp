@@ -20,11 +20,7 @@ constexpr int kPaletteFrameRadius = 2;
 }  // namespace icon_button
 
 IconButton::IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick)
-    : m_commandId(commandId),
-      m_upImage(upImage),
-      m_downImage(downImage),
-      m_altImage(altImage),
-      m_onClick(std::move(onClick)) {}
+    : ChildButton(commandId, std::move(onClick)), m_upImage(upImage), m_downImage(downImage), m_altImage(altImage) {}
 
 void IconButton::SetState(int state) {
   if (state == m_state) {
@@ -36,9 +32,10 @@ void IconButton::SetState(int state) {
   }
 }
 
-void IconButton::SetRect(const Rect& rect) {
+void IconButton::ToggleState() {
+  m_state = m_state == 0 ? 1 : 0;
   if (IWindowPeer* peer = GetPeer()) {
-    peer->Move(rect);
+    peer->Invalidate({});
   }
 }
 
@@ -48,18 +45,10 @@ int IconButton::GetImageForState(int state) const {
 }
 
 WindowParams IconButton::GetWindowParams() const {
-  WindowParams params;
-  params.childId = m_commandId;
-  params.border = false;
+  WindowParams params = ChildButtonParams();
   // A palette's button draws a rounded frame and a tinted picture.
   params.plainPainting = !m_alphaIcons;
   return params;
-}
-
-void IconButton::MouseUp(const Point& /*point*/, MouseModifier /*modifier*/) {
-  if (m_onClick) {
-    m_onClick(m_commandId);
-  }
 }
 
 void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/) {

@@ -11,45 +11,35 @@
 // keyed on its ground and drawn in the theme's text colour, 3 pixels from
 // the top, so one set of pictures serves light and dark themes.
 
-#include <functional>
-#include <utility>
-
-#include "qvcleancore/window/iwindow.h"
+#include "qvcore/panes/childbutton.h"
 
 namespace qv {
 
-class IconButton final : public IWindow {
+class IconButton final : public ChildButton {
  public:
-  using ClickHandler = std::function<void(int commandId)>;
-
   // Image ids of 0 are none.
   IconButton(int commandId, int upImage, int downImage, int altImage, ClickHandler onClick = {});
 
   // Repaints only when the state changes.
   void SetState(int state);
   int GetState() const { return m_state; }
-  // Moves the native window (parent client coordinates); nothing without one.
-  void SetRect(const Rect& rect);
+  // Down when up, otherwise up; always repaints.
+  void ToggleState();
   // The bitmap shown in the state: the up image when the state's own is 0.
   int GetImageForState(int state) const;
   void SetAlphaIcons(bool alphaIcons) { m_alphaIcons = alphaIcons; }
   bool HasAlphaIcons() const { return m_alphaIcons; }
-  void SetClickHandler(ClickHandler onClick) { m_onClick = std::move(onClick); }
 
   // IWindow
   WindowParams GetWindowParams() const override;
-  int GetCommandId() const override { return m_commandId; }
-  void MouseUp(const Point& point, MouseModifier modifier) override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
  private:
-  int m_commandId;
   int m_upImage;
   int m_downImage;
   int m_altImage;
   int m_state = 0;
   bool m_alphaIcons = false;
-  ClickHandler m_onClick;
 };
 
 }  // namespace qv

@@ -148,7 +148,7 @@ class FakeWindowPeer : public IWindowPeer {
   void Show() override { visible = true; }
   void Hide() override { visible = false; }
   void Move(const Rect& rect) override { windowRect = rect; }
-  void BringToTop() override {}
+  void BringToTop() override { ++broughtToTop; }
   void CaptureMouse() override { mouseCaptured = true; }
   void ReleaseMouse() override { mouseCaptured = false; }
   Point GetCursorScreenPos() override { return cursorScreenPos; }
@@ -202,6 +202,8 @@ class FakeWindowPeer : public IWindowPeer {
   std::vector<Rect> invalidated;
   std::vector<Rect> invalidatedOver;
   int updates = 0;
+  // How many times the window was raised above its siblings.
+  int broughtToTop = 0;
   std::vector<WindowOverlay> overlays;
   std::map<int, int> controlToolTips;
   // By tool id: the area and string of the last SetAreaToolTip.

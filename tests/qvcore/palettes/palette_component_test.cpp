@@ -5,6 +5,7 @@
 #include "qvcore/palettes/objectpalettes.h"
 #include "qvcore/palettes/palette_factory.h"
 #include "qvcore/panes/iconbutton.h"
+#include "qvcore/panes/textbutton.h"
 #include "tests/qvcore/palettes/palette_fixture.h"
 #include "tests/support/recording_renderer.h"
 
@@ -12,6 +13,23 @@ namespace qv {
 namespace {
 
 using K = PaletteKind;
+
+// A palette with one picture button and one captioned button that records
+// the clicks that reach it.
+class CaptionedPalette final : public PaletteComponent {
+ public:
+  CaptionedPalette() : PaletteComponent("Captioned") { SetInitialSize(80, 70); }
+  void Setup() override {
+    picture = AddButton(11, 2241, 2242, 0, {0, 18});
+    apply = AddTextButton(12, "Apply", {4, 44, 76, 68});
+  }
+  void ResetButtons() override {}
+  void OnButton(int commandId) override { clicked.push_back(commandId); }
+
+  IconButton* picture = nullptr;
+  TextButton* apply = nullptr;
+  std::vector<int> clicked;
+};
 
 class PaletteComponentTest : public test::PaletteFixture {
  protected:
@@ -140,6 +158,84 @@ TEST_F(PaletteComponentTest, AButtonShowsItsStatesPictureTintedInTheThemesTextCo
       EXPECT_EQ(drawn[0].colour, colours.Get(ThemeRole::Text));
       EXPECT_EQ(drawn[0].value, 3);
     }
+  }
+}
+
+TEST_F(PaletteComponentTest, ATextButtonsClickReachesOnButtonAndRaisesThePaletteLeavingTheLastButtonAlone) {
+  auto* palette = new CaptionedPalette;  // owned by its peer
+  palette->SetContext(&context, &env.notifier);
+  ASSERT_TRUE(factory.CreateChildWindow(*palette, *work, {10, 10, 90, 80}));
+  ASSERT_NE(palette->apply, nullptr);
+  test::FakeWindowPeer& buttonPeer = PeerOf(*palette->apply);
+  EXPECT_EQ(buttonPeer.parent, &PeerOf(*palette));
+  EXPECT_EQ(buttonPeer.windowRect, (geom::Rect<int>{4, 44, 76, 68}));
+  EXPECT_EQ(buttonPeer.params.childId, 12);
+
+  palette->picture->MouseUp({2, 2}, MouseModifier::None);
+  EXPECT_EQ(palette->GetLastButton(), palette->picture);
+  const int raised = PeerOf(*palette).broughtToTop;
+  palette->apply->MouseUp({2, 2}, MouseModifier::None);
+  EXPECT_EQ(palette->clicked, (std::vector<int>{11, 12}));
+  EXPECT_EQ(PeerOf(*palette).broughtToTop, raised + 1);
+  EXPECT_EQ(palette->GetLastButton(), palette->picture);
+
+  // Without a handler a click does nothing.
+  TextButton loose(5, "Loose");
+  loose.MouseUp({1, 1}, MouseModifier::None);
+}
+
+TEST_F(PaletteComponentTest, ATextButtonDrawsAFramedBoxWithItsCaptionCentredInTheThemesColours) {
+  const ThemePalette colours = GetThemePalette();
+  const struct {
+    geom::Rect<int> rect;
+    geom::Point<int> anchor;
+  } cases[] = {
+      {{0, 0, 72, 24}, {36, 16}},  // baseline: (24 + 16) / 2 - 4
+      {{0, 0, 51, 19}, {25, 13}},  // odd sizes truncate
+  };
+  for (const auto& c : cases) {
+    TextButton button(12, "Apply");
+    test::RecordingRenderer renderer;
+    renderer.SetDeviceRect(c.rect);
+    button.Paint(renderer, {});
+    const auto fills = renderer.CallsOf(test::RenderOp::FillRect);
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].rect, (geom::Rect<int>{0, 0, c.rect.right + 1, c.rect.bottom + 1}));
+    EXPECT_EQ(fills[0].colour, colours.Get(ThemeRole::SurfaceRaised));
+    const auto frames = renderer.CallsOf(test::RenderOp::Rectangle);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].rect, c.rect);
+    EXPECT_EQ(frames[0].pen.colour, colours.Get(ThemeRole::Border));
+    EXPECT_FALSE(frames[0].pen.fill);
+    // The caption is the last ink, over the fill and the frame.
+    const auto drawn = renderer.Drawn();
+    ASSERT_EQ(drawn.size(), 3u);
+    const test::RenderCall& caption = drawn.back();
+    EXPECT_EQ(caption.op, test::RenderOp::DrawTextUnscaled);
+    EXPECT_EQ(caption.text, "Apply");
+    EXPECT_EQ(caption.points[0], c.anchor) << c.rect.right;
+    EXPECT_EQ(caption.align, graphics::TextAlign::BaselineCentre);
+    EXPECT_EQ(caption.colour, colours.Get(ThemeRole::Text));
+    EXPECT_EQ(caption.font.face, "Arial");
+    EXPECT_EQ(caption.font.size, 16.0f);
+    EXPECT_EQ(caption.font.sizeUnit, 1);
+  }
+}
+
+TEST_F(PaletteComponentTest, ToggleStateFlipsTheButtonBetweenUpAndDownAndRepaintsItEveryTime) {
+  auto& button = dynamic_cast<IconButton&>(*ButtonWindow(K::Note, 2100));
+  test::FakeWindowPeer& peer = PeerOf(button);
+  peer.invalidated.clear();
+  const struct {
+    int before;
+    int after;
+  } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    button.SetState(c.before);
+    peer.invalidated.clear();
+    button.ToggleState();
+    EXPECT_EQ(button.GetState(), c.after) << c.before;
+    EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{}})) << c.before;
   }
 }
 
