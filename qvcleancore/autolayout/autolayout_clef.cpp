@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -104,7 +105,7 @@ void AutoLayout::AutoClef() {
     if (SkipUnwalkable(entry, "AutoClef") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
       continue;
     }
-    const auto note = std::dynamic_pointer_cast<const Note>(entry.second);
+    const auto note = MusicObjectCast<const Note>(entry.second);
     const auto stave = note ? staveIndex.find(note->GetStave().get()) : staveIndex.end();
     if (stave == staveIndex.end()) {
       continue;

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
@@ -130,7 +131,7 @@ void AutoLayout::SplitOverlaps() {
     if (SkipUnwalkable(entry, "SplitOverlaps")) {
       continue;
     }
-    auto note = std::dynamic_pointer_cast<Note>(entry.second);
+    auto note = MusicObjectCast<Note>(entry.second);
     if (!note || !selection->Contains(static_cast<const ISelectable*>(note.get()))) {
       continue;
     }

@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/connectors/tieimpl.h"
@@ -96,7 +97,8 @@ ISelectList::Entries OrientSelectionCopy(const ISong& song) {
 }
 
 std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) {
-  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(entry));
+  const MusicObjectBase* music = AsMusicObject(entry.get());
+  return music != nullptr ? std::shared_ptr<MusicObjectBase>(entry, const_cast<MusicObjectBase*>(music)) : nullptr;
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStave
     if (SkipUnwalkable(entry, listName) || entry.second == nullptr || entry.second->GetClassId() != Note::kClassId) {
       continue;
     }
-    std::shared_ptr<Note> note = std::dynamic_pointer_cast<Note>(entry.second);
+    std::shared_ptr<Note> note = MusicObjectCast<Note>(entry.second);
     if (note == nullptr || !selection->Contains(note.get())) {
       continue;
     }
@@ -166,7 +168,7 @@ void AutoLayout::AutoOrientation() {
       continue;
     }
     if (entry->GetClassId() == Note::kClassId) {
-      if (auto note = std::dynamic_pointer_cast<Note>(OrientMutable(entry))) {
+      if (auto note = MusicObjectCast<Note>(OrientMutable(entry))) {
         notes.push_back({note->GetStave().get(), note->GetTrack().get(), note->GetTick(), note->GetPitch(), note});
       }
       continue;
@@ -174,7 +176,7 @@ void AutoLayout::AutoOrientation() {
     if (entry->GetClassId() != Tie::kClassId) {
       continue;
     }
-    const auto tie = std::dynamic_pointer_cast<TieImpl>(OrientMutable(entry));
+    const auto tie = MusicObjectCast<TieImpl>(OrientMutable(entry));
     const std::shared_ptr<ITieable> from = tie ? tie->GetTieFrom() : nullptr;
     if (from == nullptr) {
       continue;
@@ -286,7 +288,7 @@ void AutoLayout::AutoBeamOrientation() {
     if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
       continue;
     }
-    const auto beam = std::dynamic_pointer_cast<Beam>(OrientMutable(entry));
+    const auto beam = MusicObjectCast<Beam>(OrientMutable(entry));
     if (beam == nullptr) {
       continue;
     }

@@ -8,6 +8,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
 #include "qvcleancore/objects/timesig.h"
@@ -153,7 +154,7 @@ void AutoLayout::AddRests() {
     if (SkipUnwalkable(entry, "AddRests") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
       continue;
     }
-    auto note = std::dynamic_pointer_cast<Note>(entry.second);
+    auto note = MusicObjectCast<Note>(entry.second);
     if (!note || !selection.Contains(note.get())) {
       continue;
     }

@@ -1,13 +1,16 @@
 #include "qvcleancore/autolayout/autolayout.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <thread>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/census.h"
 #include "qvcleancore/objects/iselectable.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -32,12 +35,19 @@ const char* AutoLayoutEntryFault(const ObjectList::value_type& entry) {
   return nullptr;
 }
 
-using AutoLayoutIdIndex = std::unordered_map<std::uint64_t, std::shared_ptr<IPersistable>>;
+// The list's objects by id, sorted; the first entry of an id stays. It
+// points at the list's own entries, which stay put while the selection is
+// rebuilt, so building it costs no reference counting, and one sorted array
+// costs far less to make and to free than a node per object.
+struct AutoLayoutIdIndex {
+  std::vector<std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>> byId;
+  // Whether the object of each entry is chosen already.
+  std::vector<bool> chosen;
+};
 
-// The list's objects by id; the first entry of an id stays.
 AutoLayoutIdIndex AutoLayoutIndexById(const ObjectList& list) {
   AutoLayoutIdIndex index;
-  index.reserve(list.size());
+  index.byId.reserve(list.size());
   for (const auto& [key, object] : list) {
     if (!object) {
       continue;
@@ -57,18 +67,30 @@ AutoLayoutIdIndex AutoLayoutIndexById(const ObjectList& list) {
           key, address, AutoLayoutRunThreadHash());
       continue;
     }
-    index.try_emplace(object->GetId(), object);
+    index.byId.emplace_back(object->GetId(), &object);
   }
+  const auto byIdOnly = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(index.byId.begin(), index.byId.end(), byIdOnly);
+  const auto sameId = [](const auto& a, const auto& b) { return a.first == b.first; };
+  index.byId.erase(std::unique(index.byId.begin(), index.byId.end(), sameId), index.byId.end());
+  index.chosen.assign(index.byId.size(), false);
   return index;
 }
 
-void AutoLayoutSelectFromIndex(ISelectList& selection, const AutoLayoutIdIndex& index, std::uint64_t id) {
-  const auto found = index.find(id);
-  if (found == index.end()) {
+// Adds the indexed object of the id to the chosen ones, once.
+void AutoLayoutChooseFromIndex(ISelectList::Entries& chosen, AutoLayoutIdIndex& index, std::uint64_t id) {
+  const auto found = std::lower_bound(index.byId.begin(), index.byId.end(), id,
+                                      [](const auto& entry, std::uint64_t wanted) { return entry.first < wanted; });
+  if (found == index.byId.end() || found->first != id) {
     return;
   }
-  if (auto selectable = std::dynamic_pointer_cast<const ISelectable>(found->second)) {
-    selection.AddObject(selectable);
+  const auto slot = static_cast<std::size_t>(found - index.byId.begin());
+  if (index.chosen[slot]) {
+    return;
+  }
+  if (auto selectable = SelectableOf(*found->second)) {
+    index.chosen[slot] = true;
+    chosen.push_back(std::move(selectable));
   }
 }
 
@@ -108,12 +130,18 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
     return;
   }
   selection->Clear();
-  const AutoLayoutIdIndex notes = AutoLayoutIndexById(song->GetNoteList());
-  const AutoLayoutIdIndex extras = AutoLayoutIndexById(song->GetExtrasList());
+  AutoLayoutIdIndex notes = AutoLayoutIndexById(song->GetNoteList());
+  AutoLayoutIdIndex extras = AutoLayoutIndexById(song->GetExtrasList());
+  // The objects are chosen first and handed over at once: the run's own
+  // notifications are dropped in any case, and one object at a time the
+  // list would index and announce each of tens of thousands in turn.
+  ISelectList::Entries chosen;
+  chosen.reserve(recordedIds.size());
   for (const std::uint64_t id : recordedIds) {
-    AutoLayoutSelectFromIndex(*selection, notes, id);
-    AutoLayoutSelectFromIndex(*selection, extras, id);
+    AutoLayoutChooseFromIndex(chosen, notes, id);
+    AutoLayoutChooseFromIndex(chosen, extras, id);
   }
+  selection->SetObjects(chosen);
   if (!recordedIds.empty() && selection->empty()) {
     QV_LOG_WARN(
         "autolayout: none of the {} recorded objects could be reselected, so the passes after this have nothing to "

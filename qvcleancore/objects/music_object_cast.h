@@ -7,6 +7,7 @@
 // per class, and later objects of it take a static cast.
 
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -16,8 +17,14 @@
 
 namespace qv {
 
-// The object as a MusicObjectBase; null when it is none (or null).
-inline const MusicObjectBase* AsMusicObject(const IPersistable* object) {
+namespace music_object_cast_detail {
+
+// The object as a MusicObjectBase, the class's answer kept per thread (one
+// entry per class met, a few dozen at most, so readers on other threads
+// need no lock). `staticPath` is the cast the answer stands for when the
+// class reaches `From` only through MusicObjectBase.
+template <class From, class StaticPath>
+const MusicObjectBase* KeptCast(const From* object, StaticPath staticPath) {
   if (object == nullptr) {
     return nullptr;
   }
@@ -26,15 +33,13 @@ inline const MusicObjectBase* AsMusicObject(const IPersistable* object) {
     const std::type_info* type;
     Kind kind;
   };
-  // Per thread, so that readers on other threads need no lock; it holds one
-  // entry per class met, a few dozen at most.
   thread_local std::vector<Known> classes;
   const std::type_info* type = &typeid(*object);
   for (const Known& known : classes) {
     if (known.type == type) {
       switch (known.kind) {
         case Kind::Static:
-          return static_cast<const MusicObjectBase*>(object);
+          return staticPath(object);
         case Kind::None:
           return nullptr;
         case Kind::Dynamic:
@@ -45,12 +50,97 @@ inline const MusicObjectBase* AsMusicObject(const IPersistable* object) {
   const auto* music = dynamic_cast<const MusicObjectBase*>(object);
   Kind kind = Kind::None;
   if (music != nullptr) {
-    // A class reaching IPersistable by a second way besides MusicObjectBase
-    // keeps the full cast.
-    kind = music == static_cast<const MusicObjectBase*>(object) ? Kind::Static : Kind::Dynamic;
+    // A class reaching `From` by a second way besides MusicObjectBase keeps
+    // the full cast.
+    kind = music == staticPath(object) ? Kind::Static : Kind::Dynamic;
   }
   classes.push_back({type, kind});
   return music;
+}
+
+}  // namespace music_object_cast_detail
+
+// The object as a MusicObjectBase; null when it is none (or null).
+inline const MusicObjectBase* AsMusicObject(const IPersistable* object) {
+  return music_object_cast_detail::KeptCast(
+      object, [](const IPersistable* from) { return static_cast<const MusicObjectBase*>(from); });
+}
+
+// The selectable object as a MusicObjectBase; null when it is none (or null).
+inline const MusicObjectBase* AsMusicObject(const ISelectable* object) {
+  return music_object_cast_detail::KeptCast(object, [](const ISelectable* from) {
+    return static_cast<const MusicObjectBase*>(static_cast<const IMusicObjectBase*>(from));
+  });
+}
+
+// The object as `To`, a class that derives from MusicObjectBase, sharing
+// its ownership; null when it is none. The answer is kept per class as
+// AsMusicObject keeps its own, so a walk over a song's notes pays for one
+// full cast per class rather than one per note.
+template <class To, class From>
+std::shared_ptr<To> MusicObjectCast(const std::shared_ptr<From>& object) {
+  static_assert(std::is_const_v<To> || !std::is_const_v<From>, "a cast never drops const");
+  using Target = std::remove_const_t<To>;
+  const MusicObjectBase* music = nullptr;
+  if constexpr (std::is_base_of_v<MusicObjectBase, std::remove_const_t<From>>) {
+    music = object.get();
+  } else {
+    music = AsMusicObject(object.get());
+  }
+  if (music == nullptr) {
+    return nullptr;
+  }
+  enum class Kind { Static, None, Dynamic };
+  struct Known {
+    const std::type_info* type;
+    Kind kind;
+  };
+  thread_local std::vector<Known> classes;
+  const std::type_info* type = &typeid(*music);
+  const Target* target = nullptr;
+  bool known = false;
+  for (const Known& entry : classes) {
+    if (entry.type == type) {
+      known = true;
+      target = entry.kind == Kind::Static  ? static_cast<const Target*>(music)
+               : entry.kind == Kind::None ? nullptr
+                                          : dynamic_cast<const Target*>(music);
+      break;
+    }
+  }
+  if (!known) {
+    target = dynamic_cast<const Target*>(music);
+    classes.push_back({type, target == nullptr                          ? Kind::None
+                             : target == static_cast<const Target*>(music) ? Kind::Static
+                                                                           : Kind::Dynamic});
+  }
+  return target != nullptr ? std::shared_ptr<To>(object, const_cast<Target*>(target)) : nullptr;
+}
+
+// The selectable object's persistable face; null when it has none.
+inline const IPersistable* PersistableOf(const ISelectable* object) {
+  if (const MusicObjectBase* music = AsMusicObject(object)) {
+    return music;
+  }
+  return dynamic_cast<const IPersistable*>(object);
+}
+
+// The object's undoable face, sharing its ownership; null when it has none.
+template <class Object>
+std::shared_ptr<const IUndoable> UndoableOf(const std::shared_ptr<Object>& object) {
+  if (const MusicObjectBase* music = AsMusicObject(static_cast<const IPersistable*>(object.get()))) {
+    return std::shared_ptr<const IUndoable>(object, static_cast<const IUndoable*>(music));
+  }
+  return std::dynamic_pointer_cast<const IUndoable>(object);
+}
+
+// The listed object's selectable face, sharing its ownership; null when it
+// has none.
+inline std::shared_ptr<const ISelectable> SelectableOf(const std::shared_ptr<IPersistable>& object) {
+  if (const MusicObjectBase* music = AsMusicObject(object.get())) {
+    return std::shared_ptr<const ISelectable>(object, static_cast<const ISelectable*>(music));
+  }
+  return std::dynamic_pointer_cast<const ISelectable>(object);
 }
 
 inline MusicObjectBase* AsMusicObject(IPersistable* object) {

@@ -134,7 +134,7 @@ std::uint64_t AddWithId(ObjectList& list, INotifier& notifier, IUndoManager& und
   notifier.Notify(ActionType::Add, object.get());
   if (!object->IsLastOpCount(undoManager.GetOperationNumber()) && undoManager.IsUndoEnabled()) {
     if (IUndo* undo = undoManager.GetUndo(); undo != nullptr) {
-      undo->Register(std::dynamic_pointer_cast<IUndoable>(object), nullptr, "");
+      undo->Register(UndoableOf(object), nullptr, "");
     }
   }
   return given;
@@ -190,11 +190,11 @@ bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
   }
   std::shared_ptr<const IUndoable> undoCopy;
   if (undoManager.IsUndoEnabled()) {
-    undoCopy = std::dynamic_pointer_cast<const IUndoable>(object);
+    undoCopy = UndoableOf(object);
     if (undoCopy) {
       // The list holds the song's own, changeable object; detaching it from
       // its connectors is part of taking it out.
-      if (auto* music = dynamic_cast<const MusicObjectBase*>(object.get()); music != nullptr) {
+      if (const MusicObjectBase* music = AsMusicObject(object.get()); music != nullptr) {
         const_cast<MusicObjectBase*>(music)->Disconnect();
       }
       if (shouldDelete == ShouldDelete::Keep) {
@@ -247,7 +247,7 @@ bool Detach(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
 }
 
 ObjectList::iterator FindEquivalent(ObjectList& list, const std::shared_ptr<const IPersistable>& object) {
-  const auto* music = dynamic_cast<const MusicObjectBase*>(object.get());
+  const MusicObjectBase* music = AsMusicObject(object.get());
   if (music == nullptr) {
     return list.end();
   }

@@ -223,7 +223,7 @@ void SelectList::Publish(ActionType type, const ISelectable* object) const {
   if (m_notifier == nullptr) {
     return;
   }
-  m_notifier->Notify(type, object == nullptr ? nullptr : dynamic_cast<const IPersistable*>(object));
+  m_notifier->Notify(type, PersistableOf(object));
 }
 
 SelectList::Index& SelectList::AddressIndex() const {

@@ -12,6 +12,7 @@
 #include "common/os.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/song/listutils.h"
@@ -610,7 +611,8 @@ int Song::DetachFromList(const std::shared_ptr<const IPersistable>& object, Shou
   // back unselected.
   if (shouldDelete == ShouldDelete::Delete) {
     if (auto* selection = dynamic_cast<SelectList*>(m_selectList.get()); selection != nullptr) {
-      selection->ForgetRemoved(dynamic_cast<const ISelectable*>(object.get()));
+      const MusicObjectBase* music = AsMusicObject(object.get());
+      selection->ForgetRemoved(music != nullptr ? music : dynamic_cast<const ISelectable*>(object.get()));
     }
   }
   return removed;

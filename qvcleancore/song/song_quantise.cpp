@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/quantise_options.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -121,7 +122,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
     const std::size_t firstNew = resultIds.size();
     if (changed != nullptr) {
       VisualChange change;
-      if (const auto note = std::dynamic_pointer_cast<Note>(music)) {
+      if (const auto note = MusicObjectCast<Note>(music)) {
         change.tick = note->GetTick();
         change.length = note->GetDuration();
       }
@@ -138,7 +139,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
   }
   std::map<std::uint64_t, std::pair<Tick, Tick>> notes;
   for (const auto& [key, object] : m_noteList) {
-    if (const auto note = std::dynamic_pointer_cast<const Note>(object)) {
+    if (const auto note = MusicObjectCast<const Note>(object)) {
       notes.emplace(note->GetId(), std::make_pair(note->GetTick(), note->GetDuration()));
     }
   }

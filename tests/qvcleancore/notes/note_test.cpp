@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/undo/iundo.h"
 #include "tests/qvcleancore/notes/note_fixture.h"
 #include "tests/support/log_capture.h"
@@ -291,6 +294,27 @@ TEST_F(NoteTest, QuantiseSnapsTheStartAndTheLength) {
   EXPECT_EQ(odd->GetDuration(), 960) << "the nearest plain or dotted length";
   odd->Quantise(QuantiseArgs{0, true, 2});
   EXPECT_EQ(odd->GetDuration(), 960) << "no grid: nothing";
+}
+
+TEST_F(NoteTest, TheCastsKeptPerClassGiveWhatDynamicCastGives) {
+  const auto a = AddNote(0, 35, 240);
+  const auto b = AddNote(240, 35, 240);
+  const auto tie = TieNotes(a, b);
+  const std::vector<std::shared_ptr<IPersistable>> objects{a, tie, m_env.MakeObject(0), nullptr};
+  // Asked twice each: the first answer for a class is the full cast's, later
+  // ones come from what was kept for the class.
+  for (int round = 0; round < 2; ++round) {
+    for (const std::shared_ptr<IPersistable>& object : objects) {
+      SCOPED_TRACE(object ? object->GetTypeName() : std::string("none"));
+      EXPECT_EQ(MusicObjectCast<Note>(object), std::dynamic_pointer_cast<Note>(object));
+      EXPECT_EQ(MusicObjectCast<const Tie>(object), std::dynamic_pointer_cast<const Tie>(object));
+      const std::shared_ptr<const ISelectable> selectable = SelectableOf(object);
+      EXPECT_EQ(selectable, std::dynamic_pointer_cast<const ISelectable>(object));
+      EXPECT_EQ(PersistableOf(selectable.get()), object.get());
+      EXPECT_EQ(MusicObjectCast<const Note>(selectable), std::dynamic_pointer_cast<const Note>(object));
+      EXPECT_EQ(UndoableOf(object), std::dynamic_pointer_cast<const IUndoable>(object));
+    }
+  }
 }
 
 }  // namespace
