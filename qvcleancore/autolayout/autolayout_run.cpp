@@ -35,64 +35,100 @@ const char* AutoLayoutEntryFault(const ObjectList::value_type& entry) {
   return nullptr;
 }
 
-// The list's objects by id, sorted; the first entry of an id stays. It
-// points at the list's own entries, which stay put while the selection is
-// rebuilt, so building it costs no reference counting, and one sorted array
-// costs far less to make and to free than a node per object.
-struct AutoLayoutIdIndex {
-  std::vector<std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>> byId;
-  // Whether the object of each entry is chosen already.
-  std::vector<bool> chosen;
-};
+// The list's objects by id; the first entry of an id stays. It points at
+// the list's own entries, which stay put while the selection is rebuilt, so
+// building it costs no reference counting. Ids come from one counter, so a
+// song's ids mostly lie close together: then a table addressed by id finds
+// each at once; ids spread wide are sorted and searched instead.
+class AutoLayoutIdIndex {
+ public:
+  explicit AutoLayoutIdIndex(const ObjectList& list) {
+    std::vector<Entry> entries;
+    entries.reserve(list.size());
+    for (const auto& [key, object] : list) {
+      if (AutoLayoutIndexable(key, object)) {
+        entries.push_back({object->GetId(), &object});
+      }
+    }
+    if (entries.empty()) {
+      return;
+    }
+    const auto [low, high] = std::minmax_element(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+    const std::uint64_t span = high->id - low->id;
+    if (span / 4 <= entries.size()) {
+      m_first = low->id;
+      m_table.assign(static_cast<std::size_t>(span) + 1, nullptr);
+      for (const Entry& entry : entries) {
+        const std::shared_ptr<IPersistable>*& slot = m_table[static_cast<std::size_t>(entry.id - m_first)];
+        if (slot == nullptr) {
+          slot = entry.object;
+        }
+      }
+    } else {
+      std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+      entries.erase(std::unique(entries.begin(), entries.end(),
+                                [](const Entry& a, const Entry& b) { return a.id == b.id; }),
+                    entries.end());
+      m_sorted = std::move(entries);
+    }
+  }
 
-AutoLayoutIdIndex AutoLayoutIndexById(const ObjectList& list) {
-  AutoLayoutIdIndex index;
-  index.byId.reserve(list.size());
-  for (const auto& [key, object] : list) {
+  // Adds the object of the id to the chosen ones, once.
+  void Choose(ISelectList::Entries& chosen, std::uint64_t id) {
+    const std::shared_ptr<IPersistable>** slot = Find(id);
+    if (slot == nullptr || *slot == nullptr) {
+      return;
+    }
+    if (auto selectable = SelectableOf(**slot)) {
+      chosen.push_back(std::move(selectable));
+    }
+    // Chosen once: a second mention of the id finds nothing.
+    *slot = nullptr;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    const std::shared_ptr<IPersistable>* object;
+  };
+
+  static bool AutoLayoutIndexable(std::uint64_t key, const std::shared_ptr<IPersistable>& object) {
     if (!object) {
-      continue;
+      return false;
     }
     const void* address = object.get();
     if (const char* reason = UnwalkablePointerReason(address)) {
       QV_LOG_ERROR(
-          "autolayout: a song list holds an object that cannot be walked (key {}, at {}): {}; its node's use_count "
-          "is {}; skipping it (thread {})",
+          "autolayout: a song list holds an object that cannot be walked (key {}, at {}): {}; its node's "
+          "use_count is {}; skipping it (thread {})",
           key, address, reason, object.use_count(), AutoLayoutRunThreadHash());
-      continue;
+      return false;
     }
     if (object.use_count() == 0) {
       QV_LOG_ERROR(
           "autolayout: a song list holds a reference that does not own its object (key {}, at {}); skipping it "
           "rather than copying it into the selection index (thread {})",
           key, address, AutoLayoutRunThreadHash());
-      continue;
+      return false;
     }
-    index.byId.emplace_back(object->GetId(), &object);
+    return true;
   }
-  const auto byIdOnly = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::stable_sort(index.byId.begin(), index.byId.end(), byIdOnly);
-  const auto sameId = [](const auto& a, const auto& b) { return a.first == b.first; };
-  index.byId.erase(std::unique(index.byId.begin(), index.byId.end(), sameId), index.byId.end());
-  index.chosen.assign(index.byId.size(), false);
-  return index;
-}
 
-// Adds the indexed object of the id to the chosen ones, once.
-void AutoLayoutChooseFromIndex(ISelectList::Entries& chosen, AutoLayoutIdIndex& index, std::uint64_t id) {
-  const auto found = std::lower_bound(index.byId.begin(), index.byId.end(), id,
-                                      [](const auto& entry, std::uint64_t wanted) { return entry.first < wanted; });
-  if (found == index.byId.end() || found->first != id) {
-    return;
+  const std::shared_ptr<IPersistable>** Find(std::uint64_t id) {
+    if (!m_table.empty()) {
+      return id >= m_first && id - m_first < m_table.size() ? &m_table[static_cast<std::size_t>(id - m_first)]
+                                                           : nullptr;
+    }
+    const auto found = std::lower_bound(m_sorted.begin(), m_sorted.end(), id,
+                                        [](const Entry& entry, std::uint64_t wanted) { return entry.id < wanted; });
+    return found != m_sorted.end() && found->id == id ? &found->object : nullptr;
   }
-  const auto slot = static_cast<std::size_t>(found - index.byId.begin());
-  if (index.chosen[slot]) {
-    return;
-  }
-  if (auto selectable = SelectableOf(*found->second)) {
-    index.chosen[slot] = true;
-    chosen.push_back(std::move(selectable));
-  }
-}
+
+  std::uint64_t m_first = 0;
+  std::vector<const std::shared_ptr<IPersistable>*> m_table;
+  std::vector<Entry> m_sorted;
+};
 
 constexpr const char* kAutoLayoutKey = "Dialogs.AutoLayout.";
 
@@ -130,16 +166,16 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
     return;
   }
   selection->Clear();
-  AutoLayoutIdIndex notes = AutoLayoutIndexById(song->GetNoteList());
-  AutoLayoutIdIndex extras = AutoLayoutIndexById(song->GetExtrasList());
+  AutoLayoutIdIndex notes(song->GetNoteList());
+  AutoLayoutIdIndex extras(song->GetExtrasList());
   // The objects are chosen first and handed over at once: the run's own
   // notifications are dropped in any case, and one object at a time the
   // list would index and announce each of tens of thousands in turn.
   ISelectList::Entries chosen;
   chosen.reserve(recordedIds.size());
   for (const std::uint64_t id : recordedIds) {
-    AutoLayoutChooseFromIndex(chosen, notes, id);
-    AutoLayoutChooseFromIndex(chosen, extras, id);
+    notes.Choose(chosen, id);
+    extras.Choose(chosen, id);
   }
   selection->SetObjects(chosen);
   if (!recordedIds.empty() && selection->empty()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qvcleancore/connectors/tie.h"
+#include "qvcleancore/objects/object_id.h"
 #include "tests/qvcleancore/autolayout/autolayout_fixture.h"
 
 namespace qv::test {
@@ -91,7 +92,9 @@ class AutoLayoutWholeRun : public AutoLayoutFixture {
   // three-four: notes a little off the grid in quavers, semiquavers and
   // crotchets, chords with seconds, notes held too long, notes with written
   // accidentals, tied pairs, a few rests and a beamless run of crotchets.
-  void MakeSong() {
+  // `spreadIds`: the second part's objects get ids far above the first's, as
+  // in a song edited over a long session.
+  void MakeSong(bool spreadIds = false) {
     const auto lower = m_env.AddStave("Lower");
     const auto left = m_env.AddTrack("Left");
     AddClefOf(0, ClefType::Treble);
@@ -109,6 +112,9 @@ class AutoLayoutWholeRun : public AutoLayoutFixture {
     for (int part = 0; part < 2; ++part) {
       const auto& stave = part == 0 ? m_stave : lower;
       const auto& track = part == 0 ? m_track : left;
+      if (spreadIds && part == 1) {
+        ReserveObjectId(GetLastObjectId() + 1'000'000);
+      }
       Tick tick = 0;
       std::shared_ptr<Note> previous;
       for (int i = 0; i < 90; ++i) {
@@ -167,6 +173,18 @@ TEST_F(AutoLayoutWholeRun, TheDefaultRunWritesThePinnedResultAndUndoesAndRedoesE
   EXPECT_EQ(Dump(), before);
   TheSong().Redo();
   EXPECT_EQ(Dump(), after);
+}
+
+TEST_F(AutoLayoutWholeRun, IdsFarApartGiveTheSameRunAsIdsCloseTogether) {
+  MakeSong(true);
+  SelectAllNotes();
+  const auto before = Dump();
+  TheSong().StartNewOperation("Auto Layout", 1);
+  const AutoLayoutStats stats = MakeRun()->Execute();
+  EXPECT_EQ(WholeRunCounters(stats), "0 0 187 10 6 19 0 23 6 0 4 128 9 ");
+  EXPECT_EQ(Dump().size(), 333u);
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
 }
 
 }  // namespace
