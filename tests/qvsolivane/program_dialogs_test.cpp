@@ -34,7 +34,8 @@ TEST(ProgramDialogs, EachDialogOpensFromItsMenuCommandAndAboutNamesTheVersionAnd
       {32981, "program-about.png", "Build No 1"},      {311, "program-transpose.png", "Number of Accidentals"},
       {32980, "program-goto.png", "Bar"},              {510, "program-layout.png", "Division factor"},
       {517, "program-information.png", "Copyright"},   {518, "program-paths.png", "OK"},
-      {519, "program-statistics.png", "OK"},
+      {519, "program-statistics.png", "OK"},           {511, "program-userprefs.png", "Recent files:"},
+      {32982, "program-filters.png", "Paste Special"},
   };
   std::wstring steps;
   for (const Shown& dialog : dialogs) {

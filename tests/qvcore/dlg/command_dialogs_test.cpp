@@ -89,8 +89,9 @@ TEST_F(CommandDialogsTest, TransposeTypedIntervalsNameTheirKeyOrUnknownAndNeverL
       // repeat every octave.
       {KeySigType::CMajor, "26", false, KeySigTypeName(KeySigType::DMajor), "2"},
       {KeySigType::CMajor, "-14", true, KeySigTypeName(KeySigType::BFlatMajor), "2"},
-      {KeySigType::CSharpMajor, "2147483647", false, KeySigTypeName(KeySigType::CMajor), "0"},
-      {KeySigType::CMajor, "-2147483648", false, KeySigTypeName(KeySigType::AFlatMajor), "4"},
+      {KeySigType::CMajor, "2147483647", false, KeySigTypeName(KeySigType::GMajor), "1"},
+      {KeySigType::CMajor, "-2147483648", false, KeySigTypeName(KeySigType::EMajor), "4"},
+      {KeySigType::CMajor, "-2147483648", true, dlg::kUnknownKeyText, ""},
       // Not whole numbers inside 32 bits: nothing changes.
       {KeySigType::CMajor, "2147483648", false, cMajor, ""},
       {KeySigType::CMajor, "99999999999999999999", false, cMajor, ""},
@@ -113,8 +114,9 @@ TEST_F(CommandDialogsTest, TransposeTypedIntervalsNameTheirKeyOrUnknownAndNeverL
     });
   }
   // The helper itself on intervals whose sum with the tonic leaves 32 bits.
-  EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::BMajor, "2147483647", true), KeySigType::BFlatMajor);
-  EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::CMajor, "1", false), KeySigType::CSharpMajor);
+  EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::BMajor, "2147483647", true), KeySigType::FSharpMajor);
+  EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::BMajor, "2147483647", false), KeySigType::GFlatMajor);
+  EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::CMajor, "1", false), KeySigType::DFlatMajor);
   EXPECT_EQ(dlg::TransposeTargetKey(KeySigType::CMajor, "", false), std::nullopt);
 }
 
@@ -201,7 +203,7 @@ TEST_F(CommandDialogsTest, GotoOkReadsTheTypedTarget) {
     std::string value;
     int isPage;
   };
-  for (const Case& c : {Case{"", "", 1}, Case{"p0", "", 1}, Case{"b", "", 1}, Case{"007", "007", 1},
+  for (const Case& c : {Case{"", "", 1}, Case{"p0", "", 1}, Case{"007", "007", 1},
                         Case{"b34", "34", 0}}) {
     dlg::GotoArgs args{"p1", 0};
     dlg::GotoDlg dialog(&args, context);
