@@ -15,6 +15,7 @@
 
 #include "qvcleancore/context/iclipboard.h"
 #include "qvcleancore/platform/os_service.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/undo/iundo.h"
@@ -27,6 +28,7 @@
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/qvcore/dlg/command_dialog_templates.h"
+#include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/run_paths.h"
@@ -323,6 +325,48 @@ TEST_F(FrameDialogCommandsTest, CutThenPasteBringsTheNotesBackAsOneStepEach) {
   EXPECT_EQ(DumpSong(*env.song), cut);
   frame->OnCommand(cmd::kRedo);
   EXPECT_EQ(DumpSong(*env.song), pasted);
+}
+
+TEST_F(FrameDialogCommandsTest, PasteSpecialPastesOnOkOnlyAndDeselectAllEmptiesTheSelection) {
+  DefineFilterDialogTemplates(dialogs);
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  env.song->SelectAll();
+  frame->OnCommand(cmd::kCopy);
+  ASSERT_FALSE(clipboard.data.empty());
+  frame->OnCommand(cmd::kDeselectAll);
+  EXPECT_TRUE(env.song->GetSelectList()->empty());
+  const std::size_t notes = env.song->GetNoteList().size();
+  Run(cmd::kPasteSpecial, 4043, [](FakeDialogPeer& p) { p.PressCancel(); });
+  EXPECT_EQ(env.song->GetNoteList().size(), notes);
+  Run(cmd::kPasteSpecial, 4043, [](FakeDialogPeer& p) { p.PressOk(); });
+  EXPECT_EQ(env.song->GetNoteList().size(), notes + 2);
+  EXPECT_EQ(Undo().UndoName(), "Paste");
+  ASSERT_EQ(dialogs.runs.size(), 2u);
+  EXPECT_EQ(dialogs.runs[1].title, "Paste Special");
+}
+
+TEST_F(FrameDialogCommandsTest, TheDebugSwitchesFlipTheirFlagAndCheckTheirItem) {
+  struct Case {
+    int command;
+    bool ControlFlags::*flag;
+  };
+  for (const Case c : {Case{cmd::kShowPageLimits, &ControlFlags::showPageLimits},
+                       Case{cmd::kShowMarginLimits, &ControlFlags::showMarginLimits},
+                       Case{cmd::kLyricOnPage, &ControlFlags::lyricOnPage}}) {
+    const bool before = (*context.controlFlags).*c.flag;
+    frame->OnCommand(c.command);
+    EXPECT_NE((*context.controlFlags).*c.flag, before) << c.command;
+    struct Checked : ICommandEnabler {
+      void Enable(bool) override {}
+      void Check(bool value) override { checked = value; }
+      void SetText(const std::string&) override {}
+      int GetCommandId() const override { return 0; }
+      bool checked = false;
+    } item;
+    frame->UpdateCommand(item, static_cast<unsigned>(c.command), 0);
+    EXPECT_EQ(item.checked, !before) << c.command;
+  }
 }
 
 // --- Every menu item has a command ---
