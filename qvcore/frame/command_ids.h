@@ -53,5 +53,21 @@ inline constexpr int kPlayStave = 32960;
 inline constexpr int kPlayTrack = 32961;
 inline constexpr int kStepRecord = 32962;
 inline constexpr int kCloseDevices = 32963;
+// Dialog commands
+inline constexpr int kTranspose = 311;
+inline constexpr int kGoTo = 32980;
+inline constexpr int kAbout = 32981;
+inline constexpr int kLayout = 510;
+inline constexpr int kPreferences = 511;
+inline constexpr int kCopyPage = 218;
+inline constexpr int kDeselectAll = 211;
+inline constexpr int kPasteSpecial = 213;
+inline constexpr int kSetFilters = 32982;
+inline constexpr int kShowPageLimits = 32916;
+inline constexpr int kShowMarginLimits = 32917;
+inline constexpr int kLyricOnPage = 32944;
+inline constexpr int kInformation = 517;
+inline constexpr int kShowPaths = 518;
+inline constexpr int kShowStatistics = 519;
 
 }  // namespace qv::cmd

@@ -132,7 +132,9 @@ int QVFrameWindow::EditObject(IMusicObjectBase& object, DisplayObjectType part) 
   return editor->Edit(object) ? 2 : 1;
 }
 
-void QVFrameWindow::Clear() {
+void QVFrameWindow::Clear() { DeleteSelection(frame_objects::kClearUndoName); }
+
+void QVFrameWindow::DeleteSelection(const std::string& undoName) {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;
@@ -141,7 +143,7 @@ void QVFrameWindow::Clear() {
   if (selection == nullptr || selection->empty()) {
     return;
   }
-  song->StartNewOperation(frame_objects::kClearUndoName, 1);
+  song->StartNewOperation(undoName, 1);
   const std::shared_ptr<IConfig> config = m_context->GetConfig();
   const int largeCount = config != nullptr ? config->GetInt(frame_objects::kWaitToClearCountKey,
                                                             frame_objects::kDefaultWaitToClearCount)

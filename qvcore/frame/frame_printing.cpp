@@ -9,6 +9,8 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/ipagesize.h"
 #include "qvcleancore/graphics/irenderer.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/objectlistutils.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/window/icommand_enabler.h"
@@ -40,14 +42,27 @@ int PagePrintout::LastPage() const {
     PageDetails* pages = m_context.GetPageDetails();
     const int remembered = m_context.GetCurrentPage();
     const std::shared_ptr<ISong> song = m_context.GetSong();
-    // The page that holds the song's last note (the first page of an empty
-    // song): the pages go on with empty bars after it.
-    const Tick lastTick = song != nullptr ? std::max<Tick>(0, song->GetHighestNoteTick() - 1) : 0;
+    // The page that holds the song's last note or global mark (the first
+    // page of an empty song), counted in the printer's layout, which is the
+    // one the pages are printed with: the pages go on with empty bars after
+    // it. A text placed on a later page takes the count there.
+    Tick lastTick = 0;
+    int textPages = 0;
+    if (song != nullptr) {
+      lastTick = std::max<Tick>(0, song->GetHighestNoteTick() - 1);
+      const ObjectList& globals = song->GetGlobalsList();
+      if (!globals.empty()) {
+        if (const auto* mark = dynamic_cast<const IMusicObjectBase*>(globals.rbegin()->second.get())) {
+          lastTick = std::max<Tick>(lastTick, mark->GetTick());
+        }
+      }
+      textPages = TextUtils::GetMaxOnPages(song->GetTextList());
+    }
     const int last = pages != nullptr && song != nullptr && m_context.GetPageWindow() != nullptr
                          ? pages->GetPageOfTick(graphics::OutputDeviceType::Printer, lastTick)
                          : -1;
     m_context.SetCurrentPage(remembered);
-    m_lastPage = last > 0 ? last : 0;
+    m_lastPage = last > 0 ? std::max(last, textPages) : 0;
   }
   return *m_lastPage;
 }

@@ -20,6 +20,7 @@
 
 #include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/dialogdata/edit_command_args.h"
+#include "qvcleancore/dialogdata/preferences_args.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/commands/message_parser.h"
@@ -203,10 +204,36 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterObjectCommands();
   // Deletes the selection as one undo step.
   void Clear();
+  void DeleteSelection(const std::string& undoName);
   void CMSelect();
   void CMEditSelected();
   void CMMidiDevices();
   void CMMetronome();
+  // Transpose, Go To, About, and the information, paths and statistics
+  // dialogs.
+  void RegisterDialogCommands();
+  void CMTranspose();
+  void CMGoto();
+  void CMAbout();
+  void CMLayout();
+  void CMPreferences();
+  // Copies the current page to the clipboard as a picture, behind a
+  // progress box.
+  void CMCopyPage();
+  // Cut, Copy, Paste, Paste Special, Set Filters and Deselect All.
+  void RegisterClipboardCommands();
+  // The selection written in the program's own format; false when nothing
+  // was selected or it could not be written.
+  bool CopySelectionToClipboard();
+  // What the clipboard holds merged in at the marker as one undo step.
+  void PasteFromClipboard(FilterKind filter);
+  void CMPasteSpecial();
+  void CMSetFilters();
+  // The debug menu's switches of the page's drawing.
+  void RegisterDebugCommands();
+  void CMInformation();
+  void CMShowPaths();
+  void CMShowStatistics();
   // Copies of the selection laid one after the other; the dialog starts
   // from the values confirmed the last time.
   void RunReplicate();
@@ -250,6 +277,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   std::atomic<bool> m_autoLayoutRunning{false};
   AutoLayoutExecutor m_autoLayoutExecutor;
   dlg::ReplicateArgs m_replicateArgs;
+  // The user preferences as last confirmed.
+  data::PreferencesArgs m_preferences;
   // Display messages posted and not yet handled; past the limit the page
   // is rebuilt instead and nothing more is posted until they are handled.
   int m_pendingDisplayMessages = 0;

@@ -123,6 +123,20 @@ bool FakeDialogPeer::PartialAccepts(IValidator& validator, const std::string& te
   }
 }
 
+void FakeDialogPeer::SetScrollBarRange(int id, int min, int max) {
+  if (FakeControlState* state = Find(id)) {
+    state->scrollMin = min;
+    state->scrollMax = max;
+    state->scrollPos = std::clamp(state->scrollPos, min, max);
+  }
+}
+
+void FakeDialogPeer::SetScrollBarPos(int id, int pos) {
+  if (FakeControlState* state = Find(id)) {
+    state->scrollPos = std::clamp(pos, state->scrollMin, state->scrollMax);
+  }
+}
+
 void FakeDialogPeer::Type(int id, const std::string& text) {
   FakeControlState* state = Find(id);
   if (ended || state == nullptr || !state->enabled) {

@@ -45,6 +45,12 @@ struct FakeControlState {
   std::string toolTip;
   ComboItems combo;
   ListItems list;
+  // Where the control is on the screen; moved by MoveItem.
+  geom::Rect<int> rect;
+  // A scroll bar's range and position; the position stays inside the range.
+  int scrollMin = 0;
+  int scrollMax = 100;
+  int scrollPos = 0;
 };
 
 // How one run ended, with the controls as they were when it ended.
@@ -113,19 +119,21 @@ class FakeDialogPeer final : public IDialogPeer {
   bool ChooseColour(int& /*colour*/) override { return false; }
   void SetItemColour(int /*id*/, int /*colour*/) override {}
   void SetBackgroundBitmap(int /*bitmapId*/) override {}
-  void OpenWithShell(const std::string& /*target*/) override {}
+  void OpenWithShell(const std::string& target) override { shellTargets.push_back(target); }
   int ShowMessage(const std::string& text, const std::string& caption) override;
   void FocusItem(int id) override { focused = id; }
   void GetEditSelection(int /*id*/, int& start, int& end) override { start = end = 0; }
   int FindMidiInDevice(const std::string& /*name*/) override { return -1; }
   int FindMidiOutDevice(const std::string& /*name*/) override { return -1; }
-  void SetScrollBarRange(int /*id*/, int /*min*/, int /*max*/) override {}
-  int GetScrollBarPos(int /*id*/) override { return 0; }
-  void SetScrollBarPos(int /*id*/, int /*pos*/) override {}
+  void SetScrollBarRange(int id, int min, int max) override;
+  int GetScrollBarPos(int id) override { return Has(id) ? controls.at(id).scrollPos : 0; }
+  void SetScrollBarPos(int id, int pos) override;
   Rect GetWindowRect() override { return {}; }
-  Rect GetItemRect(int /*id*/) override { return {}; }
+  Rect GetItemRect(int id) override { return Has(id) ? controls.at(id).rect : Rect{}; }
   void Move(const Rect& /*rect*/) override {}
-  void MoveItem(int /*id*/, const Rect& /*screenRect*/) override {}
+  void MoveItem(int id, const Rect& screenRect) override {
+    if (Has(id)) controls.at(id).rect = screenRect;
+  }
   std::vector<int> GetItemIds() override;
 
   IDialog& dialog;
@@ -138,6 +146,8 @@ class FakeDialogPeer final : public IDialogPeer {
   // The captions of those messages.
   std::vector<std::string> captions;
   int focused = 0;
+  // What the dialog handed the shell to open.
+  std::vector<std::string> shellTargets;
   // Warning beeps for refused keystrokes.
   int beeps = 0;
   bool ended = false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/objects/text.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcore/commands/command_registry.h"
 #include "qvcore/frame/command_ids.h"
@@ -69,6 +70,23 @@ TEST_F(FramePrintingTest, ThePrintoutDrawsTheSongsPagesForThePrinterAndShowsTheS
   }
   EXPECT_EQ(screenShown, 1);
   EXPECT_EQ(context.GetCurrentPage(), 1);
+}
+
+TEST_F(FramePrintingTest, ATextPlacedOnALaterPageExtendsThePrintout) {
+  int musicPages = 0;
+  {
+    PagePrintout printout(context, "Song", {});
+    musicPages = printout.GetPageInfo().maxPage;
+  }
+  ASSERT_GE(musicPages, 1);
+  const int textPage = musicPages + 3;
+  env.song->AddToList(std::make_shared<Text>(&context, env.song, &env.notifier, &env.undoManager, track,
+                                             geom::Point<int>{1200, 300}, textPage, "Notes", SharedFont(FontDescription{}),
+                                             TextAlignment::Left));
+  PagePrintout printout(context, "Song", {});
+  EXPECT_EQ(printout.GetPageInfo().maxPage, textPage);
+  EXPECT_TRUE(printout.HasPage(textPage));
+  EXPECT_FALSE(printout.HasPage(textPage + 1));
 }
 
 TEST_F(FramePrintingTest, PrintGoesToTheDefaultPrinterOrSaysThereIsNone) {

@@ -1,0 +1,445 @@
+// The frame's dialog commands on a real song (Transpose, Go To, About and the
+// Settings menu's information, paths and statistics), and a walk over every
+// item of the program's menus: each has a command, or is greyed for a reason
+// written down here.
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/context/iclipboard.h"
+#include "qvcleancore/platform/os_service.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/song_properties.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/window/icommand_enabler.h"
+#include "qvcore/dlg/dialog_control.h"
+#include "qvcore/dlg/warningdlg.h"
+#include "qvcore/frame/command_ids.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "qvcore/tools/pointertool.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/dlg/command_dialog_templates.h"
+#include "tests/qvcore/dlg/filter_dialog_templates.h"
+#include "tests/support/fake_dialog.h"
+#include "tests/support/recording_renderer.h"
+#include "tests/support/run_paths.h"
+#include "tests/support/scripted_message_box.h"
+
+namespace qv::test {
+namespace {
+
+struct FakeOSService final : iface::core::IOService {
+  std::string GetOSName() const override { return "Win10 or newer"; }
+  std::string GetArchitecture() const override { return "x64"; }
+  std::string GetProcessDescription() const override { return "64-bit application on 64-bit Windows"; }
+  int OpenWithShell(const std::filesystem::path&) const override { return 0; }
+};
+
+class FrameDialogCommandsTest : public DisplayListFixture {
+ protected:
+  FrameDialogCommandsTest() {
+    context.controlFlags->defaultNumerator = 4;
+    context.controlFlags->defaultDenominator = 4;
+    a = AddNote(100, 41, 400);
+    b = AddNote(1000, 43, 500);
+    DefineCommandDialogTemplates(dialogs);
+    dialogs.Define(dlg::WarningDlg::kTemplateId, {{dlg::WarningDlg::kMessage, FakeControlKind::Label},
+                                                  {dlg::WarningDlg::kDontShowAgain, FakeControlKind::AutoCheckBox},
+                                                  {1, FakeControlKind::PushButton},
+                                                  {2, FakeControlKind::PushButton}});
+    frame = new QVFrameWindow(&context, {}, &factory);
+    factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+    env.song->StartNewOperation("Notes", 1);
+  }
+
+  void Run(int command, int templateId, FakeDialogs::Script user) {
+    dialogs.Then(templateId, std::move(user));
+    frame->OnCommand(command);
+  }
+  const IUndo& Undo() const { return *env.undoManager.GetUndo(); }
+
+  std::shared_ptr<Note> a;
+  std::shared_ptr<Note> b;
+  FakeWindowFactory factory;
+  FakeDialogs dialogs{factory};
+  QVFrameWindow* frame = nullptr;  // owned by its peer
+};
+
+TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNotesAsOneUndoStep) {
+  env.song->SelectAll();
+  const std::vector<std::string> before = DumpSong(*env.song);
+  // Cancel in the warning ends the command.
+  dialogs.Then(dlg::WarningDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressCancel(); });
+  frame->OnCommand(cmd::kTranspose);
+  EXPECT_EQ(dialogs.opened, std::vector<int>{dlg::WarningDlg::kTemplateId});
+  ASSERT_EQ(dialogs.runs.size(), 1u);
+  EXPECT_EQ(dialogs.runs[0].title, "Transpose without Key Signatures");
+
+  // OK with the box ticked: never asked again.
+  dialogs.Then(dlg::WarningDlg::kTemplateId, [](FakeDialogPeer& p) {
+    p.Click(dlg::WarningDlg::kDontShowAgain);
+    p.PressOk();
+  });
+  Run(cmd::kTranspose, 4018, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3408).check, 0);  // no key signature selected
+    p.Type(3401, "2");
+    p.PressOk();
+  });
+  EXPECT_FALSE(context.config->GetBool("Warnings.Transpose", true));
+  const std::vector<std::string> edited = DumpSong(*env.song);
+  EXPECT_NE(edited, before);
+  EXPECT_EQ(a->GetPitch(), 42);  // up a tone: C to D
+  EXPECT_EQ(Undo().UndoName(), "Transpose");
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), edited);
+
+  // Octaves count twelve semitones each; Cancel changes nothing.
+  env.song->SelectAll();
+  const std::size_t opened = dialogs.opened.size();
+  Run(cmd::kTranspose, 4018, [](FakeDialogPeer& p) {
+    p.Type(3400, "1");
+    p.PressOk();
+  });
+  EXPECT_EQ(dialogs.opened.size(), opened + 1);  // no warning any more
+  EXPECT_EQ(a->GetPitch(), 49);
+  const std::vector<std::string> octaveUp = DumpSong(*env.song);
+  Run(cmd::kTranspose, 4018, [](FakeDialogPeer& p) {
+    p.Type(3401, "5");
+    p.PressCancel();
+  });
+  EXPECT_EQ(DumpSong(*env.song), octaveUp);
+}
+
+TEST_F(FrameDialogCommandsTest, TransposeWhilePlayingOpensNothing) {
+  context.playerStatus = PlayerStatus::Playing;
+  env.song->SelectAll();
+  frame->OnCommand(cmd::kTranspose);
+  EXPECT_TRUE(dialogs.opened.empty());
+}
+
+TEST_F(FrameDialogCommandsTest, GotoOpensOnBarOneAndANonTargetDoesNothing) {
+  Run(cmd::kGoTo, 4061, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3094).text, "b1");
+    EXPECT_EQ(p.Control(3093).check, 1);
+    p.Type(3094, "p0");
+    p.PressOk();
+  });
+  ASSERT_EQ(dialogs.runs.size(), 1u);
+  EXPECT_EQ(dialogs.runs[0].result, 0);
+}
+
+TEST_F(FrameDialogCommandsTest, AboutNamesTheVersionAndTheSystem) {
+  const auto systemText = [this] {
+    frame->OnCommand(cmd::kAbout);
+    return dialogs.runs.back().controls.at(5021).text;
+  };
+  EXPECT_EQ(systemText(), "unknown platform");
+  FakeOSService os;
+  frame->SetOSService(&os);
+  EXPECT_EQ(systemText(), "Win10 or newer, x64");
+  const auto& shown = dialogs.runs.back().controls;
+  EXPECT_EQ(shown.at(1007).text, "Build No 1");
+  EXPECT_NE(shown.at(1008).text.find("5.0"), std::string::npos);
+  EXPECT_EQ(shown.at(5020).text, "Windows 10+ Release");
+}
+
+TEST_F(FrameDialogCommandsTest, InformationStoresTheSongsTextsAndStartPageOnOk) {
+  context.songTitle = "First";
+  Run(cmd::kInformation, 4028, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3911).text, "First");
+    p.Type(3911, "Second");
+    p.Type(3912, "Someone");
+    p.Type(3918, "4");
+    p.PressOk();
+  });
+  EXPECT_EQ(context.songTitle, "Second");
+  EXPECT_EQ(context.GetComposer(), "Someone");
+  EXPECT_EQ(env.song->GetSongProperties()->startPageNumber, 4u);
+  Run(cmd::kInformation, 4028, [](FakeDialogPeer& p) {
+    p.Type(3911, "Third");
+    p.PressCancel();
+  });
+  EXPECT_EQ(context.songTitle, "Second");
+}
+
+TEST_F(FrameDialogCommandsTest, StatisticsAndPathsListTheirRows) {
+  env.song->GetSelectList()->AddObject(a);
+  frame->OnCommand(cmd::kShowStatistics);
+  frame->OnCommand(cmd::kShowPaths);
+  ASSERT_EQ(dialogs.runs.size(), 2u);
+  const std::vector<std::string>& stats = dialogs.runs[0].controls.at(3910).list.items;
+  for (const char* row : {"Counts", "Tracks\t1", "Notes\t2", "Lowest and Highest Pitches", "Lowest\t41",
+                          "Highest\t43", "Selected", "Objects\t1", "Displayed", "Undo List", "Redo List",
+                          "Current Id"}) {
+    EXPECT_NE(std::find(stats.begin(), stats.end(), row), stats.end()) << row;
+  }
+  const std::vector<std::string>& paths = dialogs.runs[1].controls.at(3910).list.items;
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "Current Composition"), paths.end());
+}
+
+TEST_F(FrameDialogCommandsTest, LayoutStoresTheStaveSizeAsALineGapAndLaysThePagesOutAgain) {
+  context.lineGap = 100;  // step 2
+  context.widthFactor = 100;
+  context.divisionFactor = 1.0;
+  Run(cmd::kLayout, 4063, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3891).text, "2");
+    EXPECT_EQ(dlg::SelectedItemText(p.Control(3603).combo), "1");
+    p.Type(3891, "4");
+    p.dialog.OnEditKillFocus(3891);
+    p.Type(3894, "150");
+    p.Control(3603).combo.selected = 3;
+    p.Click(3899);
+    p.PressOk();
+  });
+  EXPECT_EQ(context.lineGap, 150);
+  EXPECT_EQ(context.widthFactor, 150);
+  EXPECT_EQ(context.divisionFactor, 2.0);
+  EXPECT_TRUE(context.useTriplets);
+  Run(cmd::kLayout, 4063, [](FakeDialogPeer& p) {
+    p.Type(3891, "0");
+    p.PressCancel();
+  });
+  EXPECT_EQ(context.lineGap, 150);
+}
+
+TEST_F(FrameDialogCommandsTest, PreferencesTakeEffectAtOnceAndALanguageChangeWaitsForTheNextStart) {
+  context.activeUnitsToQvUnits = 1270.0;  // inches
+  context.numFilesToDisplay = 4;
+  {
+    ScriptedMessageBox box;
+    Run(cmd::kPreferences, 4069, [](FakeDialogPeer& p) {
+      EXPECT_EQ(p.Control(3593).check, 1);
+      EXPECT_EQ(p.Control(3598).text, "4");
+      p.Click(3591);  // millimetres
+      p.Type(3598, "12");
+      p.Click(3641);
+      p.PressOk();
+    });
+    EXPECT_TRUE(box.Calls().empty());  // the language stayed
+  }
+  EXPECT_EQ(context.activeUnitsToQvUnits, 50.0);
+  EXPECT_EQ(context.activeUnitName, "mm");
+  EXPECT_EQ(context.numFilesToDisplay, 12u);
+  EXPECT_EQ(context.config->GetString("Preferences.Units", ""), "mm");
+  EXPECT_EQ(context.config->GetInt("Preferences.FileListSize", 0), 12);
+  EXPECT_EQ(context.config->GetBool("Print.AllColorsToBlack", false), context.controlFlags->allColoursToBlack);
+
+  ScriptedMessageBox box{kAnswerOk};
+  Run(cmd::kPreferences, 4069, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3591).check, 1);
+    p.Click(3650);  // American
+    p.PressOk();
+  });
+  EXPECT_EQ(context.config->GetString("Preferences.Language", ""), "qvwusa");
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text,
+            "Changes to language settings will take effect the next time the program is started.");
+}
+
+// A clipboard that records the picture put on it, and whether the frame
+// took input while it was drawn.
+struct PictureClipboard final : IClipboard {
+  bool Clear() override {
+    if (canClear) data.clear();
+    return canClear;
+  }
+  bool HasData() override { return !data.empty(); }
+  std::string GetData() override { return data; }
+  bool SetData(const std::string& bytes) override {
+    data = bytes;
+    return true;
+  }
+  bool SetMetafile(const std::function<void(graphics::IRenderer&)>& draw, const geom::Size<int>& size) override {
+    RecordingRenderer renderer;
+    draw(renderer);
+    pictures.push_back(size);
+    whileDrawing();
+    return true;
+  }
+  bool canClear = true;
+  std::string data;
+  std::vector<geom::Size<int>> pictures;
+  std::function<void()> whileDrawing = [] {};
+};
+
+TEST_F(FrameDialogCommandsTest, CopyPageShowsItsBoxWithTheFrameShutAndTakesItAwayAfterwards) {
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  context.controlFlags->nMetaFilePageSizeXMM = 210;
+  context.controlFlags->nMetaFilePageSizeYMM = 297;
+  FakeWindowPeer* framePeer = factory.peers.front().get();
+  struct During {
+    bool frameEnabled = true;
+    std::string boxTitle;
+    bool boxRefusesClose = false;
+  } during;
+  clipboard.whileDrawing = [&] {
+    during.frameEnabled = framePeer->enabled;
+    FakeWindowPeer* box = factory.peers.back().get();
+    during.boxTitle = box->title;
+    during.boxRefusesClose = box->window != nullptr && !box->window->OnClose();
+  };
+  const std::size_t windows = factory.peers.size();
+  frame->OnCommand(cmd::kCopyPage);
+  ASSERT_EQ(clipboard.pictures, (std::vector<geom::Size<int>>{{210, 297}}));
+  EXPECT_FALSE(during.frameEnabled);
+  EXPECT_EQ(during.boxTitle, "Quillotone Solivane 5");
+  EXPECT_TRUE(during.boxRefusesClose);
+  ASSERT_EQ(factory.peers.size(), windows + 1);
+  EXPECT_TRUE(factory.peers.back()->destroyed);
+  EXPECT_TRUE(framePeer->enabled);
+  // A clipboard that cannot be cleared gets nothing; the frame is open again.
+  clipboard.canClear = false;
+  frame->OnCommand(cmd::kCopyPage);
+  EXPECT_EQ(clipboard.pictures.size(), 1u);
+  EXPECT_TRUE(framePeer->enabled);
+  EXPECT_TRUE(factory.peers.back()->destroyed);
+}
+
+TEST_F(FrameDialogCommandsTest, CutThenPasteBringsTheNotesBackAsOneStepEach) {
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  env.song->SelectAll();
+  const std::size_t notes = env.song->GetNoteList().size();
+  frame->OnCommand(cmd::kCut);
+  ASSERT_FALSE(clipboard.data.empty());
+  EXPECT_EQ(Undo().UndoName(), "Cut");
+  EXPECT_EQ(env.song->GetNoteList().size(), notes - 2);
+  const std::vector<std::string> cut = DumpSong(*env.song);
+  frame->OnCommand(cmd::kPaste);
+  EXPECT_EQ(Undo().UndoName(), "Paste");
+  EXPECT_EQ(env.song->GetNoteList().size(), notes);
+  const std::vector<std::string> pasted = DumpSong(*env.song);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), cut);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), pasted);
+}
+
+TEST_F(FrameDialogCommandsTest, PasteSpecialPastesOnOkOnlyAndDeselectAllEmptiesTheSelection) {
+  DefineFilterDialogTemplates(dialogs);
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  env.song->SelectAll();
+  frame->OnCommand(cmd::kCopy);
+  ASSERT_FALSE(clipboard.data.empty());
+  frame->OnCommand(cmd::kDeselectAll);
+  EXPECT_TRUE(env.song->GetSelectList()->empty());
+  const std::size_t notes = env.song->GetNoteList().size();
+  Run(cmd::kPasteSpecial, 4043, [](FakeDialogPeer& p) { p.PressCancel(); });
+  EXPECT_EQ(env.song->GetNoteList().size(), notes);
+  Run(cmd::kPasteSpecial, 4043, [](FakeDialogPeer& p) { p.PressOk(); });
+  EXPECT_EQ(env.song->GetNoteList().size(), notes + 2);
+  EXPECT_EQ(Undo().UndoName(), "Paste");
+  ASSERT_EQ(dialogs.runs.size(), 2u);
+  EXPECT_EQ(dialogs.runs[1].title, "Paste Special");
+}
+
+TEST_F(FrameDialogCommandsTest, TheDebugSwitchesFlipTheirFlagAndCheckTheirItem) {
+  struct Case {
+    int command;
+    bool ControlFlags::*flag;
+  };
+  for (const Case c : {Case{cmd::kShowPageLimits, &ControlFlags::showPageLimits},
+                       Case{cmd::kShowMarginLimits, &ControlFlags::showMarginLimits},
+                       Case{cmd::kLyricOnPage, &ControlFlags::lyricOnPage}}) {
+    const bool before = (*context.controlFlags).*c.flag;
+    frame->OnCommand(c.command);
+    EXPECT_NE((*context.controlFlags).*c.flag, before) << c.command;
+    struct Checked : ICommandEnabler {
+      void Enable(bool) override {}
+      void Check(bool value) override { checked = value; }
+      void SetText(const std::string&) override {}
+      int GetCommandId() const override { return 0; }
+      bool checked = false;
+    } item;
+    frame->UpdateCommand(item, static_cast<unsigned>(c.command), 0);
+    EXPECT_EQ(item.checked, !before) << c.command;
+  }
+}
+
+// --- Every menu item has a command ---
+
+// The ids of the menu resource's items, with their texts.
+std::map<int, std::string> MenuResourceItems() {
+  std::ifstream in(std::filesystem::path(SourceDir()) / "qvsolivane" / "resources" / "menu.rc");
+  EXPECT_TRUE(in.good());
+  std::map<int, std::string> items;
+  const std::regex item(R"re(^\s*MENUITEM\s+"([^"]*)"\s*,\s*(\d+))re");
+  std::string line;
+  std::smatch match;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, match, item)) {
+      items[std::stoi(match[2])] = match[1];
+    }
+  }
+  return items;
+}
+
+// Commands other parts of the program are being given now; this table
+// empties as they arrive.
+const std::map<int, const char*> kBuiltElsewhere = {
+    {32802, "Lyrics for Selection (text tools)"},
+    {32906, "Tie Selected (connector commands)"},
+    {32907, "Slur Selected (connector commands)"},
+    {32908, "Beam Selected (connector commands)"},
+    {32909, "Tuplet Selected (connector commands)"},
+    {363, "Add Track (track commands)"},
+    {32924, "Bravura Glyphs (symbol palette)"},
+    {32936, "Bravura Noteheads (symbol palette)"},
+};
+
+// Items that stay greyed, and why.
+const std::map<int, const char*> kGreyedForAReason = {
+    {545, "what larger ruler divisions do is not decided"},
+    {546, "what smaller ruler divisions do is not decided"},
+    {547, "what less space between notes does is not decided"},
+    {548, "what more space between notes does is not decided"},
+    {220, "what hiding selected objects means is not decided"},
+    {221, "what showing them again means is not decided"},
+    {136, "the Display Preferences dialog is not built yet"},
+};
+
+struct ItemState : ICommandEnabler {
+  void Enable(bool value) override { enabled = value; }
+  void Check(bool) override {}
+  void SetText(const std::string&) override {}
+  int GetCommandId() const override { return 0; }
+  bool enabled = true;
+};
+
+TEST_F(FrameDialogCommandsTest, EveryMenuItemHasACommandOrIsGreyedForAGivenReason) {
+  std::map<int, std::string> items = MenuResourceItems();
+  ASSERT_GT(items.size(), 100u);
+  for (const ContextMenuItem& item : PointerContextMenuItems(nullptr)) {
+    if (!item.separator) items.emplace(item.commandId, item.text);
+  }
+  const CommandRegistry& registry = frame->GetCommandRegistry();
+  for (const auto& [id, text] : items) {
+    SCOPED_TRACE(text + " " + std::to_string(id));
+    const bool elsewhere = kBuiltElsewhere.count(id) != 0;
+    const bool greyed = kGreyedForAReason.count(id) != 0;
+    if (registry.Contains(id)) {
+      EXPECT_FALSE(elsewhere || greyed) << "has arrived: take it out of its table";
+      continue;
+    }
+    EXPECT_TRUE(elsewhere || greyed) << "no command";
+    ItemState state;
+    frame->UpdateCommand(state, static_cast<unsigned>(id), 0);
+    EXPECT_FALSE(state.enabled) << "an item without a command must be greyed";
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
