@@ -31,6 +31,9 @@ using ::testing::HasSubstr;
 // Where the head of the one-note document's note lies on the page at page
 // width (client pixels of the page window).
 constexpr wchar_t kNoteHead[] = L"317,308";
+// A band from empty paper below the stave, right of the third of four
+// crotchets, to above the second: it encloses those two.
+constexpr wchar_t kBandAroundMiddleNotes[] = L"445,340,340,220";
 
 // A song of one crotchet, middle C, opened with the steps given; the
 // harness closes the program at the end. The note is selected through the
@@ -76,18 +79,22 @@ TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesIt
 // A document of the program's own: one crotchet, middle C (step 35), at the
 // start of a treble stave. The song the program saves is read back here and
 // compared whole.
-class ProgramEditNote : public NativeFixture {
+class ProgramDocumentEdits : public NativeFixture {
  protected:
-  fs::path WriteOneNoteDocument(const fs::path& folder) {
+  // Crotchets of the steps given, one after another from the start.
+  fs::path WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps) {
     // The program's own new-document template gives the page, its fonts
     // and the stave.
     auto song = Read(fs::path(SourceDir()) / "templates" / "qv.duz");
     auto stave = AddStave(*song, "Upper");
     auto track = song->GetTracks().empty() ? AddTrack(*song, "Piano") : song->GetTracks().front();
-    File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, 0, 35, 240, 100,
-                             Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
-                             ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
-    const fs::path document = folder / "onenote.duz";
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave,
+                               static_cast<Tick>(i * 240), steps[i], 240, 100, Note::kTrackPatch, 255, 0,
+                               Orientation::Up, false, HeadType::Normal, Accent::None, true, ObjectAttributes{},
+                               AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+    }
+    const fs::path document = folder / (steps.size() == 1 ? "onenote.duz" : "notes.duz");
     const std::vector<std::uint8_t> bytes = Save(*song);
     std::ofstream(document, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -119,9 +126,9 @@ class ProgramEditNote : public NativeFixture {
 // after the edit and again after the undo: the first of these is then the
 // document's backup. A first run only opens and saves the document, so the
 // song compared with is as the program numbers its objects.
-TEST_F(ProgramEditNote, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndTheUndoRestoresTheSong) {
+TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndTheUndoRestoresTheSong) {
   const fs::path folder = FreshFolder("edit-note");
-  const fs::path document = WriteOneNoteDocument(folder);
+  const fs::path document = WriteDocument(folder, {35});
   const auto run = [&folder, &document](const std::wstring& steps) {
     return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --pause 1500 " + steps +
                         L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
@@ -172,6 +179,39 @@ TEST_F(ProgramEditNote, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndTheUnd
   EXPECT_FALSE(ReadAll(undone) == up) << "the page does not show the undone pitch";
   EXPECT_FALSE(ReadAll(before) == up) << "the page does not show the new pitch";
   EXPECT_FALSE(ReadAll(dialog).empty());
+}
+
+// Four crotchets, C4 E4 G4 C5, with the pointer tool: a band on the page
+// round the middle two selects them, Delete takes them out, and nothing is
+// selected after it (Edit Selected then opens no dialog). The saved song
+// holds the other two.
+TEST_F(ProgramDocumentEdits, ABandSelectsNotesAndDeleteRemovesThemLeavingNothingSelected) {
+  const fs::path folder = FreshFolder("band-delete");
+  const fs::path document = WriteDocument(folder, {35, 37, 39, 42});
+  const std::wstring before = PicturePath(folder, "program-band-before.png");
+  const std::wstring banded = PicturePath(folder, "program-band-selected.png");
+  const std::wstring deleted = PicturePath(folder, "program-band-deleted.png");
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --pause 1500 --shot " + Quoted(before) +
+          L" --drag PageWindow:" + kBandAroundMiddleNotes + L" --pause 300 --shot " + Quoted(banded) +
+          L" --key delete --pause 500 --shot " + Quoted(deleted) + L" --command 216 --pause 1000" +
+          L" --command 24333 --pause 1000 --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+          Quoted((folder / "run.log").wstring()) + L" " + Quoted(document.wstring()),
+      120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(run.out, "box |").empty()) << run.out;
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<NotePitch> left;
+  for (const auto& note : All<Note>(saved->GetNoteList())) {
+    left.push_back(note->GetPitch());
+  }
+  EXPECT_EQ(left, (std::vector<NotePitch>{35, 42}));
+  const std::string first = ReadAll(before);
+  ASSERT_FALSE(first.empty());
+  EXPECT_FALSE(ReadAll(banded) == first) << "the selected notes are drawn highlighted";
+  EXPECT_FALSE(ReadAll(deleted) == ReadAll(banded)) << "the deleted notes are still drawn";
 }
 
 TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
