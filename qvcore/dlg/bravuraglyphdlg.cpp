@@ -23,6 +23,11 @@ void LowerAscii(std::string& text) {
   }
 }
 
+// The glyph listed at a line of the list; -1 for none.
+int GlyphAtLine(const BravuraGlyphArgs& args, int line) {
+  return line >= 0 && line < static_cast<int>(args.shown.size()) ? args.shown[static_cast<std::size_t>(line)] : -1;
+}
+
 }  // namespace bravura_glyph_dlg
 
 std::vector<int> FilterGlyphs(const std::vector<io::BravuraGlyph>& glyphs, const std::string& category,
@@ -68,10 +73,7 @@ void BravuraGlyphDlg::ExchangeArgs(bool save, BravuraGlyphArgs& args) {
     return;
   }
   if (save) {
-    const int line = peer->GetListItems(kGlyphs).selected;
-    m_work.selected = line >= 0 && line < static_cast<int>(m_work.shown.size())
-                          ? m_work.shown[static_cast<std::size_t>(line)]
-                          : -1;
+    m_work.selected = bravura_glyph_dlg::GlyphAtLine(m_work, peer->GetListItems(kGlyphs).selected);
     args = m_work;
     return;
   }
@@ -161,9 +163,7 @@ void BravuraGlyphDlg::OnListBoxSelChange(int id) {
   if (id != kGlyphs || m_updating || peer == nullptr) {
     return;
   }
-  const int line = peer->GetListItems(kGlyphs).selected;
-  args->selected =
-      line >= 0 && line < static_cast<int>(args->shown.size()) ? args->shown[static_cast<std::size_t>(line)] : -1;
+  args->selected = bravura_glyph_dlg::GlyphAtLine(*args, peer->GetListItems(kGlyphs).selected);
   UpdateInfo();
 }
 
