@@ -254,6 +254,14 @@ void MusicObjectBase::ReinsertIntoSong(const std::shared_ptr<MusicObjectBase>& o
 
 template <typename Store>
 void MusicObjectBase::Refile(const std::shared_ptr<ISong>& song, Store store) {
+  // An object the song has not yet taken (a tool's copy being prepared) has
+  // no id and is in no list: looking for it would search the whole list.
+  if (GetId() == 0) {
+    store();
+    NotifyChanged();
+    LinksChanged();
+    return;
+  }
   const std::shared_ptr<MusicObjectBase> self = GetSharedThis();
   int removed = 0;
   {

@@ -155,7 +155,8 @@ int DotFromPropertyName(const std::string& name) {
 
 // ---- NotePalette
 
-NotePalette::NotePalette() : ButtonGridPalette("Notes", tool_property_palettes::NoteButtons(), 2, 10) {
+NotePalette::NotePalette()
+    : NoteValuePalette("Notes", tool_property_palettes::NoteButtons(), 2, 10, tool_property_palettes::kDotButton) {
   for (const auto& row : tool_property_palettes::NoteRows()) {
     m_choices.push_back(row.choice);
   }
@@ -210,8 +211,7 @@ void NotePalette::OnButton(int commandId) {
   }
 }
 
-void NotePalette::OnSetCurrentPalette(const std::string& paletteName) {
-  using namespace tool_property_palettes;
+void NoteValuePalette::OnSetCurrentPalette(const std::string& paletteName) {
   PaletteComponent::OnSetCurrentPalette(paletteName);
   if (paletteName != GetName()) {
     return;
@@ -219,11 +219,17 @@ void NotePalette::OnSetCurrentPalette(const std::string& paletteName) {
   MakeNoteToolCurrent();
   FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
   FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
-    if (IconButton* button = GetButton(kDotButton)) {
+    if (IconButton* button = GetButton(m_dotButton)) {
       button->SetState(DotFromPropertyName(name));
     }
-    BuildNote();
+    Build();
   });
+  FollowMore();
+  Build();
+}
+
+void NotePalette::FollowMore() {
+  using namespace tool_property_palettes;
   FollowWhileCurrent(PropertyId::CurrentToolPropertiesOrientation, [this](const std::string& name) {
     if (IconButton* button = GetButton(kOrientationButton)) {
       button->SetState(name == "Up" ? 0 : 1);
@@ -239,7 +245,6 @@ void NotePalette::OnSetCurrentPalette(const std::string& paletteName) {
     }
     BuildNote();
   });
-  BuildNote();
 }
 
 void NotePalette::SetGroup(int group, int commandId, int state) {
@@ -314,7 +319,7 @@ void NotePalette::BuildNote() {
 
 // ---- RestPalette
 
-RestPalette::RestPalette() : ButtonGridPalette("Rests", tool_property_palettes::RestButtons(), 2, 4) {}
+RestPalette::RestPalette() : NoteValuePalette("Rests", tool_property_palettes::RestButtons(), 2, 4, kDotButton) {}
 
 int RestPalette::RestSymbol(int noteType, int dot) {
   using namespace tool_property_palettes;
@@ -345,22 +350,6 @@ void RestPalette::OnButton(int commandId) {
       return;
     }
   }
-}
-
-void RestPalette::OnSetCurrentPalette(const std::string& paletteName) {
-  PaletteComponent::OnSetCurrentPalette(paletteName);
-  if (paletteName != GetName()) {
-    return;
-  }
-  MakeNoteToolCurrent();
-  FollowWhileCurrent(PropertyId::CurrentToolPropertiesNoteType, [this](const std::string& name) { OnNoteType(name); });
-  FollowWhileCurrent(PropertyId::CurrentToolPropertiesDot, [this](const std::string& name) {
-    if (IconButton* button = GetButton(kDotButton)) {
-      button->SetState(DotFromPropertyName(name));
-    }
-    BuildRest();
-  });
-  BuildRest();
 }
 
 void RestPalette::OnNoteType(const std::string& name) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "qvcore/palettes/buttongridpalette.h"
 
@@ -18,7 +19,28 @@ namespace qv {
 int NoteTypeFromPropertyName(const std::string& name);  // fallback 8
 int DotFromPropertyName(const std::string& name);       // fallback 0
 
-class NotePalette final : public ButtonGridPalette {
+// The note and rest palettes. Becoming current makes the note tool current;
+// while current the palette follows the note type and the dot (its dot
+// button shows the dot, and the object is built again), with whatever more
+// the palette follows; its object is built last.
+class NoteValuePalette : public ButtonGridPalette {
+ public:
+  void OnSetCurrentPalette(const std::string& paletteName) final;
+
+ protected:
+  NoteValuePalette(std::string name, std::vector<PaletteButtonRow> buttons, int columns, int rows, int dotButton)
+      : ButtonGridPalette(std::move(name), std::move(buttons), columns, rows), m_dotButton(dotButton) {}
+
+  virtual void OnNoteType(const std::string& name) = 0;
+  // A new object of the current properties for the note tool.
+  virtual void Build() = 0;
+  virtual void FollowMore() {}
+
+ private:
+  int m_dotButton;
+};
+
+class NotePalette final : public NoteValuePalette {
  public:
   // What each button chooses; 8, 1, 1, 1 where it chooses nothing of that
   // kind.
@@ -38,7 +60,6 @@ class NotePalette final : public ButtonGridPalette {
   const std::vector<Choice>& GetChoices() const { return m_choices; }
 
   void OnButton(int commandId) override;
-  void OnSetCurrentPalette(const std::string& paletteName) override;
 
  private:
   void SetGroup(int group, int commandId, int state);
@@ -46,16 +67,18 @@ class NotePalette final : public ButtonGridPalette {
   // the others of the group up, and a note is built; false when none
   // matches.
   bool LatchFirst(int group, int state, const std::function<bool(const Choice&)>& matches);
-  void OnNoteType(const std::string& name);
+  void OnNoteType(const std::string& name) override;
   void OnAccent(const std::string& name);
   void OnAccidental(const std::string& name);
+  void Build() override { BuildNote(); }
+  void FollowMore() override;
   // A new note of the current properties for the note tool.
   void BuildNote();
 
   std::vector<Choice> m_choices;
 };
 
-class RestPalette final : public ButtonGridPalette {
+class RestPalette final : public NoteValuePalette {
  public:
   static constexpr int kDotButton = 2810;
 
@@ -66,10 +89,10 @@ class RestPalette final : public ButtonGridPalette {
   static int RestSymbol(int noteType, int dot);
 
   void OnButton(int commandId) override;
-  void OnSetCurrentPalette(const std::string& paletteName) override;
 
  private:
-  void OnNoteType(const std::string& name);
+  void OnNoteType(const std::string& name) override;
+  void Build() override { BuildRest(); }
   void BuildRest();
 };
 

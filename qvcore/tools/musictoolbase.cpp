@@ -9,11 +9,19 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/midi/click_players.h"
+#include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/keydetails.h"
+#include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/keysigutils.h"
+#include "qvcleancore/song/stave.h"
+#include "qvcleancore/song/timebeatconverter.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displayable.h"
 #include "qvcore/display/dragfeedback.h"
+#include "qvcore/display/pitchutils.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/staveplacement.h"
@@ -172,6 +180,29 @@ void MusicToolBase::HideLedgerLines(graphics::IRenderer& renderer) {
     DrawLedgerLines(renderer, m_ledgerLinesPoint, m_ledgerLineCount, 0);
     m_ledgerLinesScorePos = ScorePos();
   }
+}
+
+void MusicToolBase::SoundPitchAt(const Track& track, const ScorePos& position) {
+  const std::shared_ptr<ISong> song = Context()->GetSong();
+  const std::shared_ptr<Stave> stave = position.GetStave();
+  if (!m_notePlayer || !song || !stave) return;
+  const Expected<std::shared_ptr<Clef>> clef =
+      bl::KeySigUtils::ClefForTick(song->GetKeySigList(), position.GetTick(), stave.get());
+  if (!clef) {
+    QV_LOG_ERROR("{}", clef.error().Message());
+    return;
+  }
+  if (!*clef) return;
+  const std::shared_ptr<KeySig> keySig =
+      bl::KeySigUtils::KeySigForTick(song->GetKeySigList(), position.GetTick(), stave.get());
+  const KeySigDetails key = keySig ? keySig->GetKeySigDetails() : KeySigDetails(KeySigType::CMajor, KeySigMode::Major);
+  const NotePitch step =
+      PitchUtils::DisplayPitchToNotePitch(static_cast<int>((*clef)->GetClef()), 0, position.GetPitch());
+  const int ticks = Context()->GetDragNotePlayDuration();
+  const int durationMs = ticks > 0 ? TimeBeatConverter::GetTimeSpan(Context(), ticks, 0) : 0;
+  const int midi = key.GetMidiPitch(SpelledPitch{step, Accidental::None});
+  m_notePlayer->PlayNote(static_cast<std::uint16_t>(track.GetChannel()), static_cast<std::uint16_t>(track.GetPatch()),
+                         static_cast<std::uint16_t>(midi), static_cast<std::uint16_t>(track.GetVelocity()), durationMs);
 }
 
 }  // namespace qv

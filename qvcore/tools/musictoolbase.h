@@ -27,6 +27,7 @@ class INotifier;
 class IQVCoreContext;
 class IWindowPeer;
 class PageWindow;
+class Track;
 
 // The shape of IQVBaseWindow::ShowWarning: the message, whether the user may
 // switch it off, whether it is still wanted, how to record "don't ask
@@ -97,6 +98,11 @@ class MusicToolBase : public IMusicTool, public std::enable_shared_from_this<Mus
   // Gives the tool a note player when it should sound notes and holds none:
   // the option is on, the object is a note and playback holds no device.
   void EnsureNotePlayer();
+  // Sounds the note a drop at `position` stands for (its step under the clef
+  // and key in force there) on the track's channel and patch at its
+  // velocity, for the length the settings give a dragged note. The player
+  // sounds it on a thread of its own; without one nothing sounds.
+  void SoundPitchAt(const Track& track, const ScorePos& position);
 
   int m_pitchOffset = 0;
   bool m_userCursorShown = false;

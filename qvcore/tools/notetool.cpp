@@ -147,31 +147,11 @@ bool NoteTool::MouseMove(graphics::IRenderer& renderer, const Point& point, Mous
 
 void NoteTool::SoundNote(const ScorePos& position) {
   if (!m_newObject || !m_newObject->IsNote() || !Context()->GetPlayNoteWhenDragging()) return;
-  const std::shared_ptr<ISong> song = Context()->GetSong();
-  if (!song) return;
-  const std::shared_ptr<Track> track = bl::TrackListUtils::GetCurrentTrack(*song);
-  const std::shared_ptr<Stave> stave = position.GetStave();
-  if (!track || !stave) return;
-  const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(song->GetKeySigList(), position.GetTick(),
-                                                                        stave.get());
-  const KeySigDetails key = keySig ? keySig->GetKeySigDetails() : KeySigDetails(KeySigType::CMajor, KeySigMode::Major);
   const bool changed = position.GetTick() != m_lastPosition.GetTick() ||
                        position.GetPitch() != m_lastPosition.GetPitch();
-  if (!changed || !m_notePlayer) return;
-  const Expected<std::shared_ptr<Clef>> clef =
-      bl::KeySigUtils::ClefForTick(song->GetKeySigList(), position.GetTick(), stave.get());
-  if (!clef) {
-    QV_LOG_ERROR("{}", clef.error().Message());
-    return;
-  }
-  const NotePitch step =
-      PitchUtils::DisplayPitchToNotePitch(static_cast<int>((*clef)->GetClef()), 0, position.GetPitch());
-  const int ticks = Context()->GetDragNotePlayDuration();
-  const int durationMs = ticks > 0 ? TimeBeatConverter::GetTimeSpan(Context(), ticks, 0) : 0;
-  const int midi = key.GetMidiPitch(SpelledPitch{step, Accidental::None});
-  m_notePlayer->PlayNote(static_cast<std::uint16_t>(track->GetChannel()), static_cast<std::uint16_t>(track->GetPatch()),
-                         static_cast<std::uint16_t>(midi), static_cast<std::uint16_t>(track->GetVelocity()),
-                         durationMs);
+  const std::shared_ptr<ISong> song = Context()->GetSong();
+  if (!changed || !song) return;
+  if (const std::shared_ptr<Track> track = bl::TrackListUtils::GetCurrentTrack(*song)) SoundPitchAt(*track, position);
 }
 
 void NoteTool::ShowUserCursor(graphics::IRenderer& renderer, const CursorPos& location) {

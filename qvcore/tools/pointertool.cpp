@@ -558,24 +558,7 @@ void PointerTool::SoundDraggedNote(const ScorePos& drop) {
     return;
   }
   m_lastSounded = drop;
-  const std::shared_ptr<ISong> song = Context()->GetSong();
-  const std::shared_ptr<Stave> stave = drop.GetStave();
-  const auto track = std::dynamic_pointer_cast<const Track>(m_newObject->GetTrack());
-  if (!song || !stave || !track) return;
-  const Expected<std::shared_ptr<Clef>> clef =
-      bl::KeySigUtils::ClefForTick(song->GetKeySigList(), drop.GetTick(), stave.get());
-  if (!clef || !*clef) return;
-  const std::shared_ptr<KeySig> keySig =
-      bl::KeySigUtils::KeySigForTick(song->GetKeySigList(), drop.GetTick(), stave.get());
-  const KeySigDetails key = keySig ? keySig->GetKeySigDetails() : KeySigDetails(KeySigType::CMajor, KeySigMode::Major);
-  const NotePitch step =
-      PitchUtils::DisplayPitchToNotePitch(static_cast<int>((*clef)->GetClef()), 0, drop.GetPitch());
-  const int ticks = Context()->GetDragNotePlayDuration();
-  const int durationMs = ticks > 0 ? TimeBeatConverter::GetTimeSpan(Context(), ticks, 0) : 0;
-  const int midi = key.GetMidiPitch(SpelledPitch{step, Accidental::None});
-  // The player sounds it on a thread of its own: the drag goes on at once.
-  m_notePlayer->PlayNote(static_cast<std::uint16_t>(track->GetChannel()), static_cast<std::uint16_t>(track->GetPatch()),
-                         static_cast<std::uint16_t>(midi), static_cast<std::uint16_t>(track->GetVelocity()), durationMs);
+  if (const auto track = std::dynamic_pointer_cast<const Track>(m_newObject->GetTrack())) SoundPitchAt(*track, drop);
 }
 
 void PointerTool::HideUserCursor(graphics::IRenderer& renderer) {

@@ -20,6 +20,10 @@
 //                       pointer moves there, the button goes down and up; a
 //                       negative X or Y counts from the right or bottom edge
 //                       (repeatable)
+//     --dblclick PANE:X,Y
+//                       a double click at the client point of PANE, as
+//                       the system reports one: button down, up, the
+//                       double click, up (repeatable)
 //     --click-child PANE:X,Y
 //                       as --click, but on the child window of PANE under
 //                       the point (a palette's button), as the user's click
@@ -40,9 +44,11 @@
 //                       its panes, as when a window over it goes away: it is
 //                       invalidated from outside the program (repeatable)
 //     --fill ID=TEXT    wait up to 5 seconds for a dialog of the program with
-//                       the control ID and set that control's text to TEXT,
-//                       as typing would, before a --confirm presses its OK
-//                       (repeatable)
+//                       the control ID and set that control to TEXT as the
+//                       user would, before a --confirm presses its OK: a
+//                       text box or the box of a drop-down is typed into
+//                       (the dialog hears of the change), a drop-down list
+//                       gets the entry TEXT chosen (repeatable)
 //     --pause MS        wait between the steps before and after it,
 //                       answering any box the program shows meanwhile
 //                       (repeatable)
@@ -51,6 +57,9 @@
 //                       being closed (repeatable)
 //     --shot PATH       save the main window as a PNG at this point of the
 //                       steps, once the program has painted (repeatable)
+//     --dialog-shot PATH
+//                       wait up to 5 seconds for a dialog of the program
+//                       and save it as a PNG, as it shows then (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
@@ -220,7 +229,9 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
+  enum class Kind {
+    Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot
+  } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
   POINT point{};
@@ -402,6 +413,54 @@ void WaitUntilPainted(HWND main) {
   }
 }
 
+// A visible dialog of the program, waiting up to 5 seconds for one that has
+// the control `id` (any dialog when `id` is 0); null when none came.
+HWND WaitForDialog(HWND main, int id) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(main, &processId);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < until) {
+    Boxes boxes{processId, {}};
+    ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
+    for (HWND box : boxes.found) {
+      if (id == 0 || ::GetDlgItem(box, id) != nullptr) {
+        return box;
+      }
+    }
+    ::Sleep(50);
+  }
+  return nullptr;
+}
+
+// Sets a dialog's control as the user would. Typed text reaches a text box,
+// or the box of a drop-down, through its edit control, which tells the
+// drop-down and the dialog of the change (the drop-down then no longer
+// holds a chosen entry); a drop-down list has the entry chosen and the
+// dialog told, as a click in its list would. False when a list lacks it.
+bool FillControl(HWND control, const std::wstring& text) {
+  wchar_t className[32] = {};
+  ::GetClassNameW(control, className, 32);
+  if (::_wcsicmp(className, L"ComboBox") != 0) {
+    ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return true;
+  }
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (::GetComboBoxInfo(control, &info) && info.hwndItem != nullptr && info.hwndItem != control) {
+    ::SendMessageW(info.hwndItem, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return true;
+  }
+  const LRESULT index = ::SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(text.c_str()));
+  if (index == CB_ERR) {
+    return false;
+  }
+  ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  ::SendMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(control));
+  return true;
+}
+
 // Runs one step; false when it could not (an unknown pane).
 bool RunStep(HWND main, const Step& step) {
   switch (step.kind) {
@@ -423,25 +482,40 @@ bool RunStep(HWND main, const Step& step) {
       ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
       return true;
     case Step::Kind::Fill: {
-      DWORD processId = 0;
-      ::GetWindowThreadProcessId(main, &processId);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < until) {
-        Boxes boxes{processId, {}};
-        ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
-        for (HWND box : boxes.found) {
-          if (HWND control = ::GetDlgItem(box, step.value); control != nullptr) {
-            ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(step.pane.c_str()));
-            return true;
-          }
-        }
-        ::Sleep(50);
+      const HWND box = WaitForDialog(main, step.value);
+      if (box == nullptr) {
+        std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
+        return false;
       }
-      std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
-      return false;
+      if (!FillControl(::GetDlgItem(box, step.value), step.pane)) {
+        std::fprintf(stderr, "qvharness: the list %d has no entry %s\n", step.value, Narrow(step.pane).c_str());
+        return false;
+      }
+      return true;
     }
     case Step::Kind::Shot:
       return SaveWindowPng(main, step.pane);
+    case Step::Kind::DialogShot: {
+      const HWND box = WaitForDialog(main, 0);
+      if (box == nullptr) {
+        std::fprintf(stderr, "qvharness: no dialog to save\n");
+        return false;
+      }
+      // The dialog paints itself on the program's thread: once a message
+      // sent to it comes back, what it was asked to paint is painted.
+      ::Sleep(300);
+      DWORD_PTR ignored = 0;
+      ::SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
+      ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      ::Sleep(200);
+      RECT area{};
+      ::GetWindowRect(box, &area);
+      if (!qv::win::SaveScreenAreaPng(area, step.pane)) {
+        std::fprintf(stderr, "qvharness: cannot write %s\n", Narrow(step.pane).c_str());
+        return false;
+      }
+      return true;
+    }
     case Step::Kind::Pause:
     case Step::Kind::Confirm: {
       // A box shown meanwhile is answered, so the next step (a close above
@@ -489,7 +563,8 @@ bool RunStep(HWND main, const Step& step) {
       return true;
     }
     case Step::Kind::Click:
-    case Step::Kind::ChildClick: {
+    case Step::Kind::ChildClick:
+    case Step::Kind::DoubleClick: {
       const HWND pane = ChildTitled(main, step.pane);
       if (pane == nullptr) {
         std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
@@ -511,6 +586,10 @@ bool RunStep(HWND main, const Step& step) {
       ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
       ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
       ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+      if (step.kind == Step::Kind::DoubleClick) {
+        ::PostMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+      }
       ::Sleep(300);
       WaitUntilPainted(main);
       return true;
@@ -575,7 +654,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       steps.push_back({Step::Kind::Key, key, {}, {}});
-    } else if (i + 1 < argc && (arg == L"--click" || arg == L"--click-child")) {
+    } else if (i + 1 < argc && (arg == L"--click" || arg == L"--click-child" || arg == L"--dblclick")) {
       Step step;
       if (!ParseClick(argv[++i], step)) {
         std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(argv[i]).c_str());
@@ -583,6 +662,8 @@ int wmain(int argc, wchar_t** argv) {
       }
       if (arg == L"--click-child") {
         step.kind = Step::Kind::ChildClick;
+      } else if (arg == L"--dblclick") {
+        step.kind = Step::Kind::DoubleClick;
       }
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--drag") {
@@ -606,6 +687,8 @@ int wmain(int argc, wchar_t** argv) {
       steps.push_back({Step::Kind::Confirm, _wtoi(argv[++i]), {}, {}});
     } else if (i + 1 < argc && arg == L"--shot") {
       steps.push_back({Step::Kind::Shot, 0, argv[++i], {}});
+    } else if (i + 1 < argc && arg == L"--dialog-shot") {
+      steps.push_back({Step::Kind::DialogShot, 0, argv[++i], {}});
     } else if (arg == L"--throw") {
       steps.push_back({Step::Kind::Throw, 0, {}, {}});
     } else if (arg == L"--expose") {

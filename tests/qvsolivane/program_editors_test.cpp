@@ -8,13 +8,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "qvcleancore/notes/note.h"
+#include "tests/file/native/native_fixture.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvsolivane/program_run.h"
+#include "tests/support/run_paths.h"
 
 namespace qv::test {
 namespace {
@@ -22,6 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qv::test;
 using ::testing::HasSubstr;
+
+// Where the head of the one-note document's note lies on the page at page
+// width (client pixels of the page window).
+constexpr wchar_t kNoteHead[] = L"317,308";
+// A band from empty paper below the stave, right of the third of four
+// crotchets, to above the second: it encloses those two.
+constexpr wchar_t kBandAroundMiddleNotes[] = L"445,340,340,220";
 
 // A song of one crotchet, middle C, opened with the steps given; the
 // harness closes the program at the end. The note is selected through the
@@ -35,17 +47,16 @@ Finished RunOnOneNote(const fs::path& folder, const std::wstring& steps) {
   return RunToEnd(line, 120000);
 }
 
-// Disabled: the harness's --fill sets the Octave box's text, but the note
-// keeps its pitch (the pictures differ only in the ruler's numbering), so
-// the fill does not yet reach the dialog as a typed octave does.
-TEST(ProgramEditors, DISABLED_EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesItBack) {
+// The octave is typed into its box and OK pressed (as Enter would, so the
+// box never loses the focus).
+TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesItBack) {
   const fs::path folder = FreshFolder("edit-selected");
   const std::wstring selected = PicturePath(folder, "program-editselected-selected.png");
   const std::wstring dialog = PicturePath(folder, "program-editselected-dialog.png");
   const std::wstring moved = PicturePath(folder, "program-editselected-moved.png");
   const std::wstring undone = PicturePath(folder, "program-editselected-undone.png");
   const Finished run = RunOnOneNote(
-      folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --shot " +
+      folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --dialog-shot " +
                   Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(moved) +
                   L" --command 24341 --pause 1500 --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
@@ -63,6 +74,144 @@ TEST(ProgramEditors, DISABLED_EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUn
   EXPECT_NE(after, before) << "the page does not show the new pitch";
   EXPECT_NE(back, after) << "the undo left the new pitch";
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("command 216"));
+}
+
+// A document of the program's own: one crotchet, middle C (step 35), at the
+// start of a treble stave. The song the program saves is read back here and
+// compared whole.
+class ProgramDocumentEdits : public NativeFixture {
+ protected:
+  // Crotchets of the steps given, one after another from the start.
+  fs::path WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps) {
+    // The program's own new-document template gives the page, its fonts
+    // and the stave.
+    auto song = Read(fs::path(SourceDir()) / "templates" / "qv.duz");
+    auto stave = AddStave(*song, "Upper");
+    auto track = song->GetTracks().empty() ? AddTrack(*song, "Piano") : song->GetTracks().front();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave,
+                               static_cast<Tick>(i * 240), steps[i], 240, 100, Note::kTrackPatch, 255, 0,
+                               Orientation::Up, false, HeadType::Normal, Accent::None, true, ObjectAttributes{},
+                               AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+    }
+    const fs::path document = folder / (steps.size() == 1 ? "onenote.duz" : "notes.duz");
+    const std::vector<std::uint8_t> bytes = Save(*song);
+    std::ofstream(document, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return document;
+  }
+
+  // The song's dump without the objects' ids, which a document does not
+  // hold: every load numbers its objects anew.
+  static std::vector<std::string> Dump(const ISong& song) {
+    std::vector<std::string> lines = DumpSong(song);
+    for (std::string& line : lines) {
+      const std::size_t at = line.find(" id=");
+      if (at != std::string::npos) {
+        line.erase(at, line.find(';', at) + 1 - at);
+      }
+    }
+    return lines;
+  }
+
+  std::shared_ptr<Song> Read(const fs::path& document) {
+    const std::string text = ReadAll(document);
+    return SongOf(Load(std::vector<std::uint8_t>(text.begin(), text.end())));
+  }
+};
+
+// The pointer tool's double click on the note opens Edit Note; its octave
+// list set one higher and OK move the note up an octave, as the saved song
+// and the page show; the undo gives back the song exactly. The program saves
+// after the edit and again after the undo: the first of these is then the
+// document's backup. A first run only opens and saves the document, so the
+// song compared with is as the program numbers its objects.
+TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndTheUndoRestoresTheSong) {
+  const fs::path folder = FreshFolder("edit-note");
+  const fs::path document = WriteDocument(folder, {35});
+  const auto run = [&folder, &document](const std::wstring& steps) {
+    return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --pause 1500 " + steps +
+                        L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+                        Quoted((folder / "run.log").wstring()) + L" " + Quoted(document.wstring()),
+                    120000);
+  };
+  const Finished saved = run(L"--command 24333 --pause 1000");
+  ASSERT_EQ(HarnessValue(saved.out, "exit-code"), "0") << saved.out << saved.err;
+  const auto opened = Read(document);
+  ASSERT_NE(opened, nullptr);
+
+  const std::wstring before = PicturePath(folder, "program-editnote-before.png");
+  const std::wstring dialog = PicturePath(folder, "program-editnote-dialog.png");
+  const std::wstring moved = PicturePath(folder, "program-editnote-moved.png");
+  const std::wstring undone = PicturePath(folder, "program-editnote-undone.png");
+  const Finished edited =
+      run(L"--shot " + Quoted(before) + L" --dblclick PageWindow:" + kNoteHead + L" --dialog-shot " + Quoted(dialog) +
+          L" --fill 3344=5 --confirm 2000 --shot " + Quoted(moved) + L" --command 24333 --pause 1000" +
+          L" --command 24341 --pause 1000 --shot " + Quoted(undone) + L" --command 24333 --pause 1000");
+  ASSERT_FALSE(edited.timedOut) << edited.out << edited.err;
+  ASSERT_EQ(HarnessValue(edited.out, "exit-code"), "0") << edited.out << edited.err;
+  const std::vector<std::string> boxes = LinesStartingWith(edited.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << edited.out;
+  EXPECT_THAT(boxes[0], HasSubstr("After Touch"));
+
+  const auto changed = Read(folder / "onenote.~duz");
+  ASSERT_NE(changed, nullptr);
+  const auto notes = All<Note>(changed->GetNoteList());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0]->GetPitch(), 42);
+  EXPECT_EQ(notes[0]->GetTick(), 0);
+  // Only the pitch changed.
+  std::vector<std::string> expected = Dump(*opened);
+  for (std::string& line : expected) {
+    if (const std::size_t at = line.find(" pitch=35;"); line.rfind("notes ", 0) == 0 && at != std::string::npos) {
+      line.replace(at, 10, " pitch=42;");
+    }
+  }
+  EXPECT_EQ(Dump(*changed), expected);
+  const auto restored = Read(document);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(Dump(*restored), Dump(*opened));
+
+  // The note's ink moved up and came back (the ruler and the status bar
+  // differ from the first picture, so the two pictures after it compare).
+  const std::string up = ReadAll(moved);
+  ASSERT_FALSE(up.empty());
+  EXPECT_FALSE(ReadAll(undone) == up) << "the page does not show the undone pitch";
+  EXPECT_FALSE(ReadAll(before) == up) << "the page does not show the new pitch";
+  EXPECT_FALSE(ReadAll(dialog).empty());
+}
+
+// Four crotchets, C4 E4 G4 C5, with the pointer tool: a band on the page
+// round the middle two selects them, Delete takes them out, and nothing is
+// selected after it (Edit Selected then opens no dialog). The saved song
+// holds the other two.
+TEST_F(ProgramDocumentEdits, ABandSelectsNotesAndDeleteRemovesThemLeavingNothingSelected) {
+  const fs::path folder = FreshFolder("band-delete");
+  const fs::path document = WriteDocument(folder, {35, 37, 39, 42});
+  const std::wstring before = PicturePath(folder, "program-band-before.png");
+  const std::wstring banded = PicturePath(folder, "program-band-selected.png");
+  const std::wstring deleted = PicturePath(folder, "program-band-deleted.png");
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --pause 1500 --shot " + Quoted(before) +
+          L" --drag PageWindow:" + kBandAroundMiddleNotes + L" --pause 300 --shot " + Quoted(banded) +
+          L" --key delete --pause 500 --shot " + Quoted(deleted) + L" --command 216 --pause 1000" +
+          L" --command 24333 --pause 1000 --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+          Quoted((folder / "run.log").wstring()) + L" " + Quoted(document.wstring()),
+      120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(run.out, "box |").empty()) << run.out;
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<NotePitch> left;
+  for (const auto& note : All<Note>(saved->GetNoteList())) {
+    left.push_back(note->GetPitch());
+  }
+  EXPECT_EQ(left, (std::vector<NotePitch>{35, 42}));
+  const std::string first = ReadAll(before);
+  ASSERT_FALSE(first.empty());
+  EXPECT_FALSE(ReadAll(banded) == first) << "the selected notes are drawn highlighted";
+  EXPECT_FALSE(ReadAll(deleted) == ReadAll(banded)) << "the deleted notes are still drawn";
 }
 
 TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
@@ -86,7 +235,7 @@ TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
 TEST(ProgramEditors, TheSelectDialogOpensFromTheMenuAndCancelSelectsNothing) {
   const fs::path folder = FreshFolder("select-dialog");
   const std::wstring dialog = PicturePath(folder, "program-select-dialog.png");
-  const Finished run = RunOnOneNote(folder, L"--command 212 --shot " + Quoted(dialog) + L" --pause 1500");
+  const Finished run = RunOnOneNote(folder, L"--command 212 --dialog-shot " + Quoted(dialog) + L" --pause 1500");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");

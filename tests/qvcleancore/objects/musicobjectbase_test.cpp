@@ -345,14 +345,27 @@ TEST_F(MusicObjectBaseTest, UndoingATickChangeFilesTheObjectUnderItsOldKeyAgain)
   EXPECT_TRUE(capture.Find("found only by identity").empty());
 }
 
+// A tool's copy before the song takes it: without an id, in no list.
 TEST_F(MusicObjectBaseTest, AnObjectInNoListIsChangedWithoutBeingFiled) {
   const auto loose = m_env.MakeObject(0);
+  ASSERT_EQ(loose->GetId(), 0u);
+  const std::size_t filed = m_env.song->GetNoteList().size();
   m_recorder.Clear();
   loose->SetTick(480);
+  loose->SetPitch(12);
   EXPECT_EQ(loose->GetTick(), 480);
+  EXPECT_EQ(loose->GetPitch(), 12);
   EXPECT_FALSE(m_env.song->IsInList(loose));
-  ASSERT_EQ(m_recorder.Actions().size(), 1u);
+  EXPECT_EQ(m_env.song->GetNoteList().size(), filed);
+  ASSERT_EQ(m_recorder.Actions().size(), 2u);
   EXPECT_EQ(m_recorder.Actions()[0].type, ActionType::Change);
+  EXPECT_EQ(m_recorder.Actions()[1].type, ActionType::Change);
+  // Once taken, it is filed under its key.
+  m_env.song->AddToList(loose);
+  EXPECT_NE(loose->GetId(), 0u);
+  loose->SetPitch(13);
+  EXPECT_TRUE(m_env.song->IsInList(loose));
+  EXPECT_EQ(m_env.song->GetNoteList().find(loose->hashValue())->second, loose);
 }
 
 TEST_F(MusicObjectBaseTest, ASetterLeftByAnExceptionStillPutsTheObjectBack) {
