@@ -96,7 +96,12 @@ void CustomSpaceEditor::Apply(const CustomSpaceArgs& args, CustomSpace& space) c
   }
   space.SetFactor(args.factor);
   space.SetIsRelative(args.isRelative);
-  space.SetAppliesTo(args.appliesTo == 1 || args.appliesTo == 2 ? args.appliesTo : 0);
+  // An extent the radio buttons cannot show stays as it is unless another
+  // button is chosen.
+  const int shownExtent = space.GetAppliesTo() == 1 || space.GetAppliesTo() == 2 ? space.GetAppliesTo() : 0;
+  if (args.appliesTo != shownExtent) {
+    space.SetAppliesTo(args.appliesTo == 1 || args.appliesTo == 2 ? args.appliesTo : 0);
+  }
   // The entry chosen by its place in the list, so that staves of one name
   // stay apart.
   const int chosen = args.staves.selected;
