@@ -11,7 +11,7 @@
 
 namespace qv::dlg {
 
-struct RegionArgs {
+struct EndingArgs {
   // Radio index: 0 "None", 1 to 4 the ending number; -1 none chosen.
   int numberToShow = 1;
 };
@@ -30,12 +30,12 @@ struct MarkerArgs {
   std::string beat;
 };
 
-class RegionDlg final : public Dialog<RegionArgs> {
+class RegionDlg final : public Dialog<EndingArgs> {
  public:
   static constexpr int kTemplateId = 4073;
   static constexpr int kNone = 3100;
   using Dialog::Dialog;
-  void ExchangeArgs(bool save, RegionArgs& args) override { ExchangeRadio(kNone, args.numberToShow, save); }
+  void ExchangeArgs(bool save, EndingArgs& args) override { ExchangeRadio(kNone, args.numberToShow, save); }
 };
 
 class MultiBarRestDlg final : public Dialog<MultiBarRestArgs> {

@@ -87,10 +87,8 @@ std::string LyricEditor::CheckArgs(const LyricArgs& args, Lyric& lyric) const {
 
 void LyricEditor::Remove(const std::shared_ptr<MusicObjectBase>& lyric) const {
   if (const std::shared_ptr<ISong> song = lyric->GetSong().lock()) {
+    // Detaching publishes the removal.
     song->DetachFromList(lyric, ShouldDelete::Delete);
-    if (m_notifier != nullptr) {
-      m_notifier->Notify(ActionType::Remove, lyric.get());
-    }
   }
 }
 

@@ -19,7 +19,7 @@ constexpr const char* kPrintWarning =
 
 // A radio group without a choice keeps the region's number.
 template <class Region>
-void ApplyEnding(const RegionArgs& args, Region& region) {
+void ApplyEnding(const EndingArgs& args, Region& region) {
   if (args.numberToShow >= 0 && args.numberToShow <= kHighestEnding) {
     region.SetNumberToShow(args.numberToShow);
   }
@@ -31,21 +31,21 @@ int EndingRadioIndex(int numberToShow) {
   return numberToShow >= 0 && numberToShow <= region_editors::kHighestEnding ? numberToShow : -1;
 }
 
-bool RepeatRegionEditor::ShowDialog(RegionArgs& args, RepeatRegion& /*region*/) const {
+bool RepeatRegionEditor::ShowDialog(EndingArgs& args, RepeatRegion& /*region*/) const {
   RegionDlg dialog(&args);
   return RunEditorDialog(m_context, m_windowFactory, dialog, RegionDlg::kTemplateId);
 }
 
-void RepeatRegionEditor::Apply(const RegionArgs& args, RepeatRegion& region) const {
+void RepeatRegionEditor::Apply(const EndingArgs& args, RepeatRegion& region) const {
   region_editors::ApplyEnding(args, region);
 }
 
-bool RepeatContinueEditor::ShowDialog(RegionArgs& args, RepeatContinue& /*region*/) const {
+bool RepeatContinueEditor::ShowDialog(EndingArgs& args, RepeatContinue& /*region*/) const {
   RegionDlg dialog(&args);
   return RunEditorDialog(m_context, m_windowFactory, dialog, RegionDlg::kTemplateId);
 }
 
-void RepeatContinueEditor::Apply(const RegionArgs& args, RepeatContinue& region) const {
+void RepeatContinueEditor::Apply(const EndingArgs& args, RepeatContinue& region) const {
   region_editors::ApplyEnding(args, region);
 }
 

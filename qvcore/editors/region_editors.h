@@ -20,28 +20,28 @@ namespace qv::dlg {
 // index: the number itself from 0 to 4, -1 (nothing chosen) beyond.
 int EndingRadioIndex(int numberToShow);
 
-class RepeatRegionEditor final : public EditorBase<RepeatRegion, RegionArgs> {
+class RepeatRegionEditor final : public EditorBase<RepeatRegion, EndingArgs> {
  public:
   using EditorBase::EditorBase;
 
  protected:
-  RegionArgs GetArgs(RepeatRegion& region) const override { return RegionArgs{EndingRadioIndex(region.GetNumberToShow())}; }
-  bool ShowDialog(RegionArgs& args, RepeatRegion& region) const override;
+  EndingArgs GetArgs(RepeatRegion& region) const override { return EndingArgs{EndingRadioIndex(region.GetNumberToShow())}; }
+  bool ShowDialog(EndingArgs& args, RepeatRegion& region) const override;
   std::string GetActionName(RepeatRegion& /*region*/) const override { return "Edit Repeat Region"; }
-  void Apply(const RegionArgs& args, RepeatRegion& region) const override;
+  void Apply(const EndingArgs& args, RepeatRegion& region) const override;
 };
 
-class RepeatContinueEditor final : public EditorBase<RepeatContinue, RegionArgs> {
+class RepeatContinueEditor final : public EditorBase<RepeatContinue, EndingArgs> {
  public:
   using EditorBase::EditorBase;
 
  protected:
-  RegionArgs GetArgs(RepeatContinue& region) const override {
-    return RegionArgs{EndingRadioIndex(region.GetNumberToShow())};
+  EndingArgs GetArgs(RepeatContinue& region) const override {
+    return EndingArgs{EndingRadioIndex(region.GetNumberToShow())};
   }
-  bool ShowDialog(RegionArgs& args, RepeatContinue& region) const override;
+  bool ShowDialog(EndingArgs& args, RepeatContinue& region) const override;
   std::string GetActionName(RepeatContinue& /*region*/) const override { return "Edit Repeat Continue"; }
-  void Apply(const RegionArgs& args, RepeatContinue& region) const override;
+  void Apply(const EndingArgs& args, RepeatContinue& region) const override;
 };
 
 class MultiBarRestRegionEditor final : public EditorBase<MultiBarRestRegion, MultiBarRestArgs> {

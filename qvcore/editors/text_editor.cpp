@@ -90,11 +90,8 @@ void TextEditor::Apply(const TextArgs& args, Text& text) const {
   const std::shared_ptr<ISong> song = text.GetSong().lock();
   if (args.text.empty()) {
     if (song != nullptr) {
-      const std::shared_ptr<MusicObjectBase> self = text.GetSharedThis();
-      song->DetachFromList(self, ShouldDelete::Delete);
-      if (m_notifier != nullptr) {
-        m_notifier->Notify(ActionType::Remove, self.get());
-      }
+      // Detaching publishes the removal.
+      song->DetachFromList(text.GetSharedThis(), ShouldDelete::Delete);
     }
     return;
   }
