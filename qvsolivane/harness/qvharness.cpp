@@ -25,6 +25,10 @@
 //                       the point (a palette's button), as the user's click
 //                       would land; on PANE itself where it has none
 //                       (repeatable)
+//     --dblclick PANE:X,Y
+//                       a double click at the client point of the child
+//                       window titled PANE: down, up, the double click and
+//                       up again, as the system sends them (repeatable)
 //     --drag PANE:X1,Y1,X2,Y2
 //                       a drag with the left button in the child window
 //                       titled PANE: the button goes down at the first
@@ -220,7 +224,8 @@ std::wstring Quote(const std::wstring& argument) {
 
 // One step after the main window is up, in the order of the command line.
 struct Step {
-  enum class Kind { Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill } kind = Kind::Command;
+  enum class Kind { Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick } kind =
+      Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
   POINT point{};
@@ -489,6 +494,7 @@ bool RunStep(HWND main, const Step& step) {
       return true;
     }
     case Step::Kind::Click:
+    case Step::Kind::DoubleClick:
     case Step::Kind::ChildClick: {
       const HWND pane = ChildTitled(main, step.pane);
       if (pane == nullptr) {
@@ -511,6 +517,10 @@ bool RunStep(HWND main, const Step& step) {
       ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
       ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
       ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+      if (step.kind == Step::Kind::DoubleClick) {
+        ::PostMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+      }
       ::Sleep(300);
       WaitUntilPainted(main);
       return true;
@@ -584,6 +594,14 @@ int wmain(int argc, wchar_t** argv) {
       if (arg == L"--click-child") {
         step.kind = Step::Kind::ChildClick;
       }
+      steps.push_back(step);
+    } else if (i + 1 < argc && arg == L"--dblclick") {
+      Step step;
+      if (!ParseClick(argv[++i], step)) {
+        std::fprintf(stderr, "qvharness: a double click is PANE:X,Y, not %s\n", Narrow(argv[i]).c_str());
+        return 1;
+      }
+      step.kind = Step::Kind::DoubleClick;
       steps.push_back(step);
     } else if (i + 1 < argc && arg == L"--drag") {
       Step step;
