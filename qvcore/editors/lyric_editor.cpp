@@ -41,11 +41,6 @@ std::shared_ptr<ITrack> ChosenTrack(const ISong& song, const LyricArgs& args) {
   return name.empty() ? nullptr : bl::TrackListUtils::GetTrack(song.GetTracks(), name);
 }
 
-int Truncated(double value) {
-  constexpr double kMost = 2147483647.0;
-  return static_cast<int>(std::trunc(std::clamp(value, -kMost, kMost)));
-}
-
 }  // namespace lyric_editor
 
 LyricArgs LyricEditor::GetArgs(Lyric& lyric) const {
@@ -130,7 +125,7 @@ void LyricEditor::ApplyToSyllable(const LyricArgs& args, Lyric& lyric) const {
   }
   lyric.SetAlignment(AlignmentOf(args.alignment));
   const double x = *InternalUnitsOf(args.xOffset, shown.xOffset, lyric.GetXAdjust(), m_context);
-  lyric.SetXAdjust(Truncated(x));
+  lyric.SetXAdjust(TruncatedToInt(x));
   const FontDescription* own = lyric.GetFont().Get();
   if (own == nullptr || !(*own == args.font)) {
     lyric.SetFont(SharedFont(args.font));

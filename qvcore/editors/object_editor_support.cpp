@@ -1,5 +1,6 @@
 #include "qvcore/editors/object_editor_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <sstream>
@@ -42,6 +43,11 @@ std::optional<double> InternalUnitsOf(const std::string& text, const std::string
     return std::nullopt;
   }
   return value * ActiveUnitFactor(context);
+}
+
+int TruncatedToInt(double value) {
+  constexpr double kMost = 2147483647.0;
+  return static_cast<int>(std::trunc(std::clamp(value, -kMost, kMost)));
 }
 
 std::string PositionText(const IQVCoreContext* context, const ISong& song, Tick tick) {

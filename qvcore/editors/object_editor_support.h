@@ -34,6 +34,9 @@ std::string UnitsText(double internal, const IQVCoreContext* context);
 std::optional<double> InternalUnitsOf(const std::string& text, const std::string& shown, double exact,
                                       const IQVCoreContext* context);
 
+// The value truncated toward zero, held at the 32-bit range.
+int TruncatedToInt(double value);
+
 // The tick as the dialogs show positions: bar, beat and tick counted from 1,
 // over the song's time signatures and the settings' default meter.
 std::string PositionText(const IQVCoreContext* context, const ISong& song, Tick tick);

@@ -36,11 +36,6 @@ int AlignmentIndex(TextAlignment alignment) {
   return value == 0 || value == 1 ? value : 2;
 }
 
-int Truncated(double value) {
-  constexpr double kMost = 2147483647.0;
-  return static_cast<int>(std::trunc(std::clamp(value, -kMost, kMost)));
-}
-
 }  // namespace text_editor
 
 TextArgs TextEditor::GetArgs(Text& text) const {
@@ -103,7 +98,7 @@ void TextEditor::Apply(const TextArgs& args, Text& text) const {
   const geom::Point<int> where = text.GetWhere();
   const double x = *InternalUnitsOf(args.horizontal, shown.horizontal, where.x, m_context);
   const double y = *InternalUnitsOf(args.vertical, shown.vertical, where.y, m_context);
-  text.SetWhere({Truncated(x), Truncated(y)});
+  text.SetWhere({TruncatedToInt(x), TruncatedToInt(y)});
   const int placement = args.placement;
   text.SetOnPages(placement >= 1 && placement <= 4 ? kOnPagesOfPlacement[placement] : args.pageNumber);
   text.SetAlignment(static_cast<TextAlignment>(AlignmentIndex(static_cast<TextAlignment>(args.alignment))));
