@@ -6,6 +6,7 @@
 
 #include "qvcleancore/dialogdata/combo_items.h"
 #include "qvcore/dlg/dialog.h"
+#include "qvcore/dlg/pitch_controls.h"
 
 namespace qv::dlg {
 
@@ -39,6 +40,12 @@ class KeySigDlg final : public Dialog<KeySigArgs> {
   static constexpr int kStave = 1009;
   static constexpr int kPlayOffset = 3850;
   using Dialog::Dialog;
+  // A key or stave typed into the lists chooses the item of that name.
+  bool Validate() override {
+    CommitComboText(*this, kKey);
+    CommitComboText(*this, kStave);
+    return true;
+  }
   void ExchangeArgs(bool save, KeySigArgs& args) override {
     ExchangeNumber(kPlayOffset, args.playTickOffset, save);
     ExchangeCombo(kKey, args.keySigTypes, save);
