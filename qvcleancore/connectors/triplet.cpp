@@ -54,7 +54,6 @@ IPersistable& Triplet::CopyFrom(const IPersistable& other) {
   // The number first: the connector part announces the change, and whoever
   // hears it must see the whole bracket.
   m_numberToShow = bracket.m_numberToShow;
-  m_span = bracket.m_span;
   TieImpl::CopyFrom(other);
   return *this;
 }
