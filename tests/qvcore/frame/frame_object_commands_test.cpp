@@ -27,6 +27,7 @@
 #include "tests/qvcore/dlg/editor_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/scripted_message_box.h"
+#include "tests/qvcore/editors/object_editor_fixture.h"
 
 namespace qv::test {
 namespace {
@@ -72,6 +73,14 @@ class FrameObjectCommandsTest : public DisplayListPageFixture {
   ResourceStringLoader previousStrings;
 };
 
+// A filed object of the class, made with the song's context.
+template <class T, class Context, class Env, class... Values>
+std::shared_ptr<T> FiledFor(Context& context, Env& env, Values... values) {
+  auto object = std::make_shared<T>(&context, env.song, &env.notifier, &env.undoManager, values...);
+  env.song->AddToList(object);
+  return object;
+}
+
 TEST_F(FrameObjectCommandsTest, EveryTypeTheFactoryKnowsOpensItsDialogAndNoOtherTypeHasAnEditor) {
   // One object of each type with an editor, and the dialog its editor shows.
   struct Case {
@@ -81,6 +90,54 @@ TEST_F(FrameObjectCommandsTest, EveryTypeTheFactoryKnowsOpensItsDialogAndNoOther
   };
   const Case cases[] = {
       {ObjectType::Note, [this] { return AddNote(2400, 38, 240); }, 4025},
+      {ObjectType::KeySig, [this] { return AddKeySig(stave, 0, KeySigType::DMajor); }, 5010},
+      {ObjectType::TimeSig, [this] { return AddTimeSig(0, 3, 4); }, 4076},
+      {ObjectType::Clef, [this] { return AddClef(stave, 960, ClefType::Bass); }, 4013},
+      {ObjectType::Tempo, [this] { return FiledFor<Tempo>(context, env, 0, 100); }, 4075},
+      {ObjectType::CustomSpace,
+       [this] { return FiledFor<CustomSpace>(context, env, nullptr, 0, 100, false, 0, ObjectType::CustomSpace); }, 4015},
+      {ObjectType::Text,
+       [this] {
+         return FiledFor<qv::Text>(context, env, track, geom::Point<int>{0, 0}, 0, "words", SharedFont(FontDescription{}),
+                               TextAlignment::Left);
+       },
+       4058},
+      {ObjectType::Lyric,
+       [this] {
+         return FiledFor<Lyric>(context, env, track, stave, 0, 20, 0, "la", SharedFont(FontDescription{}), TextAlignment::Left,
+                            Syllabic::Single, false, LyricKind::Lyric, 0);
+       },
+       4056},
+      {ObjectType::Ornament, [this] { return FiledFor<Ornament>(context, env, track, stave, 0, 40, 30, 0, Links{}, ObjectType::Ornament); },
+       4057},
+      {ObjectType::Symbol, [this] { return FiledFor<Symbol>(context, env, track, stave, 0, 40, "segno", ObjectType::Symbol, 0); }, 4057},
+      {ObjectType::Triplet,
+       [this] {
+         auto bracket = Triplet::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, a, c,
+                                        ObjectAttributes{}, 1, 0, 0, 0, 3);
+         env.song->AddToList(bracket);
+         return bracket;
+       },
+       4082},
+      {ObjectType::GuitarTab,
+       [this] { return FiledFor<GuitarTab>(context, env, track, stave, 0, 35, "G", true, true, ObjectType::GuitarTab); }, 4074},
+      {ObjectType::MultiBarRestRegion, [this] { return FiledFor<MultiBarRestRegion>(context, env, track, stave, 0, 960, 40, 2); }, 4080},
+      {ObjectType::EndMark, [this] { return FiledFor<EndOfSong>(context, env, 3840); }, 4060},
+      {ObjectType::PlayMarker,
+       [this] {
+         auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, 0,
+                                          PlayMarker::kPlayFrom, ObjectType::PlayMarker);
+         env.song->AddToList(marker);
+         return marker;
+       },
+       4064},
+      {ObjectType::RepeatRegion, [this] { return FiledFor<RepeatRegion>(context, env, track, stave, 0, 960, 40, 1); }, 4073},
+      {ObjectType::RepeatContinue, [this] { return FiledFor<RepeatContinue>(context, env, track, stave, 0, 960, 40, 1); }, 4073},
+      {ObjectType::Event, [this] { return FiledFor<Event>(context, env, track, stave, 0, 0, 0, EventImpl::Data{7, 1}); }, 4031},
+      {ObjectType::ChannelPressure,
+       [this] { return FiledFor<ChannelPressure>(context, env, track, stave, 0, 0, 0, EventImpl::Data{7}); }, 4020},
+      {ObjectType::PitchWheel, [this] { return FiledFor<PitchWheel>(context, env, track, stave, 0, 0, 0, EventImpl::Data{7, 1}); }, 4044},
+      {ObjectType::SysEx, [this] { return FiledFor<SysEx>(context, env, track, stave, 0, 0, 0, EventImpl::Data{0x41}); }, 4052},
   };
   for (const dlg::EditorRegistration& row : dlg::EditorRegistrations()) {
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&row](const Case& c) { return c.type == row.type; }))

@@ -1,0 +1,182 @@
+// The editors of clefs, key and time signatures, tempo marks, custom spaces
+// and play markers: each field of the dialog shown from the object and
+// written back as one undo step; the staff editors lay the page out again.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "qvcleancore/settings/config.h"
+#include "qvcore/dlg/regiondlgs.h"
+#include "qvcore/dlg/signaturedlgs.h"
+#include "qvcore/dlg/tempodlgs.h"
+#include "tests/qvcore/editors/object_editor_fixture.h"
+#include "tests/support/scripted_message_box.h"
+
+namespace qv::test {
+namespace {
+
+using Peer = FakeDialogPeer;
+
+class StaffAndTimeEditorsTest : public ObjectEditorFixture {};
+
+TEST_F(StaffAndTimeEditorsTest, ClefKeyAndTimeSignatureFieldsAndTheirLimits) {
+  auto clef = AddClef(lower, bar, ClefType::Bass);
+  auto key = AddKeySig(stave, bar, KeySigType::BFlatMajor);
+  key->SetKeySigDetails(KeySigDetails(KeySigType::BFlatMajor, KeySigMode::Minor));
+  key->SetPlayTickOffset(3);
+  auto time = AddTimeSig(bar, 6, 8);
+  Edit(*key, dlg::KeySigDlg::kTemplateId, [](Peer& p) {
+    const ComboItems& keys = p.Control(dlg::KeySigDlg::kKey).combo;
+    ASSERT_EQ(keys.items.size(), 15u);
+    EXPECT_EQ(keys.items.front(), "C Major/A Minor");
+    EXPECT_EQ(keys.items.back(), "C flat Major/A flat Minor");
+    EXPECT_EQ(Selected(p, dlg::KeySigDlg::kKey), "B flat Major/G Minor");
+    EXPECT_EQ(Selected(p, dlg::KeySigDlg::kStave), "Piano");
+    EXPECT_EQ(p.Control(dlg::KeySigDlg::kPlayOffset).text, "3");
+    p.PressCancel();
+  });
+  struct Case {
+    const char* name;
+    IMusicObjectBase* object;
+    int templateId;
+    std::function<void(Peer&)> change;
+    const char* undoName;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"clef size below the least", clef.get(), 4013, [](Peer& p) { p.Type(3000, "5"); }, "Edit Clef",
+       [&] { EXPECT_EQ(clef->GetScalePercent(), 10); }},
+      {"clef size above the most", clef.get(), 4013, [](Peer& p) { p.Type(3000, "250"); }, "Edit Clef",
+       [&] { EXPECT_EQ(clef->GetScalePercent(), 200); }},
+      {"another key keeps the mode", key.get(), 5010, [](Peer& p) { Choose(p, 1008, "D Major/B Minor"); },
+       "Edit Key Signature",
+       [&] {
+         EXPECT_EQ(key->GetKeySigDetails().GetType(), KeySigType::DMajor);
+         EXPECT_EQ(key->GetKeySigDetails().GetMode(), KeySigMode::Minor);
+       }},
+      {"another stave keeps key and offset", key.get(), 5010, [](Peer& p) { Choose(p, 1009, "Lower"); },
+       "Edit Key Signature",
+       [&] {
+         EXPECT_EQ(key->GetStave(), lower);
+         EXPECT_EQ(key->GetKeySigDetails().GetType(), KeySigType::BFlatMajor);
+         EXPECT_EQ(key->GetPlayTickOffset(), 3);
+       }},
+      {"play start offset", key.get(), 5010, [](Peer& p) { p.Type(3850, "-12"); }, "Edit Key Signature",
+       [&] { EXPECT_EQ(key->GetPlayTickOffset(), -12); }},
+      {"time signature held at 1 to 32", time.get(), 4076,
+       [](Peer& p) {
+         p.Type(3580, "0");
+         p.Type(3581, "64");
+       },
+       "Edit Time Signature",
+       [&] {
+         EXPECT_EQ(time->GetNumerator(), 1);
+         EXPECT_EQ(time->GetDenominator(), 32);
+       }},
+      {"time signature 5/4", time.get(), 4076,
+       [](Peer& p) {
+         p.Type(3580, "5");
+         p.Type(3581, "4");
+       },
+       "Edit Time Signature",
+       [&] {
+         EXPECT_EQ(time->GetNumerator(), 5);
+         EXPECT_EQ(time->GetDenominator(), 4);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    list.SetRelayout(false);
+    EditUndoRedo(*c.object, c.templateId, c.change, c.undoName, c.check);
+    EXPECT_TRUE(list.GetRelayout()) << "the page is laid out again";
+  }
+}
+
+TEST_F(StaffAndTimeEditorsTest, TempoShowsItsPositionAndAMarkWithoutTempoTakesTheDefaultOnlyOnOk) {
+  auto tempo = MakeTempo(0, 0);
+  context.config->SetInt("Defaults.Tempo", 88);
+  Edit(*tempo, 4075, [](Peer& p) {
+    EXPECT_EQ(p.Control(dlg::TempoDlg::kBeat).text, "1:1:0");
+    EXPECT_EQ(p.Control(dlg::TempoDlg::kTempo).text, "88");
+    p.PressCancel();
+  });
+  EXPECT_EQ(tempo->GetTempo(), 0) << "Cancel leaves the mark without a tempo";
+  EditUndoRedo(*tempo, 4075, [](Peer& p) { p.Type(dlg::TempoDlg::kBeat, "5:1:0"); }, "Edit Tempo", [&] {
+    EXPECT_EQ(tempo->GetTick(), 4 * bar);
+    EXPECT_EQ(tempo->GetTempo(), 88);
+  });
+  EditUndoRedo(*tempo, 4075, [](Peer& p) { p.Type(dlg::TempoDlg::kTempo, "132"); }, "Edit Tempo", [&] {
+    EXPECT_EQ(tempo->GetTick(), 0);
+    EXPECT_EQ(tempo->GetTempo(), 132);
+  });
+}
+
+TEST_F(StaffAndTimeEditorsTest, PositionsCountInTheDefaultMeterBeforeTheFirstTimeSignature) {
+  context.controlFlags->defaultNumerator = 3;
+  auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, 2 * 3 * 960,
+                                   PlayMarker::kPlayFrom, ObjectType::PlayMarker);
+  env.song->AddToList(marker);
+  Edit(*marker, 4064, [](Peer& p) {
+    EXPECT_EQ(p.Control(dlg::MarkerDlg::kBeat).text, "3:1:0");
+    p.PressCancel();
+  });
+  EXPECT_TRUE(Edit(*marker, 4064, [](Peer& p) {
+    p.Type(dlg::MarkerDlg::kBeat, "4:2:0");
+    p.PressOk();
+  }));
+  EXPECT_EQ(marker->GetTick(), 3 * 3 * 960 + 960);
+  EXPECT_EQ(UndoName(), "Edit Marker");
+}
+
+TEST_F(StaffAndTimeEditorsTest, CustomSpaceFieldsAndItsStaveOrAll) {
+  auto space = Filed(std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, nullptr, bar,
+                                                   150, false, 9, ObjectType::CustomSpace));
+  Edit(*space, 4015, [](Peer& p) {
+    EXPECT_EQ(p.Control(dlg::CustomSpaceDlg::kFactor).text, "150");
+    EXPECT_EQ(p.Control(dlg::CustomSpaceDlg::kBar).text, "2:1:0");
+    EXPECT_EQ(Selected(p, dlg::CustomSpaceDlg::kStave), "[all]");
+    EXPECT_EQ(p.Control(1018).check, 1) << "an extent beyond the buttons opens as to the end of the bar";
+    p.PressCancel();
+  });
+  struct Case {
+    const char* name;
+    std::function<void(Peer&)> change;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"factor", [](Peer& p) { p.Type(3056, "80"); }, [&] { EXPECT_EQ(space->GetFactor(), 80); }},
+      {"bar", [](Peer& p) { p.Type(3052, "3:2:0"); }, [&] { EXPECT_EQ(space->GetTick(), 2 * bar + 960); }},
+      {"relative", [](Peer& p) { p.Click(3057); }, [&] { EXPECT_TRUE(space->GetIsRelative()); }},
+      {"to the end of the score", [](Peer& p) { p.Click(1020); }, [&] { EXPECT_EQ(space->GetAppliesTo(), 2); }},
+      {"a stave", [](Peer& p) { Choose(p, 1009, "Lower"); }, [&] { EXPECT_EQ(space->GetStave(), lower); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditUndoRedo(*space, 4015, c.change, "Edit Custom Space", c.check);
+  }
+  space->SetStave(lower);
+  EditUndoRedo(*space, 4015, [](Peer& p) { Choose(p, 1009, "[all]"); }, "Edit Custom Space",
+               [&] { EXPECT_EQ(space->GetStave(), nullptr); });
+}
+
+TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadIsRefusedBeforeAnythingChanges) {
+  auto tempo = MakeTempo(bar, 100);
+  env.song->StartNewOperation("Before", 1);
+  const auto before = DumpSong(*env.song);
+  ScriptedMessageBox box{kAnswerOk};
+  EXPECT_FALSE(Edit(*tempo, 4075, [](Peer& p) {
+    p.Type(dlg::TempoDlg::kTempo, "60");
+    p.Type(dlg::TempoDlg::kBeat, "x:1");
+    p.PressOk();
+  }));
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, "Invalid beat value");
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(UndoName(), "Before");
+}
+
+}  // namespace
+}  // namespace qv::test
