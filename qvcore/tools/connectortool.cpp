@@ -1,5 +1,6 @@
 #include "qvcore/tools/connectortool.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,48 @@ std::string ConnectorTool::UndoName(int textId, const char* fallback) const {
   return text.empty() ? std::string(fallback) : text;
 }
 
+geom::Rect<int> ConnectorTool::PickSquare(graphics::IRenderer& renderer, const Point& point) const {
+  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
+  return {point.x - d, point.y - d, point.x + d, point.y + d};
+}
+
+std::shared_ptr<IMusicObjectBase> ConnectorTool::LockedObjectIn(geom::Rect<int> rect) const {
+  DisplayList* list = Context()->GetDisplayList();
+  if (list == nullptr) return nullptr;
+  rect = {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+          std::max(rect.top, rect.bottom)};
+  for (const DisplayablePtr& shown : list->GetObjects()) {
+    const std::shared_ptr<IMusicObjectBase> object = shown->GetMusicObject();
+    const geom::Point<int> p = shown->GetPosition();
+    if (!object || !object->IsTieable() || p.x < rect.left || p.x > rect.right || p.y < rect.top || p.y > rect.bottom) {
+      continue;
+    }
+    const std::shared_ptr<ITrack> track = object->GetTrack();
+    if (track && !track->IsEditable()) return object;
+  }
+  return nullptr;
+}
+
+bool ConnectorTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {
+  // A press on a note of a locked track (which cannot be picked) is told,
+  // not turned into a rubber band.
+  DisplayList* list = Context()->GetDisplayList();
+  const geom::Rect<int> square = PickSquare(renderer, point);
+  const std::shared_ptr<IMusicObjectBase> locked = list != nullptr ? LockedObjectIn(square) : nullptr;
+  if (locked) {
+    const DisplayList::Objects near = list->GetObjectsInRect(square);
+    const bool pickableHere = std::any_of(near.begin(), near.end(), [&square](const DisplayablePtr& shown) {
+      const geom::Point<int> p = shown->GetPosition();
+      return p.x >= square.left && p.x <= square.right && p.y >= square.top && p.y <= square.bottom;
+    });
+    if (!pickableHere) {
+      TrackAllowsJoin(*locked);
+      return true;
+    }
+  }
+  return PointerTool::LButtonDown(renderer, point, modifier);
+}
+
 bool ConnectorTool::LButtonDownHandle(graphics::IRenderer& /*renderer*/, const Point& point,
                                       MouseModifier /*modifier*/) {
   const std::shared_ptr<IMusicObjectBase> object =
@@ -197,10 +240,15 @@ void ConnectorTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& 
   }
   DisplayList* list = Context()->GetDisplayList();
   if (list == nullptr || !m_firstNote) return;
-  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
-  const DisplayablePtr hit = list->LButtonDown({point.x - d, point.y - d, point.x + d, point.y + d}, point);
+  const DisplayablePtr hit = list->LButtonDown(PickSquare(renderer, point), point);
   const std::shared_ptr<IMusicObjectBase> object = hit ? hit->GetMusicObject() : nullptr;
-  if (!hit) return;
+  if (!hit) {
+    // A note on a locked track cannot be hit; say why nothing happens.
+    if (const std::shared_ptr<IMusicObjectBase> locked = LockedObjectIn(PickSquare(renderer, point))) {
+      TrackAllowsJoin(*locked);
+    }
+    return;
+  }
   auto second = std::dynamic_pointer_cast<ITieable>(object);
   if (!object || !second || !MayCarry(*object, false)) {
     ShowRefusal(TextsOf(m_kind).releaseMessage);
@@ -280,13 +328,12 @@ bool ConnectorTool::OnRubberBandSelection() {
   const std::shared_ptr<ISong> song = Context()->GetSong();
   ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (selection == nullptr) return false;
-  // Notes on a locked track take no connector; the song leaves them out and
+  // Notes on a locked track are never selected, so they take no connector;
   // the user hears which track kept them.
-  for (const ISelectList::Entry& entry : selection->GetObjects()) {
-    const auto* object = dynamic_cast<const IMusicObjectBase*>(entry.get());
-    if (object != nullptr && dynamic_cast<const ITieable*>(entry.get()) != nullptr && !TrackAllowsJoin(*object)) {
-      break;
-    }
+  if (const std::shared_ptr<IMusicObjectBase> locked =
+          LockedObjectIn({m_mouseDownPoint.x, m_mouseDownPoint.y, m_userCursorLocation.rawPt.x,
+                          m_userCursorLocation.rawPt.y})) {
+    TrackAllowsJoin(*locked);
   }
   const ConnectorTexts texts = TextsOf(m_kind);
   const std::string name = UndoName(texts.selectionUndoName, texts.selectionUndoFallback);

@@ -85,6 +85,7 @@ void IncorporateLyricDrop(const std::shared_ptr<Lyric>& syllable, IQVCoreContext
   Layout* layout = context->GetLayout();
   if (layout == nullptr || !layout->GetRulerOfTick(syllable->GetTick())) return;
   const auto stave = std::dynamic_pointer_cast<Stave>(syllable->GetStave());
+  if (!stave) return;
   const Expected<std::shared_ptr<Clef>> clef =
       bl::KeySigUtils::ClefForTick(song->GetKeySigList(), syllable->GetTick(), stave.get());
   if (!clef) {
