@@ -175,6 +175,7 @@ void QVFrameWindow::Setup() {
   RegisterScoreCommands();
   RegisterSettingsCommands();
   RegisterToolCommands();
+  RegisterLyricCommands();
   RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
   RegisterObjectCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
