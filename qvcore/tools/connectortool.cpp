@@ -292,7 +292,10 @@ void ConnectorTool::JoinTwo(const std::shared_ptr<ITieable>& first, const std::s
     song->StartNewOperation(UndoName(texts.undoName, texts.undoFallback), 1);
     joined = tie ? TieOperations::AddTie(first, second, agreed) : TieOperations::AddSlur(first, second, agreed);
   }
-  if (joined && m_inverted) Invert(first);
+  if (!joined) return;
+  if (m_inverted) Invert(first);
+  QV_LOG_DEBUG("{}: tick {} to tick {}", UndoName(texts.undoName, texts.undoFallback), first->GetTick(),
+               second->GetTick());
 }
 
 void ConnectorTool::Invert(const std::shared_ptr<ITieable>& first) const {

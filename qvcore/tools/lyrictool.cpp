@@ -525,6 +525,8 @@ bool LyricTool::PlacePart(const std::string& part, Syllabic syllabic, bool exten
   IncorporateLyricDrop(lyric, Context(), !m_operationStarted);
   m_editObject.reset();
   if (lyric->GetId() == 0) return false;
+  QV_LOG_DEBUG("placed {} \"{}\" ({}) at tick {} line {}", lyric->GetDisplayName(), part, SyllabicName(syllabic),
+               lyric->GetTick(), lyric->GetPitch());
   m_operationStarted = true;
   m_lastPlaced = lyric;
   m_lastPlacedPosition = MarkerPosition();

@@ -177,6 +177,8 @@ void TextTool::AcceptText() {
           if (text->GetOnPages() == kOnCurrentPage) text->SetOnPages(Context()->GetCurrentPage());
           own->StartNewOperation(ResourceText(kAddTextId, "Add Text"), 1);
           own->AddToList(text);
+          QV_LOG_DEBUG("added Text \"{}\" at ({}, {}) on page {}", m_text, text->GetWhere().x, text->GetWhere().y,
+                       text->GetOnPages());
         }
       }
     }
