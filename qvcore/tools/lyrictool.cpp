@@ -298,6 +298,11 @@ bool LyricTool::OpenSyllable(const std::shared_ptr<Lyric>& syllable, const Score
     m_text.clear();
     return false;
   }
+  AdoptSyllable(syllable, text);
+  return true;
+}
+
+void LyricTool::AdoptSyllable(const std::shared_ptr<Lyric>& syllable, const std::string& text) {
   m_original = syllable;
   m_editObject->SetText(text);
   m_editObject->SetExtendCount(syllable->GetExtendCount());
@@ -306,7 +311,6 @@ bool LyricTool::OpenSyllable(const std::shared_ptr<Lyric>& syllable, const Score
   RebuildEditDisplay();
   InvalidateEditArea();
   Publish("edit:" + text);
-  return true;
 }
 
 bool LyricTool::ReopenLyric(const std::shared_ptr<Lyric>& syllable, const ScorePos& position) {
@@ -618,14 +622,7 @@ void LyricTool::OnLyricBackspace(const std::string& /*value*/) {
       m_text.clear();
       return;
     }
-    m_original = last;
-    m_editObject->SetText(text);
-    m_editObject->SetExtendCount(last->GetExtendCount());
-    m_editObject->SetAlignment(last->GetAlignment());
-    m_editObject->SetFont(last->GetFont());
-    RebuildEditDisplay();
-    InvalidateEditArea();
-    Publish("edit:" + text);
+    AdoptSyllable(last, text);
     return;
   }
   if (const std::shared_ptr<Lyric> original = m_original.lock()) {

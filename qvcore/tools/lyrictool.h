@@ -102,6 +102,9 @@ class LyricTool : public MusicToolBase {
   void SetMarkerPosition(const ScorePos& position) const;
   // Opens S at P for editing (its edit form becomes the text).
   bool OpenSyllable(const std::shared_ptr<Lyric>& syllable, const ScorePos& position);
+  // The edit copy takes the syllable's text, extender count, alignment and
+  // font, and the syllable becomes the one being edited.
+  void AdoptSyllable(const std::shared_ptr<Lyric>& syllable, const std::string& text);
   // The text typed for a new syllable goes into the song before another
   // syllable is opened, instead of being thrown away.
   void KeepPendingNewText();

@@ -108,16 +108,6 @@ class ConnectorToolTest : public DisplayListPageFixture {
     tool.LButtonUp(immediate, to, MouseModifier::None);
   }
   std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
-  // The edit is undone to the dump before it and redone to the one after.
-  void ExpectUndoRedo(const std::vector<std::string>& before) {
-    const auto after = DumpSong(*env.song);
-    EXPECT_NE(after, before);
-    env.song->Undo();
-    EXPECT_EQ(DumpSong(*env.song), before);
-    env.song->Redo();
-    EXPECT_EQ(DumpSong(*env.song), after);
-  }
-
   ConnectorFrame* frame = nullptr;
   std::shared_ptr<Note> a, b, c, d;
 
@@ -157,7 +147,7 @@ TEST_F(ConnectorToolTest, ADragJoinsTwoNotesInTimeOrderAsOneUndoStepInvertedOrNo
       EXPECT_EQ(made->GetOrientation(), inverted ? 1 : 0);
       EXPECT_EQ(std::dynamic_pointer_cast<TieImpl>(made)->GetTieTo(), std::static_pointer_cast<ITieable>(b));
     }
-    ExpectUndoRedo(before);
+    ExpectUndoThenRedo(*env.song, before);
     env.song->Undo();
     EXPECT_EQ(DumpSong(*env.song), before);
   }
@@ -249,7 +239,7 @@ TEST_F(ConnectorToolTest, ARubberBandAppliesTheConnectorToTheSelection) {
   Drag(*tool, {pa.x - 20, top}, {(pb.x + pc.x) / 2, bottom});
   EXPECT_EQ(UndoName(), "Tie Selected Notes");
   EXPECT_TRUE(a->GetTieRight());
-  ExpectUndoRedo(before);
+  ExpectUndoThenRedo(*env.song, before);
   // A band whose every pair is refused leaves no step behind.
   frame->answer = false;
   env.song->Undo();
@@ -274,7 +264,7 @@ TEST_F(ConnectorToolTest, TheTupletToolProposesTheNoteCountAndBracketsOnlyWhenTh
   EXPECT_EQ(frame->proposed.back(), 3);
   EXPECT_TRUE(a->GetTripletRight());
   EXPECT_EQ(UndoName(), "Triplet Notes");
-  ExpectUndoRedo(before);
+  ExpectUndoThenRedo(*env.song, before);
 }
 
 TEST(TieBeamChecksTest, FindingsBecomeMessagesOrQuestionsWithTheirSettings) {

@@ -50,12 +50,10 @@ class LyricToolTest : public DisplayListPageFixture {
   std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
   void ExpectOneUndoStep(const std::vector<std::string>& before, const std::string& name) {
     EXPECT_EQ(UndoName(), name);
-    const auto after = DumpSong(*env.song);
+    ExpectUndoThenRedo(*env.song, before);
     env.song->Undo();
-    EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before") << "the whole edit is one step";
     env.song->Redo();
-    EXPECT_EQ(DumpSong(*env.song), after);
   }
 
   static constexpr int kLine = 27;
@@ -136,6 +134,24 @@ TEST_F(LyricToolTest, TextTypedForANewSyllableIsPlacedWhenAnotherSyllableIsOpene
   ASSERT_TRUE(tool->BeginEdit(Under(0)));
   tool->CancelEdit();
   EXPECT_EQ(Syllables(), (std::vector<std::string>{"one/single", "two/single"}));
+}
+
+TEST_F(LyricToolTest, BackspaceReopensTheLastSyllableAndCtrlUpMovesToTheNextLineKeepingWhatWasTyped) {
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "lo ");
+  ASSERT_EQ(state.m_marker.GetTick(), 960);
+  notices.Clear();
+  tool->OnLyricBackspace("");
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText), std::vector<std::string>{"edit:lo"});
+  EXPECT_EQ(state.m_marker.GetTick(), 0) << "back where lo was placed";
+  tool->CancelEdit();
+
+  ASSERT_TRUE(tool->BeginEdit(Under(960)));
+  Type(*tool, "hi");
+  tool->OnCtrlArrowKey(true);
+  EXPECT_EQ(state.m_marker.GetPitch(), kLine + 4) << "no line above: four steps up";
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), (std::vector<std::string>{"lo/single", "hi/single"}));
 }
 
 TEST_F(LyricToolTest, NewSyllablesTakeTheAlignmentOfTheSettingsAndStaffTextKeepsItsSpaces) {
