@@ -49,7 +49,7 @@ TEST(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndThre
   const std::wstring undone = PicturePath(folder, "program-connector-undone.png");
   const std::wstring steps =
       L"--shot " + Quoted(before) + L" --command 315 --drag PageWindow:317,241,343,229 --confirm 1500 --shot " +
-      Quoted(tied) + L" --command 660 --click PageWindow:317,300 --pause 500 --type \"lo- \" --pause 300" +
+      Quoted(tied) + L" --command 660 --click PageWindow:317,262 --pause 500 --type \"lo- \" --pause 300" +
       L" --type ve --key return --pause 500 --shot " + Quoted(sung) +
       L" --command 365 --click PageWindow:330,120 --pause 500 --type Allegro --key return --pause 500 --shot " +
       Quoted(texted) + L" --command 364 --command 24341 --pause 500 --command 24341 --pause 500" +
