@@ -326,18 +326,7 @@ bool LyricTool::ReopenLyricAt(const ScorePos& position) {
 }
 
 std::shared_ptr<Lyric> LyricTool::PickLyric(graphics::IRenderer& renderer, const Point& point) const {
-  DisplayList* list = Context()->GetDisplayList();
-  if (list == nullptr) return nullptr;
-  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
-  for (const DisplayablePtr& object : list->GetObjects()) {
-    const auto lyric = std::dynamic_pointer_cast<Lyric>(object->GetMusicObject());
-    if (!lyric) continue;
-    const geom::Rect<int> r = object->GetHitRect();
-    if (point.x >= r.left - d && point.x <= r.right + d && point.y >= r.top - d && point.y <= r.bottom + d) {
-      return lyric;
-    }
-  }
-  return nullptr;
+  return PickFirst<Lyric>(renderer, point);
 }
 
 std::optional<int> LyricTool::FindNearbyLyricLine(const Point& point, const std::shared_ptr<Stave>& stave) const {
@@ -398,7 +387,11 @@ bool LyricTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, M
     page->MoveMarkerTo(graphics::OutputDeviceType::Screen, point, pos.GetStave());
     page->SetMarkerPoint(point);
   }
-  if (ReopenLyricAt(pos)) {
+  return OpenOrStartAt(pos, true);
+}
+
+bool LyricTool::OpenOrStartAt(const ScorePos& position, bool forgetTrack) {
+  if (ReopenLyricAt(position)) {
     m_editing = true;
     return true;
   }
@@ -406,7 +399,7 @@ bool LyricTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, M
   if (!made) return false;
   m_editObject = std::move(made);
   ForgetPlaced();
-  m_track.reset();
+  if (forgetTrack) m_track.reset();
   Publish("begin");
   m_editing = true;
   return true;
@@ -660,17 +653,7 @@ bool LyricTool::BeginEdit(const ScorePos& position) {
   if (m_editing && !m_original.expired()) AcceptString(false);
   PageWindow* page = Page();
   if (page == nullptr || !page->MoveMarkerToScoreCoord(position)) return false;
-  if (ReopenLyricAt(position)) {
-    m_editing = true;
-    return true;
-  }
-  std::shared_ptr<LyricImpl> made = BuildNewObject();
-  if (!made) return false;
-  m_editObject = std::move(made);
-  ForgetPlaced();
-  Publish("begin");
-  m_editing = true;
-  return true;
+  return OpenOrStartAt(position, false);
 }
 
 }  // namespace qv

@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/objects/lyric.h"
+#include "qvcleancore/settings/controlflags.h"
+#include "qvcore/display/displaylist.h"
 #include "qvcore/display/displayable.h"
 #include "qvcore/layout/scorepos.h"
 #include "qvcore/tools/musictoolbase.h"
@@ -89,6 +93,24 @@ class LyricTool : public MusicToolBase {
   bool ReopenLyricAt(const ScorePos& position);
   void DeleteLyric(const std::shared_ptr<Lyric>& syllable);
   std::shared_ptr<Lyric> PickLyric(graphics::IRenderer& renderer, const Point& point) const;
+  // The score object of type T of the first display object, in list order,
+  // whose hit rectangle widened by the pick area holds the point.
+  template <typename T>
+  std::shared_ptr<T> PickFirst(graphics::IRenderer& renderer, const Point& point) const {
+    DisplayList* list = Context()->GetDisplayList();
+    if (list == nullptr) return nullptr;
+    const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
+    for (const DisplayablePtr& object : list->GetObjects()) {
+      auto found = std::dynamic_pointer_cast<T>(object->GetMusicObject());
+      const geom::Rect<int> r = object->GetHitRect();
+      if (found && point.x >= r.left - d && point.x <= r.right + d && point.y >= r.top - d && point.y <= r.bottom + d) {
+        return found;
+      }
+    }
+    return nullptr;
+  }
+  // Opens the syllable at the position, or starts a new one there ("begin").
+  bool OpenOrStartAt(const ScorePos& position, bool forgetTrack);
   std::optional<int> FindNearbyLyricLine(const Point& point, const std::shared_ptr<Stave>& stave) const;
   void RebuildEditDisplay();
   void InvalidateEditArea();

@@ -64,18 +64,7 @@ std::string TextTool::ResourceText(int id, const char* fallback) const {
 }
 
 std::shared_ptr<Text> TextTool::PickText(graphics::IRenderer& renderer, const Point& point) const {
-  DisplayList* list = Context()->GetDisplayList();
-  if (list == nullptr) return nullptr;
-  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
-  for (const DisplayablePtr& object : list->GetObjects()) {
-    const auto text = std::dynamic_pointer_cast<Text>(object->GetMusicObject());
-    if (!text) continue;
-    const geom::Rect<int> r = object->GetHitRect();
-    if (point.x >= r.left - d && point.x <= r.right + d && point.y >= r.top - d && point.y <= r.bottom + d) {
-      return text;
-    }
-  }
-  return nullptr;
+  return PickFirst<Text>(renderer, point);
 }
 
 bool TextTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {
