@@ -160,8 +160,8 @@ bool OnEditableTrack(const ITieable& object) {
   return !track || track->IsEditable();
 }
 
-bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
-            const TieHandler& handler) {
+bool CanAddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+               const TieHandler& handler) {
   if (!PassesCommonChecks(*first, *second, kTieLinks, handler)) {
     return false;
   }
@@ -176,7 +176,12 @@ bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieab
   }
   const std::int64_t soundingEnd =
       static_cast<std::int64_t>(first->GetTick()) + static_cast<std::int64_t>(first->GetPlayDuration());
-  if (second->GetTick() != soundingEnd && !handler(TieWarning::NotAdjacent)) {
+  return second->GetTick() == soundingEnd || handler(TieWarning::NotAdjacent);
+}
+
+bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+            const TieHandler& handler) {
+  if (!CanAddTie(first, second, handler)) {
     return false;
   }
   const std::shared_ptr<ISong> song = LockSong(*first);
@@ -188,6 +193,11 @@ bool AddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieab
                                kTieGap, kTieMidOffset);
   LinkAndFile(*song, first, second, kTieLinks, tie);
   return true;
+}
+
+bool CanAddSlur(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                const TieHandler& handler) {
+  return PassesCommonChecks(*first, *second, kSlurLinks, handler);
 }
 
 bool AddSlur(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
@@ -243,8 +253,8 @@ bool AddTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITi
   return true;
 }
 
-bool AddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second, bool autoBeam,
-             const BeamHandler& handler) {
+bool CanAddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                const BeamHandler& handler) {
   const std::shared_ptr<ISong> song = LockSong(*first);
   if (!song) {
     return false;
@@ -274,7 +284,17 @@ bool AddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITiea
   } else if (!AreChordPartners(*first, *second, firstBeam.get(), crotchet)) {
     return Refuse(handler, BeamWarning::NoTailsToJoin);
   }
+  return true;
+}
 
+bool AddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second, bool autoBeam,
+             const BeamHandler& handler) {
+  if (!CanAddBeam(first, second, handler)) {
+    return false;
+  }
+  const std::shared_ptr<ISong> song = first->GetSong().lock();
+  const auto firstBeam = std::dynamic_pointer_cast<Beam>(first->GetBeam());
+  const auto secondBeam = std::dynamic_pointer_cast<Beam>(second->GetBeam());
   if (firstBeam && secondBeam) {
     MergeBeams(*song, firstBeam, secondBeam, *first, *second);
   } else if (!firstBeam && !secondBeam) {

@@ -72,6 +72,17 @@ using BeamHandler = std::function<bool(const BeamWarning&)>;
 // refuses, without a warning, when either object is on a locked track.
 bool OnEditableTrack(const ITieable& object);
 
+// The checks of AddTie, AddSlur and AddBeam without joining anything, the
+// questions asked as they would be: a caller that opens an undo step only
+// for a join that will be made asks first and then joins with a handler that
+// answers yes.
+bool CanAddTie(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+               const TieHandler& handler);
+bool CanAddSlur(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                const TieHandler& handler);
+bool CanAddBeam(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second,
+                const BeamHandler& handler);
+
 // A tie (start gap 2, end gap 2, curve 4, bowing away from the first
 // object's stem). Different pitches ask warning 4; equal pitches with other
 // accidentals ask 5 instead; a second object that does not start where the

@@ -115,9 +115,17 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
   if (notes.size() < 2) {
     return;
   }
-  StartNewOperation(name, 1);
+  // The operation opens with the first pair that will be joined, so that a
+  // selection whose every pair is refused leaves no empty undo step.
+  bool opened = false;
   const std::shared_ptr<ITieable>& anchor = notes.front();
   for (auto it = std::next(notes.begin()); it != notes.end(); ++it) {
+    if (!TieOperations::CanAddBeam(anchor, *it, warning)) {
+      continue;
+    }
+    if (!std::exchange(opened, true)) {
+      StartNewOperation(name, 1);
+    }
     TieOperations::AddBeam(anchor, *it, true, warning);
     if (mode == 1) {
       Flip(anchor->GetBeam());
@@ -132,6 +140,10 @@ void Song::SlurSelected(int mode, const TieWarningHandler& warning, const std::s
   }
   const std::vector<std::shared_ptr<ITieable>> objects = TieableSelection(*m_selectList);
   if (objects.size() < 2) {
+    return;
+  }
+  if (!TieOperations::CanAddSlur(objects.front(), objects.back(), warning)) {
+    DeselectAll();
     return;
   }
   StartNewOperation(name, 1);
@@ -149,12 +161,20 @@ void Song::TieSelected(int mode, const TieWarningHandler& warning, const std::st
   if (objects.size() < 2) {
     return;
   }
-  StartNewOperation(name, 1);
+  bool opened = false;
+  // The questions were answered by the check.
+  const TieWarningHandler agreed = [](const TieWarning&) { return true; };
   std::shared_ptr<ITieable> previous = objects.front();
   for (auto it = std::next(objects.begin()); it != objects.end(); ++it) {
     // A refused pair keeps the earlier object, so the next one is tried
     // against it.
-    if (TieOperations::AddTie(previous, *it, warning)) {
+    if (!TieOperations::CanAddTie(previous, *it, warning)) {
+      continue;
+    }
+    if (!std::exchange(opened, true)) {
+      StartNewOperation(name, 1);
+    }
+    if (TieOperations::AddTie(previous, *it, agreed)) {
       if (mode == 1) {
         Flip(previous->GetTieRight());
       }

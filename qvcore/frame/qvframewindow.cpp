@@ -175,6 +175,7 @@ void QVFrameWindow::Setup() {
   RegisterScoreCommands();
   RegisterSettingsCommands();
   RegisterToolCommands();
+  RegisterLyricCommands();
   RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
   RegisterObjectCommands();
   RegisterDialogCommands();

@@ -186,6 +186,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
  private:
   void RegisterFileCommands();
   void RegisterToolCommands();
+  // Lyrics for Selection and the verse-line keys of the lyric tool.
+  void RegisterLyricCommands();
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();

@@ -15,11 +15,17 @@ void RegisterNoteTools(std::vector<MusicToolClass>& table);
 void RegisterZoomTool(std::vector<MusicToolClass>& table);
 // Pointer (1), in pointertool.cpp.
 void RegisterPointerTool(std::vector<MusicToolClass>& table);
+// Tie, Slur, Tuplet and Beam with their inverted forms (4 to 11).
+void RegisterConnectorTools(std::vector<MusicToolClass>& table);
+// Lyric (13) and Text (14).
+void RegisterTextTools(std::vector<MusicToolClass>& table);
 
-inline constexpr std::array<MusicToolRegistration, 3> kMusicToolRegistrations{
+inline constexpr std::array<MusicToolRegistration, 5> kMusicToolRegistrations{
     &RegisterNoteTools,
     &RegisterZoomTool,
     &RegisterPointerTool,
+    &RegisterConnectorTools,
+    &RegisterTextTools,
 };
 
 }  // namespace qv

@@ -15,6 +15,9 @@
 //                       left, right, up, down, prior, next, home, end,
 //                       escape, return, tab, back, space, delete, a letter
 //                       or a digit (repeatable)
+//     --type TEXT       the characters of TEXT, each posted as WM_CHAR to the
+//                       program's focus window (the page window when none
+//                       has it), as typing would deliver them (repeatable)
 //     --click PANE:X,Y  a left click at the client point of the child window
 //                       titled PANE ("PageWindow", "StatusWindow", ...): the
 //                       pointer moves there, the button goes down and up; a
@@ -230,10 +233,10 @@ std::wstring Quote(const std::wstring& argument) {
 // One step after the main window is up, in the order of the command line.
 struct Step {
   enum class Kind {
-    Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot
+    Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type
   } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
-  std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill
+  std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill or of typing
   POINT point{};
   POINT to{};  // where a drag ends
 };
@@ -543,6 +546,23 @@ bool RunStep(HWND main, const Step& step) {
       WaitUntilPainted(main);
       return true;
     }
+    case Step::Kind::Type: {
+      HWND target = FocusWindow(main);
+      if (target == nullptr) {
+        target = ChildTitled(main, L"PageWindow");
+      }
+      if (target == nullptr) {
+        target = main;
+      }
+      // One character at a time, as the keyboard delivers them, so that the
+      // program sees the text grow.
+      for (const wchar_t c : step.pane) {
+        ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+        ::Sleep(100);
+        WaitUntilPainted(main);
+      }
+      return true;
+    }
     case Step::Kind::Key: {
       HWND target = FocusWindow(main);
       if (target == nullptr) {
@@ -681,6 +701,8 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
       steps.push_back({Step::Kind::Fill, _wtoi(fill.substr(0, equals).c_str()), fill.substr(equals + 1), {}});
+    } else if (i + 1 < argc && arg == L"--type") {
+      steps.push_back({Step::Kind::Type, 0, argv[++i], {}});
     } else if (i + 1 < argc && arg == L"--pause") {
       steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
     } else if (i + 1 < argc && arg == L"--confirm") {

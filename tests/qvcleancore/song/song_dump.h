@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
@@ -51,6 +53,17 @@ inline std::vector<std::string> DumpSong(const ISong& song) {
   section("globals", song.GetGlobalsList(), fromListNode);
   section("texts", song.GetTextList(), fromPointer);
   return lines;
+}
+
+// The edit just made changed the song; undo gives back `before` exactly and
+// redo the edited song.
+inline void ExpectUndoThenRedo(ISong& song, const std::vector<std::string>& before) {
+  const std::vector<std::string> after = DumpSong(song);
+  EXPECT_NE(after, before);
+  song.Undo();
+  EXPECT_EQ(DumpSong(song), before);
+  song.Redo();
+  EXPECT_EQ(DumpSong(song), after);
 }
 
 }  // namespace qv::test

@@ -20,6 +20,7 @@
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/layout/scorepos.h"
 #include "tests/qvcore/panes/fake_palette.h"
 #include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/support/fake_click_players.h"
@@ -550,6 +551,51 @@ TEST_F(FrameWindowTest, AFileThatCannotBeOpenedLeavesTheSongAndSaysSo) {
   EXPECT_FALSE(m_frame->GetFileHandler()->Open("/no/such/file.mid", FilterKind::Default, true, true));
   EXPECT_TRUE(m_context.songFileName.empty());
   EXPECT_EQ(box.Calls().size(), 1u);
+}
+
+TEST_F(FrameWindowTest, LyricsForSelectionStartsTypingUnderTheEarliestSelectedNote) {
+  struct EditingTool final : IMusicTool {
+    MusicToolType GetToolType() const override { return MusicToolType::Lyric; }
+    void SetTextMode(int value) override { mode = value; }
+    bool BeginEdit(const ScorePos& position) override {
+      begun.push_back(position);
+      return true;
+    }
+    void OnCtrlArrowKey(bool up) override { lines.push_back(up); }
+    int mode = -1;
+    std::vector<ScorePos> begun;
+    std::vector<bool> lines;
+  };
+  const auto tool = std::make_shared<EditingTool>();
+  m_context.musicToolSource = [tool](MusicToolType) { return tool; };
+  test::TestSongEnvironment env;
+  m_context.song = env.song;
+  const auto stave = env.AddStave("Voice");
+  const auto track = env.AddTrack("Voice");
+  const auto note = [&](Tick tick) {
+    auto made = Note::Create(&m_context, env.song, &env.notifier, &env.undoManager, track, stave, tick, 35, 480, 100,
+                             Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                             ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+    env.song->AddToList(made);
+    return made;
+  };
+  const auto later = note(960);
+  const auto earlier = note(480);
+  // Nothing selected: nothing starts.
+  m_frame->OnCommand(32802);
+  EXPECT_TRUE(tool->begun.empty());
+  env.song->GetSelectList()->AddObject(later);
+  env.song->GetSelectList()->AddObject(earlier);
+  m_frame->OnCommand(32802);
+  ASSERT_EQ(tool->begun.size(), 1u);
+  EXPECT_EQ(tool->mode, 0);
+  EXPECT_EQ(tool->begun[0].GetTick(), 480);
+  EXPECT_EQ(tool->begun[0].GetStave(), stave);
+  EXPECT_EQ(tool->begun[0].GetPitch(), 27);
+  m_frame->OnCommand(32831);
+  m_frame->OnCommand(32832);
+  EXPECT_EQ(tool->lines, (std::vector<bool>{true, false}));
+  m_context.song = nullptr;
 }
 
 }  // namespace

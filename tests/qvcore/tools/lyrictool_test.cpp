@@ -1,0 +1,209 @@
+#include "qvcore/tools/lyrictool.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qvcleancore/objects/text.h"
+#include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcore/tools/texttool.h"
+#include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/support/recording_subscriber.h"
+
+namespace qv::test {
+namespace {
+
+class LyricToolTest : public DisplayListPageFixture {
+ protected:
+  LyricToolTest() : m_previousLoader(SetResourceStringLoader([](int id) -> std::string {
+                      if (id == 318) return "Edit Text";
+                      if (id == 374) return "Add Text";
+                      return {};
+                    })) {
+    a = AddNote(0);
+    b = AddNote(960);
+    c = AddNote(1920);
+    for (const auto& n : {a, b, c}) list.AddObjectToDisplay(n->GetId());
+    list.SetRelayout(false);
+    notices.WatchProperty(PropertyId::LyricToolEditText);
+    env.song->StartNewOperation("Before", 1);
+  }
+  ~LyricToolTest() override { SetResourceStringLoader(std::move(m_previousLoader)); }
+
+  ScorePos Under(Tick tick) { return ScorePos(tick, nullptr, stave, kLine); }
+  void Type(LyricTool& tool, const std::string& text) { tool.OnStatusEditChar(text); }
+  // The syllables of the song by tick: text, syllabic and extender.
+  std::vector<std::string> Syllables() {
+    std::vector<std::string> found;
+    for (const auto& [key, object] : env.song->GetNoteList()) {
+      if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) {
+        found.push_back(lyric->GetText() + "/" + SyllabicName(lyric->GetSyllabic()) +
+                        (lyric->GetExtend() ? "_" : ""));
+      }
+    }
+    return found;
+  }
+  std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
+  void ExpectOneUndoStep(const std::vector<std::string>& before, const std::string& name) {
+    EXPECT_EQ(UndoName(), name);
+    ExpectUndoThenRedo(*env.song, before);
+    env.song->Undo();
+    EXPECT_EQ(UndoName(), "Before") << "the whole edit is one step";
+    env.song->Redo();
+  }
+
+  static constexpr int kLine = 27;
+  std::shared_ptr<Note> a, b, c;
+  RecordingSubscriber notices{env.notifier};
+  std::shared_ptr<LyricTool> tool = std::make_shared<LyricTool>(&context, &env.notifier, ToolWarningCallback{});
+
+ private:
+  ResourceStringLoader m_previousLoader;
+};
+
+TEST_F(LyricToolTest, SyllablesTypedUnderTheNotesJoinWordsWithHyphensInOneUndoStep) {
+  const auto before = DumpSong(*env.song);
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "l");
+  Type(*tool, "lo-");
+  Type(*tool, "lo- ");
+  EXPECT_EQ(state.m_marker.GetTick(), 960) << "a space moves on to the next note";
+  Type(*tool, "ve");
+  Type(*tool, "ve ");
+  Type(*tool, "a-b-c_");
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), (std::vector<std::string>{"lo/begin", "ve/end", "a/begin"}))
+      << "b has no note left to go to";
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText),
+            (std::vector<std::string>{"begin", "next", "next", "end", "end"}));
+  ExpectOneUndoStep(before, "Add Lyric");
+}
+
+TEST_F(LyricToolTest, EnterSplitsAWordOverTheNextNotesWithAnExtenderOnTheLast) {
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "a-b-c_");
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), (std::vector<std::string>{"a/begin", "b/middle", "c/end_"}));
+  // Hyphens and underscores alone place nothing.
+  const auto before = DumpSong(*env.song);
+  ASSERT_TRUE(tool->BeginEdit(Under(480)));
+  Type(*tool, "-_");
+  tool->OnEnterKey();
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(LyricToolTest, AnOpenedSyllableIsEditedReplacedOrDeletedAndAnUnchangedOneMakesNoStep) {
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "lo-");
+  tool->OnEnterKey();
+  env.song->StartNewOperation("Before", 1);
+  const auto placed = DumpSong(*env.song);
+  notices.Clear();
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText), std::vector<std::string>{"edit:lo-"});
+  tool->OnEnterKey();
+  EXPECT_EQ(UndoName(), "Before");
+  EXPECT_EQ(DumpSong(*env.song), placed);
+
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "la");
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), std::vector<std::string>{"la/single"});
+  ExpectOneUndoStep(placed, "Edit Lyric");
+
+  env.song->StartNewOperation("Before", 1);
+  const auto edited = DumpSong(*env.song);
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "");
+  tool->OnEnterKey();
+  EXPECT_TRUE(Syllables().empty());
+  ExpectOneUndoStep(edited, "Delete Lyric");
+}
+
+TEST_F(LyricToolTest, TextTypedForANewSyllableIsPlacedWhenAnotherSyllableIsOpened) {
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "one");
+  tool->OnEnterKey();
+  ASSERT_TRUE(tool->BeginEdit(Under(960)));
+  Type(*tool, "two");
+  // Opening the syllable at 0 keeps what was typed at 960.
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  tool->CancelEdit();
+  EXPECT_EQ(Syllables(), (std::vector<std::string>{"one/single", "two/single"}));
+}
+
+TEST_F(LyricToolTest, BackspaceReopensTheLastSyllableAndCtrlUpMovesToTheNextLineKeepingWhatWasTyped) {
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  Type(*tool, "lo ");
+  ASSERT_EQ(state.m_marker.GetTick(), 960);
+  notices.Clear();
+  tool->OnLyricBackspace("");
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText), std::vector<std::string>{"edit:lo"});
+  EXPECT_EQ(state.m_marker.GetTick(), 0) << "back where lo was placed";
+  tool->CancelEdit();
+
+  ASSERT_TRUE(tool->BeginEdit(Under(960)));
+  Type(*tool, "hi");
+  tool->OnCtrlArrowKey(true);
+  EXPECT_EQ(state.m_marker.GetPitch(), kLine + 4) << "no line above: four steps up";
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), (std::vector<std::string>{"lo/single", "hi/single"}));
+}
+
+TEST_F(LyricToolTest, NewSyllablesTakeTheAlignmentOfTheSettingsAndStaffTextKeepsItsSpaces) {
+  context.GetControlFlags().lyricAlignment = TextAlignment::Centred;
+  tool->SetTextMode(1);
+  ASSERT_TRUE(tool->BeginEdit(Under(0)));
+  EXPECT_EQ(tool->GetLyricAlignment(), 1);
+  Type(*tool, "molto rit-ard ");
+  tool->OnEnterKey();
+  EXPECT_EQ(Syllables(), std::vector<std::string>{"molto rit-ard /single"});
+}
+
+TEST_F(LyricToolTest, TheTextToolAddsEditsAndRemovesPageTextsOneStepEach) {
+  const auto text = std::make_shared<TextTool>(&context, &env.notifier, ToolWarningCallback{});
+  const auto before = DumpSong(*env.song);
+  const geom::Point<int> at{1200, 900};
+  ASSERT_TRUE(text->LButtonDown(immediate, at, MouseModifier::None));
+  Type(*text, "Hello there");
+  text->OnTabKey();
+  ASSERT_EQ(env.song->GetTextList().size(), 1u);
+  const auto added = std::dynamic_pointer_cast<Text>(env.song->GetTextList().front());
+  ASSERT_TRUE(added);
+  EXPECT_EQ(added->GetText(), "Hello there");
+  EXPECT_EQ(added->GetWhere(), at);
+  EXPECT_EQ(added->GetOnPages(), context.GetCurrentPage());
+  EXPECT_EQ(added->GetAlignment(), TextAlignment::Left);
+  ExpectOneUndoStep(before, "Add Text");
+
+  env.song->StartNewOperation("Before", 1);
+  const auto placed = DumpSong(*env.song);
+  list.AddObjectToDisplay(added->GetId());
+  list.SetRelayout(false);
+  notices.Clear();
+  const geom::Point<int> on = list.GetObjects().back()->GetPosition();
+  ASSERT_TRUE(text->LButtonDown(immediate, on, MouseModifier::None));
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText).front(), "edit:Hello there");
+  text->OnEnterKey();
+  EXPECT_EQ(UndoName(), "Before") << "unchanged";
+  ASSERT_TRUE(text->LButtonDown(immediate, on, MouseModifier::None));
+  Type(*text, "Hi");
+  text->OnEnterKey();
+  EXPECT_EQ(added->GetText(), "Hi");
+  ExpectOneUndoStep(placed, "Edit Text");
+
+  env.song->StartNewOperation("Before", 1);
+  const auto edited = DumpSong(*env.song);
+  ASSERT_TRUE(text->LButtonDown(immediate, on, MouseModifier::None));
+  Type(*text, "");
+  text->OnEnterKey();
+  EXPECT_TRUE(env.song->GetTextList().empty());
+  ExpectOneUndoStep(edited, "Edit Text");
+}
+
+}  // namespace
+}  // namespace qv::test

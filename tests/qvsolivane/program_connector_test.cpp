@@ -1,0 +1,87 @@
+// The connector, lyric and text tools in the real program, driven by the
+// harness's mouse and keyboard: a tie drawn from one note to the next, two
+// lyric syllables typed under them, a text typed on the page; three undos
+// then give back the song as it was opened.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/qvsolivane/program_run.h"
+#include "tests/support/run_paths.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+// The texts of the boxes the harness answered, in order.
+std::vector<std::string> Boxes(const std::string& out) {
+  std::vector<std::string> boxes;
+  for (std::size_t at = out.find("\nbox |"); at != std::string::npos; at = out.find("\nbox |", at + 1)) {
+    boxes.push_back(out.substr(at + 1, out.find_first_of("\r\n", at + 1) - at - 1));
+  }
+  return boxes;
+}
+
+// One bar of four crotchets, C4 E4 G4 C5, on one stave, at page width: the
+// heads of C4 and E4 lie at the page window's client points (317, 241) and
+// (343, 229), a line gap is 11 pixels. The tie from C4 to E4 asks whether to
+// tie notes of different pitches and is confirmed; the lyric tool's click
+// under C4 starts a syllable in the status line's text box, "lo-" and a
+// space place "lo" and move on to E4, "ve" and Enter place "ve"; the text
+// tool's click above the stave starts a page text, typed and ended with
+// Enter. Undo three times takes the text, the syllables (one step) and the
+// tie away: the song is as it was opened, so closing asks nothing.
+TEST(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndThreeUndosTakeThemAway) {
+  const fs::path folder = FreshFolder("connector");
+  const fs::path log = folder / "run.log";
+  const std::wstring before = PicturePath(folder, "program-connector-before.png");
+  const std::wstring tied = PicturePath(folder, "program-connector-tied.png");
+  const std::wstring sung = PicturePath(folder, "program-connector-lyrics.png");
+  const std::wstring texted = PicturePath(folder, "program-connector-text.png");
+  const std::wstring undone = PicturePath(folder, "program-connector-undone.png");
+  const std::wstring steps =
+      L"--shot " + Quoted(before) + L" --command 315 --drag PageWindow:317,241,343,229 --confirm 1500 --shot " +
+      Quoted(tied) + L" --command 660 --click PageWindow:317,262 --pause 500 --type \"lo- \" --pause 300" +
+      L" --type ve --key return --pause 500 --shot " + Quoted(sung) +
+      L" --command 365 --click PageWindow:330,120 --pause 500 --type Allegro --key return --pause 500 --shot " +
+      Quoted(texted) + L" --command 364 --command 24341 --pause 500 --command 24341 --pause 500" +
+      L" --command 24341 --pause 800 --shot " + Quoted(undone);
+  const std::wstring line = Quoted(Harness()) +
+                            L" --timeout 90 --title-has running-status.mid --command 514 --pause 1500 " + steps +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+                            Quoted(log.wstring()) + L" " +
+                            Quoted(WinePath(SourceDir() + "/tests/file/corpus/midi/edge/format1-running-status.mid"));
+  const Finished run = RunToEnd(line, 150000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string text = ReadAll(log);
+
+  // The one box is the tie's question, confirmed: no question about unsaved
+  // changes when closing after the three undos.
+  const std::vector<std::string> boxes = Boxes(run.out);
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("Notes have different pitches."));
+  EXPECT_THAT(text, HasSubstr("Tie Notes: tick 0 to tick "));
+  const std::size_t lo = text.find("placed Lyric \"lo\" (begin) at tick 0");
+  ASSERT_NE(lo, std::string::npos) << text;
+  EXPECT_NE(text.find("placed Lyric \"ve\" (end) at tick ", lo), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("added Text \"Allegro\""));
+
+  const std::string first = ReadAll(before);
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(ReadAll(tied), first) << "the tie is drawn";
+  EXPECT_NE(ReadAll(sung), ReadAll(tied)) << "the syllables are drawn";
+  EXPECT_NE(ReadAll(texted), ReadAll(sung)) << "the text is drawn";
+  EXPECT_NE(ReadAll(undone), ReadAll(texted));
+}
+
+}  // namespace
+}  // namespace qv::test
