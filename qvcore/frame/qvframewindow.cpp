@@ -176,6 +176,7 @@ void QVFrameWindow::Setup() {
   RegisterSettingsCommands();
   RegisterToolCommands();
   RegisterLyricCommands();
+  RegisterConnectorCommands();
   RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
   RegisterObjectCommands();
   RegisterDialogCommands();

@@ -188,6 +188,7 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterToolCommands();
   // Lyrics for Selection and the verse-line keys of the lyric tool.
   void RegisterLyricCommands();
+  void RegisterConnectorCommands();
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();

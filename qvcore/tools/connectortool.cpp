@@ -18,6 +18,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/itrack.h"
 #include "qvcleancore/song/simpleselectlist.h"
 #include "qvcleancore/song/tracklistutils.h"
@@ -82,6 +83,36 @@ bool ConnectedOnBothSides(const IMusicObjectBase& object, ConnectorKind kind) {
 
 std::string LockedTrackText(const ITrack& track) {
   return fmt::format("The track \"{}\" is locked: no connector was made.", track.GetTrackName());
+}
+
+
+std::string ConnectorUndoName(int textId, const char* fallback) {
+  const std::string text = ResourceInterface().GetString(textId);
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// Brackets the notes from first to last as a tuplet of the step's notes once
+// the user confirms the tuplet's dialog; the notes are re-timed and
+// bracketed as one undo step of their own.
+void MakeTupletOver(IQVCoreContext* context, INotifier* notifier, const ToolWarningCallback& warning, bool inverted,
+                    const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last, Tick step,
+                    ISelectList& notes) {
+  const std::shared_ptr<ISong> song = context->GetSong();
+  if (!song) return;
+  IStateFactory* states = context->GetStateFactory();
+  const std::shared_ptr<IStave> stave = states != nullptr ? states->GetState().m_cursor.GetStave() : nullptr;
+  const ObjectAttributes flags{Accidental::None, true, true, true};
+  const std::shared_ptr<Triplet> tuplet =
+      Triplet::Create(context, song, notifier, context->GetUndoManager(), bl::TrackListUtils::GetCurrentTrack(*song),
+                      stave ? stave : first->GetStave(), first, last, flags, first->GetOrientation(), 15, 15, 20, 3);
+  tuplet->SetNumberToShow(static_cast<int>(TupletNoteCount(step, first, last)));
+  auto* frame = dynamic_cast<IQVBaseWindow*>(context->GetFrameWindow());
+  if (frame == nullptr || frame->EditObject(*tuplet, DisplayObjectType{}) != kEditApplied) return;
+  const TieOperations::TieHandler handler = MakeTieWarningHandler(context, warning);
+  if (!TieOperations::CanAddTuplet(first, last, handler)) return;
+  const ConnectorTexts texts = TextsOf(ConnectorKind::Tuplet);
+  song->StartNewOperation(ConnectorUndoName(texts.undoName, texts.undoFallback), 1);
+  song->TupletSelected(static_cast<int>(step), tuplet, notes, inverted ? 1 : 0, handler);
 }
 
 }  // namespace connector_tool_detail
@@ -159,8 +190,7 @@ bool ConnectorTool::MayCarry(const IMusicObjectBase& object, bool atPress) const
 }
 
 std::string ConnectorTool::UndoName(int textId, const char* fallback) const {
-  const std::string text = ResourceInterface().GetString(textId);
-  return text.empty() ? std::string(fallback) : text;
+  return ConnectorUndoName(textId, fallback);
 }
 
 geom::Rect<int> ConnectorTool::PickSquare(graphics::IRenderer& renderer, const Point& point) const {
@@ -307,30 +337,10 @@ void ConnectorTool::Invert(const std::shared_ptr<ITieable>& first) const {
 
 void ConnectorTool::MakeTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last,
                                Tick step, ISelectList& notes) {
-  const std::shared_ptr<ISong> song = Context()->GetSong();
-  if (!song) return;
-  IStateFactory* states = Context()->GetStateFactory();
-  const std::shared_ptr<IStave> stave = states != nullptr ? states->GetState().m_cursor.GetStave() : nullptr;
-  const ObjectAttributes flags{Accidental::None, true, true, true};
-  const std::shared_ptr<Triplet> tuplet =
-      Triplet::Create(Context(), song, Notifier(), Context()->GetUndoManager(),
-                      bl::TrackListUtils::GetCurrentTrack(*song), stave ? stave : first->GetStave(), first, last,
-                      flags, first->GetOrientation(), 15, 15, 20, 3);
-  tuplet->SetNumberToShow(static_cast<int>(TupletNoteCount(step, first, last)));
-  auto* frame = dynamic_cast<IQVBaseWindow*>(Context()->GetFrameWindow());
-  if (frame == nullptr || frame->EditObject(*tuplet, DisplayObjectType{}) != kEditApplied) return;
-  const TieOperations::TieHandler handler = MakeTieWarningHandler(Context(), GetWarningCallback());
-  if (!TieOperations::CanAddTuplet(first, last, handler)) return;
-  // The notes are re-timed and bracketed as one step of their own.
-  const ConnectorTexts texts = TextsOf(m_kind);
-  song->StartNewOperation(UndoName(texts.undoName, texts.undoFallback), 1);
-  song->TupletSelected(static_cast<int>(step), tuplet, notes, IsInverted(), handler);
+  MakeTupletOver(Context(), Notifier(), GetWarningCallback(), m_inverted, first, last, step, notes);
 }
 
 bool ConnectorTool::OnRubberBandSelection() {
-  const std::shared_ptr<ISong> song = Context()->GetSong();
-  ISelectList* selection = song ? song->GetSelectList() : nullptr;
-  if (selection == nullptr) return false;
   // Notes on a locked track are never selected, so they take no connector;
   // the user hears which track kept them.
   if (const std::shared_ptr<IMusicObjectBase> locked =
@@ -338,17 +348,26 @@ bool ConnectorTool::OnRubberBandSelection() {
                           m_userCursorLocation.rawPt.y})) {
     TrackAllowsJoin(*locked);
   }
-  const ConnectorTexts texts = TextsOf(m_kind);
-  const std::string name = UndoName(texts.selectionUndoName, texts.selectionUndoFallback);
-  switch (m_kind) {
+  return ApplyConnectorToSelection(Context(), Notifier(), GetWarningCallback(), m_kind, m_inverted);
+}
+
+bool ApplyConnectorToSelection(IQVCoreContext* context, INotifier* notifier, const ToolWarningCallback& warning,
+                               ConnectorKind kind, bool inverted) {
+  const std::shared_ptr<ISong> song = context != nullptr ? context->GetSong() : nullptr;
+  ISelectList* selection = song ? song->GetSelectList() : nullptr;
+  if (selection == nullptr) return false;
+  const ConnectorTexts texts = TextsOf(kind);
+  const std::string name = ConnectorUndoName(texts.selectionUndoName, texts.selectionUndoFallback);
+  const int mode = inverted ? 1 : 0;
+  switch (kind) {
     case ConnectorKind::Tie:
-      song->TieSelected(IsInverted(), MakeTieWarningHandler(Context(), GetWarningCallback()), name);
+      song->TieSelected(mode, MakeTieWarningHandler(context, warning), name);
       return true;
     case ConnectorKind::Slur:
-      song->SlurSelected(IsInverted(), MakeTieWarningHandler(Context(), GetWarningCallback()), name);
+      song->SlurSelected(mode, MakeTieWarningHandler(context, warning), name);
       return true;
     case ConnectorKind::Beam:
-      song->BeamSelected(IsInverted(), MakeBeamWarningHandler(Context(), GetWarningCallback()), name);
+      song->BeamSelected(mode, MakeBeamWarningHandler(context, warning), name);
       return true;
     case ConnectorKind::Tuplet:
       break;
@@ -364,7 +383,7 @@ bool ConnectorTool::OnRubberBandSelection() {
     if (!last || tieable->GetTick() > last->GetTick()) last = tieable;
   }
   if (!first || !last || step == 0) return false;
-  MakeTuplet(first, last, step, *selection);
+  MakeTupletOver(context, notifier, warning, inverted, first, last, step, *selection);
   return false;
 }
 

@@ -69,6 +69,14 @@ class ConnectorTool : public PointerTool {
   bool m_lineShown = false;
 };
 
+// Applies a connector of the kind to the selected notes, as a connector
+// tool's rubber band and the main window's "Tie/Slur/Beam/Tuplet Selected"
+// commands do: ties, slurs and beams join the selected notes in one undo
+// step; a tuplet brackets them after its dialog. False when no join was
+// tried (a tuplet's dialog decides on its own).
+bool ApplyConnectorToSelection(IQVCoreContext* context, INotifier* notifier, const ToolWarningCallback& warning,
+                               ConnectorKind kind, bool inverted);
+
 // The eight tools as the tool factory makes them.
 template <ConnectorKind Kind, bool Inverted>
 class ConnectorToolOf final : public ConnectorTool {

@@ -15,6 +15,7 @@
 #include "file/io/syx_file.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/midieventdlgs.h"
 #include "qvcore/dlg/sysexdlg.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"

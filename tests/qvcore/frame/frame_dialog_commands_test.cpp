@@ -390,11 +390,6 @@ std::map<int, std::string> MenuResourceItems() {
 // Commands other parts of the program are being given now; this table
 // empties as they arrive.
 const std::map<int, const char*> kBuiltElsewhere = {
-    {32802, "Lyrics for Selection (text tools)"},
-    {32906, "Tie Selected (connector commands)"},
-    {32907, "Slur Selected (connector commands)"},
-    {32908, "Beam Selected (connector commands)"},
-    {32909, "Tuplet Selected (connector commands)"},
     {363, "Add Track (track commands)"},
     {32924, "Bravura Glyphs (symbol palette)"},
     {32936, "Bravura Noteheads (symbol palette)"},

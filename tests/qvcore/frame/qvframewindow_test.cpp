@@ -21,6 +21,7 @@
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/layout/scorepos.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/panes/fake_palette.h"
 #include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/support/fake_click_players.h"
@@ -596,6 +597,43 @@ TEST_F(FrameWindowTest, LyricsForSelectionStartsTypingUnderTheEarliestSelectedNo
   m_frame->OnCommand(32832);
   EXPECT_EQ(tool->lines, (std::vector<bool>{true, false}));
   m_context.song = nullptr;
+}
+
+TEST_F(FrameWindowTest, TheSelectedConnectorCommandsJoinTheSelectedNotesAsOneUndoStep) {
+  const struct {
+    int commandId;
+    bool (*joined)(const Note&);
+  } cases[] = {
+      {32906, [](const Note& note) { return note.GetTieRight() != nullptr; }},
+      {32907, [](const Note& note) { return note.GetSlurRight() != nullptr; }},
+      {32908, [](const Note& note) { return note.GetBeam() != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandId);
+    test::TestSongEnvironment env;
+    m_context.song = env.song;
+    const auto stave = env.AddStave("Voice");
+    const auto track = env.AddTrack("Voice");
+    const auto note = [&](Tick tick) {
+      auto made = Note::Create(&m_context, env.song, &env.notifier, &env.undoManager, track, stave, tick, 35, 240,
+                               100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None,
+                               true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+      env.song->AddToList(made);
+      return made;
+    };
+    const auto first = note(0);
+    const auto second = note(240);
+    // Nothing selected: the command is greyed and joins nothing.
+    m_frame->OnCommand(static_cast<unsigned>(c.commandId));
+    EXPECT_FALSE(c.joined(*first));
+    env.song->GetSelectList()->AddObject(first);
+    env.song->GetSelectList()->AddObject(second);
+    const std::vector<std::string> before = test::DumpSong(*env.song);
+    m_frame->OnCommand(static_cast<unsigned>(c.commandId));
+    EXPECT_TRUE(c.joined(*first));
+    test::ExpectUndoThenRedo(*env.song, before);
+    m_context.song = nullptr;
+  }
 }
 
 }  // namespace
