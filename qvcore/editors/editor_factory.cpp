@@ -3,6 +3,8 @@
 #include <array>
 
 #include "qvcore/editors/note_editor.h"
+#include "qvcore/editors/stave_editor.h"
+#include "qvcore/editors/stavetitle_editor.h"
 
 namespace qv::dlg {
 
@@ -15,6 +17,9 @@ std::unique_ptr<IEditor> MakeEditor(const EditorFactory& factory) {
 
 const std::array kRegistrations{
     EditorRegistration{ObjectType::Note, std::nullopt, &MakeEditor<NoteEditor>},
+    EditorRegistration{ObjectType::Stave, std::nullopt, &MakeEditor<StaveEditor>},
+    EditorRegistration{ObjectType::Stave, DisplayObjectType::StaveTitle, &MakeEditor<StaveTitleEditor>},
+    EditorRegistration{ObjectType::Stave, DisplayObjectType::StaveShortTitle, &MakeEditor<StaveTitleEditor>},
 };
 
 }  // namespace editor_factory

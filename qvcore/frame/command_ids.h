@@ -53,5 +53,10 @@ inline constexpr int kPlayStave = 32960;
 inline constexpr int kPlayTrack = 32961;
 inline constexpr int kStepRecord = 32962;
 inline constexpr int kCloseDevices = 32963;
+// Staves and tracks: the seven add-stave commands run in clef-type order
+// from kAddStaveTreble.
+inline constexpr int kAddStaveTreble = 33010;
+inline constexpr int kDeleteCurrentStave = 33017;
+inline constexpr int kAddTrack = 363;
 
 }  // namespace qv::cmd

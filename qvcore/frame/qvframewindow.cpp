@@ -177,6 +177,7 @@ void QVFrameWindow::Setup() {
   RegisterToolCommands();
   RegisterPaletteCommands(m_registry, *m_workWindow, m_context->GetNotifier());
   RegisterObjectCommands();
+  RegisterStaveCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
