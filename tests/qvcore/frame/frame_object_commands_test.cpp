@@ -81,6 +81,7 @@ TEST_F(FrameObjectCommandsTest, EveryTypeTheFactoryKnowsOpensItsDialogAndNoOther
   };
   const Case cases[] = {
       {ObjectType::Note, [this] { return AddNote(2400, 38, 240); }, 4025},
+      {ObjectType::Stave, [this] { return stave; }, 4011},
   };
   for (const dlg::EditorRegistration& row : dlg::EditorRegistrations()) {
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&row](const Case& c) { return c.type == row.type; }))
