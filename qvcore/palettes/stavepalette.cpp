@@ -20,45 +20,14 @@ namespace qv {
 
 namespace stave_palette {
 
-constexpr int kListHeight = 100;
-constexpr int kTabStop = 18;
 constexpr int kAddStaveString = 303;
 constexpr int kDeleteStaveString = 304;
 // The clef pictures of the buttons, in clef-type order.
 constexpr std::array<int, 7> kClefIcons{2267, 2015, 2012, 2255, 3007, 2318, 2319};
 
-void MoveChild(IWindow* child, const geom::Rect<int>& rect) {
-  if (child != nullptr && child->GetPeer() != nullptr) {
-    child->GetPeer()->Move(rect);
-  }
-}
-
 }  // namespace stave_palette
 
-std::string PaletteListLine(const std::string& flags, const std::string& name) {
-  std::string line = "   \t";
-  for (std::size_t i = 0; i < flags.size() && i < 3; ++i) {
-    if (flags[i] != ' ') {
-      line[i] = flags[i];
-    }
-  }
-  return line + name;
-}
-
-std::string NameOfPaletteListLine(const std::string& line) { return line.size() > 4 ? line.substr(4) : std::string(); }
-
-void FocusPageWindow(IQVCoreContext* context) {
-  PageWindow* page = context != nullptr ? context->GetPageWindow() : nullptr;
-  if (page != nullptr && page->GetPeer() != nullptr) {
-    page->GetPeer()->SetFocus();
-  }
-}
-
-StavePalette::StavePalette() : PaletteComponent("Staves") {
-  SetInitialSize(7 * kButtonWidth + 2, kTitleHeight + 2 * kButtonHeight + stave_palette::kListHeight + 2);
-}
-
-StavePalette::~StavePalette() = default;
+StavePalette::StavePalette() : ListPalette("Staves", kList, 7) {}
 
 std::string StavePalette::LineOf(const Stave& stave) {
   std::string flags = "   ";
@@ -69,15 +38,8 @@ std::string StavePalette::LineOf(const Stave& stave) {
 
 void StavePalette::Setup() {
   const int width = GetInitialRect().right;
-  if (IWindowFactory* factory = GetContext() != nullptr ? GetContext()->GetWindowFactory() : nullptr) {
-    m_list.reset(factory->CreateListBox(*this, kList,
-                                        {0, kTitleHeight, width - 2, kTitleHeight + stave_palette::kListHeight}));
-  }
-  if (m_list != nullptr) {
-    const int stops[] = {stave_palette::kTabStop};
-    m_list->SetTabStops(stops, 1);
-  }
-  const int row = kTitleHeight + stave_palette::kListHeight;
+  CreateList();
+  const int row = kTitleHeight + kListHeight;
   for (int i = 0; i < 7; ++i) {
     m_clefButtons[static_cast<std::size_t>(i)] =
         AddButton(kFirstClefButton + i, stave_palette::kClefIcons[static_cast<std::size_t>(i)], 0, 0,
@@ -92,49 +54,36 @@ void StavePalette::Setup() {
   }
 }
 
-void StavePalette::FillList() {
-  if (m_list == nullptr) {
-    return;
-  }
-  m_list->Clear();
+std::vector<std::string> StavePalette::Lines() const {
+  std::vector<std::string> lines;
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
-  if (song == nullptr) {
-    return;
+  if (song != nullptr) {
+    for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
+      lines.push_back(LineOf(*stave));
+    }
   }
-  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
-    m_list->AddString(LineOf(*stave));
-  }
+  return lines;
 }
 
 void StavePalette::OnSize(const Size& clientSize) {
   const int w = clientSize.width;
   const int h = clientSize.height;
   const int b = kButtonHeight;
-  if (m_list != nullptr) {
-    m_list->Move({2, kTitleHeight, w - 2, h - 2 * b - 2});
-  }
+  PlaceList(clientSize);
   const int f = (w - 4) / 7;
   for (int i = 0; i < 7; ++i) {
-    stave_palette::MoveChild(m_clefButtons[static_cast<std::size_t>(i)],
+    MoveChild(m_clefButtons[static_cast<std::size_t>(i)],
                              {2 + i * f, h - 2 * b - 2, 2 + (i + 1) * f, h - b - 2});
   }
   const int a = (w - 4) / 2;
-  stave_palette::MoveChild(m_edit, {2, h - b - 2, a + 2, h - 2});
-  stave_palette::MoveChild(m_delete, {a + 2, h - b - 2, 2 * a + 2, h - 2});
+  MoveChild(m_edit, {2, h - b - 2, a + 2, h - 2});
+  MoveChild(m_delete, {a + 2, h - b - 2, 2 * a + 2, h - 2});
   Invalidate();
-}
-
-void StavePalette::GetMinimumSize(int& width, int& height) {
-  width = kMinimumWidth;
-  height = kMinimumHeight;
 }
 
 std::shared_ptr<Stave> StavePalette::ChosenStave() const {
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
-  if (m_list == nullptr || song == nullptr) {
-    return nullptr;
-  }
-  return StaveList::FindByName(song->GetStaves(), NameOfPaletteListLine(m_list->GetSelectedText()));
+  return song != nullptr ? StaveList::FindByName(song->GetStaves(), SelectedName()) : nullptr;
 }
 
 void StavePalette::EditStave(const std::shared_ptr<Stave>& stave) {
@@ -171,7 +120,7 @@ void StavePalette::OnButton(int commandId) {
 }
 
 void StavePalette::OnListBoxSelChange(int controlId) {
-  if (controlId != kList || m_list == nullptr || m_list->GetSelectedText().empty()) {
+  if (controlId != kList || SelectedName().empty()) {
     return;
   }
   if (const std::shared_ptr<Stave> stave = ChosenStave(); stave != nullptr && !stave->IsHidden()) {

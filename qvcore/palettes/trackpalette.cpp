@@ -8,23 +8,11 @@
 #include "qvcleancore/window/icontrols.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
-#include "qvcore/palettes/stavepalette.h"
 #include "qvcore/panes/textbutton.h"
 
 namespace qv {
 
-namespace track_palette {
-
-constexpr int kListHeight = 100;
-constexpr int kTabStop = 18;
-
-}  // namespace track_palette
-
-TrackPalette::TrackPalette() : PaletteComponent("Tracks") {
-  SetInitialSize(4 * kButtonWidth + 2, kTitleHeight + 2 * kButtonHeight + track_palette::kListHeight + 2);
-}
-
-TrackPalette::~TrackPalette() = default;
+TrackPalette::TrackPalette() : ListPalette("Tracks", kList, 4) {}
 
 std::string TrackPalette::LineOf(const Track& track) {
   std::string flags = "   ";
@@ -38,14 +26,8 @@ void TrackPalette::Setup() {
   const int width = GetInitialRect().right;
   const int t = kTitleHeight;
   const int b = kButtonHeight;
-  const int list = track_palette::kListHeight;
-  if (IWindowFactory* factory = GetContext() != nullptr ? GetContext()->GetWindowFactory() : nullptr) {
-    m_list.reset(factory->CreateListBox(*this, kList, {0, t, width - 2, t + list}));
-  }
-  if (m_list != nullptr) {
-    const int stops[] = {track_palette::kTabStop};
-    m_list->SetTabStops(stops, 1);
-  }
+  const int list = kListHeight;
+  CreateList();
   const int a = (width - 2) / 2;
   m_buttons[0] = AddTextButton(kNew, "New", {0, t + list, a, t + list + b});
   m_buttons[1] = AddTextButton(kMerge, "Merge", {a, t + list, 2 * a, t + list + b});
@@ -59,18 +41,15 @@ void TrackPalette::Setup() {
   }
 }
 
-void TrackPalette::FillList() {
-  if (m_list == nullptr) {
-    return;
-  }
-  m_list->Clear();
+std::vector<std::string> TrackPalette::Lines() const {
+  std::vector<std::string> lines;
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
-  if (song == nullptr) {
-    return;
+  if (song != nullptr) {
+    for (const std::shared_ptr<Track>& track : song->GetTracks()) {
+      lines.push_back(LineOf(*track));
+    }
   }
-  for (const std::shared_ptr<Track>& track : song->GetTracks()) {
-    m_list->AddString(LineOf(*track));
-  }
+  return lines;
 }
 
 void TrackPalette::OnSize(const Size& clientSize) {
@@ -78,33 +57,21 @@ void TrackPalette::OnSize(const Size& clientSize) {
   const int h = clientSize.height;
   const int b = kButtonHeight;
   const int a = (w - 4) / 2;
-  if (m_list != nullptr) {
-    m_list->Move({2, kTitleHeight, w - 2, h - 2 * b - 2});
-  }
+  PlaceList(clientSize);
   const geom::Rect<int> rects[4] = {{2, h - 2 * b - 2, a + 2, h - b - 2},
                                     {a + 2, h - 2 * b - 2, 2 * a + 2, h - b - 2},
                                     {2, h - b - 2, a + 2, h - 2},
                                     {a + 2, h - b - 2, 2 * a + 2, h - 2}};
   for (int i = 0; i < 4; ++i) {
-    if (m_buttons[i] != nullptr && m_buttons[i]->GetPeer() != nullptr) {
-      m_buttons[i]->GetPeer()->Move(rects[i]);
-    }
+    MoveChild(m_buttons[i], rects[i]);
   }
   Invalidate();
 }
 
-void TrackPalette::GetMinimumSize(int& width, int& height) {
-  width = 150;
-  height = 120;
-}
-
 std::shared_ptr<Track> TrackPalette::ChosenTrack() const {
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
-  if (m_list == nullptr || song == nullptr) {
-    return nullptr;
-  }
-  const std::string name = NameOfPaletteListLine(m_list->GetSelectedText());
-  return name.empty() ? nullptr : bl::TrackListUtils::GetTrack(song->GetTracks(), name);
+  const std::string name = SelectedName();
+  return song == nullptr || name.empty() ? nullptr : bl::TrackListUtils::GetTrack(song->GetTracks(), name);
 }
 
 ITrackCommands* TrackPalette::Commands() const {
@@ -134,10 +101,10 @@ void TrackPalette::OnButton(int commandId) {
 }
 
 void TrackPalette::OnListBoxSelChange(int controlId) {
-  if (controlId != kList || m_list == nullptr) {
+  if (controlId != kList) {
     return;
   }
-  const std::string name = NameOfPaletteListLine(m_list->GetSelectedText());
+  const std::string name = SelectedName();
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
   if (name.empty() || song == nullptr) {
     return;
@@ -159,7 +126,7 @@ void TrackPalette::OnListBoxDoubleClick(int controlId) {
 
 void TrackPalette::ShowCurrentTrack(const std::string& name) {
   const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr;
-  if (m_list == nullptr || song == nullptr || name.empty()) {
+  if (List() == nullptr || song == nullptr || name.empty()) {
     return;
   }
   const std::shared_ptr<Track> track = bl::TrackListUtils::GetTrack(song->GetTracks(), name);
@@ -167,8 +134,8 @@ void TrackPalette::ShowCurrentTrack(const std::string& name) {
     return;
   }
   const std::string line = LineOf(*track);
-  if (m_list->GetSelectedText() != line) {
-    m_list->SelectString(line, -1);
+  if (List()->GetSelectedText() != line) {
+    List()->SelectString(line, -1);
   }
 }
 

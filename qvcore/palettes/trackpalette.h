@@ -12,11 +12,12 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "qvcore/palettes/palettecomponent.h"
+#include <vector>
+
+#include "qvcore/palettes/listpalette.h"
 
 namespace qv {
 
-class IListBox;
 class Track;
 class TextButton;
 
@@ -32,7 +33,7 @@ class ITrackCommands {
   virtual void DeleteTrack(const std::shared_ptr<Track>& track) = 0;
 };
 
-class TrackPalette final : public PaletteComponent {
+class TrackPalette final : public ListPalette {
  public:
   static constexpr int kList = 2500;
   static constexpr int kNew = 2501;
@@ -43,29 +44,26 @@ class TrackPalette final : public PaletteComponent {
   static constexpr int kAddTrackCommand = 363;
 
   TrackPalette();
-  ~TrackPalette() override;
 
   // IWindow
   void Setup() override;
   void OnSize(const Size& clientSize) override;
   void OnListBoxSelChange(int controlId) override;
   void OnListBoxDoubleClick(int controlId) override;
-  void GetMinimumSize(int& width, int& height) override;
 
   // PaletteComponent
-  void ResetButtons() override {}
   void OnButton(int commandId) override;
-  bool IsResizable() const override { return true; }
 
   static std::string LineOf(const Track& track);
-  void FillList();
+
+ protected:
+  std::vector<std::string> Lines() const override;
 
  private:
   std::shared_ptr<Track> ChosenTrack() const;
   ITrackCommands* Commands() const;
   void ShowCurrentTrack(const std::string& name);
 
-  std::unique_ptr<IListBox> m_list;
   TextButton* m_buttons[4] = {};
   boost::signals2::scoped_connection m_tracksChanged;
   boost::signals2::scoped_connection m_currentTrack;
