@@ -43,12 +43,16 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
   const std::wstring hideDialog = PicturePath(folder, "program-staves-hide-dialog.png");
   const std::wstring hidden = PicturePath(folder, "program-staves-hidden.png");
   const std::wstring deleted = PicturePath(folder, "program-staves-deleted.png");
+  // A pause answers a dialog shown meanwhile with Cancel, so the dialog
+  // steps run from the fill or keys straight to the confirm. The undos at
+  // the end leave the song as it was read, so the program closes without a
+  // question.
   const std::wstring steps =
       L"--shot " + Quoted(opened) + L" --command 33011 --pause 1000 --shot " + Quoted(added) + kSecondLine +
-      kEditButton + L" --fill 3707=Cello --pause 500 --shot " + Quoted(renameDialog) + L" --confirm 1500 --shot " +
-      Quoted(renamed) + kSecondLine + kEditButton + L" --pause 500 --key tab --key tab --key space --pause 500" +
-      L" --shot " + Quoted(hideDialog) + L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton +
-      L" --pause 1000 --shot " + Quoted(deleted);
+      kEditButton + L" --fill 3707=Cello --shot " + Quoted(renameDialog) + L" --confirm 1500 --shot " +
+      Quoted(renamed) + kSecondLine + kEditButton + L" --key tab --key tab --key space --shot " + Quoted(hideDialog) +
+      L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --pause 1000 --shot " +
+      Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --pause 1000";
   const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
                             Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
