@@ -13,6 +13,8 @@
 #include "qvcore/editors/sysex_editor.h"
 #include "qvcore/editors/tempo_editors.h"
 #include "qvcore/editors/text_editor.h"
+#include "qvcore/editors/stave_editor.h"
+#include "qvcore/editors/stavetitle_editor.h"
 
 namespace qv::dlg {
 
@@ -46,6 +48,9 @@ const std::array kRegistrations{
     EditorRegistration{ObjectType::ChannelPressure, std::nullopt, &MakeEditor<ChannelPressureEditor>},
     EditorRegistration{ObjectType::PitchWheel, std::nullopt, &MakeEditor<PitchWheelEditor>},
     EditorRegistration{ObjectType::SysEx, std::nullopt, &MakeEditor<SysExEditor>},
+    EditorRegistration{ObjectType::Stave, std::nullopt, &MakeEditor<StaveEditor>},
+    EditorRegistration{ObjectType::Stave, DisplayObjectType::StaveTitle, &MakeEditor<StaveTitleEditor>},
+    EditorRegistration{ObjectType::Stave, DisplayObjectType::StaveShortTitle, &MakeEditor<StaveTitleEditor>},
 };
 
 }  // namespace editor_factory

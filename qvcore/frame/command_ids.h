@@ -69,5 +69,10 @@ inline constexpr int kLyricOnPage = 32944;
 inline constexpr int kInformation = 517;
 inline constexpr int kShowPaths = 518;
 inline constexpr int kShowStatistics = 519;
+// Staves and tracks: the seven add-stave commands run in clef-type order
+// from kAddStaveTreble.
+inline constexpr int kAddStaveTreble = 33010;
+inline constexpr int kDeleteCurrentStave = 33017;
+inline constexpr int kAddTrack = 363;
 
 }  // namespace qv::cmd

@@ -182,6 +182,7 @@ void QVFrameWindow::Setup() {
   RegisterDialogCommands();
   RegisterClipboardCommands();
   RegisterDebugCommands();
+  RegisterStaveCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

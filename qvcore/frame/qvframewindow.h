@@ -28,6 +28,7 @@
 #include "qvcore/frame/frame_printing.h"
 #include "qvcore/frame/iqvbasewindow.h"
 #include "qvcore/panes/ipalette.h"
+#include "qvcore/palettes/trackpalette.h"
 #include "qvcore/panes/statuswindow.h"
 
 namespace qv {
@@ -80,7 +81,8 @@ std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const s
 // (0, 0, (width / 4) * 3, (height / 3) * 2) of the desktop's size.
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
-class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews, public IPaletteHost {
+class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews, public IPaletteHost,
+                            public ITrackCommands {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);
   ~QVFrameWindow() override;
@@ -122,6 +124,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   bool ShowWarning(const std::string& message, CanDisableWarning kind, std::function<bool()> stillWanted,
                    std::function<void(bool)> store) override;
   int EditObject(IMusicObjectBase& object, DisplayObjectType part) override;
+
+  // ITrackCommands: the track palette's commands.
+  void EditTrack(const std::shared_ptr<Track>& track) override;
+  void MergeTrack(const std::shared_ptr<Track>& track) override;
+  void DeleteTrack(const std::shared_ptr<Track>& track) override;
 
   // Text commands from the listener thread: parsed there, posted to this
   // window's peer; throws nothing. Texts that arrive before the native
@@ -205,6 +212,10 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterSettingsCommands();
   // Clear, Select and Edit Selected: the selection's commands.
   void RegisterObjectCommands();
+  // Adding staves by clef, deleting the current stave and adding a track.
+  void RegisterStaveCommands();
+  void CMDeleteCurrentStave();
+  void CMAddTrack();
   // Deletes the selection as one undo step.
   void Clear();
   void DeleteSelection(const std::string& undoName);

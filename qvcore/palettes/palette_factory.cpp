@@ -5,6 +5,8 @@
 
 #include "qvcore/palettes/markpalettes.h"
 #include "qvcore/palettes/objectpalettes.h"
+#include "qvcore/palettes/stavepalette.h"
+#include "qvcore/palettes/trackpalette.h"
 #include "qvcore/palettes/toolpropertypalettes.h"
 
 namespace qv {
@@ -21,6 +23,8 @@ std::unique_ptr<IPalette> MakePalette(const std::string& layoutName) {
       {"OrnamentPalette", [] { return std::make_unique<OrnamentPalette>(); }},
       {"RegionPalette", [] { return std::make_unique<RegionPalette>(); }},
       {"PlayerPalette", [] { return std::make_unique<PlayerPalette>(); }},
+      {"StavePalette", [] { return std::make_unique<StavePalette>(); }},
+      {"TrackPalette", [] { return std::make_unique<TrackPalette>(); }},
   };
   const auto found = kMakers.find(layoutName);
   return found != kMakers.end() ? found->second() : nullptr;

@@ -263,7 +263,9 @@ void FakeDialogPeer::SetCheckState(int id, int state) {
   if (FakeControlState* control = Find(id)) {
     // Only a three-state box shows the third state; the others take it as
     // checked, as the platform's buttons do.
-    const int highest = control->kind == FakeControlKind::AutoThreeState ? 2 : 1;
+    const bool threeState =
+        control->kind == FakeControlKind::AutoThreeState || control->kind == FakeControlKind::ThreeState;
+    const int highest = threeState ? 2 : 1;
     control->check = std::clamp(state, 0, highest);
   }
 }

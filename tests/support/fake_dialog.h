@@ -24,7 +24,10 @@ namespace qv::test {
 class FakeWindowFactory;
 class FakeDialogs;
 
-enum class FakeControlKind { PushButton, AutoCheckBox, AutoThreeState, AutoRadio, Edit, ListBox, ComboBox, Label };
+// ThreeState: a three-state box that only the program changes (a click
+// just notifies).
+enum class FakeControlKind { PushButton, AutoCheckBox, AutoThreeState, AutoRadio, Edit, ListBox, ComboBox, Label,
+                             ThreeState };
 
 // One control of a fake dialog template, in template order; `group` starts a
 // new group, as the group style does.

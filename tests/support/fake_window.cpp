@@ -1,6 +1,7 @@
 #include "tests/support/fake_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace qv::test {
@@ -157,8 +158,44 @@ FakeWindowPeer& FakeWindowFactory::MakePeer(IWindow& window, FakeWindowPeer* par
   return *peer;
 }
 
-IListBox* FakeWindowFactory::CreateListBox(IWindow& /*parent*/, int /*controlId*/, const geom::Rect<int>& /*rect*/) {
-  return nullptr;
+IListBox* FakeWindowFactory::CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) {
+  if (!makeListBoxes || PeerOf(parent) == nullptr) {
+    return nullptr;
+  }
+  auto control = std::make_unique<FakeListBox>();
+  control->id = controlId;
+  control->parent = &parent;
+  control->rect = rect;
+  listBoxes.push_back(control.get());
+  return control.release();
+}
+
+std::string FakeListBox::GetSelectedText() {
+  return selected >= 0 && selected < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(selected)]
+                                                                     : std::string();
+}
+
+void FakeListBox::SelectString(const std::string& prefix, int startIndex) {
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  for (int i = startIndex + 1; i < static_cast<int>(items.size()); ++i) {
+    if (lower(items[static_cast<std::size_t>(i)]).rfind(lower(prefix), 0) == 0) {
+      selected = i;
+      return;
+    }
+  }
+}
+
+void FakeListBox::Choose(int row) {
+  selected = row;
+  if (parent != nullptr) parent->OnListBoxSelChange(id);
+}
+
+void FakeListBox::DoubleClick(int row) {
+  selected = row;
+  if (parent != nullptr) parent->OnListBoxDoubleClick(id);
 }
 
 IEditControl* FakeWindowFactory::CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) {

@@ -80,6 +80,32 @@ class FakeScroller final : public IScroller {
 // An edit control whose state lies in public fields. As a native edit
 // control does, it tells its parent of every change of its text at once
 // (onChange, set by the factory to the parent's OnEditChange).
+// A list box as the palettes use it: its rows, the selected row and where
+// it was placed. Choose and DoubleClick act as the user does, telling the
+// parent window.
+class FakeListBox final : public IListBox {
+ public:
+  void AddString(const std::string& text) override { items.push_back(text); }
+  void Clear() override {
+    items.clear();
+    selected = -1;
+  }
+  std::string GetSelectedText() override;
+  void SelectString(const std::string& prefix, int startIndex) override;
+  void SetSelection(int index) override { selected = index; }
+  void Move(const geom::Rect<int>& to) override { rect = to; }
+  void SetTabStops(const int* stops, int count) override { tabStops.assign(stops, stops + count); }
+  void Choose(int row);
+  void DoubleClick(int row);
+
+  int id = 0;
+  IWindow* parent = nullptr;
+  std::vector<std::string> items;
+  int selected = -1;
+  geom::Rect<int> rect;
+  std::vector<int> tabStops;
+};
+
 class FakeEditControl final : public IEditControl {
  public:
   void SetText(const std::string& value) override { Type(value); }
@@ -238,8 +264,9 @@ class FakeWindowFactory : public IWindowFactory {
   // factory does.
   bool CreateTopLevelWindow(IWindow& window, const geom::Rect<int>& clientRect) override;
   bool CreateChildWindow(IWindow& window, IWindow& parent, const geom::Rect<int>& rect) override;
-  // The fake has no list boxes, and no dialogs unless `dialogPeers` is set:
-  // these make nothing and give null, as for a parent without a peer.
+  // The fake has no list boxes unless `makeListBoxes` is set, and no
+  // dialogs unless `dialogPeers` is set: these make nothing and give null,
+  // as for a parent without a peer.
   IListBox* CreateListBox(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IEditControl* CreateEditControl(IWindow& parent, int controlId, const geom::Rect<int>& rect) override;
   IDialogPeer* CreateDialogPeer(IDialog& dialog, IWindow* parent, int templateId) override;
@@ -257,6 +284,10 @@ class FakeWindowFactory : public IWindowFactory {
   // a peer) and keeps a pointer to it here; the caller owns it.
   bool makeEditControls = false;
   std::vector<FakeEditControl*> editControls;
+  // When set, CreateListBox makes a FakeListBox (for a parent with a peer)
+  // and keeps a pointer to it here; the caller owns it.
+  bool makeListBoxes = false;
+  std::vector<FakeListBox*> listBoxes;
   std::vector<std::unique_ptr<FakeWindowPeer>> peers;
   std::vector<geom::Rect<int>> topLevelRects;
   std::deque<PostedMessage> queue;

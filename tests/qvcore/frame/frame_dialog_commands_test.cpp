@@ -390,7 +390,6 @@ std::map<int, std::string> MenuResourceItems() {
 // Commands other parts of the program are being given now; this table
 // empties as they arrive.
 const std::map<int, const char*> kBuiltElsewhere = {
-    {363, "Add Track (track commands)"},
     {32924, "Bravura Glyphs (symbol palette)"},
     {32936, "Bravura Noteheads (symbol palette)"},
 };

@@ -138,6 +138,7 @@ TEST_F(FrameObjectCommandsTest, EveryTypeTheFactoryKnowsOpensItsDialogAndNoOther
        [this] { return FiledFor<ChannelPressure>(context, env, track, stave, 0, 0, 0, EventImpl::Data{7}); }, 4020},
       {ObjectType::PitchWheel, [this] { return FiledFor<PitchWheel>(context, env, track, stave, 0, 0, 0, EventImpl::Data{7, 1}); }, 4044},
       {ObjectType::SysEx, [this] { return FiledFor<SysEx>(context, env, track, stave, 0, 0, 0, EventImpl::Data{0x41}); }, 4052},
+      {ObjectType::Stave, [this] { return stave; }, 4011},
   };
   for (const dlg::EditorRegistration& row : dlg::EditorRegistrations()) {
     EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&row](const Case& c) { return c.type == row.type; }))

@@ -258,7 +258,7 @@ TEST_F(PaletteComponentTest, TheWorkWindowMakesEachPaletteByItsLayoutNameAtItsGr
     EXPECT_EQ(palette->GetInitialRect(), c.rect) << c.name;
     EXPECT_NE(PeerOf(palette->GetWindow()).window, nullptr) << c.name;
   }
-  EXPECT_EQ(MakePalette("StavePalette"), nullptr);
+  EXPECT_EQ(MakePalette("NoSuchPalette"), nullptr);
 }
 
 TEST_F(PaletteComponentTest, TheLayoutKeepsWhichPalettesAreShownAndWhere) {
