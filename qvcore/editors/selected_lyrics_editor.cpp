@@ -11,6 +11,8 @@
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/itrack.h"
+#include "qvcleancore/song/track.h"
+#include "qvcore/editors/editor.h"
 #include "qvcore/editors/object_editor_support.h"
 
 namespace qv::dlg {

@@ -31,6 +31,7 @@
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcleancore/values/note_names.h"
 #include "qvcore/editors/editor_factory.h"
+#include "qvcore/editors/object_editor_support.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 
@@ -77,21 +78,8 @@ ComboItems AllSelected(std::vector<std::string> items) {
   return {std::move(items), last};
 }
 
-std::vector<std::string> TrackNames(const ISong& song) {
-  std::vector<std::string> names;
-  for (const auto& track : song.GetTracks()) {
-    names.push_back(track->GetTrackName());
-  }
-  return names;
-}
-
-std::vector<std::string> StaveNames(const ISong& song) {
-  std::vector<std::string> names;
-  for (const auto& stave : song.GetStaves()) {
-    names.push_back(stave->GetStaveName());
-  }
-  return names;
-}
+using dlg::StaveNames;
+using dlg::TrackNames;
 
 // The tick of a typed position; the fallback for an empty text.
 Tick SelectTick(const ISong& song, const IQVCoreContext& context, const std::string& text, Tick fallback) {

@@ -25,7 +25,7 @@ namespace qv::test {
 namespace {
 
 using S = dlg::AddStaveDlg;
-using T = dlg::StaveTitleDlg;
+using TitleIds = dlg::StaveTitleDlg;
 
 void DefineStaveDialogTemplates(FakeDialogs& dialogs) {
   using K = FakeControlKind;
@@ -41,7 +41,7 @@ void DefineStaveDialogTemplates(FakeDialogs& dialogs) {
                   {3712, K::AutoRadio},      {3710, K::AutoCheckBox, true}, {3713, K::AutoThreeState},
                   {3705, K::Edit},           {3706, K::Edit},            {3714, K::Label},     {3719, K::PushButton},
                   ok,                        cancel});
-  dialogs.Define(T::kTemplateId, {{3114, K::Edit, true},
+  dialogs.Define(TitleIds::kTemplateId, {{3114, K::Edit, true},
                                   {3111, K::AutoRadio, true},
                                   {3113, K::AutoRadio},
                                   {3110, K::AutoRadio},
@@ -102,7 +102,7 @@ class StaveEditingTest : public DisplayListFixture {
     state.SetMarker(ScorePos(tick, ruler, on, pitch));
   }
   bool Edit(DisplayObjectType part, FakeDialogs::Script user, const std::shared_ptr<Stave>& which) {
-    dialogs.Then(part == DisplayObjectType::Stave ? S::kTemplateId : T::kTemplateId, std::move(user));
+    dialogs.Then(part == DisplayObjectType::Stave ? S::kTemplateId : TitleIds::kTemplateId, std::move(user));
     const dlg::EditorFactory editors{&context, &env.notifier, &factory};
     return editors.Create(ObjectType::Stave, part)->Edit(*which);
   }
@@ -344,10 +344,10 @@ TEST_F(StaveEditingTest, TheTitlesDialogSetsTheLookOfAllTitlesAsOneUndoStep) {
   const std::vector<std::string> before = DumpSong(*env.song);
   EXPECT_TRUE(Edit(DisplayObjectType::StaveTitle,
                    [](FakeDialogPeer& p) {
-                     EXPECT_EQ(p.Control(T::kLength).text, "0") << "no short length shows 0";
-                     p.Type(T::kTitle, "Organ");
+                     EXPECT_EQ(p.Control(TitleIds::kLength).text, "0") << "no short length shows 0";
+                     p.Type(TitleIds::kTitle, "Organ");
                      p.Click(3110);  // Left
-                     p.Type(T::kLength, "12");
+                     p.Type(TitleIds::kLength, "12");
                      p.PressOk();
                    },
                    stave));
@@ -370,10 +370,10 @@ TEST_F(StaveEditingTest, TheTitlesDialogRefusesATakenTitleAndALengthBeyond50) {
   const std::vector<std::string> before = DumpSong(*env.song);
   EXPECT_FALSE(Edit(DisplayObjectType::StaveShortTitle,
                     [](FakeDialogPeer& p) {
-                      p.Type(T::kLength, "51");
+                      p.Type(TitleIds::kLength, "51");
                       p.PressOk();
-                      p.Type(T::kLength, "5");
-                      p.Type(T::kTitle, "UNTITLED STAVE 2");
+                      p.Type(TitleIds::kLength, "5");
+                      p.Type(TitleIds::kTitle, "UNTITLED STAVE 2");
                       p.PressOk();
                       EXPECT_EQ(p.messages, (std::vector<std::string>{"value must be in range 0 to 50",
                                                                       "stave UNTITLED STAVE 2 already exists"}));
@@ -385,7 +385,7 @@ TEST_F(StaveEditingTest, TheTitlesDialogRefusesATakenTitleAndALengthBeyond50) {
   // An empty title is accepted here, and an unchanged look records nothing.
   EXPECT_TRUE(Edit(DisplayObjectType::StaveTitle,
                    [](FakeDialogPeer& p) {
-                     p.Type(T::kTitle, "");
+                     p.Type(TitleIds::kTitle, "");
                      p.PressOk();
                    },
                    stave));
