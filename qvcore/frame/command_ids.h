@@ -69,5 +69,12 @@ inline constexpr int kLyricOnPage = 32944;
 inline constexpr int kInformation = 517;
 inline constexpr int kShowPaths = 518;
 inline constexpr int kShowStatistics = 519;
+// Tool bar steps and hiding
+inline constexpr int kLargerRulerDivisions = 545;
+inline constexpr int kSmallerRulerDivisions = 546;
+inline constexpr int kLessSpaceBetweenNotes = 547;
+inline constexpr int kMoreSpaceBetweenNotes = 548;
+inline constexpr int kHideSelected = 220;
+inline constexpr int kShowSelected = 221;
 
 }  // namespace qv::cmd

@@ -180,6 +180,7 @@ void QVFrameWindow::Setup() {
   RegisterDialogCommands();
   RegisterClipboardCommands();
   RegisterDebugCommands();
+  RegisterViewStepCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
