@@ -51,8 +51,8 @@ std::optional<double> NextDivisionFactor(double current, bool larger) {
 // The width factor one step on, held to the offered range; none when it
 // stands at the limit already.
 std::optional<int> NextWidthFactor(int current, bool wider) {
-  const int next = wider ? std::min(current + kWidthStep, dlg::kWidestWidth)
-                         : std::max(current - kWidthStep, dlg::kNarrowestWidth);
+  const int next =
+      wider ? std::min(current + kWidthStep, dlg::kWidestWidth) : std::max(current - kWidthStep, dlg::kNarrowestWidth);
   if (wider ? next <= current : next >= current) {
     return std::nullopt;
   }
@@ -104,8 +104,10 @@ void QVFrameWindow::RegisterViewStepCommands() {
   m_registry.Register(cmd::kSmallerRulerDivisions, divisionStep(false), canStepDivision(false));
   m_registry.Register(cmd::kLessSpaceBetweenNotes, widthStep(false), canStepWidth(false));
   m_registry.Register(cmd::kMoreSpaceBetweenNotes, widthStep(true), canStepWidth(true));
-  m_registry.Register(cmd::kHideSelected, [this] { SetSelectionHidden(true); }, hasSelection);
-  m_registry.Register(cmd::kShowSelected, [this] { SetSelectionHidden(false); }, hasSelection);
+  m_registry.Register(
+      cmd::kHideSelected, [this] { SetSelectionHidden(true); }, hasSelection);
+  m_registry.Register(
+      cmd::kShowSelected, [this] { SetSelectionHidden(false); }, hasSelection);
 }
 
 void QVFrameWindow::SetSelectionHidden(bool hidden) {

@@ -427,12 +427,17 @@ TEST_F(FrameDialogCommandsTest, RulerDivisionStepsDoubleOrHalveTheFactorAndGreyA
     double after;
   };
   const Case cases[] = {
-      {1.0, cmd::kLargerRulerDivisions, 2.0},  {2.0, cmd::kLargerRulerDivisions, 4.0},
-      {4.0, cmd::kLargerRulerDivisions, 4.0},  {1.0, cmd::kSmallerRulerDivisions, 0.5},
-      {0.5, cmd::kSmallerRulerDivisions, 0.25}, {0.25, cmd::kSmallerRulerDivisions, 0.25},
+      {1.0, cmd::kLargerRulerDivisions, 2.0},
+      {2.0, cmd::kLargerRulerDivisions, 4.0},
+      {4.0, cmd::kLargerRulerDivisions, 4.0},
+      {1.0, cmd::kSmallerRulerDivisions, 0.5},
+      {0.5, cmd::kSmallerRulerDivisions, 0.25},
+      {0.25, cmd::kSmallerRulerDivisions, 0.25},
       // A factor from elsewhere steps onto the nearest offered one.
-      {3.0, cmd::kLargerRulerDivisions, 4.0},  {3.0, cmd::kSmallerRulerDivisions, 2.0},
-      {9.0, cmd::kSmallerRulerDivisions, 4.0}, {9.0, cmd::kLargerRulerDivisions, 9.0},
+      {3.0, cmd::kLargerRulerDivisions, 4.0},
+      {3.0, cmd::kSmallerRulerDivisions, 2.0},
+      {9.0, cmd::kSmallerRulerDivisions, 4.0},
+      {9.0, cmd::kLargerRulerDivisions, 9.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.command));
@@ -450,8 +455,8 @@ TEST_F(FrameDialogCommandsTest, NoteSpacingStepsByTenWithinItsRangeAndLaysThePag
     int after;
   };
   const Case cases[] = {
-      {100, cmd::kLessSpaceBetweenNotes, 90}, {55, cmd::kLessSpaceBetweenNotes, 50},
-      {50, cmd::kLessSpaceBetweenNotes, 50},  {100, cmd::kMoreSpaceBetweenNotes, 110},
+      {100, cmd::kLessSpaceBetweenNotes, 90},  {55, cmd::kLessSpaceBetweenNotes, 50},
+      {50, cmd::kLessSpaceBetweenNotes, 50},   {100, cmd::kMoreSpaceBetweenNotes, 110},
       {195, cmd::kMoreSpaceBetweenNotes, 200}, {200, cmd::kMoreSpaceBetweenNotes, 200},
   };
   PageDetails pages(&context, &env.notifier);
