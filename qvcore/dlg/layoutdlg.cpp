@@ -14,8 +14,8 @@ namespace {
 constexpr int kMaxPrecision = 100;
 constexpr int kSmallestStep = 0;
 constexpr int kLargestStep = 8;
-constexpr int kNarrowest = 50;
-constexpr int kWidest = 200;
+constexpr int kNarrowest = kNarrowestWidth;
+constexpr int kWidest = kWidestWidth;
 constexpr int kLastDivision = 4;
 constexpr int kBaseLineGap = 50;
 constexpr int kLineGapStep = 25;

@@ -28,6 +28,14 @@ struct LayoutArgs {
   std::string unitName;
 };
 
+// The division factors offered, a quarter to four: a semiquaver's to a
+// bar's worth of crotchet divisions.
+inline constexpr const char* kDivisionFactorTexts[] = {"0.25", "0.5", "1", "2", "4"};
+inline constexpr double kDivisionFactors[] = {0.25, 0.5, 1.0, 2.0, 4.0};
+// The range of the width factor (the space between notes) in percent.
+inline constexpr int kNarrowestWidth = 50;
+inline constexpr int kWidestWidth = 200;
+
 // The value with that many decimals; "invalid precision" above 100.
 std::string FormatFixedDecimals(double value, int decimals);
 

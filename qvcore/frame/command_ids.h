@@ -74,5 +74,12 @@ inline constexpr int kShowStatistics = 519;
 inline constexpr int kAddStaveTreble = 33010;
 inline constexpr int kDeleteCurrentStave = 33017;
 inline constexpr int kAddTrack = 363;
+// Tool bar steps and hiding
+inline constexpr int kLargerRulerDivisions = 545;
+inline constexpr int kSmallerRulerDivisions = 546;
+inline constexpr int kLessSpaceBetweenNotes = 547;
+inline constexpr int kMoreSpaceBetweenNotes = 548;
+inline constexpr int kHideSelected = 220;
+inline constexpr int kShowSelected = 221;
 
 }  // namespace qv::cmd

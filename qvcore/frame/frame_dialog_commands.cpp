@@ -103,9 +103,6 @@ int ClampToInt(std::int64_t value) {
                                                    std::numeric_limits<int>::max()));
 }
 
-// The division factors offered, a quarter to four.
-constexpr const char* kDivisionFactorTexts[] = {"0.25", "0.5", "1", "2", "4"};
-constexpr double kDivisionFactors[] = {0.25, 0.5, 1.0, 2.0, 4.0};
 constexpr int kBaseLineGap = 50;
 constexpr int kLineGapStep = 25;
 
@@ -247,11 +244,11 @@ void QVFrameWindow::CMLayout() {
   args.crotchetDuration = m_context->GetCrotchetDuration();
   args.unitsFactor = m_context->GetActiveUnitsToQvUnits();
   args.unitName = m_context->GetActiveUnitName();
-  for (std::size_t i = 0; i < std::size(kDivisionFactors); ++i) {
-    if (kDivisionFactors[i] == m_context->GetDivisionFactor()) {
+  for (std::size_t i = 0; i < std::size(dlg::kDivisionFactors); ++i) {
+    if (dlg::kDivisionFactors[i] == m_context->GetDivisionFactor()) {
       args.divisionFactors.selected = static_cast<int>(i);
     }
-    args.divisionFactors.items.emplace_back(kDivisionFactorTexts[i]);
+    args.divisionFactors.items.emplace_back(dlg::kDivisionFactorTexts[i]);
   }
   dlg::LayoutDlg dialog(&args);
   if (dlg::RunModal(m_factory, dialog, this, dlg::LayoutDlg::kTemplateId) != 0) {
@@ -264,8 +261,8 @@ void QVFrameWindow::CMLayout() {
   m_context->SetLineGap(kBaseLineGap + kLineGapStep * args.staveSize);
   m_context->SetTicksPerDivision(args.ticksPerDivision);
   const int chosen = args.divisionFactors.selected;
-  if (chosen >= 0 && chosen < static_cast<int>(std::size(kDivisionFactors))) {
-    m_context->SetDivisionFactor(kDivisionFactors[chosen]);
+  if (chosen >= 0 && chosen < static_cast<int>(std::size(dlg::kDivisionFactors))) {
+    m_context->SetDivisionFactor(dlg::kDivisionFactors[chosen]);
   }
   // Staves of another size and another page width break into other
   // systems and pages: every page is laid out again.

@@ -183,6 +183,7 @@ void QVFrameWindow::Setup() {
   RegisterClipboardCommands();
   RegisterDebugCommands();
   RegisterStaveCommands();
+  RegisterViewStepCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

@@ -245,6 +245,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void CMSetFilters();
   // The debug menu's switches of the page's drawing.
   void RegisterDebugCommands();
+  // The tool bar's ruler division and note spacing steps, and Hide / Show
+  // Selected.
+  void RegisterViewStepCommands();
+  // Hides or shows every selected object off a locked track as one undo
+  // step.
+  void SetSelectionHidden(bool hidden);
   void CMInformation();
   void CMShowPaths();
   void CMShowStatistics();

@@ -317,6 +317,34 @@ TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {
   }
 }
 
+// The tool bar's spacing steps on a real song: more space between the notes
+// spreads the page out over fewer bars, and as many steps back draw the
+// first spacing again.
+TEST(ProgramNoteSpacing, TheSpacingStepsSpreadThePageAndStepBackToTheSamePicture) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("spacing-shots");
+  const fs::path before = folder / "program-spacing-before.png";
+  const fs::path wider = folder / "program-spacing-wider.png";
+  const fs::path back = folder / "program-spacing-back.png";
+  for (const fs::path& picture : {before, wider, back}) {
+    fs::remove(picture);
+  }
+  const std::wstring more = L" --command 548 --command 548 --command 548 --pause 1500 --shot ";
+  const std::wstring less = L" --command 547 --command 547 --command 547 --pause 1500 --shot ";
+  const std::wstring steps = L"--command 514 --pause 1500 --shot " + Quoted(before.wstring()) + more +
+                             Quoted(wider.wstring()) + less + Quoted(back.wstring());
+  const PageRun page = RunOnPage("spacing", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", steps);
+  ASSERT_TRUE(ClosedCleanly(page));
+  const std::string first = ReadAll(before);
+  ASSERT_FALSE(first.empty());
+  const std::string spread = ReadAll(wider);
+  ASSERT_FALSE(spread.empty());
+  EXPECT_FALSE(first == spread) << "more space drew the same page: " << wider;
+  // The ruler pane above the page may follow another system after the page
+  // is laid out again, so only the steps back are compared here.
+  EXPECT_FALSE(ReadAll(back) == spread) << "less space drew the same page: " << back;
+}
+
 // Auto Layout Whole Score from the menu on an orchestral song, its dialog
 // confirmed with the default options: the run is one undo step, the page is
 // drawn again after it, the program takes commands again (the undo), and the

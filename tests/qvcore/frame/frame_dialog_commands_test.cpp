@@ -24,6 +24,7 @@
 #include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/layout/pagedetails.h"
 #include "qvcore/tools/pointertool.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
@@ -396,12 +397,6 @@ const std::map<int, const char*> kBuiltElsewhere = {
 
 // Items that stay greyed, and why.
 const std::map<int, const char*> kGreyedForAReason = {
-    {545, "what larger ruler divisions do is not decided"},
-    {546, "what smaller ruler divisions do is not decided"},
-    {547, "what less space between notes does is not decided"},
-    {548, "what more space between notes does is not decided"},
-    {220, "what hiding selected objects means is not decided"},
-    {221, "what showing them again means is not decided"},
     {136, "the Display Preferences dialog is not built yet"},
 };
 
@@ -412,6 +407,106 @@ struct ItemState : ICommandEnabler {
   int GetCommandId() const override { return 0; }
   bool enabled = true;
 };
+
+bool IsEnabled(QVFrameWindow& frame, int command) {
+  ItemState state;
+  frame.UpdateCommand(state, static_cast<unsigned>(command), 0);
+  return state.enabled;
+}
+
+TEST_F(FrameDialogCommandsTest, RulerDivisionStepsDoubleOrHalveTheFactorAndGreyAtTheEnds) {
+  struct Case {
+    double before;
+    int command;
+    double after;
+  };
+  const Case cases[] = {
+      {1.0, cmd::kLargerRulerDivisions, 2.0},
+      {2.0, cmd::kLargerRulerDivisions, 4.0},
+      {4.0, cmd::kLargerRulerDivisions, 4.0},
+      {1.0, cmd::kSmallerRulerDivisions, 0.5},
+      {0.5, cmd::kSmallerRulerDivisions, 0.25},
+      {0.25, cmd::kSmallerRulerDivisions, 0.25},
+      // A factor from elsewhere steps onto the nearest offered one.
+      {3.0, cmd::kLargerRulerDivisions, 4.0},
+      {3.0, cmd::kSmallerRulerDivisions, 2.0},
+      {9.0, cmd::kSmallerRulerDivisions, 4.0},
+      {9.0, cmd::kLargerRulerDivisions, 9.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.command));
+    context.divisionFactor = c.before;
+    EXPECT_EQ(IsEnabled(*frame, c.command), c.after != c.before);
+    frame->OnCommand(c.command);
+    EXPECT_EQ(context.divisionFactor, c.after);
+  }
+}
+
+TEST_F(FrameDialogCommandsTest, NoteSpacingStepsByTenWithinItsRangeAndLaysThePagesOutAgain) {
+  struct Case {
+    int before;
+    int command;
+    int after;
+  };
+  const Case cases[] = {
+      {100, cmd::kLessSpaceBetweenNotes, 90},  {55, cmd::kLessSpaceBetweenNotes, 50},
+      {50, cmd::kLessSpaceBetweenNotes, 50},   {100, cmd::kMoreSpaceBetweenNotes, 110},
+      {195, cmd::kMoreSpaceBetweenNotes, 200}, {200, cmd::kMoreSpaceBetweenNotes, 200},
+  };
+  PageDetails pages(&context, &env.notifier);
+  context.pageDetails = &pages;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.command));
+    context.widthFactor = c.before;
+    pages.SetPageTicks(1, 100, 200);
+    EXPECT_EQ(IsEnabled(*frame, c.command), c.after != c.before);
+    frame->OnCommand(c.command);
+    EXPECT_EQ(context.widthFactor, c.after);
+    const std::pair<Tick, Tick> laidOut{c.after != c.before ? 0 : 100, c.after != c.before ? 0 : 200};
+    EXPECT_EQ(pages.GetPageTicks(1), laidOut);
+  }
+  context.pageDetails = nullptr;
+}
+
+TEST_F(FrameDialogCommandsTest, HideAndShowSelectedAreOneUndoStepEachAndLeaveALockedTrackAlone) {
+  EXPECT_FALSE(IsEnabled(*frame, cmd::kHideSelected));
+  EXPECT_FALSE(IsEnabled(*frame, cmd::kShowSelected));
+  env.song->GetSelectList()->AddObject(a);
+  env.song->GetSelectList()->AddObject(b);
+  ASSERT_TRUE(IsEnabled(*frame, cmd::kHideSelected));
+  ASSERT_TRUE(IsEnabled(*frame, cmd::kShowSelected));
+  const std::vector<std::string> shown = DumpSong(*env.song);
+  {
+    ScriptedMessageBox box{kAnswerOk};
+    track->SetEditable(false);
+    frame->OnCommand(cmd::kHideSelected);
+    track->SetEditable(true);
+    EXPECT_EQ(DumpSong(*env.song), shown);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_NE(box.Calls()[0].text.find("is locked"), std::string::npos);
+  }
+  frame->OnCommand(cmd::kHideSelected);
+  EXPECT_TRUE(a->IsHidden());
+  EXPECT_TRUE(b->IsHidden());
+  EXPECT_EQ(Undo().UndoName(), "Hide Selected");
+  const std::vector<std::string> hidden = DumpSong(*env.song);
+  EXPECT_NE(hidden, shown);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), shown);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), hidden);
+  // Undo and redo leave the changed objects unselected. Showing what is
+  // hidden is its own step, undone to the hidden song.
+  EXPECT_FALSE(IsEnabled(*frame, cmd::kShowSelected));
+  env.song->GetSelectList()->AddObject(a);
+  env.song->GetSelectList()->AddObject(b);
+  frame->OnCommand(cmd::kShowSelected);
+  EXPECT_FALSE(a->IsHidden());
+  EXPECT_EQ(Undo().UndoName(), "Show Selected");
+  EXPECT_EQ(DumpSong(*env.song), shown);
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), hidden);
+}
 
 TEST_F(FrameDialogCommandsTest, EveryMenuItemHasACommandOrIsGreyedForAGivenReason) {
   std::map<int, std::string> items = MenuResourceItems();
