@@ -6,6 +6,8 @@
 // object. Every object of one class answers alike, so the answer is kept
 // per class, and later objects of it take a static cast.
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -19,32 +21,57 @@ namespace qv {
 
 namespace music_object_cast_detail {
 
-// The object as a MusicObjectBase, the class's answer kept per thread (one
-// entry per class met, a few dozen at most, so readers on other threads
-// need no lock). `staticPath` is the cast the answer stands for when the
-// class reaches `From` only through MusicObjectBase.
+enum class Kind : unsigned char { Static, None, Dynamic };
+
+// The answers one thread has kept, one entry per class met (a few dozen at
+// most), so readers on other threads need no lock. Plain data on purpose:
+// a thread-local object with a destructor is unsafe with this toolchain's
+// threads, whose storage is freed before such destructors run when a worker
+// thread ends. A class met once the table is full takes the full cast.
+struct KnownClasses {
+  struct Entry {
+    const std::type_info* type;
+    Kind kind;
+  };
+  static constexpr std::size_t kCapacity = 96;
+
+  const Kind* Find(const std::type_info* type) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (entries[i].type == type) {
+        return &entries[i].kind;
+      }
+    }
+    return nullptr;
+  }
+  void Add(const std::type_info* type, Kind kind) {
+    if (count < kCapacity) {
+      entries[count++] = {type, kind};
+    }
+  }
+
+  std::array<Entry, kCapacity> entries;
+  std::size_t count;
+};
+static_assert(std::is_trivially_destructible_v<KnownClasses>);
+
+// The object as a MusicObjectBase, the class's answer kept per thread.
+// `staticPath` is the cast the answer stands for when the class reaches
+// `From` only through MusicObjectBase.
 template <class From, class StaticPath>
 const MusicObjectBase* KeptCast(const From* object, StaticPath staticPath) {
   if (object == nullptr) {
     return nullptr;
   }
-  enum class Kind { Static, None, Dynamic };
-  struct Known {
-    const std::type_info* type;
-    Kind kind;
-  };
-  thread_local std::vector<Known> classes;
+  thread_local KnownClasses classes{};
   const std::type_info* type = &typeid(*object);
-  for (const Known& known : classes) {
-    if (known.type == type) {
-      switch (known.kind) {
-        case Kind::Static:
-          return staticPath(object);
-        case Kind::None:
-          return nullptr;
-        case Kind::Dynamic:
-          return dynamic_cast<const MusicObjectBase*>(object);
-      }
+  if (const Kind* known = classes.Find(type)) {
+    switch (*known) {
+      case Kind::Static:
+        return staticPath(object);
+      case Kind::None:
+        return nullptr;
+      case Kind::Dynamic:
+        return dynamic_cast<const MusicObjectBase*>(object);
     }
   }
   const auto* music = dynamic_cast<const MusicObjectBase*>(object);
@@ -54,7 +81,7 @@ const MusicObjectBase* KeptCast(const From* object, StaticPath staticPath) {
     // the full cast.
     kind = music == staticPath(object) ? Kind::Static : Kind::Dynamic;
   }
-  classes.push_back({type, kind});
+  classes.Add(type, kind);
   return music;
 }
 
@@ -90,29 +117,19 @@ std::shared_ptr<To> MusicObjectCast(const std::shared_ptr<From>& object) {
   if (music == nullptr) {
     return nullptr;
   }
-  enum class Kind { Static, None, Dynamic };
-  struct Known {
-    const std::type_info* type;
-    Kind kind;
-  };
-  thread_local std::vector<Known> classes;
+  using music_object_cast_detail::Kind;
+  thread_local music_object_cast_detail::KnownClasses classes{};
   const std::type_info* type = &typeid(*music);
   const Target* target = nullptr;
-  bool known = false;
-  for (const Known& entry : classes) {
-    if (entry.type == type) {
-      known = true;
-      target = entry.kind == Kind::Static  ? static_cast<const Target*>(music)
-               : entry.kind == Kind::None ? nullptr
-                                          : dynamic_cast<const Target*>(music);
-      break;
-    }
-  }
-  if (!known) {
+  if (const Kind* known = classes.Find(type)) {
+    target = *known == Kind::Static ? static_cast<const Target*>(music)
+             : *known == Kind::None ? nullptr
+                                    : dynamic_cast<const Target*>(music);
+  } else {
     target = dynamic_cast<const Target*>(music);
-    classes.push_back({type, target == nullptr                          ? Kind::None
-                             : target == static_cast<const Target*>(music) ? Kind::Static
-                                                                           : Kind::Dynamic});
+    classes.Add(type, target == nullptr                          ? Kind::None
+                      : target == static_cast<const Target*>(music) ? Kind::Static
+                                                                    : Kind::Dynamic);
   }
   return target != nullptr ? std::shared_ptr<To>(object, const_cast<Target*>(target)) : nullptr;
 }

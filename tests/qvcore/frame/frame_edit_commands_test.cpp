@@ -226,6 +226,24 @@ TEST_F(FrameEditCommandsTest, WhileTheRunIsInFlightNothingElseReachesTheSongAndA
   EXPECT_EQ(commandsRun, 1);
 }
 
+TEST_F(FrameEditCommandsTest, TheRealLayoutRunsThroughTheCommandAsOneUndoStepThatUndoAndRedoReplay) {
+  // A bar of crotchets a little off the beat, as played in: the run moves
+  // them onto the beat and sets their stems.
+  const Tick crotchet = env.song->GetCrotchetDuration();
+  for (Tick beat = 0; beat < 8; ++beat) {
+    AddNote(2 * crotchet + beat * crotchet + (beat % 2 == 0 ? 7 : 0), static_cast<NotePitch>(36 + beat), crotchet - 5);
+  }
+  const std::vector<std::string> before = DumpSong(*env.song);
+  Run(cmd::kAutoLayoutWholeScore, 4012, [](FakeDialogPeer& p) { p.PressOk(); });
+  const std::vector<std::string> laidOut = DumpSong(*env.song);
+  EXPECT_NE(laidOut, before) << "the run changed nothing";
+  EXPECT_EQ(UndoName(), "Auto Layout");
+  frame->OnCommand(cmd::kUndo);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  frame->OnCommand(cmd::kRedo);
+  EXPECT_EQ(DumpSong(*env.song), laidOut);
+}
+
 TEST_F(FrameEditCommandsTest, CancelOnTheProgressWindowStopsTheRunAtItsNextCheck) {
   LogCapture log;
   std::atomic<bool> cancelled{false};
