@@ -250,25 +250,30 @@ void AutoLayout::AutoHeadFlip() {
 
 void AutoLayout::FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord) {
   constexpr int kPitches = 256;
-  // 1 for a head on its usual side, 2 for one that goes to the other side:
-  // a cluster of adjacent steps alternates 1, 2, 1, ... from the bottom.
-  std::array<int, kPitches> mark{};
   const auto inRange = [](NotePitch pitch) { return pitch >= 0 && pitch < kPitches; };
-  for (const std::shared_ptr<Note>& note : chord) {
-    if (inRange(note->GetPitch())) {
-      mark[static_cast<std::size_t>(note->GetPitch())] = 1;
+  // The chord's pitches from the bottom, each once, with the side of its
+  // head: a cluster of adjacent steps alternates usual, other, usual, ...
+  // from the bottom. Most chords are one note, which never flips.
+  std::vector<std::pair<NotePitch, bool>> sides;
+  if (chord.size() > 1) {
+    sides.reserve(chord.size());
+    for (const std::shared_ptr<Note>& note : chord) {
+      if (inRange(note->GetPitch())) {
+        sides.emplace_back(note->GetPitch(), false);
+      }
     }
-  }
-  for (std::size_t p = 1; p < kPitches; ++p) {
-    if (mark[p] != 0 && mark[p - 1] == 1) {
-      mark[p] = 2;
+    std::sort(sides.begin(), sides.end());
+    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    for (std::size_t i = 1; i < sides.size(); ++i) {
+      sides[i].second = sides[i].first == sides[i - 1].first + 1 && !sides[i - 1].second;
     }
   }
   for (const std::shared_ptr<Note>& note : chord) {
     if (!inRange(note->GetPitch())) {
       continue;
     }
-    const bool flipped = mark[static_cast<std::size_t>(note->GetPitch())] == 2;
+    const auto side = std::lower_bound(sides.begin(), sides.end(), std::make_pair(note->GetPitch(), false));
+    const bool flipped = side != sides.end() && side->first == note->GetPitch() && side->second;
     if (note->IsHeadFlipped() != flipped) {
       note->SetHeadFlipped(flipped);
       m_stats.headsFlipped += note->IsHeadFlipped() == flipped ? 1 : 0;

@@ -44,10 +44,19 @@ bool IsWordSyllable(const LyricImpl& syllable) {
 
 bool HasExtender(const LyricImpl& syllable) { return syllable.GetKind() != LyricKind::Text && syllable.GetExtend(); }
 
+// Each no-break space (two bytes in UTF-8) becomes a plain space, in one
+// pass.
 void ReplaceNoBreakSpaces(std::string& text) {
-  for (std::size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at + 1)) {
-    text.replace(at, 2, " ");
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    if (text[from] == '\xC2' && from + 1 < text.size() && text[from + 1] == '\xA0') {
+      text[to++] = ' ';
+      ++from;
+    } else {
+      text[to++] = text[from];
+    }
   }
+  text.resize(to);
 }
 
 std::vector<std::string> LyricParts(const std::string& text, bool split) {

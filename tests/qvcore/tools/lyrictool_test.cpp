@@ -159,9 +159,10 @@ TEST_F(LyricToolTest, NewSyllablesTakeTheAlignmentOfTheSettingsAndStaffTextKeeps
   tool->SetTextMode(1);
   ASSERT_TRUE(tool->BeginEdit(Under(0)));
   EXPECT_EQ(tool->GetLyricAlignment(), 1);
-  Type(*tool, "molto rit-ard ");
+  // A no-break space typed (two bytes) is kept as a plain one.
+  Type(*tool, "molto\xC2\xA0rit-ard \xC2\xA0");
   tool->OnEnterKey();
-  EXPECT_EQ(Syllables(), std::vector<std::string>{"molto rit-ard /single"});
+  EXPECT_EQ(Syllables(), std::vector<std::string>{"molto rit-ard  /single"});
 }
 
 TEST_F(LyricToolTest, TheTextToolAddsEditsAndRemovesPageTextsOneStepEach) {
