@@ -304,20 +304,20 @@ void AutoLayout::AutoBeamOrientation() {
       continue;
     }
     const int before = beam->GetOrientation();
-    // The end pitches under each orientation: try the other one and read
-    // them again. Any value but Up counts as Down.
+    const int other = before == 1 ? 0 : 1;
+    // The end pitches under each orientation: the ends as they stand for
+    // the present one, where the beam would go for the other. Any value but
+    // Up counts as Down.
+    const std::pair<NotePitch, NotePitch> kept{beam->GetLeftPitch(), beam->GetRightPitch()};
     std::array<std::pair<NotePitch, NotePitch>, 2> ends{};
-    ends[before == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
-    // Setting an orientation places the beam for it (a beam on a locked
-    // track keeps both), so no further placing is needed.
-    beam->SetOrientation(before == 1 ? 0 : 1);
-    ends[beam->GetOrientation() == 1 ? 1 : 0] = {beam->GetLeftPitch(), beam->GetRightPitch()};
+    ends[before == 1 ? 1 : 0] = kept;
+    ends[other] = beam->EndsFor(other).value_or(kept);
     const int lowDown = std::min(ends[0].first, ends[0].second);
     const int highUp = std::max(ends[1].first, ends[1].second);
     const int wanted = std::abs(*middle - lowDown) < std::abs(*middle - highUp) ? 0 : 1;
-    if (beam->GetOrientation() != wanted) {
-      beam->SetOrientation(wanted);
-    }
+    // Placed afresh either way, and its notes take the orientation (a beam
+    // on a locked track keeps both).
+    beam->ApplyOrientation(wanted);
     m_stats.beamsReOriented += beam->GetOrientation() != before ? 1 : 0;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -347,6 +348,13 @@ void Beam::SetOrientation(int orientation) {
   if (!IsTrackEditable() || orientation == m_orientation) {
     return;
   }
+  ApplyOrientation(orientation);
+}
+
+void Beam::ApplyOrientation(int orientation) {
+  if (!IsTrackEditable()) {
+    return;
+  }
   BuildUndoObject();
   m_orientation = orientation;
   AutoBeam();
@@ -385,17 +393,24 @@ void Beam::SetTrack(const std::shared_ptr<ITrack>& track) {
 
 void Beam::AutoBeam() {
   BuildUndoObject();
+  if (const std::optional<std::pair<NotePitch, NotePitch>> ends = EndsFor(m_orientation)) {
+    SetLeftPitch(ends->first);
+    SetRightPitch(ends->second);
+  }
+}
+
+std::optional<std::pair<NotePitch, NotePitch>> Beam::EndsFor(int orientation) const {
   const IQVContext* context = GetContext();
   int extension = context != nullptr ? context->GetDisplayIni().defaultBeamExtension : 8;
   const std::shared_ptr<ITieable> firstNote = GetFirstNote();
   if (!firstNote) {
-    return;
+    return std::nullopt;
   }
   if (firstNote->GetGraceType() == 1) {
     extension /= 2;
   }
-  const bool up = m_orientation == kOrientationUp;
-  const BeamNoteList snapshot = m_notes;
+  const bool up = orientation == kOrientationUp;
+  const BeamNoteList& snapshot = m_notes;
   const std::shared_ptr<ITieable> first =
       up ? BeamNotes::FirstChordTop(snapshot) : BeamNotes::FirstChordBottom(snapshot);
   const std::shared_ptr<ITieable> last = up ? BeamNotes::LastChordTop(snapshot) : BeamNotes::LastChordBottom(snapshot);
@@ -403,10 +418,10 @@ void Beam::AutoBeam() {
       up ? BeamNotes::FarthestAboveLine(snapshot) : BeamNotes::FarthestBelowLine(snapshot);
   if (!first || !last || !extreme) {
     // Only when no note of a chord lies within the searched steps.
-    return;
+    return std::nullopt;
   }
   // Everything in double: exact for these integers and free of overflow;
-  // the setters clamp the result to 0..127.
+  // the ends are held to 0..127.
   const double p1 = first->GetPitch();
   const double p2 = last->GetPitch();
   const double t1 = first->GetTick();
@@ -435,15 +450,13 @@ void Beam::AutoBeam() {
         right = left + 2;
       }
     }
-    SetLeftPitch(toPitch(left));
-    SetRightPitch(toPitch(right));
-    return;
+    return std::make_pair(toPitch(left), toPitch(right));
   }
 
   const std::shared_ptr<ISong> song = GetSong().lock();
   if (!song) {
     QV_LOG_ERROR("attempting to lock song");
-    return;
+    return std::nullopt;
   }
   if (const std::shared_ptr<ITieable> front = m_notes.front().lock();
       front && front->GetDuration() <= song->GetCrotchetDuration() / 8) {
@@ -451,8 +464,7 @@ void Beam::AutoBeam() {
     base += up ? 2 : -2;
   }
   const double height = up ? base - 1 : base;
-  SetLeftPitch(toPitch(height));
-  SetRightPitch(toPitch(height));
+  return std::make_pair(toPitch(height), toPitch(height));
 }
 
 ISelectList* Beam::LockedSelection(std::shared_ptr<ISong>& song) const {

@@ -16,7 +16,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "qvcleancore/connectors/beamnotes.h"
 #include "qvcleancore/objects/itieable.h"
@@ -125,6 +127,9 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
   // change), announces the beam's change and tells each note's other
   // connectors.
   void SetOrientation(int orientation) override;
+  // As SetOrientation, also when the value stays: the beam is placed again
+  // and its notes take the orientation.
+  void ApplyOrientation(int orientation);
   // Move the beam, then every note that still exists.
   void SetStave(const std::shared_ptr<IStave>& stave) override;
   void SetTrack(const std::shared_ptr<ITrack>& track) override;
@@ -141,6 +146,9 @@ class Beam final : public std::enable_shared_from_this<Beam>, public MusicObject
   // also for an empty beam, which is otherwise left alone. A flat beam whose
   // song has gone logs "attempting to lock song" and keeps its ends.
   void AutoBeam();
+  // The end heights AutoBeam would give under `orientation`, the beam left
+  // as it is; none where AutoBeam keeps the ends.
+  std::optional<std::pair<NotePitch, NotePitch>> EndsFor(int orientation) const;
 
   // --- Selection (through the song's selection) ---
   // Select (deselect) every existing note; the beam itself is untouched.
