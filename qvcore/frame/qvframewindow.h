@@ -223,6 +223,9 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void CMEditSelected();
   void CMMidiDevices();
   void CMMetronome();
+  // The Settings menu's Display Preferences dialog.
+  void RegisterDisplayPrefsCommands();
+  void CMDisplayPreferences();
   // Transpose, Go To, About, and the information, paths and statistics
   // dialogs.
   void RegisterDialogCommands();
