@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/program_version.h"
 #include "qvcleancore/context/iclipboard.h"
+#include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/config.h"
@@ -253,6 +254,12 @@ void QVContext::SetShortStaveTitleLength(int length) {
 std::uint32_t QVContext::GetNotePlayerDevice() const {
   const ControlFlags& flags = GetControlFlags();
   return flags.allMidiOutput ? flags.playerDevice : flags.notePlayerDevice;
+}
+
+void QVContext::SetDisplayIni(const DisplayIni& displayIni) {
+  m_displayIni = displayIni;
+  // The old fonts measure their heights another way.
+  FontUtils::SelectHeightConverter(!m_displayIni.useOldFonts);
 }
 
 void QVContext::SetMusicFontName(const std::string& name) {

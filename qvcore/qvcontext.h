@@ -166,6 +166,7 @@ class QVContext final : public IQVCoreContext {
   const ControlFlags& GetControlFlags() const override;
   ControlFlags& GetControlFlags() override;
   const DisplayIni& GetDisplayIni() const override { return m_displayIni; }
+  void SetDisplayIni(const DisplayIni& displayIni) override;
   ResourceInterface* GetResourceInterface() const override { return m_resourceInterface.get(); }
   bool GetDragOnlySelectedNotes() const override { return m_dragOnlySelectedNotes; }
   double GetActiveUnitsToQvUnits() const override { return m_activeUnitsToQvUnits; }

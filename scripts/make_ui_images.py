@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's cursors, its icon, the button images of the tool bar,
-the status line and the transport strip, and the splash screen's picture,
-and writes them as Windows .cur, .ico and .bmp files into
+the status line and the transport strip, the splash screen's picture and
+the About box's background, and writes them as Windows .cur, .ico and .bmp files into
 qvsolivane/resources/images/ (the button images into its toolbar/ folder).
 
 Every picture is drawn here from simple shapes (lines, discs, arcs, a tiny
@@ -601,27 +601,71 @@ def splash():
         ink.line(x + 7.5, y - 2, x + 7.5, end, 1.8)
     ink.line(beam[0][0], beam[0][1], beam[1][0], beam[1][1], 6.0)
     accent = Mask(SPLASH_W)
-    # A large 5.
-    accent.line(190, 150, 230, 150, 7.0)
-    accent.line(192, 150, 188, 176, 7.0)
-    accent.arc(204, 188, 18, 16, 150, -150, 7.0)
-    rows = []
-    for y in range(SPLASH_H):
+    draw_five(accent, 190, 150)
+
+    def background(y):
         t = min(y / 210.0, 1.0)
-        bg = (int(250 - 24 * t), int(247 - 13 * t), int(240 + 4 * t))
         if y >= 214:
-            bg = (246, 246, 246)
+            return (246, 246, 246)
+        return (int(250 - 24 * t), int(247 - 13 * t), int(240 + 4 * t))
+
+    write_inked_bmp("splash.bmp", SPLASH_W, SPLASH_H, background, [(ink, (32, 32, 40)), (accent, (190, 60, 40))])
+
+
+def draw_five(mask, x, y):
+    """A large 5 whose top bar starts at (x, y)."""
+    mask.line(x, y, x + 40, y, 7.0)
+    mask.line(x + 2, y, x - 2, y + 26, 7.0)
+    mask.arc(x + 14, y + 38, 18, 16, 150, -150, 7.0)
+
+
+def write_inked_bmp(name, width, height, background, layers):
+    """Writes a picture of that size into OUT: each pixel takes the colour of
+    the first (mask, colour) layer that covers it, else its row's
+    background."""
+    rows = []
+    for y in range(height):
+        bg = background(y)
         row = []
-        for x in range(SPLASH_W):
-            if ink.on[y][x]:
-                row.append((32, 32, 40))
-            elif accent.on[y][x]:
-                row.append((190, 60, 40))
+        for x in range(width):
+            for mask, colour in layers:
+                if mask.on[y][x]:
+                    row.append(colour)
+                    break
             else:
                 row.append(bg)
         rows.append(row)
-    with open(os.path.join(OUT, "splash.bmp"), "wb") as f:
+    with open(os.path.join(OUT, name), "wb") as f:
         f.write(bmp(rows))
+
+
+ABOUT_W, ABOUT_H = 490, 320
+
+
+def about_picture():
+    """The About box's background: a pale wash from top to bottom with, at
+    the right, a short stave of rising notes under one beam and a large 5
+    beneath it. The left stays light, since the box writes its texts there."""
+    ink = Mask(ABOUT_W)
+    top, gap = 44, 12
+    left, right = 300, 470
+    for i in range(5):
+        ink.line(left, top + i * gap, right, top + i * gap, 1.4)
+    ink.line(right, top, right, top + 4 * gap, 1.8)
+    # Four notes climbing a step at a time, stems down to one beam.
+    for n, step in enumerate((4, 3.5, 3, 2.5)):
+        x, y = 330 + n * 36, top + step * gap
+        ink.ellipse(x, y, 7.0, 5.0, math.radians(-20))
+        ink.line(x - 6.2, y + 2, x - 6.2, y + 38, 1.6)
+    ink.line(323.8, top + 4 * gap + 38, 431.8, top + 2.5 * gap + 38, 5.0)
+    accent = Mask(ABOUT_W)
+    draw_five(accent, 380, 148)
+
+    def background(y):
+        t = y / (ABOUT_H - 1)
+        return (int(252 - 14 * t), int(250 - 8 * t), int(244 + 6 * t))
+
+    write_inked_bmp("about.bmp", ABOUT_W, ABOUT_H, background, [(ink, (70, 70, 90)), (accent, (200, 90, 70))])
 
 # Pictures of clefs and braces: 30 x 20 clefs on a stave (the stave dialog's
 # clef choices and the stave palette's buttons) and 12 x 30 brace and
@@ -824,6 +868,7 @@ def main():
     write_buttons()
     write_pictures()
     splash()
+    about_picture()
     for name, draw in CURSORS.items():
         mask, hotspot = draw()
         canvas = Canvas(SIZE)

@@ -108,6 +108,9 @@ class IQVContext : public IDivisionContext {
   // settings; the store takes the changes at the snapshot's next save.
   virtual ControlFlags& GetControlFlags() = 0;
   virtual const DisplayIni& GetDisplayIni() const = 0;
+  // Replaces the display settings the drawing reads from now on; the
+  // settings store is the caller's to write.
+  virtual void SetDisplayIni(const DisplayIni& displayIni) = 0;
   virtual ResourceInterface* GetResourceInterface() const = 0;
   // The mode in which dragging moves only selected notes.
   virtual bool GetDragOnlySelectedNotes() const = 0;

@@ -59,6 +59,7 @@ inline constexpr int kGoTo = 32980;
 inline constexpr int kAbout = 32981;
 inline constexpr int kLayout = 510;
 inline constexpr int kPreferences = 511;
+inline constexpr int kDisplayPreferences = 136;
 inline constexpr int kCopyPage = 218;
 inline constexpr int kDeselectAll = 211;
 inline constexpr int kPasteSpecial = 213;

@@ -184,6 +184,7 @@ void QVFrameWindow::Setup() {
   RegisterDebugCommands();
   RegisterStaveCommands();
   RegisterViewStepCommands();
+  RegisterDisplayPrefsCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
@@ -748,8 +749,7 @@ void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) {
   }
 }
 
-// The display list is not built yet: there is nothing of the old song to
-// flush here. The rulers and the page table are reset by the file handler.
+// The rulers and the page table are reset by the file handler.
 void QVFrameWindow::ResetForNewSong(bool flush) {
   // The old song's display objects must not outlive it on the page.
   if (DisplayList* list = m_context->GetDisplayList(); list != nullptr && flush) {

@@ -180,8 +180,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // ("stoi argument out of range").
   void GotoPageOrBar(const GotoTarget& target);
 
-  // IDocumentViews: the display list is not built yet; until the page
-  // window exists the frame's client area stands for the page.
+  // IDocumentViews: until the page window exists the frame's client area
+  // stands for the page.
   void StopPlayback() override;
   void RefreshPlayer(Tick highestNoteTick) override;
   void ResetForNewSong(bool flush) override;
@@ -223,6 +223,9 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void CMEditSelected();
   void CMMidiDevices();
   void CMMetronome();
+  // The Settings menu's Display Preferences dialog.
+  void RegisterDisplayPrefsCommands();
+  void CMDisplayPreferences();
   // Transpose, Go To, About, and the information, paths and statistics
   // dialogs.
   void RegisterDialogCommands();

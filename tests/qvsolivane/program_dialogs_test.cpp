@@ -35,7 +35,7 @@ TEST(ProgramDialogs, EachDialogOpensFromItsMenuCommandAndAboutNamesTheVersionAnd
       {32980, "program-goto.png", "Bar"},              {510, "program-layout.png", "Division factor"},
       {517, "program-information.png", "Copyright"},   {518, "program-paths.png", "OK"},
       {519, "program-statistics.png", "OK"},           {511, "program-userprefs.png", "Recent files:"},
-      {32982, "program-filters.png", "Paste Special"},
+      {32982, "program-filters.png", "Paste Special"},  {136, "program-display-prefs.png", "Bar line thickness"},
   };
   std::wstring steps;
   for (const Shown& dialog : dialogs) {

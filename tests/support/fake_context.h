@@ -55,6 +55,7 @@ class FakeContext : public IQVCoreContext {
   const ControlFlags& GetControlFlags() const override { return *controlFlags; }
   ControlFlags& GetControlFlags() override { return *controlFlags; }
   const DisplayIni& GetDisplayIni() const override { return displayIni; }
+  void SetDisplayIni(const DisplayIni& ini) override { displayIni = ini; }
   ResourceInterface* GetResourceInterface() const override { return resourceInterface; }
   bool GetDragOnlySelectedNotes() const override { return dragOnlySelectedNotes; }
   double GetActiveUnitsToQvUnits() const override { return activeUnitsToQvUnits; }

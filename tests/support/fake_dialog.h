@@ -121,7 +121,7 @@ class FakeDialogPeer final : public IDialogPeer {
   bool ChooseFont(FontDescription& /*font*/) override { return false; }
   bool ChooseColour(int& /*colour*/) override { return false; }
   void SetItemColour(int /*id*/, int /*colour*/) override {}
-  void SetBackgroundBitmap(int /*bitmapId*/) override {}
+  void SetBackgroundBitmap(int bitmapId) override { backgroundBitmap = bitmapId; }
   void OpenWithShell(const std::string& target) override { shellTargets.push_back(target); }
   int ShowMessage(const std::string& text, const std::string& caption) override;
   void FocusItem(int id) override { focused = id; }
@@ -151,6 +151,8 @@ class FakeDialogPeer final : public IDialogPeer {
   int focused = 0;
   // What the dialog handed the shell to open.
   std::vector<std::string> shellTargets;
+  // The bitmap resource painted behind the controls; 0 for none.
+  int backgroundBitmap = 0;
   // Warning beeps for refused keystrokes.
   int beeps = 0;
   bool ended = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The controls of the Transpose, Go To, About, Layout, User Preferences, Information, Paths and Song
-// Statistics dialogs as the program's resources lay them out, for the fake
+// The controls of the Transpose, Go To, About, Layout, User Preferences, Display Preferences,
+// Information, Paths and Song Statistics dialogs as the program's resources lay them out, for the fake
 // dialog peers.
 
 #include "tests/support/fake_dialog.h"
@@ -79,6 +79,18 @@ inline void DefineCommandDialogTemplates(FakeDialogs& dialogs) {
                         {3600, K::AutoCheckBox},
                         ok,
                         cancel});
+  dialogs.Define(4017, {{3634, K::Edit},         {3633, K::Edit},         {3632, K::Edit},
+                        {3631, K::Edit},         {3630, K::Edit},         {3629, K::Edit},
+                        {3628, K::Edit},         {3627, K::Edit},         {3626, K::Edit},
+                        {3625, K::Edit},         {3624, K::Edit},         {3638, K::ComboBox},
+                        {3610, K::Edit},         {3611, K::Edit},         {3621, K::AutoRadio, true},
+                        {3620, K::AutoRadio},    {3619, K::AutoRadio},    {3623, K::AutoRadio},
+                        {3635, K::AutoRadio},    {3622, K::Edit, true},   {3636, K::Edit},
+                        {3618, K::AutoCheckBox, true}, {3617, K::AutoRadio, true}, {3616, K::AutoRadio},
+                        {3615, K::Edit, true},   {3270, K::AutoThreeState, true}, {3614, K::AutoCheckBox},
+                        {3613, K::AutoCheckBox}, {3612, K::AutoCheckBox}, {51, K::AutoCheckBox},
+                        {3652, K::AutoRadio, true}, {3653, K::AutoRadio}, {3654, K::AutoRadio},
+                        ok,                      cancel});
   dialogs.Define(4022, {{3910, K::ListBox}, ok});
   dialogs.Define(4051, {{3910, K::ListBox}, ok});
 }

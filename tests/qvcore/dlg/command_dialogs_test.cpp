@@ -1,5 +1,5 @@
-// The Transpose, Go To, About, Information, Paths and Song Statistics
-// dialogs on the fake peer: what each shows from its record, how its
+// The Transpose, Go To, About, Display Preferences, Information, Paths and
+// Song Statistics dialogs on the fake peer: what each shows from its record, how its
 // controls follow each other while the user works, and what OK writes back.
 
 #include <climits>
@@ -10,7 +10,9 @@
 
 #include "qvcleancore/values/key_sig_names.h"
 #include "qvcore/dlg/aboutdlg.h"
+#include "qvcleancore/resources/resource_platform.h"
 #include "qvcore/dlg/dialog_control.h"
+#include "qvcore/dlg/displayprefsdlg.h"
 #include "qvcore/dlg/gotodlg.h"
 #include "qvcore/dlg/infodlg.h"
 #include "qvcore/dlg/layoutdlg.h"
@@ -221,6 +223,20 @@ TEST_F(CommandDialogsTest, GotoOkReadsTheTypedTarget) {
   EXPECT_EQ(dlg::PrefixGotoValue("x7", true), "p7");
 }
 
+TEST_F(CommandDialogsTest, GotoTipsComeFromTheStringTable) {
+  const ResourceStringLoader previous =
+      SetResourceStringLoader([](int id) { return "text " + std::to_string(id); });
+  dlg::GotoArgs args{"p1", 0};
+  dlg::GotoDlg dialog(&args, context);
+  Run(dialog, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(dlg::GotoDlg::kValue).toolTip, "text 25007");
+    EXPECT_EQ(p.Control(dlg::GotoDlg::kPage).toolTip, "text 25008");
+    EXPECT_EQ(p.Control(dlg::GotoDlg::kBar).toolTip, "text 25009");
+    p.PressCancel();
+  });
+  SetResourceStringLoader(previous);
+}
+
 TEST_F(CommandDialogsTest, AboutShowsItsRecordAndOpensTheMakersPages) {
   dlg::AboutArgs args{"Build No 1", "Version 5.0", "Windows 10+ Release", "Win10 or newer, x64",
                       "Quillotone Solivane 5"};
@@ -228,6 +244,7 @@ TEST_F(CommandDialogsTest, AboutShowsItsRecordAndOpensTheMakersPages) {
   dlg::AboutDlg dialog(&args);
   EXPECT_EQ(Run(dialog,
                 [](FakeDialogPeer& p) {
+                  EXPECT_EQ(p.backgroundBitmap, dlg::AboutDlg::kBackgroundBitmap);
                   EXPECT_EQ(p.Control(dlg::AboutDlg::kProductTitle).text, "Quillotone Solivane 5");
                   EXPECT_EQ(p.Control(dlg::AboutDlg::kBuildNumber).text, "Build No 1");
                   EXPECT_EQ(p.Control(dlg::AboutDlg::kRelease).text, "Version 5.0");

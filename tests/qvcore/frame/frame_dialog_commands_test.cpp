@@ -155,6 +155,59 @@ TEST_F(FrameDialogCommandsTest, AboutNamesTheVersionAndTheSystem) {
   EXPECT_EQ(shown.at(5020).text, "Windows 10+ Release");
 }
 
+TEST_F(FrameDialogCommandsTest, DisplayPreferencesStoreClampedSettingsTheSongsNumberingAndTheFontOnOkOnly) {
+  context.displayIni.midiEvents = 60;
+  SongProperties& song = *env.song->GetSongProperties();
+  song.barNumberType = 1;
+  song.barNumberInterval = 7;
+  song.customBarNumbers = "old";
+  Run(cmd::kDisplayPreferences, 4017, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3634).text, "2");
+    EXPECT_EQ(p.Control(3615).text, "60");
+    EXPECT_EQ(p.Control(3616).check, 1);
+    EXPECT_EQ(p.Control(3622).text, "2");  // the interval shows 2 unless every n-th bar is numbered
+    EXPECT_EQ(p.Control(3270).check, 2);
+    EXPECT_EQ(p.Control(3638).combo.items, (std::vector<std::string>{"Quillotone Symbols", "Bravura"}));
+    p.Type(3634, "99");
+    p.PressCancel();
+  });
+  EXPECT_EQ(context.displayIni.barLineThickness, 2);
+  Run(cmd::kDisplayPreferences, 4017, [](FakeDialogPeer& p) {
+    p.Type(3634, "99");     // bar line, at most 20
+    p.Type(3624, "5000");   // minimum region span, at most 960
+    p.Click(3635);          // custom, typed, then every n-th bar after all
+    p.Type(3636, "kept out");
+    p.Click(3623);
+    p.Type(3622, "1");      // at least 2
+    p.Click(3617);          // all MIDI events
+    p.Click(3613);          // square triplets
+    p.ChooseItem(3638, 1);
+    p.PressOk();
+  });
+  const DisplayIni& ini = context.displayIni;
+  EXPECT_EQ(ini.barLineThickness, 20);
+  EXPECT_EQ(ini.minimumRegionSpan, 960);
+  EXPECT_EQ(ini.midiEvents, 128);
+  EXPECT_EQ(ini.useSquareTriplets, 1);
+  EXPECT_EQ(ini.showTabBodies, std::nullopt);
+  EXPECT_EQ(context.config->GetInt("Display.BarLineThickness", 0), 20);
+  EXPECT_EQ(context.config->GetInt("Display.MidiEvents", 0), 128);
+  EXPECT_EQ(context.config->GetInt("Display.UseSquareTriplets", 0), 1);
+  EXPECT_EQ(context.config->GetTriState("Display.ShowTabBodies", true), std::nullopt);
+  EXPECT_EQ(song.barNumberType, 3);
+  EXPECT_EQ(song.barNumberInterval, 2u);
+  EXPECT_EQ(song.customBarNumbers, "old");  // stored only in the custom mode
+  EXPECT_EQ(context.GetControlFlags().musicFontName, "Bravura");
+  // Clearing MIDI events switches them off.
+  Run(cmd::kDisplayPreferences, 4017, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3622).text, "2");
+    EXPECT_EQ(p.Control(3638).combo.selected, 1);
+    p.Click(3618);
+    p.PressOk();
+  });
+  EXPECT_EQ(context.displayIni.midiEvents, -1);
+}
+
 TEST_F(FrameDialogCommandsTest, InformationStoresTheSongsTextsAndStartPageOnOk) {
   context.songTitle = "First";
   Run(cmd::kInformation, 4028, [](FakeDialogPeer& p) {
@@ -396,9 +449,7 @@ const std::map<int, const char*> kBuiltElsewhere = {
 };
 
 // Items that stay greyed, and why.
-const std::map<int, const char*> kGreyedForAReason = {
-    {136, "the Display Preferences dialog is not built yet"},
-};
+const std::map<int, const char*> kGreyedForAReason = {};
 
 struct ItemState : ICommandEnabler {
   void Enable(bool value) override { enabled = value; }
