@@ -35,13 +35,22 @@ constexpr const wchar_t* kDeleteButton = L" --click-child Staves:190,157";
 constexpr wchar_t kOnFirstStave[] = L"PageWindow:600,178";
 constexpr wchar_t kStaveTitle[] = L"229,142";
 
-TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
-  const fs::path folder = FreshFolder("staves");
+// A song of four crotchets on one stave, opened with the palette of the
+// settings section shown where it says, driven by the steps, then closed.
+Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const std::wstring& steps) {
   const fs::path settings = folder / "settings.toml";
-  std::ofstream(settings) << "[configure]\nmididevices = false\n"
-                          << "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
   const fs::path song = folder / "onestave.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
+                            L" " + Quoted(song.wstring());
+  return RunToEnd(line, 150000);
+}
+
+TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
+  const fs::path folder = FreshFolder("staves");
   const std::wstring opened = PicturePath(folder, "program-staves-opened.png");
   const std::wstring added = PicturePath(folder, "program-staves-added.png");
   const std::wstring placed = PicturePath(folder, "program-staves-marker-placed.png");
@@ -64,11 +73,7 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
       L" --key tab --key tab --key space --dialog-shot " + Quoted(hideDialog) +
       L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --pause 1000 --shot " +
       Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --pause 1000";
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
-                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
-                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
-                            L" " + Quoted(song.wstring());
-  const Finished run = RunToEnd(line, 150000);
+  const Finished run = RunOnOneStave(folder, "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
@@ -96,21 +101,13 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
 // after the file's first track); both are left with Cancel.
 TEST(ProgramStaves, StaveTitlesAndEditTrackOpenFilledFromTheirStaveAndTrack) {
   const fs::path folder = FreshFolder("stave-track-editors");
-  const fs::path settings = folder / "settings.toml";
-  std::ofstream(settings) << "[configure]\nmididevices = false\n"
-                          << "[Layout.TrackPalette]\nVisible = true\nx = 700\ny = 300\n";
-  const fs::path song = folder / "onestave.mid";
-  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
   const std::wstring titles = PicturePath(folder, "program-staves-titles-dialog.png");
   const std::wstring track = PicturePath(folder, "program-staves-edit-track-dialog.png");
   const std::wstring steps = L"--dblclick PageWindow:" + std::wstring(kStaveTitle) + L" --dialog-shot " +
                              Quoted(titles) + L" --pause 1000 --click-child Tracks:60,28 --click-child Tracks:60,157" +
                              L" --dialog-shot " + Quoted(track) + L" --pause 1000";
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
-                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
-                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
-                            L" " + Quoted(song.wstring());
-  const Finished run = RunToEnd(line, 150000);
+  const Finished run =
+      RunOnOneStave(folder, "[Layout.TrackPalette]\nVisible = true\nx = 700\ny = 300\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
