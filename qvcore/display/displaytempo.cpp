@@ -1,5 +1,7 @@
 #include "qvcore/display/displaytempo.h"
 
+#include <algorithm>
+
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
@@ -26,6 +28,14 @@ void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position
   const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
   renderer.DrawGlyph(kTempoSymbol, {position.x - gap, position.y}, fonts.music, fonts.fallback,
                      GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack())));
+}
+
+geom::Rect<int> DisplayTempo::InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents) {
+  // The symbol is drawn a gap left of the position at a size of four gaps,
+  // on its baseline at the position's height.
+  const int em = 4 * lineGap;
+  return {position.x + std::min(extents.left, -lineGap - lineGap / 2), position.y + std::min(extents.top, -em),
+          position.x + std::max(extents.right, em - lineGap), position.y + std::max(extents.bottom, em / 2)};
 }
 
 void DisplayTempo::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {

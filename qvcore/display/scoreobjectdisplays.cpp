@@ -44,6 +44,7 @@
 #include "qvcore/display/displayobjectfactory.h"
 #include "qvcore/display/displayguitartab.h"
 #include "qvcore/display/displaylyric.h"
+#include "qvcore/display/displaytempo.h"
 #include "qvcore/display/notedisplayobjects.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
@@ -175,7 +176,10 @@ Displays TempoDisplays(const Placing& p) {
     return out;
   }
   const geom::Point<int> at{*x, p.RulerTopGapY()};
-  p.Make(out, at, p.ExtentsRect(at), DisplayObjectType::Tempo, p.RulerOfTick());
+  // It is hit within its extents but repainted wherever it inks.
+  p.Make(out, at, DisplayTempo::InkArea(at, p.Gap(), p.object->GetExtents()), DisplayObjectType::Tempo,
+         p.RulerOfTick());
+  out.back()->SetHitRect(p.ExtentsRect(at));
   return out;
 }
 

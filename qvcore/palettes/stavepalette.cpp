@@ -128,7 +128,12 @@ void StavePalette::OnListBoxSelChange(int controlId) {
     if (states != nullptr) {
       PositionState& state = states->GetState();
       const ScorePos& marker = state.m_marker;
-      state.SetMarker(ScorePos(marker.GetTick(), marker.GetRuler(), stave, marker.GetPitch()));
+      const ScorePos chosen(marker.GetTick(), marker.GetRuler(), stave, marker.GetPitch());
+      // The page moves the cross onto the stave at once, repainting where it
+      // stood and where it goes; a marker the page cannot place (none yet)
+      // only changes its stave.
+      PageWindow* page = GetContext()->GetPageWindow();
+      if (page == nullptr || !page->MoveMarkerToScoreCoord(chosen)) state.SetMarker(chosen);
     }
   }
   FocusPageWindow(GetContext());

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/text.h"
 #include "tests/file/native/native_fixture.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvsolivane/program_run.h"
@@ -34,6 +36,8 @@ constexpr wchar_t kNoteHead[] = L"317,308";
 // A band from empty paper below the stave, right of the third of four
 // crotchets, to above the second: it encloses those two.
 constexpr wchar_t kBandAroundMiddleNotes[] = L"445,340,340,220";
+// Within the text "Allegro" that the text document holds above the stave.
+constexpr wchar_t kText[] = L"PageWindow:505,115";
 
 // A song of one crotchet, middle C, opened with the steps given; the
 // harness closes the program at the end. The note is selected through the
@@ -51,10 +55,8 @@ Finished RunOnOneNote(const fs::path& folder, const std::wstring& steps) {
 // box never loses the focus).
 TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesItBack) {
   const fs::path folder = FreshFolder("edit-selected");
-  const std::wstring selected = PicturePath(folder, "program-editselected-selected.png");
-  const std::wstring dialog = PicturePath(folder, "program-editselected-dialog.png");
-  const std::wstring moved = PicturePath(folder, "program-editselected-moved.png");
-  const std::wstring undone = PicturePath(folder, "program-editselected-undone.png");
+  const auto [selected, dialog, moved, undone] =
+      PicturePaths(folder, "program-editselected", {"selected", "dialog", "moved", "undone"});
   const Finished run = RunOnOneNote(
       folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --dialog-shot " +
                   Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(moved) +
@@ -81,8 +83,10 @@ TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesIt
 // compared whole.
 class ProgramDocumentEdits : public NativeFixture {
  protected:
-  // Crotchets of the steps given, one after another from the start.
-  fs::path WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps) {
+  // Crotchets of the steps given, one after another from the start, and
+  // what `more` files beside them on the song's first track.
+  fs::path WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps,
+                         const std::function<void(Song&, const std::shared_ptr<Track>&)>& more = {}) {
     // The program's own new-document template gives the page, its fonts
     // and the stave.
     auto song = Read(fs::path(SourceDir()) / "templates" / "qv.duz");
@@ -94,6 +98,7 @@ class ProgramDocumentEdits : public NativeFixture {
                                Orientation::Up, false, HeadType::Normal, Accent::None, true, ObjectAttributes{},
                                AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
     }
+    if (more) more(*song, track);
     const fs::path document = folder / (steps.size() == 1 ? "onenote.duz" : "notes.duz");
     const std::vector<std::uint8_t> bytes = Save(*song);
     std::ofstream(document, std::ios::binary | std::ios::trunc)
@@ -140,10 +145,8 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
   const auto opened = Read(document);
   ASSERT_NE(opened, nullptr);
 
-  const std::wstring before = PicturePath(folder, "program-editnote-before.png");
-  const std::wstring dialog = PicturePath(folder, "program-editnote-dialog.png");
-  const std::wstring moved = PicturePath(folder, "program-editnote-moved.png");
-  const std::wstring undone = PicturePath(folder, "program-editnote-undone.png");
+  const auto [before, dialog, moved, undone] =
+      PicturePaths(folder, "program-editnote", {"before", "dialog", "moved", "undone"});
   const Finished edited =
       run(L"--shot " + Quoted(before) + L" --dblclick PageWindow:" + kNoteHead + L" --dialog-shot " + Quoted(dialog) +
           L" --fill 3344=5 --confirm 2000 --shot " + Quoted(moved) + L" --command 24333 --pause 1000" +
@@ -188,9 +191,7 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
 TEST_F(ProgramDocumentEdits, ABandSelectsNotesAndDeleteRemovesThemLeavingNothingSelected) {
   const fs::path folder = FreshFolder("band-delete");
   const fs::path document = WriteDocument(folder, {35, 37, 39, 42});
-  const std::wstring before = PicturePath(folder, "program-band-before.png");
-  const std::wstring banded = PicturePath(folder, "program-band-selected.png");
-  const std::wstring deleted = PicturePath(folder, "program-band-deleted.png");
+  const auto [before, banded, deleted] = PicturePaths(folder, "program-band", {"before", "selected", "deleted"});
   const Finished run = RunToEnd(
       Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --pause 1500 --shot " + Quoted(before) +
           L" --drag PageWindow:" + kBandAroundMiddleNotes + L" --pause 300 --shot " + Quoted(banded) +
@@ -214,11 +215,51 @@ TEST_F(ProgramDocumentEdits, ABandSelectsNotesAndDeleteRemovesThemLeavingNothing
   EXPECT_FALSE(ReadAll(deleted) == ReadAll(banded)) << "the deleted notes are still drawn";
 }
 
+// A text above the stave, "Allegro": the pointer tool's double click on it
+// opens its editor showing the text; the text typed and OK show on the page
+// and the saved song holds the new text where the old one stood.
+TEST_F(ProgramDocumentEdits, ADoubleClickOnATextEditsItThroughItsEditorAndThePageShowsTheNewText) {
+  const fs::path folder = FreshFolder("edit-text");
+  const fs::path document = WriteDocument(folder, {35}, [this](Song& song, const std::shared_ptr<Track>& track) {
+    FontDescription font;
+    font.faceName = "Arial";
+    font.height = -24;
+    font.weight = 400;
+    File(song, std::make_shared<qv::Text>(&m_context, song.shared_from_this(), &m_notifier, &m_undoManager, track,
+                                          geom::Point<int>{4000, 1200}, 0, "Allegro", SharedFont(font),
+                                          TextAlignment::Left));
+  });
+  const auto [before, dialog, edited] = PicturePaths(folder, "program-edittext", {"before", "dialog", "edited"});
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --pause 1500 --shot " + Quoted(before) +
+          L" --dblclick " + kText + L" --dialog-shot " + Quoted(dialog) + L" --fill 3170=Presto --confirm 2000" +
+          L" --shot " + Quoted(edited) + L" --command 24333 --pause 1000 --close -- " + Quoted(Program()) +
+          L" --hidesplash -l debug --log-file " + Quoted((folder / "run.log").wstring()) + L" " +
+          Quoted(document.wstring()),
+      120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << run.out << "the text's editor";
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& object : saved->GetTextList()) {
+    if (const auto text = std::dynamic_pointer_cast<qv::Text>(object)) {
+      texts.push_back(text->GetText());
+      EXPECT_EQ(text->GetWhere(), (geom::Point<int>{4000, 1200}));
+    }
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"Presto"});
+  const std::string shown = ReadAll(before);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(ReadAll(edited), shown) << "the page does not show the new text";
+  EXPECT_FALSE(ReadAll(dialog).empty());
+}
+
 TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
   const fs::path folder = FreshFolder("clear");
-  const std::wstring selected = PicturePath(folder, "program-clear-selected.png");
-  const std::wstring cleared = PicturePath(folder, "program-clear-cleared.png");
-  const std::wstring undone = PicturePath(folder, "program-clear-undone.png");
+  const auto [selected, cleared, undone] = PicturePaths(folder, "program-clear", {"selected", "cleared", "undone"});
   const Finished run =
       RunOnOneNote(folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 24326 --pause 1000" +
                                L" --shot " + Quoted(cleared) + L" --command 24341 --pause 1500 --shot " + Quoted(undone));

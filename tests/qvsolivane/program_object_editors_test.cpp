@@ -1,7 +1,7 @@
 // The object editors on the real program under Wine: a double click on a
 // key signature, a tempo mark, a lyric and a text opens its dialog; one
-// field changed and confirmed shows on the page. Pictures of each dialog
-// and of the page after it are kept to be looked at.
+// field changed and confirmed shows on the page. Pictures of each dialog as
+// it opens and of the page after it are kept to be looked at.
 
 #include <windows.h>
 
@@ -61,10 +61,12 @@ void DoubleClickFillAndConfirm(const std::string& name, const wchar_t* at, const
                                const std::string& label) {
   const fs::path folder = FreshFolder("object-editor-" + name);
   const std::wstring before = PicturePath(folder, "program-object-editor-" + name + "-before.png");
+  const std::wstring dialog = PicturePath(folder, "program-object-editor-" + name + "-dialog.png");
   const std::wstring after = PicturePath(folder, "program-object-editor-" + name + "-after.png");
   const std::wstring undone = PicturePath(folder, "program-object-editor-" + name + "-undone.png");
-  const Finished run = RunOnMarks(folder, L"--shot " + Quoted(before) + L" --dblclick " + at + L" --fill " + fill +
-                                              L" --confirm 1500 --shot " + Quoted(after) +
+  const Finished run = RunOnMarks(folder, L"--shot " + Quoted(before) + L" --dblclick " + at + L" --dialog-shot " +
+                                              Quoted(dialog) + L" --fill " + fill + L" --confirm 1500 --shot " +
+                                              Quoted(after) +
                                               L" --command 24341 --pause 1500 --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -77,6 +79,7 @@ void DoubleClickFillAndConfirm(const std::string& name, const wchar_t* at, const
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_FALSE(boxes.empty()) << run.out;
   EXPECT_THAT(boxes[0], HasSubstr(label)) << "the editor's own dialog opened";
+  EXPECT_FALSE(ReadAll(dialog).empty());
 }
 
 TEST(ProgramObjectEditors, ADoubleClickedKeySignatureTakesAnotherKey) {

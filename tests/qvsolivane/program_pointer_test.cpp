@@ -54,10 +54,8 @@ PointerRun RunWithPointer(const fs::path& folder, const std::wstring& steps) {
 // song is as it was opened, so closing asks nothing.
 TEST(ProgramPointer, ABandSelectsNotesAndADragMovesOneUpAStepAsOneUndoStep) {
   const fs::path folder = FreshFolder("pointer");
-  const std::wstring before = PicturePath(folder, "program-pointer-before.png");
-  const std::wstring banded = PicturePath(folder, "program-pointer-band.png");
-  const std::wstring dragged = PicturePath(folder, "program-pointer-dragged.png");
-  const std::wstring undone = PicturePath(folder, "program-pointer-undone.png");
+  const auto [before, banded, dragged, undone] =
+      PicturePaths(folder, "program-pointer", {"before", "band", "dragged", "undone"});
   const PointerRun page = RunWithPointer(
       folder, L"--shot " + Quoted(before) + L" --drag PageWindow:385,262,333,170 --pause 300 --shot " +
                   Quoted(banded) + L" --drag PageWindow:317,241,317,235 --pause 300 --shot " + Quoted(dragged) +

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +44,14 @@ std::vector<std::string> LinesStartingWith(const std::string& out, const std::st
 Finished RunOnSettings(const std::filesystem::path& settings, const std::wstring& steps);
 // Where a picture of a step goes: the test output folder, or the test's own.
 std::wstring PicturePath(const std::filesystem::path& folder, const std::string& name);
+// The pictures of a run's steps, "<prefix>-<step>.png", one a step in order.
+template <std::size_t N>
+std::array<std::wstring, N> PicturePaths(const std::filesystem::path& folder, const std::string& prefix,
+                                         const char* const (&steps)[N]) {
+  std::array<std::wstring, N> paths;
+  for (std::size_t i = 0; i < N; ++i) paths[i] = PicturePath(folder, prefix + "-" + steps[i] + ".png");
+  return paths;
+}
 
 // A standard MIDI file of eight crotchets (or fewer) on MIDI channel 1
 // (division 96), climbing a C major scale from `firstKey`: in format 0, or

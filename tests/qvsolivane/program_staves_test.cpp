@@ -1,8 +1,10 @@
 // Staves on the real program under Wine: a stave added in bass clef from
-// the Score menu, renamed and hidden in the Edit Stave dialog opened from
-// the Staves palette, then deleted with the palette's Delete button. The
-// page after each step and the dialogs are kept as pictures to be looked
-// at; each step changes what the page shows.
+// the Score menu, chosen in the Staves palette (the marker moves onto it at
+// once), renamed and hidden in the Edit Stave dialog opened from the
+// palette, then deleted with the palette's Delete button; the Stave Titles
+// and Edit Track dialogs open filled from their stave and track. The page
+// after each step and the dialogs are kept as pictures to be looked at;
+// each step changes what the page shows.
 
 #include <windows.h>
 
@@ -28,16 +30,32 @@ using ::testing::HasSubstr;
 constexpr const wchar_t* kSecondLine = L" --click-child Staves:60,42";
 constexpr const wchar_t* kEditButton = L" --click-child Staves:60,157";
 constexpr const wchar_t* kDeleteButton = L" --click-child Staves:190,157";
+// On the first stave's top line, right of the palette, and the stave's title
+// above its first system (page window client points).
+constexpr wchar_t kOnFirstStave[] = L"PageWindow:600,178";
+constexpr wchar_t kStaveTitle[] = L"229,142";
+
+// A song of four crotchets on one stave, opened with the palette of the
+// settings section shown where it says, driven by the steps, then closed.
+Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const std::wstring& steps) {
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
+  const fs::path song = folder / "onestave.mid";
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
+                            L" " + Quoted(song.wstring());
+  return RunToEnd(line, 150000);
+}
 
 TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
   const fs::path folder = FreshFolder("staves");
-  const fs::path settings = folder / "settings.toml";
-  std::ofstream(settings) << "[configure]\nmididevices = false\n"
-                          << "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n";
-  const fs::path song = folder / "onestave.mid";
-  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
   const std::wstring opened = PicturePath(folder, "program-staves-opened.png");
   const std::wstring added = PicturePath(folder, "program-staves-added.png");
+  const std::wstring placed = PicturePath(folder, "program-staves-marker-placed.png");
+  const std::wstring chosen = PicturePath(folder, "program-staves-marker-chosen.png");
+  const std::wstring editDialog = PicturePath(folder, "program-staves-edit-dialog.png");
   const std::wstring renameDialog = PicturePath(folder, "program-staves-rename-dialog.png");
   const std::wstring renamed = PicturePath(folder, "program-staves-renamed.png");
   const std::wstring hideDialog = PicturePath(folder, "program-staves-hide-dialog.png");
@@ -48,21 +66,20 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
   // the end leave the song as it was read, so the program closes without a
   // question.
   const std::wstring steps =
-      L"--shot " + Quoted(opened) + L" --command 33011 --pause 1000 --shot " + Quoted(added) + kSecondLine +
-      kEditButton + L" --fill 3707=Cello --shot " + Quoted(renameDialog) + L" --confirm 1500 --shot " +
-      Quoted(renamed) + kSecondLine + kEditButton + L" --key tab --key tab --key space --shot " + Quoted(hideDialog) +
+      L"--shot " + Quoted(opened) + L" --command 33011 --pause 1000 --shot " + Quoted(added) + L" --click " +
+      kOnFirstStave + L" --pause 500 --shot " + Quoted(placed) + kSecondLine + L" --pause 500 --shot " +
+      Quoted(chosen) + kEditButton + L" --dialog-shot " + Quoted(editDialog) + L" --fill 3707=Cello --dialog-shot " +
+      Quoted(renameDialog) + L" --confirm 1500 --shot " + Quoted(renamed) + kSecondLine + kEditButton +
+      L" --key tab --key tab --key space --dialog-shot " + Quoted(hideDialog) +
       L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --pause 1000 --shot " +
       Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --pause 1000";
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
-                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
-                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
-                            L" " + Quoted(song.wstring());
-  const Finished run = RunToEnd(line, 150000);
+  const Finished run = RunOnOneStave(folder, "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_EQ(boxes.size(), 2u) << run.out << "the Edit Stave dialog, twice";
   EXPECT_THAT(boxes[0], HasSubstr("Hide Bar Lines"));
+  EXPECT_FALSE(ReadAll(editDialog).empty());
   const std::string before = ReadAll(opened);
   const std::string withStave = ReadAll(added);
   const std::string withName = ReadAll(renamed);
@@ -70,11 +87,34 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
   const std::string gone = ReadAll(deleted);
   ASSERT_FALSE(before.empty());
   EXPECT_NE(withStave, before) << "the added stave is not shown";
+  EXPECT_NE(ReadAll(chosen), ReadAll(placed)) << "the marker did not move to the chosen stave";
   EXPECT_NE(withName, withStave) << "the new name is not shown";
   EXPECT_NE(withoutShown, withName) << "the hidden stave is still shown";
   EXPECT_NE(gone, withoutShown) << "the palette still lists the deleted stave";
   const std::string log = ReadAll(folder / "run.log");
   EXPECT_THAT(log, HasSubstr("command 33011"));
+}
+
+// The stave's title on the page opens Stave Titles and the Tracks palette's
+// Edit button opens Edit Track; both are left with Cancel. Their pictures
+// show them filled from the stave and the track.
+TEST(ProgramStaves, StaveTitlesAndEditTrackOpenFilledFromTheirStaveAndTrack) {
+  const fs::path folder = FreshFolder("stave-track-editors");
+  const std::wstring titles = PicturePath(folder, "program-staves-titles-dialog.png");
+  const std::wstring track = PicturePath(folder, "program-staves-edit-track-dialog.png");
+  const std::wstring steps = L"--dblclick PageWindow:" + std::wstring(kStaveTitle) + L" --dialog-shot " +
+                             Quoted(titles) + L" --pause 1000 --click-child Tracks:60,28 --click-child Tracks:60,157" +
+                             L" --dialog-shot " + Quoted(track) + L" --pause 1000";
+  const Finished run =
+      RunOnOneStave(folder, "[Layout.TrackPalette]\nVisible = true\nx = 700\ny = 300\n", steps);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_EQ(boxes.size(), 2u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("Title Position"));
+  EXPECT_THAT(boxes[1], HasSubstr("Track Title"));
+  EXPECT_FALSE(ReadAll(titles).empty());
+  EXPECT_FALSE(ReadAll(track).empty());
 }
 
 }  // namespace

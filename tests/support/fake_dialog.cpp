@@ -382,4 +382,31 @@ FakeDialogs::Script FakeDialogs::NextScript(int templateId) {
   return script;
 }
 
+int ComboChoices::IndexOf(const ComboItems& combo, const std::string& text) {
+  for (std::size_t i = 0; i < combo.items.size(); ++i) {
+    if (combo.items[i] == text) return static_cast<int>(i);
+  }
+  ADD_FAILURE() << "no item " << text;
+  return -1;
+}
+
+std::string ComboChoices::Selected(FakeDialogPeer& p, int id) {
+  const ComboItems& combo = p.Control(id).combo;
+  return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
+             ? combo.items[static_cast<std::size_t>(combo.selected)]
+             : "<none>";
+}
+
+void ComboChoices::Choose(FakeDialogPeer& p, int id, const std::string& text) {
+  p.ChooseItem(id, IndexOf(p.Control(id).combo, text));
+}
+
+void ExpectRefusedOnOk(FakeDialogPeer& p, const RefusedEntry& entry) {
+  p.Type(entry.field, entry.text);
+  p.PressOk();
+  EXPECT_FALSE(p.ended) << entry.name;
+  EXPECT_EQ(p.messages, std::vector<std::string>{entry.message}) << entry.name;
+  EXPECT_EQ(p.focused, entry.field) << entry.name;
+}
+
 }  // namespace qv::test

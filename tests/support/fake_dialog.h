@@ -207,4 +207,26 @@ class FakeDialogs {
   std::map<int, std::vector<Script>> m_scripts;
 };
 
+// A combo box's items by their text, for fixtures that mix it in: the index
+// of an item (a failure when it is missing), the shown item ("<none>" when
+// none is), and the user's choice of an item.
+struct ComboChoices {
+  static int IndexOf(const ComboItems& combo, const std::string& text);
+  static std::string Selected(FakeDialogPeer& p, int id);
+  static void Choose(FakeDialogPeer& p, int id, const std::string& text);
+};
+
+// A value a dialog refuses on OK: a name for the failure messages, the field,
+// the text typed into it and the one message the refusal shows.
+struct RefusedEntry {
+  const char* name;
+  int field;
+  const char* text;
+  const char* message;
+};
+
+// Types the entry and presses OK: the dialog stays open, shows just the
+// entry's message and puts the focus back on its field.
+void ExpectRefusedOnOk(FakeDialogPeer& p, const RefusedEntry& entry);
+
 }  // namespace qv::test

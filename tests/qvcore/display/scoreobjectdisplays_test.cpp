@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/fake_text_measurer.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/log_capture.h"
 
 namespace qv::test {
@@ -120,6 +122,33 @@ TEST_F(ScoreObjectDisplaysTest, ScreenOnlyKindsAndTheLayoutMarksSetting) {
 
   context.displayIni.layoutMarks = 0;
   EXPECT_TRUE(Displays(pad).empty());
+}
+
+// A moved tempo mark repaints where it stood: its area holds the whole
+// symbol, whose note's stem rises about 0.7 of the symbol's size above the
+// baseline it is drawn on; it is still picked within its extents only.
+TEST_F(ScoreObjectDisplaysTest, ATempoMarksAreaHoldsItsStemAndItIsPickedWithinItsExtents) {
+  auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 0, 120);
+  env.song->AddToList(tempo);
+  const auto shown = Displays(tempo);
+  ASSERT_EQ(shown.size(), 1u);
+  RecordingRenderer renderer;
+  shown[0]->Draw(renderer, shown[0]->GetPosition(), -1);
+  const auto glyph = std::find_if(renderer.Calls().begin(), renderer.Calls().end(),
+                                  [](const RenderCall& call) { return call.op == RenderOp::DrawGlyph; });
+  ASSERT_NE(glyph, renderer.Calls().end());
+  const geom::Point<int> base = glyph->points.at(0);
+  const int size = static_cast<int>(glyph->font.size);
+  ASSERT_GT(size, 0);
+  const geom::Rect<int> area = shown[0]->GetRect();
+  const geom::Rect<int> stemAndHead{base.x, base.y - size * 7 / 10, base.x + size / 3, base.y + size / 7};
+  EXPECT_LE(area.left, stemAndHead.left);
+  EXPECT_LE(area.top, stemAndHead.top) << "the top of the stem is left out";
+  EXPECT_GE(area.right, stemAndHead.right);
+  EXPECT_GE(area.bottom, stemAndHead.bottom);
+  const geom::Point<int> at = shown[0]->GetPosition();
+  const geom::Rect<int> e = tempo->GetExtents();
+  EXPECT_EQ(shown[0]->GetHitRect(), (geom::Rect<int>{at.x + e.left, at.y + e.top, at.x + e.right, at.y + e.bottom}));
 }
 
 TEST_F(ScoreObjectDisplaysTest, MidiEventsByTheirSettingAndDevice) {

@@ -27,7 +27,7 @@ namespace {
 
 using D = dlg::EditNoteDlg;
 
-class NoteEditorTest : public DisplayListFixture {
+class NoteEditorTest : public DisplayListFixture, protected ComboChoices {
  protected:
   NoteEditorTest() {
     context.controlFlags->defaultNumerator = 4;
@@ -54,22 +54,6 @@ class NoteEditorTest : public DisplayListFixture {
     return editors.Create(ObjectType::Note, DisplayObjectType::Note)->Edit(*note);
   }
   std::string UndoName() const { return env.undoManager.GetUndo()->UndoName(); }
-  static int IndexOf(const ComboItems& combo, const std::string& text) {
-    for (std::size_t i = 0; i < combo.items.size(); ++i) {
-      if (combo.items[i] == text) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no item " << text;
-    return -1;
-  }
-  static std::string Selected(FakeDialogPeer& p, int id) {
-    const ComboItems& combo = p.Control(id).combo;
-    return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
-               ? combo.items[static_cast<std::size_t>(combo.selected)]
-               : "<none>";
-  }
-  static void Choose(FakeDialogPeer& p, int id, const std::string& text) {
-    p.ChooseItem(id, IndexOf(p.Control(id).combo, text));
-  }
 
   std::shared_ptr<Track> bass;
   std::shared_ptr<Stave> lower;

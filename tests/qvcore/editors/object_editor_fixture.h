@@ -35,7 +35,7 @@
 
 namespace qv::test {
 
-class ObjectEditorFixture : public DisplayListFixture {
+class ObjectEditorFixture : public DisplayListFixture, protected ComboChoices {
  protected:
   ObjectEditorFixture() {
     context.controlFlags->defaultNumerator = 4;
@@ -83,23 +83,6 @@ class ObjectEditorFixture : public DisplayListFixture {
     env.song->Redo();
     EXPECT_EQ(DumpSong(*env.song), edited) << "redo gives back the edit";
     env.song->Undo();
-  }
-
-  static int IndexOf(const ComboItems& combo, const std::string& text) {
-    for (std::size_t i = 0; i < combo.items.size(); ++i) {
-      if (combo.items[i] == text) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no item " << text;
-    return -1;
-  }
-  static std::string Selected(FakeDialogPeer& p, int id) {
-    const ComboItems& combo = p.Control(id).combo;
-    return combo.selected >= 0 && combo.selected < static_cast<int>(combo.items.size())
-               ? combo.items[static_cast<std::size_t>(combo.selected)]
-               : "<none>";
-  }
-  static void Choose(FakeDialogPeer& p, int id, const std::string& text) {
-    p.ChooseItem(id, IndexOf(p.Control(id).combo, text));
   }
 
   template <class T>

@@ -286,26 +286,15 @@ TEST_F(StaveEditingTest, TheStaveDialogRefusesWhatItCannotApply) {
   const auto other = qv::AddStave(&context, &env.notifier, 0, "Add Stave");
   env.song->StartNewOperation("Before", 1);
   const std::vector<std::string> before = DumpSong(*env.song);
-  struct Case {
-    const char* name;
-    int field;
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const RefusedEntry cases[] = {
       {"empty title", S::kTitle, "", "You must enter a title for this stave. Staves cannot be unnamed."},
       {"another stave's title in another case", S::kTitle, "piano", "stave piano already exists"},
       {"space beyond the range", S::kSpaceAbove, "999", "value must be in range 0 to 50"},
   };
-  for (const Case& c : cases) {
+  for (const RefusedEntry& c : cases) {
     EXPECT_FALSE(Edit(DisplayObjectType::Stave,
                       [&](FakeDialogPeer& p) {
-                        p.Type(c.field, c.text);
-                        p.PressOk();
-                        EXPECT_FALSE(p.ended) << c.name;
-                        ASSERT_EQ(p.messages.size(), 1u) << c.name;
-                        EXPECT_EQ(p.messages[0], c.message) << c.name;
-                        EXPECT_EQ(p.focused, c.field) << c.name;
+                        ExpectRefusedOnOk(p, c);
                         p.PressCancel();
                       },
                       other))

@@ -156,13 +156,7 @@ TEST_F(FrameStaveCommandsTest, EditTrackShowsTheTrackAndWritesEveryFieldAsOneUnd
 
 TEST_F(FrameStaveCommandsTest, EditTrackRefusesWhatItCannotStore) {
   const std::vector<std::string> before = DumpSong(*env.song);
-  struct Case {
-    const char* name;
-    int field;
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  const RefusedEntry cases[] = {
       {"empty title", E::kTitle, "", "You must enter a title for this track. Tracks cannot be unnamed."},
       {"another track's title in another case", E::kTitle, "PIANO", "track PIANO already exists"},
       {"velocity", E::kVelocity, "200", "value must be in range 0 to 127"},
@@ -170,14 +164,8 @@ TEST_F(FrameStaveCommandsTest, EditTrackRefusesWhatItCannotStore) {
       {"patch", E::kPatch, "300", "value must be in range 1 to 128"},
       {"pitch offset", E::kPitchOffset, "40000", "value must be in range -127 to 127"},
   };
-  for (const Case& c : cases) {
-    dialogs.Then(E::kTemplateId, [&c](FakeDialogPeer& p) {
-      p.Type(c.field, c.text);
-      p.PressOk();
-      EXPECT_FALSE(p.ended) << c.name;
-      EXPECT_EQ(p.messages, std::vector<std::string>{c.message}) << c.name;
-      EXPECT_EQ(p.focused, c.field) << c.name;
-    });
+  for (const RefusedEntry& c : cases) {
+    dialogs.Then(E::kTemplateId, [&c](FakeDialogPeer& p) { ExpectRefusedOnOk(p, c); });
     frame->EditTrack(strings);
     EXPECT_EQ(DumpSong(*env.song), before) << c.name;
   }

@@ -7,6 +7,8 @@
 
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcore/palettes/listpalette.h"
+#include "qvcore/palettes/stavepalette.h"
 #include "tests/qvcore/page/page_window_fixture.h"
 
 namespace qv::test {
@@ -157,6 +159,61 @@ TEST_F(PageWindowMarksTest, ArrowsMoveTheMarkerHalfALineGapWithoutChangingItsPos
   page.OnUpArrow();
   EXPECT_EQ(state.m_markerDisplay.point, (geom::Point<int>{before.x, before.y - 50}));
   EXPECT_EQ(state.m_marker, position);
+}
+
+// The page's own position record, as the palettes reach it.
+class PagePositionStates final : public IStateFactory {
+ public:
+  explicit PagePositionStates(PositionState& state) : m_state(state) {}
+  PositionState& GetState() override { return m_state; }
+
+ private:
+  PositionState& m_state;
+};
+
+// A line chosen in the Staves palette moves the cross onto that stave at
+// once: the page is repainted where the cross stood and where it now
+// stands, not on some later paint.
+TEST_F(PageWindowMarksTest, AStaveChosenInThePaletteTakesTheCrossAndRepaintsWhereItWasAndGoes) {
+  const auto lower = AddStave("Lower");
+  lower->SetScreenOffset(600);
+  PagePositionStates states(state);
+  context.stateFactory = &states;
+  factory.makeListBoxes = true;
+  PageWindow& page = MakeAt(800, 600);
+  ASSERT_TRUE(PlaceMarker(page, 960));
+  const geom::Point<int> was = state.m_markerDisplay.point;
+  auto* palette = new StavePalette;  // owned by its peer
+  palette->SetContext(&context, &env.notifier);
+  factory.CreateTopLevelWindow(*palette, palette->GetInitialRect());
+  ASSERT_EQ(factory.listBoxes.size(), 1u);
+  FakeListBox& list = *factory.listBoxes[0];
+  int row = -1;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    if (NameOfPaletteListLine(list.items[i]) == "Lower") row = static_cast<int>(i);
+  }
+  ASSERT_GE(row, 0);
+  peer->invalidated.clear();
+  list.Choose(row);
+
+  EXPECT_EQ(state.m_marker.GetStave(), lower);
+  EXPECT_EQ(state.m_marker.GetTick(), 960);
+  EXPECT_EQ(state.m_marker.GetPitch(), 35);
+  const geom::Point<int> now = state.m_markerDisplay.point;
+  EXPECT_EQ(now.x, was.x);
+  EXPECT_GT(now.y, was.y) << "the cross stands on the lower stave";
+  EXPECT_TRUE(state.m_markerDisplay.visible);
+  // A repainted rect holds the cross's centre, in the window's pixels.
+  const auto repaints = [this, &page](geom::Point<int> at) {
+    geom::Point<int> device{};
+    page.WithRenderer([&](graphics::IRenderer& renderer) { device = renderer.LogicalToDevice(at); });
+    for (const geom::Rect<int>& rect : peer->invalidated) {
+      if (rect.left < device.x && device.x < rect.right && rect.top < device.y && device.y < rect.bottom) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(repaints(was)) << "the old cross stays drawn";
+  EXPECT_TRUE(repaints(now)) << "the new cross is drawn late";
 }
 
 class PageWindowTrackerTest : public PageWindowMarksTest {
