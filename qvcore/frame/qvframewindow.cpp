@@ -184,6 +184,7 @@ void QVFrameWindow::Setup() {
   RegisterDebugCommands();
   RegisterStaveCommands();
   RegisterViewStepCommands();
+  RegisterGlyphCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
