@@ -65,17 +65,30 @@ std::optional<std::vector<io::BravuraGlyph>> LoadGlyphCatalog(IQVCoreContext* co
   return std::move(*glyphs);
 }
 
-// The glyph the user chose in the dialog, opened on the category; null when
-// the dialog was cancelled.
-const io::BravuraGlyph* ChooseGlyph(IQVCoreContext* context, dlg::BravuraGlyphArgs& args, const char* category) {
+// The glyph the user chose from the support folder's catalog in the dialog,
+// opened on the category; nothing when the catalog could not be read (the
+// user is told why), when `refuseEmpty` and it holds no glyph, or when the
+// dialog was cancelled.
+std::optional<io::BravuraGlyph> ChooseCatalogGlyph(IQVCoreContext* context, const std::filesystem::path& supportFolder,
+                                                   const char* category, bool refuseEmpty) {
+  std::optional<std::vector<io::BravuraGlyph>> glyphs = LoadGlyphCatalog(context, supportFolder);
+  if (!glyphs) {
+    return std::nullopt;
+  }
+  if (refuseEmpty && glyphs->empty()) {
+    TellGlyphUser(context, "The Bravura glyph catalog is empty.", kIconError);
+    return std::nullopt;
+  }
+  dlg::BravuraGlyphArgs args;
+  args.glyphs = std::move(*glyphs);
   args.category = category;
   dlg::BravuraGlyphDlg dialog(&args);
   const int result = dlg::RunModal(context->GetWindowFactory(), dialog, context->GetFrameWindow(),
                                    dlg::BravuraGlyphDlg::kTemplateId);
   if (result != 0 || args.selected < 0 || args.selected >= static_cast<int>(args.glyphs.size())) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &args.glyphs[static_cast<std::size_t>(args.selected)];
+  return args.glyphs[static_cast<std::size_t>(args.selected)];
 }
 
 std::vector<std::shared_ptr<Note>> SelectedNotes(ISong* song) {
@@ -115,18 +128,8 @@ void SymbolPalette::ShowBravuraGlyphs(const std::filesystem::path& supportFolder
     Show();
     BringToTop();
   }
-  std::optional<std::vector<io::BravuraGlyph>> glyphs = LoadGlyphCatalog(context, supportFolder);
-  if (!glyphs) {
-    return;
-  }
-  if (glyphs->empty()) {
-    TellGlyphUser(context, "The Bravura glyph catalog is empty.", kIconError);
-    return;
-  }
-  dlg::BravuraGlyphArgs args;
-  args.glyphs = std::move(*glyphs);
-  const io::BravuraGlyph* glyph = ChooseGlyph(context, args, "All");
-  if (glyph == nullptr) {
+  const std::optional<io::BravuraGlyph> glyph = ChooseCatalogGlyph(context, supportFolder, "All", true);
+  if (!glyph) {
     return;
   }
   const SymbolDefinition definition = DefinitionOfGlyph(*glyph);
@@ -150,14 +153,9 @@ void SymbolPalette::SetBravuraNotehead(const std::filesystem::path& supportFolde
     TellGlyphUser(context, "Select one or more notes first.", kIconInformation);
     return;
   }
-  std::optional<std::vector<io::BravuraGlyph>> glyphs = LoadGlyphCatalog(context, supportFolder);
-  if (!glyphs) {
-    return;
-  }
-  dlg::BravuraGlyphArgs args;
-  args.glyphs = std::move(*glyphs);
-  const io::BravuraGlyph* glyph = ChooseGlyph(context, args, "Noteheads");
-  if (glyph == nullptr) {
+  // An empty catalog is no error here: the dialog then lists nothing.
+  const std::optional<io::BravuraGlyph> glyph = ChooseCatalogGlyph(context, supportFolder, "Noteheads", false);
+  if (!glyph) {
     return;
   }
   const int symbol = GlyphTable::FindByName(glyph->name);

@@ -23,6 +23,15 @@ constexpr int kListHeight = 150;
 constexpr int kTabStop = 10;
 constexpr int kMargin = 2;
 
+template <typename Definitions>
+std::vector<std::string> ListingTitles(const Definitions& definitions) {
+  std::vector<std::string> titles;
+  for (const auto& definition : definitions) {
+    titles.push_back(definition->GetListingTitle());
+  }
+  return titles;
+}
+
 }  // namespace definition_palettes
 
 DefinitionListPalette::DefinitionListPalette(std::string name, int listId, SignalType refillSignal)
@@ -139,13 +148,8 @@ void DefinitionListPalette::Prepare(const std::string& name, std::shared_ptr<IMu
 SymbolPalette::SymbolPalette() : DefinitionListPalette("Symbols", kList, SignalType::SymbolsChanged) {}
 
 std::vector<std::string> SymbolPalette::Names() const {
-  std::vector<std::string> names;
-  if (GetContext() != nullptr) {
-    for (const auto& definition : GetContext()->GetSymbols()) {
-      names.push_back(definition->GetListingTitle());
-    }
-  }
-  return names;
+  return GetContext() != nullptr ? definition_palettes::ListingTitles(GetContext()->GetSymbols())
+                                 : std::vector<std::string>();
 }
 
 void SymbolPalette::Choose(const std::string& name) {
@@ -167,13 +171,8 @@ void SymbolPalette::Choose(const std::string& name) {
 GuitarTabPalette::GuitarTabPalette() : DefinitionListPalette("Guitar Chords", kList, SignalType::GuitarTabsChanged) {}
 
 std::vector<std::string> GuitarTabPalette::Names() const {
-  std::vector<std::string> names;
-  if (GetContext() != nullptr) {
-    for (const auto& definition : GetContext()->GetGuitarTabs()) {
-      names.push_back(definition->GetListingTitle());
-    }
-  }
-  return names;
+  return GetContext() != nullptr ? definition_palettes::ListingTitles(GetContext()->GetGuitarTabs())
+                                 : std::vector<std::string>();
 }
 
 void GuitarTabPalette::Choose(const std::string& name) {
