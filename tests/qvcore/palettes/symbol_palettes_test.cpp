@@ -56,7 +56,8 @@ class SymbolPalettesTest : public PaletteFixture {
   }
   FakeListBox& List(const Kind& kind) {
     for (FakeListBox* list : factory.listBoxes) {
-      if (list->id == kind.listId) return *list;
+      // The Staves palette's list has the chord palette's id too.
+      if (list->id == kind.listId && list->parent == &Palette(kind)) return *list;
     }
     ADD_FAILURE() << "no list " << kind.listId;
     return *factory.listBoxes.front();
