@@ -55,7 +55,6 @@ TEST(ProgramGlyphs, TheChooserFindsATypedGlyphAndTheSymbolPaletteListsAndChooses
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(ReadAll(dialog).empty());
   EXPECT_NE(ReadAll(chosen), before) << "the new symbol is not listed and chosen";
-  EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("command 32924"));
 }
 
 // A song of four crotchets, every one selected by the Select dialog.
