@@ -138,7 +138,7 @@ void SymbolPalette::ShowBravuraGlyphs(const std::filesystem::path& supportFolder
     notifier->Notify(SignalType::SymbolsChanged);
   }
   ShowName(definition.GetListingTitle());
-  Choose(definition.GetListingTitle());
+  ChooseName(definition.GetListingTitle());
 }
 
 void SymbolPalette::SetBravuraNotehead(const std::filesystem::path& supportFolder) {

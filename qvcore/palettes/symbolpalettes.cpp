@@ -89,9 +89,12 @@ void DefinitionListPalette::OnListBoxSelChange(int controlId) {
 
 void DefinitionListPalette::ChooseSelected() {
   const std::string name = m_list != nullptr ? m_list->GetSelectedText() : std::string();
-  if (name.empty()) {
-    return;
+  if (!name.empty()) {
+    ChooseName(name);
   }
+}
+
+void DefinitionListPalette::ChooseName(const std::string& name) {
   // Making the palette current comes back here through OnSetCurrentPalette,
   // which must not choose the previous name over this one.
   m_choosing = true;

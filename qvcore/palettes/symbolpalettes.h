@@ -68,6 +68,8 @@ class DefinitionListPalette : public PaletteComponent {
   // Lists the definitions anew and selects the name without choosing it.
   void ShowName(const std::string& name);
   void Prepare(const std::string& name, std::shared_ptr<IMusicObjectBase> object);
+  // Chooses the name as a click on its line would.
+  void ChooseName(const std::string& name);
   IListBox* List() const { return m_list.get(); }
 
  private:
