@@ -82,5 +82,8 @@ inline constexpr int kLessSpaceBetweenNotes = 547;
 inline constexpr int kMoreSpaceBetweenNotes = 548;
 inline constexpr int kHideSelected = 220;
 inline constexpr int kShowSelected = 221;
+// The music font's glyph catalog
+inline constexpr int kBravuraGlyphs = 32924;
+inline constexpr int kBravuraNoteheads = 32936;
 
 }  // namespace qv::cmd

@@ -185,6 +185,7 @@ void QVFrameWindow::Setup() {
   RegisterStaveCommands();
   RegisterViewStepCommands();
   RegisterDisplayPrefsCommands();
+  RegisterGlyphCommands();
   // Commands of the panes, the player, the tools and the settings dialogs are
   // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();

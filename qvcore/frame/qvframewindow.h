@@ -251,6 +251,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // The tool bar's ruler division and note spacing steps, and Hide / Show
   // Selected.
   void RegisterViewStepCommands();
+  // The symbol palette's commands on the music font's glyph catalog.
+  void RegisterGlyphCommands();
   // Hides or shows every selected object off a locked track as one undo
   // step.
   void SetSelectionHidden(bool hidden);

@@ -6,6 +6,7 @@
 #include "qvcore/palettes/markpalettes.h"
 #include "qvcore/palettes/objectpalettes.h"
 #include "qvcore/palettes/stavepalette.h"
+#include "qvcore/palettes/symbolpalettes.h"
 #include "qvcore/palettes/trackpalette.h"
 #include "qvcore/palettes/toolpropertypalettes.h"
 
@@ -25,6 +26,8 @@ std::unique_ptr<IPalette> MakePalette(const std::string& layoutName) {
       {"PlayerPalette", [] { return std::make_unique<PlayerPalette>(); }},
       {"StavePalette", [] { return std::make_unique<StavePalette>(); }},
       {"TrackPalette", [] { return std::make_unique<TrackPalette>(); }},
+      {"SymbolPalette", [] { return std::make_unique<SymbolPalette>(); }},
+      {"GuitarTabPalette", [] { return std::make_unique<GuitarTabPalette>(); }},
   };
   const auto found = kMakers.find(layoutName);
   return found != kMakers.end() ? found->second() : nullptr;

@@ -444,8 +444,6 @@ std::map<int, std::string> MenuResourceItems() {
 // Commands other parts of the program are being given now; this table
 // empties as they arrive.
 const std::map<int, const char*> kBuiltElsewhere = {
-    {32924, "Bravura Glyphs (symbol palette)"},
-    {32936, "Bravura Noteheads (symbol palette)"},
 };
 
 // Items that stay greyed, and why.

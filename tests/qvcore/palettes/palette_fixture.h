@@ -50,7 +50,9 @@ class PreparedObjectTool final : public IMusicTool {
 
 class PaletteFixture : public PaneFixture {
  protected:
-  PaletteFixture() {
+  // With `listBoxes` the list palettes get fake list boxes.
+  explicit PaletteFixture(bool listBoxes = false) {
+    factory.makeListBoxes = listBoxes;
     context.crotchetDuration = 480;
     factory.CreateTopLevelWindow(*host, {0, 0, 800, 600});
     context.frameWindow = host;
