@@ -16,8 +16,8 @@ class DisplayTempo : public TypedDisplayObject<Tempo> {
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
   // Where the mark drawn at the position may ink: the symbol's whole em
   // (its note's stem reaches nearly three gaps above the position) joined
-  // with the mark's extents. Repainting less leaves a stub of the stem
-  // behind when the mark moves.
+  // with the mark's extents. Repainting less leaves the top of the old
+  // stem on the page when the mark moves.
   static geom::Rect<int> InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents);
   // Where a system holds the pointer's tick: the mark's extents, a gap
   // narrower each side, hanging from the system's top at the pointer's x.

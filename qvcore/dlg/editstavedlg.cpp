@@ -38,6 +38,15 @@ std::optional<bool> ChoiceOfCheckState(int state) {
   return std::nullopt;
 }
 
+void ExchangeOptionalCheck(IDialog& dialog, int id, std::optional<bool>& value, bool save) {
+  const DialogControl box(dialog, id);
+  if (save) {
+    value = ChoiceOfCheckState(box.GetCheckState());
+  } else {
+    box.SetCheckState(CheckStateOf(value));
+  }
+}
+
 AddStaveDlg::AddStaveDlg(data::AddStaveArgs* args, IQVCoreContext* context, std::shared_ptr<Stave> stave,
                          StaveLookup lookup, std::function<void()> editTitles)
     : Dialog(args),
@@ -71,12 +80,7 @@ void AddStaveDlg::ExchangeArgs(bool save, data::AddStaveArgs& args) {
   ExchangeCheck(kBrace, args.brace, save);
   ExchangeRadio(kCurlyBrace, args.braceTypeIndex, save);
   ExchangeCheck(kSelected, args.selected, save);
-  const DialogControl selectNotes(*this, kSelectNotes);
-  if (save) {
-    args.selectNotes = ChoiceOfCheckState(selectNotes.GetCheckState());
-  } else {
-    selectNotes.SetCheckState(CheckStateOf(args.selectNotes));
-  }
+  ExchangeOptionalCheck(*this, kSelectNotes, args.selectNotes, save);
   ExchangeNumber(kSpaceAbove, args.spaceAbove, save);
   ExchangeNumber(kSpaceBelow, args.spaceBelow, save);
   ExchangeNumber(kNotes, args.notes, save);

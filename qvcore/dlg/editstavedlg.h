@@ -73,6 +73,9 @@ class AddStaveDlg final : public Dialog<data::AddStaveArgs> {
 // else 1 or 0; and back, where any state but 0 and 1 is none.
 int CheckStateOf(const std::optional<bool>& value);
 std::optional<bool> ChoiceOfCheckState(int state);
+// Reads the three-state box `id` into the choice (save) or shows the choice
+// in it.
+void ExchangeOptionalCheck(IDialog& dialog, int id, std::optional<bool>& value, bool save);
 
 }  // namespace dlg
 }  // namespace qv

@@ -52,12 +52,7 @@ void EditTrackDlg::ExchangeArgs(bool save, EditTrackArgs& args) {
   ExchangeCheck(kEditable, args.editable, save);
   ExchangeCheck(kPrintable, args.printable, save);
   ExchangeCheck(kSelected, args.selected, save);
-  const DialogControl selectNotes(*this, kSelectNotes);
-  if (save) {
-    args.selectNotes = ChoiceOfCheckState(selectNotes.GetCheckState());
-  } else {
-    selectNotes.SetCheckState(CheckStateOf(args.selectNotes));
-  }
+  ExchangeOptionalCheck(*this, kSelectNotes, args.selectNotes, save);
   ExchangeNumber(kChannel, args.channel, save);
   ExchangeNumber(kPatch, args.patch, save);
   ExchangeNumber(kPitchOffset, args.pitchOffset, save);
