@@ -188,6 +188,57 @@ TEST_F(NoteEditorTest, OkWritesEveryChangedFieldBackAsOneUndoStep) {
   }
 }
 
+// The three boxes that act on what the note is joined to: a beamed grace
+// note loses its beam or its grace, each as one undo step, and Select
+// Attached selects its beam partner without changing the song.
+TEST_F(NoteEditorTest, DetachBeamGraceNoteAndSelectAttachedActOnABeamedGraceNote) {
+  const std::shared_ptr<Note> partner = AddNote(songCrotchet + crotchet / 2, 36, crotchet / 2);
+  note->SetDuration(crotchet / 2, 0);
+  const std::shared_ptr<Beam> beam = BeamNotes({note, partner});
+  note->SetGraceType(1);
+  env.song->StartNewOperation("Grace", 1);
+  struct Case {
+    const char* name;
+    int box;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"detach beam", D::kDetachBeam, [&] { EXPECT_EQ(note->GetBeam(), nullptr); }},
+      {"grace note", D::kGraceNote, [&] { EXPECT_EQ(note->GetGraceType(), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    EXPECT_TRUE(Edit([&c](FakeDialogPeer& p) {
+      EXPECT_TRUE(p.Control(c.box).enabled);
+      EXPECT_EQ(p.Control(D::kGraceNote).check, 1);
+      p.Click(c.box);
+      p.PressOk();
+    }));
+    c.check();
+    EXPECT_EQ(UndoName(), "Edit Note");
+    const std::vector<std::string> edited = DumpSong(*env.song);
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before) << "undo gives back the song";
+    env.song->Redo();
+    EXPECT_EQ(DumpSong(*env.song), edited) << "redo gives back the edit";
+    env.song->Undo();
+  }
+  // An OK places the beams of the selected notes afresh; the fixture's beam
+  // was placed by hand.
+  beam->AutoBeam();
+  const std::vector<std::string> before = DumpSong(*env.song);
+  Edit([](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(D::kSelectAttached).check, 0);
+    p.Click(D::kSelectAttached);
+    p.PressOk();
+  });
+  const ISelectList* selection = env.song->GetSelectList();
+  EXPECT_TRUE(selection->Contains(partner.get())) << "the beam partner is selected";
+  EXPECT_TRUE(selection->Contains(beam.get()));
+  EXPECT_EQ(DumpSong(*env.song), before) << "selecting changes no note";
+}
+
 TEST_F(NoteEditorTest, AnUnchangedOkChangesNothingEvenWhereTheDialogCannotShowTheValueExactly) {
   struct Case {
     const char* name;

@@ -358,6 +358,43 @@ TEST_F(FrameObjectCommandsTest, EditSelectedConfirmedUnchangedChangesNoNote) {
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+// The octave, letter, MIDI and drum fields show one pitch: a letter chosen
+// names a MIDI pitch and its drum, a drum chosen names its pitch back. The
+// beat field takes whole and relative positions and "[multiple]" only.
+TEST_F(FrameObjectCommandsTest, EditSelectedKeepsPitchMidiAndDrumInStepAndChecksTheBeatText) {
+  context.drumList.assign(128, "");
+  context.drumList[38] = "Acoustic Snare";
+  context.drumList[69] = "Cabasa";
+  env.song->GetSelectList()->AddObject(a);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  dialogs.Then(ES::kTemplateId, [](FakeDialogPeer& p) {
+    ComboChoices::Choose(p, ES::kOctave, "4");
+    ComboChoices::Choose(p, ES::kNote, "A");
+    EXPECT_EQ(SelectedItem(p, ES::kMidi), "69");
+    EXPECT_EQ(SelectedItem(p, ES::kDrum), "Cabasa");
+    EXPECT_FALSE(p.Control(ES::kDrum).enabled) << "drums are chosen for drum heads only";
+    p.Click(ES::kDrumHead);
+    ComboChoices::Choose(p, ES::kDrum, "Acoustic Snare");
+    EXPECT_EQ(SelectedItem(p, ES::kMidi), "38");
+    EXPECT_EQ(SelectedItem(p, ES::kOctave), "2");
+    EXPECT_EQ(SelectedItem(p, ES::kNote), "D");
+    for (const char* accepted : {"1:2", "+1:0:0", "[multiple]"}) {
+      p.Type(ES::kBeat, accepted);
+      EXPECT_EQ(p.Control(ES::kBeat).text, accepted);
+    }
+    const int beeps = p.beeps;
+    for (const std::string refused : {"1:2:3:4", "x"}) {
+      p.Type(ES::kBeat, refused);
+      EXPECT_NE(p.Control(ES::kBeat).text, refused);
+    }
+    EXPECT_EQ(p.beeps, beeps + 2) << "each refused text is a beep";
+    ExpectRefusedOnOk(p, {"an unfinished position", ES::kBeat, "1:", "Invalid beat value"});
+    p.PressCancel();
+  });
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
 TEST_F(FrameObjectCommandsTest, EditSelectedRefusesASelectionOnALockedTrack) {
   ScriptedMessageBox box{kAnswerOk};
   env.song->GetSelectList()->AddObject(a);

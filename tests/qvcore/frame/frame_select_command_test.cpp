@@ -145,6 +145,29 @@ TEST_F(FrameSelectCommandTest, EachCriterionSelectsExactlyTheNotesThatMeetIt) {
   }
 }
 
+TEST_F(FrameSelectCommandTest, AddingToTheSelectionKeepsWhatWasSelectedBefore) {
+  ASSERT_NE(song, nullptr);
+  const std::string secondTrack = song->GetTracks()[1]->GetTrackName();
+  const std::shared_ptr<Note> kept = NotesOf(*song).front();
+  ASSERT_NE(kept->GetTrack()->GetTrackName(), secondTrack);
+  for (const bool add : {false, true}) {
+    SCOPED_TRACE(add ? "added" : "replaced");
+    m_context.SetSelectArgs({});
+    song->GetSelectList()->ClearObjects();
+    song->GetSelectList()->AddObject(kept);
+    dialogs.Then(S::kTemplateId, [&](FakeDialogPeer& p) {
+      Choose(p, S::kTracks, secondTrack);
+      if (add) p.Click(S::kAddToSelection);
+      p.PressOk();
+    });
+    frame->OnCommand(cmd::kSelect);
+    std::set<const Note*> expected =
+        Expected([&](const Note& n) { return n.GetTrack() != nullptr && n.GetTrack()->GetTrackName() == secondTrack; });
+    if (add) expected.insert(kept.get());
+    EXPECT_EQ(Selected(), expected);
+  }
+}
+
 TEST_F(FrameSelectCommandTest, TheMidiValueAndThePitchFieldsFollowEachOther) {
   ASSERT_NE(song, nullptr);
   dialogs.Then(S::kTemplateId, [](FakeDialogPeer& p) {
