@@ -10,6 +10,7 @@
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/notebuilder.h"
 #include "qvcleancore/notes/pitch_limits.h"
+#include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -69,6 +70,19 @@ MidiFileSettings MidiFileReader::ReadSettings() {
   return settings;
 }
 
+std::uint64_t* MidiFileReader::CountOf(const char* kind) {
+  for (const auto& [name, count] : m_countSlots) {
+    if (name == kind) {
+      return count;
+    }
+  }
+  // Tallies of a map stay where they are as others are added.
+  std::uint64_t* count = &m_counts[kind];
+  m_countSlots[m_nextCountSlot] = {kind, count};
+  m_nextCountSlot = (m_nextCountSlot + 1) % m_countSlots.size();
+  return count;
+}
+
 LoadResult MidiFileReader::Failed(MidiFile* file) {
   if (file != nullptr) {
     file->Close();
@@ -85,8 +99,11 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     return Failed(nullptr);
   }
   // A new song has nothing to undo: recording every object filed would
-  // only cost time and memory.
+  // only cost time and memory. Nor is it anybody's song yet: its objects are
+  // announced by one publication of the list signals when the read gives a
+  // song, never one by one.
   const UndoSuspension noUndo(undoManager);
+  PublicationHold hold(notifier);
   const std::shared_ptr<IConfig> config = m_context->GetConfig();
   m_song = Song::Create(m_context, notifier, undoManager, *config, m_context->GetCrotchetDuration());
   m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
@@ -173,6 +190,7 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   }
   StaveList::Renumber(m_song->GetStaves());
   file.Close();
+  hold.End(true);
   return {m_song, m_counts, true};
 }
 

@@ -210,7 +210,11 @@ class MidiFileReader final : public io::IFileReader {
   void CopyFirstStaveKeySigsToKeptStaves(const MidiFileSettings& settings, const NoteListUse& use);
   void DeleteEmptyTracks(const NoteListUse& use);
   void DeleteEmptyStaves(const NoteListUse& use);
-  void AddCount(const char* kind, std::uint64_t amount = 1) { m_counts[kind] += amount; }
+  void AddCount(const char* kind, std::uint64_t amount = 1) { *CountOf(kind) += amount; }
+  // The tally of a kind. Counting runs once per event, so a kind's tally is
+  // found again by the address of the literal that names it, not by building
+  // its name for the lookup each time.
+  std::uint64_t* CountOf(const char* kind);
   void LogRepairs(const std::filesystem::path& path) const;
   void LogEventTally(const std::filesystem::path& path) const;
 
@@ -218,6 +222,9 @@ class MidiFileReader final : public io::IFileReader {
   std::string m_programTitle;
   std::unique_ptr<SharedFont> m_font;
   LoadCounts m_counts;
+  // The tallies of m_counts found last, by the literal naming their kind.
+  std::array<std::pair<const char*, std::uint64_t*>, 8> m_countSlots{};
+  std::size_t m_nextCountSlot = 0;
   // By track index of the chunk's set.
   std::array<AccidentalMemory, 16> m_pitchAccidentals{};
   std::shared_ptr<ISong> m_song;

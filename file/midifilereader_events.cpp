@@ -496,7 +496,7 @@ void MidiFileReader::ReadNoteEvent(TrackRead& read, std::uint8_t status, std::ui
   QV_LOG_TRACE("Note: totalTime={}, beatFactor={}, adjustedTime={}", read.totalTime, read.beatFactor, tick);
   const NoteBuildResult result =
       read.noteBuilder->AddNote(tick, key, spelled.step, value, read.channelPrograms[channel], channel, kind,
-                                trackIndex, accidental, &m_counts["Note"],
+                                trackIndex, accidental, CountOf("Note"),
                                 m_context->GetDisplayIni().allowDoubleDottedNotes == 1, 0, 0);
   switch (result.status) {
     case NoteBuildStatus::PitchOutOfRange:

@@ -368,9 +368,11 @@ void MidiFileReader::DeleteEmptyTracks(const NoteListUse& use) {
   for (const std::shared_ptr<Track>& track : empty) {
     doomed.insert(track.get());
   }
-  RemoveObjectsIf(m_song, [&doomed](const std::shared_ptr<MusicObjectBase>& object) {
-    return doomed.contains(object->GetTrack().get());
-  });
+  // The note list has nothing on these tracks: that is how they were found.
+  RemoveObjectsIf(
+      m_song,
+      [&doomed](const std::shared_ptr<MusicObjectBase>& object) { return doomed.contains(object->GetTrack().get()); },
+      NoteListWalk::Skip);
   bl::TrackListUtils::DeleteTracks(m_song->GetTracks(), empty);
 }
 
@@ -384,9 +386,11 @@ void MidiFileReader::DeleteEmptyStaves(const NoteListUse& use) {
   for (const std::shared_ptr<Stave>& stave : empty) {
     doomed.insert(stave.get());
   }
-  RemoveObjectsIf(m_song, [&doomed](const std::shared_ptr<MusicObjectBase>& object) {
-    return doomed.contains(object->GetStave().get());
-  });
+  // Nor on these staves.
+  RemoveObjectsIf(
+      m_song,
+      [&doomed](const std::shared_ptr<MusicObjectBase>& object) { return doomed.contains(object->GetStave().get()); },
+      NoteListWalk::Skip);
   for (const std::shared_ptr<Stave>& stave : empty) {
     m_keySigs.erase(m_keySigs.lower_bound({stave.get(), std::numeric_limits<Tick>::min()}),
                     m_keySigs.upper_bound({stave.get(), std::numeric_limits<Tick>::max()}));

@@ -260,12 +260,16 @@ std::shared_ptr<ISong> MergeObjects(std::shared_ptr<ISong> target, ISong* source
 }
 
 void RemoveObjectsIf(const std::shared_ptr<ISong>& song,
-                     const std::function<bool(const std::shared_ptr<MusicObjectBase>&)>& predicate) {
+                     const std::function<bool(const std::shared_ptr<MusicObjectBase>&)>& predicate,
+                     NoteListWalk notes) {
   if (!song || !predicate) {
     return;
   }
   for (ObjectList* list :
        {&song->GetNoteList(), &song->GetExtrasList(), &song->GetKeySigList(), &song->GetGlobalsList()}) {
+    if (notes == NoteListWalk::Skip && list == &song->GetNoteList()) {
+      continue;
+    }
     // Erased by node, so an object whose key went stale still leaves.
     std::vector<ObjectList::iterator> accepted;
     for (auto node = list->begin(); node != list->end(); ++node) {

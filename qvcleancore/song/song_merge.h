@@ -52,9 +52,12 @@ std::shared_ptr<ISong> MergeObjects(std::shared_ptr<ISong> target, ISong* source
 // from the texts every score object that the predicate accepts (called once
 // for each score object, in list order; other entries are skipped). Nothing
 // is published or recorded for undo and no id changes. Nothing for an empty
-// song or predicate.
+// song or predicate. A caller that knows the predicate accepts nothing of
+// the note list, the song's largest by far, passes Skip to leave it unwalked.
+enum class NoteListWalk { Include, Skip };
 void RemoveObjectsIf(const std::shared_ptr<ISong>& song,
-                     const std::function<bool(const std::shared_ptr<MusicObjectBase>&)>& predicate);
+                     const std::function<bool(const std::shared_ptr<MusicObjectBase>&)>& predicate,
+                     NoteListWalk notes = NoteListWalk::Include);
 
 // Publishes the signals TracksChanged and then StavesChanged when both the
 // song and the notifier are given; otherwise nothing.

@@ -1,11 +1,13 @@
 // Loading standard MIDI files: the header and chunk checks, the conversion
 // to ticks, and what each kind of event becomes.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/symbols/filter.h"
 #include "tests/file/midifilereader_fixture.h"
+#include "tests/support/recording_subscriber.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_folder.h"
 
@@ -261,6 +264,31 @@ TEST_F(MidiFileReaderTest, ControllerSevenAtTimeZeroSetsTheTrackVelocity) {
   }
   EXPECT_EQ(data, (std::vector<EventImpl::Data>{{7, 100}, {0, 5}}));
   EXPECT_EQ(Count(result, "ControlChange"), 3u);
+}
+
+// A file read is nobody's song yet: its objects are not announced one by
+// one, each list signal comes once when the read gives a song, and a read
+// that fails announces nothing.
+TEST_F(MidiFileReaderTest, AReadAnnouncesItsListsOnceAndNoObjectByItself) {
+  RecordingSubscriber subscriber(m_notifier);
+  for (const SignalType type : {SignalType::StavesChanged, SignalType::TracksChanged}) {
+    subscriber.WatchSignal(type);
+  }
+  const MidiBytes file =
+      SmfBytes(1, {TrackChunk({MetaText(0x03, "Conductor")}),
+                   TrackChunk({NoteEvents(0, 60), Message(0, 0xB0, 1, 64), NoteEvents(1, 62), NoteEvents(0, 64)}),
+                   TrackChunk({NoteEvents(2, 48), Message(0, 0xE0, 0x01, 0x40)})});
+  const LoadResult result = Load(file);
+  ASSERT_TRUE(Succeeded(result));
+  EXPECT_EQ(ObjectsOf<qv::Note>(SongOf(result)->GetNoteList()).size(), 4u);
+  EXPECT_THAT(subscriber.Actions(), ::testing::IsEmpty());
+  const std::vector<SignalType> signals = subscriber.Signals();
+  EXPECT_EQ(std::set<SignalType>(signals.begin(), signals.end()).size(), signals.size()) << "each signal once";
+
+  subscriber.Clear();
+  // A division of 0 has no length: the read is refused after its song was made.
+  ASSERT_FALSE(Succeeded(Load(SmfBytes(1, {TrackChunk({NoteEvents(0, 60)})}, 0))));
+  EXPECT_EQ(subscriber.Count(), 0u);
 }
 
 TEST_F(MidiFileReaderTest, ProgramPressureAndPitchWheelFollowTheirFilterFlags) {

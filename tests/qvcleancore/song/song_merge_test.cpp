@@ -369,6 +369,17 @@ TEST_F(SongMergeTest, RemovingObjectsTakesOutWhatThePredicateAcceptsSilently) {
 
   RemoveObjectsIf(m_target.song, [](const std::shared_ptr<MusicObjectBase>&) { return false; });
   EXPECT_EQ(listed(m_target.song->GetNoteList()), (Objects{keep1, keep2}));
+  int walked = 0;
+  const auto everything = [&walked](const std::shared_ptr<MusicObjectBase>&) {
+    ++walked;
+    return true;
+  };
+  RemoveObjectsIf(m_target.song, everything, NoteListWalk::Skip);
+  EXPECT_EQ(walked, 3) << "the key signature, the time signature and the text, not the notes";
+  EXPECT_EQ(listed(m_target.song->GetNoteList()), (Objects{keep1, keep2}));
+  EXPECT_TRUE(m_target.song->GetKeySigList().empty());
+  EXPECT_TRUE(m_target.song->GetGlobalsList().empty());
+  EXPECT_TRUE(m_target.song->GetTextList().empty());
   RemoveObjectsIf(nullptr, [](const std::shared_ptr<MusicObjectBase>&) { return true; });
 }
 
