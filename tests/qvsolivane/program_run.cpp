@@ -1,5 +1,8 @@
 #include "tests/qvsolivane/program_run.h"
 
+#include <wincodec.h>
+#include <wrl/client.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -170,6 +173,38 @@ Finished RunOnSettings(const fs::path& settings, const std::wstring& steps) {
 std::wstring PicturePath(const fs::path& folder, const std::string& name) {
   const char* output = std::getenv("QV_TEST_OUTPUT");
   return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();
+}
+
+Picture ReadPicture(const std::wstring& path) {
+  using Microsoft::WRL::ComPtr;
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  UINT width = 0;
+  UINT height = 0;
+  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) ||
+      FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) || FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom)) ||
+      FAILED(converter->GetSize(&width, &height))) {
+    return {};
+  }
+  Picture picture;
+  picture.pixels.resize(static_cast<std::size_t>(width) * height);
+  const UINT stride = width * 4;
+  if (FAILED(converter->CopyPixels(nullptr, stride, stride * height, reinterpret_cast<BYTE*>(picture.pixels.data())))) {
+    return {};
+  }
+  for (std::uint32_t& pixel : picture.pixels) {
+    pixel &= 0xFFFFFF;
+  }
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  return picture;
 }
 
 std::string EightCrotchets(int format, int firstKey, std::size_t count) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ std::array<std::wstring, N> PicturePaths(const std::filesystem::path& folder, co
   for (std::size_t i = 0; i < N; ++i) paths[i] = PicturePath(folder, prefix + "-" + steps[i] + ".png");
   return paths;
 }
+
+// A picture a run saved, read back: 0xRRGGBB pixels, row by row from the
+// top; empty (0 by 0) when the file cannot be read as an image.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Picture ReadPicture(const std::wstring& path);
 
 // A standard MIDI file of eight crotchets (or fewer) on MIDI channel 1
 // (division 96), climbing a C major scale from `firstKey`: in format 0, or

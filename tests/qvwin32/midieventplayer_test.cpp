@@ -23,14 +23,14 @@ using ::testing::ElementsAre;
 using test::ScriptedWinmm;
 using test::TempFolder;
 
-struct Published {
+struct PublishedEvent {
   EventType type;
   int first;
   int second;
-  friend bool operator==(const Published&, const Published&) = default;
+  friend bool operator==(const PublishedEvent&, const PublishedEvent&) = default;
 };
 
-MidiEventPublisher RecordInto(std::vector<Published>& published) {
+MidiEventPublisher RecordInto(std::vector<PublishedEvent>& published) {
   return [&published](EventType type, int first, int second) { published.push_back({type, first, second}); };
 }
 
@@ -99,13 +99,14 @@ TEST(MidiEventTraceTest, ASystemExclusiveBlockIsAHeadLineThenTenBytesALineAfterT
 }
 
 TEST(MidiEventTraceTest, TheTraceSinkPublishesAllButTheFourthReportAndSurvivesAFileItCannotOpen) {
-  std::vector<Published> published;
+  std::vector<PublishedEvent> published;
   TempFolder folder;
   auto sink = MakeFileMidiEventPlayer(RecordInto(published), folder / "no such folder" / "trace.txt");
   PublishEveryKind(*sink);
   EXPECT_EQ(sink->SendShortMessage(0, nullptr, 0x403C90, "x"), MMSYSERR_NOERROR);
-  EXPECT_THAT(published, ElementsAre(Published{EventType::RecordStart, 0, 0}, Published{EventType::PlayFinished, 11, 7},
-                                     Published{EventType::PlayTick, 480, -3}));
+  EXPECT_THAT(published,
+              ElementsAre(PublishedEvent{EventType::RecordStart, 0, 0}, PublishedEvent{EventType::PlayFinished, 11, 7},
+                          PublishedEvent{EventType::PlayTick, 480, -3}));
   EXPECT_FALSE(std::filesystem::exists(folder / "no such folder"));
   // Without a publisher nothing is published, and nothing fails.
   PublishEveryKind(*MakeFileMidiEventPlayer({}, folder / "t.txt"));
@@ -125,7 +126,7 @@ class WindowsSinkTest : public ::testing::Test {
 };
 
 TEST_F(WindowsSinkTest, ShortMessagesGoToTheDeviceWithSevenBitDataAndNonStatusBytesAreRefused) {
-  std::vector<Published> published;
+  std::vector<PublishedEvent> published;
   auto sink = MakeWindowsMidiEventPlayer(RecordInto(published));
   test::LogCapture log;
   EXPECT_EQ(sink->SendShortMessage(5, m_out->Get(), 0x7F3C90, "label"), MMSYSERR_NOERROR);
@@ -140,9 +141,10 @@ TEST_F(WindowsSinkTest, ShortMessagesGoToTheDeviceWithSevenBitDataAndNonStatusBy
   EXPECT_EQ(sink->SendShortMessage(5, m_out->Get(), 0x90, ""), static_cast<int>(MIDIERR_NOTREADY));
 
   PublishEveryKind(*sink);
-  EXPECT_THAT(published,
-              ElementsAre(Published{EventType::RecordStart, 0, 0}, Published{EventType::PlayFinished, 11, 7},
-                          Published{EventType::PlayTick, 480, -3}, Published{static_cast<EventType>(4), 0, 0}));
+  EXPECT_THAT(
+      published,
+      ElementsAre(PublishedEvent{EventType::RecordStart, 0, 0}, PublishedEvent{EventType::PlayFinished, 11, 7},
+                  PublishedEvent{EventType::PlayTick, 480, -3}, PublishedEvent{static_cast<EventType>(4), 0, 0}));
 }
 
 TEST_F(WindowsSinkTest, ABlockIsPreparedSentAndUnpreparedFromTheSinksOwnCopy) {
