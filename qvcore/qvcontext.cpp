@@ -22,6 +22,7 @@
 #include "qvcore/folder_manager.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/qvcontext_state_text.h"
 #include "qvcore/tools/imusictool.h"
 #include "qvcore/tools/musictoolmanager.h"
 #include "qvcore/settings_path_text.h"
@@ -38,41 +39,6 @@ constexpr const char* kBuildLabel = QV_VERSION_TEXT;
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
-
-namespace {
-constexpr std::array<const char*, 4> kTitlePositionNames{"Above", "Below", "Left", "Disabled"};
-}  // namespace
-
-std::string StaveTitlePositionName(int position) {
-  return position >= 0 && position < 4 ? kTitlePositionNames[static_cast<std::size_t>(position)] : "";
-}
-
-int StaveTitlePositionFromName(const std::string& name) {
-  for (std::size_t i = 0; i < kTitlePositionNames.size(); ++i) {
-    if (name == kTitlePositionNames[i]) {
-      return static_cast<int>(i);
-    }
-  }
-  return 3;
-}
-
-PrivateFontHandle::PrivateFontHandle(std::filesystem::path path,
-                                     std::function<void(const std::filesystem::path&)> remove)
-    : m_path(std::move(path)), m_remove(std::move(remove)) {}
-
-PrivateFontHandle::~PrivateFontHandle() {
-  if (m_remove) {
-    m_remove(m_path);
-  }
-}
-
-void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
-                            const std::function<void(const std::filesystem::path&)>& remove,
-                            std::vector<std::shared_ptr<PrivateFontHandle>>& handles) {
-  for (const auto& path : paths) {
-    handles.push_back(std::make_shared<PrivateFontHandle>(path, remove));
-  }
-}
 
 QVContext::QVContext(std::unique_ptr<graphics::ITextMeasurer> textMeasurer, std::unique_ptr<IClipboard> clipboard,
                      std::unique_ptr<IWindowFactory> windowFactory, ContextPlatform platform)

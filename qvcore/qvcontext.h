@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/private_font_handle.h"
 
 namespace qv {
 
@@ -84,40 +86,6 @@ struct ContextInitArgs {
   std::optional<bool> logToConsole;
   std::string logFile;
 };
-
-// A font added for this process; removed when the last copy goes.
-class PrivateFontHandle {
- public:
-  PrivateFontHandle(std::filesystem::path path, std::function<void(const std::filesystem::path&)> remove);
-  ~PrivateFontHandle();
-  PrivateFontHandle(const PrivateFontHandle&) = delete;
-  PrivateFontHandle& operator=(const PrivateFontHandle&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-  std::function<void(const std::filesystem::path&)> m_remove;
-};
-
-// One handle per path, appended in order.
-void MakePrivateFontHandles(const std::vector<std::filesystem::path>& paths,
-                            const std::function<void(const std::filesystem::path&)>& remove,
-                            std::vector<std::shared_ptr<PrivateFontHandle>>& handles);
-
-// The page size and margins in the state dump's form: "paperSizeAsUnitMM
-// (w, h) MmrginsAsUnitMM (l, t, r, b)" (the misspelt word belongs to it).
-std::string PageSetupText(const PageSetup& setup);
-// The layout's rulers in their text form, "(tick {}, {} y {}, {})", joined by
-// ", ".
-std::string LayoutToString(const Layout& layout);
-// Each entry "{name} {ticks}", joined by ", ".
-std::string NoteDurationNamesText(const NoteDurationNames& names);
-// Where stave titles stand: "Above", "Below", "Left", "Disabled" for 0 to 3,
-// empty for any other value; the reverse gives 3 for any other text.
-std::string StaveTitlePositionName(int position);
-int StaveTitlePositionFromName(const std::string& name);
-// The elements separated by the separator.
-std::string JoinStrings(const std::vector<std::string>& texts, const std::string& separator);
 
 class QVContext final : public IQVCoreContext {
  public:
@@ -341,6 +309,17 @@ class QVContext final : public IQVCoreContext {
   const std::vector<std::shared_ptr<PrivateFontHandle>>& GetPrivateFonts() const { return m_privateFonts; }
 
  private:
+  // The steps of Init, in their order.
+  void KeepServices(const ContextInitArgs& args);
+  void ReadSettingsFile(const ContextInitArgs& args);
+  void MakePageObjects();
+  void PrepareFoldersAndFonts();
+  void MakeFirstSong();
+  void ReadDisplaySettings();
+  void ReadUnitsAndDivisions();
+  void ReadPageAndTitles();
+  void LoadSupportListsAndRecording();
+  void SubscribeForRun();
   void OfferSettingsImport(io::FolderManager* folderManager, const std::filesystem::path& configFile);
   void QuarantineSettingsFile(const std::filesystem::path& path, const std::string& error);
   void SetupLogger(const std::string& logLevel, const std::string& debugLogLevel, std::optional<bool> logToConsole,
@@ -355,6 +334,13 @@ class QVContext final : public IQVCoreContext {
   void ReadTitlePosition();
   void Publish(PropertyId id, const std::string& value) const;
   IConfig& Store() const;
+  // The state dump's keys that read the context's own members, each with how
+  // its text is read (the records it holds have tables of their own).
+  struct OwnDumpField {
+    const char* key;
+    std::string (*read)(const QVContext&);
+  };
+  static std::span<const OwnDumpField> OwnDumpFields();
 
   ContextPlatform m_platform;
   std::shared_ptr<ISong> m_song;

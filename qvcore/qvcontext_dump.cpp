@@ -1,6 +1,7 @@
 // The context's state dump: every setting, mode, folder, colour, flag,
 // record and support list it holds, one text per key (what the JSON export
-// writes as its "context" object), and the text forms it uses.
+// writes as its "context" object). Each key stands in a table with how its
+// text is read.
 
 #include <fmt/format.h>
 
@@ -10,8 +11,8 @@
 #include "qvcleancore/values/accidental_names.h"
 #include "qvcleancore/values/key_sig_names.h"
 #include "qvcore/folder_manager.h"
-#include "qvcore/layout/ruler.h"
 #include "qvcore/qvcontext.h"
+#include "qvcore/qvcontext_state_text.h"
 #include "qvcore/settings_path_text.h"
 
 namespace qv {
@@ -20,377 +21,403 @@ namespace context_dump {
 
 constexpr const char* kUnknown = "<unknown>";
 
-std::string Name(int value, std::initializer_list<const char*> names) {
+// A key of a record's part of the dump and how its text is read.
+template <typename Record>
+struct Field {
+  const char* key;
+  std::string (*read)(const Record&);
+};
+
+// The names of the values, from 0; empty for a value without one.
+std::string Name(int value, std::span<const char* const> names) {
   if (value < 0 || static_cast<std::size_t>(value) >= names.size()) {
     return {};
   }
-  return *(names.begin() + value);
+  return names[static_cast<std::size_t>(value)];
 }
+
+constexpr const char* kPrintFlagNames[] = {"Nothing", "MidiData", "All"};
+constexpr const char* kEditModeNames[] = {"Null", "Current", "Selected"};
+constexpr const char* kSnapNames[] = {"Off", "On"};
+constexpr const char* kPlayerStatusNames[] = {"Playing", "Stopped"};
+constexpr const char* kNoteTypeNames[] = {
+    "HemiDemiSemiQuaver", "DemiSemiQuaver", "SemiQuaver", "Quaver", "Crotchet", "Minim",
+    "Semibreve",          "Breve",          "Invalid"};
+constexpr const char* kDotNames[] = {"None", "Single", "Double"};
+constexpr const char* kOrientationNames[] = {"Down", "Up"};
+constexpr const char* kAccentNames[] = {"Invalid",   "None",    "Staccato", "Staccatissimo",
+                                        "Martelato", "Marcato", "Tenuto"};
+constexpr const char* kHeadTypeNames[] = {"Invalid", "Normal",  "Drum",   "Diamond",      "Triangle", "Slash",
+                                          "Cross",   "CircleX", "Square", "TriangleDown", "Moon",     "Plus"};
+
+// A number as its digits; a text as it is.
+std::string Value(std::int64_t value) { return std::to_string(value); }
+std::string Value(std::string value) { return value; }
 
 std::string Flag(bool value) { return value ? "true" : "false"; }
 std::string TriState(const std::optional<bool>& value) { return value ? Flag(*value) : "nullopt"; }
 std::string Real(double value) { return fmt::format("{:f}", value); }
 std::string Path(const std::filesystem::path& path) { return PathToSettingText(path); }
 
-// Fills the map; a key given twice keeps its first value.
-class Dump {
- public:
-  void operator()(const std::string& key, std::string value) { m_map.emplace(key, std::move(value)); }
-  void operator()(const std::string& key, std::int64_t value) { m_map.emplace(key, std::to_string(value)); }
-  PropertyMap Take() { return std::move(m_map); }
-
- private:
-  PropertyMap m_map;
-};
-
-}  // namespace context_dump
-
-std::string JoinStrings(const std::vector<std::string>& texts, const std::string& separator) {
-  std::string joined;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) {
-      joined += separator;
-    }
-    joined += texts[i];
-  }
-  return joined;
+// A folder of the folder manager; empty without one.
+std::string Folder(const io::FolderManager* folders, std::filesystem::path (io::FolderManager::*get)() const) {
+  return folders != nullptr ? Path((folders->*get)()) : std::string();
 }
 
-std::string LayoutToString(const Layout& layout) {
-  std::vector<std::string> rulers;
-  for (const auto& ruler : layout.GetRulers()) {
-    if (ruler != nullptr) {
-      rulers.push_back(RulerText(*ruler));
-    }
-  }
-  return JoinStrings(rulers, ", ");
-}
-
-std::string PageSetupText(const PageSetup& setup) {
-  // The same text as the page size's.
-  PageSize size;
-  size.SetSize({setup.width, setup.height});
-  size.SetMargins({setup.leftMargin, setup.topMargin, setup.rightMargin, setup.bottomMargin});
-  return PageSizeText(size);
-}
-
-std::string NoteDurationNamesText(const NoteDurationNames& names) {
-  std::vector<std::string> entries;
-  for (const auto& entry : names) {
-    entries.push_back(fmt::format("{} {}", entry.name, entry.ticks));
-  }
-  return JoinStrings(entries, ", ");
-}
-
-PropertyMap QVContext::DumpState() const {
-  using namespace context_dump;
-  Dump d;
-  const auto name = [](int value, std::initializer_list<const char*> names) { return Name(value, names); };
-  // 1. Context state.
-  d("crotchetDuration", m_crotchetDuration);
-  d("currentPage", m_currentPage);
-  d("dragNotePlayDuration", m_dragNotePlayDuration);
-  d("printFlag", name(m_printFlag, {"Nothing", "MidiData", "All"}));
-  d("currentFontName", m_currentFont.faceName);
-  d("currentFontHeight", m_currentFont.height);
-  d("headWidth", m_headWidth);
-  d("editMode", name(static_cast<int>(m_editMode), {"Null", "Current", "Selected"}));
-  d("lineGap", m_lineGap);
-  d("widthFactor", m_widthFactor);
-  d("isBulkMoving", Flag(m_isBulkMoving));
-  d("doDivisionsMatchNote", Flag(m_doDivisionsMatchNote));
-  d("adjustNoteLengths", Flag(m_adjustNoteLengths));
-  d("titlePosition", StaveTitlePositionName(m_titlePosition));
-  d("repeatStaveTitlesEachPage", Flag(m_repeatStaveTitlesEachPage));
-  d("showFirstNCharsStaveTitleAfterPage1", m_shortStaveTitleLength.value_or(0));
-  d("disableWarning", Flag(m_disableWarning));
-  d("numFilesToDisplay", std::to_string(m_numFilesToDisplay));
-  d("songFileName", Path(m_songFileName));
-  d("quillotoneName", m_quillotoneName);
-  d("dragOnlySelectedNotes", Flag(m_dragOnlySelectedNotes));
-  d("snap", name(static_cast<int>(m_snap), {"Off", "On"}));
-  d("ticksPerDivision", m_ticksPerDivision);
-  d("playNoteWhenDragging", Flag(m_playNoteWhenDragging));
-  d("useTriplets", Flag(m_useTriplets));
-  d("divisionFactor", Real(m_divisionFactor));
-  d("playerStatus", name(static_cast<int>(m_playerStatus), {"Playing", "Stopped"}));
-  d("activeUnitsToQvUnits", Real(m_activeUnitsToQvUnits));
-
-  // 2. Folders.
-  const io::FolderManager* folders = m_folderManager;
-  const auto folder = [folders](std::filesystem::path (io::FolderManager::*get)() const) {
-    return folders != nullptr ? Path((folders->*get)()) : std::string();
-  };
-  d("folderManager_dataRootFolder", folder(&io::FolderManager::GetDataRootFolder));
-  d("folderManager_supportFolder", folder(&io::FolderManager::GetSupportFolder));
-  d("folderManager_userSupportFolder", folder(&io::FolderManager::GetUserSupportFolder));
-  d("folderManager_examplesFolder", folder(&io::FolderManager::GetExamplesFolder));
-  d("folderManager_templateFolder", folder(&io::FolderManager::GetTemplateFolder));
-  d("folderManager_helpFolder", folder(&io::FolderManager::GetHelpFolder));
-  d("folderManager_defaultTemplateFile", folder(&io::FolderManager::GetDefaultTemplateFile));
-  d("configFileName", Path(m_configFileName));
-  d("logFileName", Path(m_logFileName));
-  d("applicationFileName", folder(&io::FolderManager::GetApplicationFileName));
-
-  // 3. Song metadata.
-  d("songTitle", m_songTitle);
-  d("composer", m_composer);
-  d("userString1", m_userString1);
-  d("userString2", m_userString2);
-  d("userString3", m_userString3);
-  d("copyright", m_copyright);
-  d("activeUnitName", m_activeUnitName);
-
-  // 4. Context flags.
-  d("abortPrint", Flag(m_abortPrint));
-  d("isRedrawing", Flag(m_isRedrawing));
-  d("useSavedLocaction", Flag(m_useSavedLocaction));
-  d("zoomIncrement", m_zoomIncrement);
-
-  // 5. Colours.
-  static constexpr std::array<const char*, 8> kColourKeys{
-      "pageColour",          "marginColour",        "handleColour",  "highlightColour",
-      "rulerDivisionColour", "rulerTripletColour", "rulerBarColour", "rulerMarkerColour"};
-  for (std::size_t i = 0; i < kColourKeys.size(); ++i) {
-    d(kColourKeys[i], std::to_string(m_colours[i]));
-  }
-
-  // 6. Preferences.
-  const data::PreferencesArgs& p = m_preferences;
-  d("preferences_unitTypeIndex", p.unitTypeIndex);
-  d("preferences_patchTypeIndex", p.patchTypeIndex);
-  d("preferences_languageIndex", p.languageIndex);
-  d("preferences_audibleDrag", Flag(p.audibleDrag));
-  d("preferences_snap", Flag(p.snap));
-  d("preferences_showWarnings", Flag(p.showWarnings));
-  d("preferences_useSavedLoc", Flag(p.useSavedLoc));
-  d("preferences_printBlack", Flag(p.printBlack));
-  d("preferences_trackPlayer", Flag(p.trackPlayer));
-  d("preferences_showRecord", Flag(p.showRecord));
-  d("preferences_mruCount", p.mruCount);
-  d("preferences_maxUndoListSize", p.maxUndoListSize);
-  d("preferences_selectTemplateForNewFile", Flag(p.selectTemplateForNewFile));
-  d("preferences_useMidiForDisplay", Flag(p.useMidiForDisplay));
-
-  // 7. Selection filter.
-  d("selectFilter_lowBeat", m_selectArgs.lowBeat);
-  d("selectFilter_highBeat", m_selectArgs.highBeat);
-  d("selectFilter_addToExistingSelection", Flag(m_selectArgs.addToExistingSelection));
-
-  // 8. Edit-selected record.
-  const dlg::EditSelectedArgs& e = m_editSelectedArgs;
-  d("editSelected_beatValue", e.beatValue);
-  d("editSelected_detachBeam", Flag(e.detachBeam));
-  d("editSelected_velocity", e.velocity);
-  d("editSelected_channel", e.channel);
-  d("editSelected_octave", e.octave);
-  d("editSelected_midiPitch", e.midiPitch);
-  d("editSelected_accidentIndex", e.accidentIndex);
-  d("editSelected_selectAttached", Flag(e.selectAttached));
-  d("editSelected_isStemDown", TriState(e.isStemDown));
-  d("editSelected_isHeadFlipped", TriState(e.isHeadFlipped));
-  d("editSelected_isAccent", Flag(e.isAccent));
-  d("editSelected_isDrumNote", TriState(e.isDrumNote));
-  d("editSelected_isTriplet", TriState(e.isTriplet));
-  d("editSelected_isGraceNote", TriState(e.isGraceNote));
-  d("editSelected_track", e.track);
-  d("editSelected_trackHasChanged", Flag(e.trackHasChanged));
-  d("editSelected_stave", e.stave);
-  d("editSelected_staveHasChanged", Flag(e.staveHasChanged));
-  d("editSelected_patch", e.patch);
-  d("editSelected_pitch", e.pitch);
-  d("editSelected_type", e.type);
-  d("editSelected_accent", e.accent);
-
-  // 9. Page objects.
-  d("pageDetails", m_pageDetails != nullptr ? PageDetailsToString(*m_pageDetails) : std::string());
-  d("layout", m_layout != nullptr ? LayoutToString(*m_layout) : std::string());
-
-  // 10 and 12. Control flags.
-  if (m_controlFlags != nullptr) {
-    const ControlFlags& f = *m_controlFlags;
-    d("flags_showNotesWhileRecording", Flag(f.showNotesWhileRecording));
-    d("flags_showPlayPosition", Flag(f.showPlayPosition));
-    d("flags_showBarBeatTick", Flag(f.showBarBeatTick));
-    d("flags_oneBasedPatches", Flag(f.oneBasedPatches));
-    d("flags_oneBasedChannels", Flag(f.oneBasedChannels));
-    d("flags_displayMidiMode", Flag(f.displayMidiMode));
-    d("flags_passThrough", Flag(f.passThrough));
-    d("flags_allMidiOutput", Flag(f.allMidiOutput));
-    d("flags_useDodgyChannelFix", Flag(f.useDodgyChannelFix));
-    d("flags_usePresetChannel", Flag(f.usePresetChannel));
-    d("flags_passThroughDevice", std::to_string(f.passThroughDevice));
-    d("flags_playerDevice", std::to_string(f.playerDevice));
-    d("flags_recorderDevice", std::to_string(f.recorderDevice));
-    d("flags_metronomeDevice", std::to_string(f.metronomeDevice));
-    d("flags_notePlayerDevice", std::to_string(f.notePlayerDevice));
-    d("flags_useHexForMidiEvents", Flag(f.useHexForMidiEvents));
-    d("flags_channel", f.channel);
-    d("flags_playEmptyTracks", Flag(f.playEmptyTracks));
-    d("flags_writeVelocityChanges", Flag(f.writeVelocityChanges));
-    d("flags_defaultClef", ClefTypeName(static_cast<ClefType>(f.defaultClef)));
-    d("flags_useMidiForNoteComparison", Flag(f.useMidiForNoteComparison));
-    d("flags_cheat", Flag(f.cheat));
-    d("flags_useVariableVelocity", Flag(f.useVariableVelocity));
-    d("flags_useTemplates", Flag(f.useTemplates));
-    d("flags_verticalLineFix", Flag(f.verticalLineFix));
-    d("flags_speedRecord", Flag(f.speedRecord));
-    d("flags_showLeftDropOnRepeatMarkers", Flag(f.showLeftDropOnRepeatMarkers));
-    d("flags_useMetaOutputForScreen", Flag(f.useMetaOutputForScreen));
-    d("flags_selectBeamEnds", Flag(f.selectBeamEnds));
-    d("flags_showObjectExtents", f.showObjectExtents);
-    d("flags_showPickExtents", Flag(f.showPickExtents));
-    d("flags_setDeletedMarkerToZero", f.setDeletedMarkerToZero);
-    d("flags_nMetaFilePageSizeX", f.nMetaFilePageSizeX);
-    d("flags_nMetaFilePageSizeY", f.nMetaFilePageSizeY);
-    d("flags_nMetaFileSizeMethod", f.nMetaFileSizeMethod);
-    d("flags_nMetaFilePageSizeXMM", f.nMetaFilePageSizeXMM);
-    d("flags_nMetaFilePageSizeYMM", f.nMetaFilePageSizeYMM);
-    d("flags_justifyLastSystem", Flag(f.justifyLastSystem));
-    d("flags_clipRulers", Flag(f.clipRulers));
-    d("flags_resizeRulers", Flag(f.resizeRulers));
-    d("flags_useDoubleSharpSymbol", Flag(f.useDoubleSharpSymbol));
-    d("flags_allColoursToBlack", Flag(f.allColoursToBlack));
-    d("flags_showTransposeWarning", Flag(f.showTransposeWarning));
-    d("flags_doNotSaveConfig", Flag(f.doNotSaveConfig));
-    d("flags_pickArea", f.pickArea);
-    d("flags_mouseMoveTolerance", f.mouseMoveTolerance);
-    d("flags_tieTolerance", f.tieTolerance);
-    d("flags_defaultTempo", f.defaultTempo);
-    d("flags_defaultNumerator", f.defaultNumerator);
-    d("flags_defaultDenominator", f.defaultDenominator);
-    d("flags_defaultKeySig", KeySigTypeName(f.defaultKeySig));
-    d("flags_musicFontName", f.musicFontName);
-    d("flags_rightButtonSetPointer", Flag(f.rightButtonSetPointer));
-    d("flags_showUndoTrim", Flag(f.showUndoTrim));
-    d("flags_maxNumPages", f.maxNumPages);
-    d("flags_drumMode", Flag(f.drumMode));
-    d("flags_playAutoRepeat", Flag(f.GetPlayAutoRepeat()));
-    d("flags_controlPlayer", std::to_string(static_cast<std::uint32_t>(f.controlPlayer)));
-    d("flags_metronomeMode", f.metronomeMode);
-    d("flags_verboseLevel", f.verboseLevel);
-    d("flags_defaultTrackVelocity", f.defaultTrackVelocity);
-    d("flags_defaultNoteVelocity", f.defaultNoteVelocity);
-    d("flags_roundNote", f.roundNote);
-    d("flags_drumHead", SymbolUpperName(f.drumHead));
-    d("flags_breveHead", SymbolUpperName(f.breveHead));
-    d("flags_semiBreveHead", SymbolUpperName(f.semiBreveHead));
-    d("flags_minimHead", SymbolUpperName(f.minimHead));
-    d("flags_crotchetHead", SymbolUpperName(f.crotchetHead));
-    d("flags_showTab", f.showTab);
-    d("flags_staveDefaultDistance", f.staveDefaultDistance);
-    d("flags_staveFactor", f.staveFactor);
-    d("flags_usePatchCaches", f.usePatchCaches);
-    d("flags_patchBank", f.patchBank);
-    d("flags_drumPatchBank", f.drumPatchBank);
-    d("flags_drumPatch", std::to_string(static_cast<std::uint32_t>(f.drumPatch)));
-    d("flags_writeMidiTime1", f.writeMidiTime1);
-    d("flags_writeMidiTime2", f.writeMidiTime2);
-  }
-
-  // 11. Two more folders.
-  d("foldermanager_documentsFolder", folder(&io::FolderManager::GetDocumentsFolder));
-  d("foldermanager_songFolder", folder(&io::FolderManager::GetSongFolder));
-
-  // 13. Display settings.
-  const DisplayIni& i = m_displayIni;
-  d("displayIni_allowDoubleDottedNotes", i.allowDoubleDottedNotes);
-  d("displayIni_crescendoLineThickness", i.crescendoLineThickness);
-  d("displayIni_diminuendoLineThickness", i.diminuendoLineThickness);
-  d("displayIni_pedalRegionLineThickness", i.pedalRegionLineThickness);
-  d("displayIni_octaveRegionLineThickness", i.octaveRegionLineThickness);
-  d("displayIni_repeatRegionLineThickness", i.repeatRegionLineThickness);
-  d("displayIni_repeatContinueLineThickness", i.repeatContinueLineThickness);
-  d("displayIni_octaveRegionUse8va", i.octaveRegionUse8va);
-  d("displayIni_crescendoGap", i.crescendoGap);
-  d("displayIni_diminuendoGap", i.diminuendoGap);
-  d("displayIni_minimumZoom", i.minimumZoom);
-  d("displayIni_maximumZoom", i.maximumZoom);
-  d("displayIni_squareTripletLineThickness", i.squareTripletLineThickness);
-  d("displayIni_barLineThickness", i.barLineThickness);
-  d("displayIni_staveLineThickness", i.staveLineThickness);
-  d("displayIni_ledgerLineThickness", i.ledgerLineThickness);
-  d("displayIni_stemLineThickness", i.stemLineThickness);
-  d("displayIni_spaceAfterBarLine", i.spaceAfterBarLine);
-  d("displayIni_spaceBeforeBarLine", i.spaceBeforeBarLine);
-  d("displayIni_defaultBeamExtension", i.defaultBeamExtension);
-  d("displayIni_minBeamExtension", i.minBeamExtension);
-  d("displayIni_maxBeamExtension", i.maxBeamExtension);
-  d("displayIni_curveAccuracy", i.curveAccuracy);
-  d("displayIni_minimumRegionSpan", i.minimumRegionSpan);
-  d("displayIni_midiEvents", i.midiEvents);
-  d("displayIni_layoutMarks", i.layoutMarks);
-  d("displayIni_useSquareTriplets", i.useSquareTriplets);
-  d("displayIni_cancelKeySignatures", i.cancelKeySignatures);
-  d("displayIni_useOldFonts", Flag(i.useOldFonts));
-  d("displayIni_showTabBodies", TriState(i.showTabBodies));
-
-  // 14. Add-stave record.
-  const data::AddStaveArgs& a = m_addStaveArgs;
-  d("addStave_staveTitle", a.staveTitle);
-  d("addStave_clefTypeIndex", a.clefTypeIndex);
-  d("addStave_visible", Flag(a.visible));
-  d("addStave_printable", Flag(a.printable));
-  d("addStave_hideClef", Flag(a.hideClef));
-  d("addStave_hideLines", Flag(a.hideLines));
-  d("addStave_join", Flag(a.join));
-  d("addStave_brace", Flag(a.brace));
-  d("addStave_braceTypeIndex", a.braceTypeIndex);
-  d("addStave_selected", Flag(a.selected));
-  d("addStave_selectNotes", TriState(a.selectNotes));
-  d("addStave_spaceAbove", a.spaceAbove);
-  d("addStave_spaceBelow", a.spaceBelow);
-  d("addStave_notes", a.notes);
-
-  // 15. Current tool.
-  if (m_currentToolProperties != nullptr) {
-    const CurrentToolProperties& t = *m_currentToolProperties;
-    d("currentTool_noteType", name(t.noteType, {"HemiDemiSemiQuaver", "DemiSemiQuaver", "SemiQuaver", "Quaver",
-                                                "Crotchet", "Minim", "Semibreve", "Breve", "Invalid"}));
-    d("currentTool_dot", name(t.dot, {"None", "Single", "Double"}));
-    d("currentTool_orientation", name(t.orientation, {"Down", "Up"}));
-    d("currentTool_accent",
-      name(t.accent, {"Invalid", "None", "Staccato", "Staccatissimo", "Martelato", "Marcato", "Tenuto"}));
-    d("currentTool_accidental", AccidentalName(static_cast<Accidental>(t.accidental)));
-    d("currentTool_headType", name(t.headType, {"Invalid", "Normal", "Drum", "Diamond", "Triangle", "Slash", "Cross",
-                                                "CircleX", "Square", "TriangleDown", "Moon", "Plus"}));
-    d("currentTool_timeSig", TimeSigValueText(t.timeSig));
-  }
-
-  // 16. The rest.
-  d("staveFontHeight", m_font.height);
-  d("page", PageSetupText(m_pageSetup));
-  d("currentGuitarTab", m_currentGuitarTab != nullptr ? m_currentGuitarTab->Dump() : kUnknown);
-  d("currentSymbol", m_currentSymbol != nullptr ? SymbolDefinitionText(*m_currentSymbol) : kUnknown);
-  d("drumList", JoinStrings(m_drumList, ", "));
-  d("patchList", JoinStrings(m_patchList, ", "));
-  std::vector<std::string> recordPatches;
-  for (const std::int32_t entry : m_recordPatchList) {
-    recordPatches.push_back(std::to_string(entry));
-  }
-  d("recordPatchList", JoinStrings(recordPatches, ", "));
-  d("noteNames", m_noteNames != nullptr ? NoteDurationNamesText(*m_noteNames) : kUnknown);
+std::string RecordPatchesText(const IQVContext::RecordPatchList& patches) {
   std::vector<std::string> texts;
-  for (const auto& symbol : m_symbols) {
+  for (const std::int32_t entry : patches) {
+    texts.push_back(std::to_string(entry));
+  }
+  return JoinStrings(texts, ", ");
+}
+
+std::string SymbolsText(const IQVContext::SymbolList& symbols) {
+  std::vector<std::string> texts;
+  for (const auto& symbol : symbols) {
     if (symbol != nullptr) {
       texts.push_back(SymbolDefinitionText(*symbol));
     }
   }
-  d("symbols", JoinStrings(texts, ", "));
-  texts.clear();
-  for (const auto& tab : m_guitarTabs) {
+  return JoinStrings(texts, ", ");
+}
+
+std::string GuitarTabsText(const IQVContext::GuitarTabList& tabs) {
+  std::vector<std::string> texts;
+  for (const auto& tab : tabs) {
     if (tab != nullptr) {
       texts.push_back(tab->Dump());
     }
   }
-  d("guitarTabs", JoinStrings(texts, ", "));
-  d("tabFontName", m_tabFont.faceName);
-  d("tabFontHeight", m_tabFont.height);
-  d("defaultFontName", m_defaultFont.faceName);
-  d("defaultFontHeight", m_defaultFont.height);
-  d("controlList", JoinStrings(m_controlList, ", "));
-  d("recordBuffer", RecordBufferSettingsText(m_recordBuffer));
-  return d.Take();
+  return JoinStrings(texts, ", ");
+}
+
+// The preferences.
+constexpr Field<data::PreferencesArgs> kPreferenceFields[] = {
+    {"preferences_unitTypeIndex", [](const data::PreferencesArgs& r) { return Value(r.unitTypeIndex); }},
+    {"preferences_patchTypeIndex", [](const data::PreferencesArgs& r) { return Value(r.patchTypeIndex); }},
+    {"preferences_languageIndex", [](const data::PreferencesArgs& r) { return Value(r.languageIndex); }},
+    {"preferences_audibleDrag", [](const data::PreferencesArgs& r) { return Flag(r.audibleDrag); }},
+    {"preferences_snap", [](const data::PreferencesArgs& r) { return Flag(r.snap); }},
+    {"preferences_showWarnings", [](const data::PreferencesArgs& r) { return Flag(r.showWarnings); }},
+    {"preferences_useSavedLoc", [](const data::PreferencesArgs& r) { return Flag(r.useSavedLoc); }},
+    {"preferences_printBlack", [](const data::PreferencesArgs& r) { return Flag(r.printBlack); }},
+    {"preferences_trackPlayer", [](const data::PreferencesArgs& r) { return Flag(r.trackPlayer); }},
+    {"preferences_showRecord", [](const data::PreferencesArgs& r) { return Flag(r.showRecord); }},
+    {"preferences_mruCount", [](const data::PreferencesArgs& r) { return Value(r.mruCount); }},
+    {"preferences_maxUndoListSize", [](const data::PreferencesArgs& r) { return Value(r.maxUndoListSize); }},
+    {"preferences_selectTemplateForNewFile",
+     [](const data::PreferencesArgs& r) { return Flag(r.selectTemplateForNewFile); }},
+    {"preferences_useMidiForDisplay", [](const data::PreferencesArgs& r) { return Flag(r.useMidiForDisplay); }},
+};
+
+// The selection filter.
+constexpr Field<dlg::SelectArgs> kSelectFilterFields[] = {
+    {"selectFilter_lowBeat", [](const dlg::SelectArgs& r) { return Value(r.lowBeat); }},
+    {"selectFilter_highBeat", [](const dlg::SelectArgs& r) { return Value(r.highBeat); }},
+    {"selectFilter_addToExistingSelection", [](const dlg::SelectArgs& r) { return Flag(r.addToExistingSelection); }},
+};
+
+// The edit-selected record.
+constexpr Field<dlg::EditSelectedArgs> kEditSelectedFields[] = {
+    {"editSelected_beatValue", [](const dlg::EditSelectedArgs& r) { return Value(r.beatValue); }},
+    {"editSelected_detachBeam", [](const dlg::EditSelectedArgs& r) { return Flag(r.detachBeam); }},
+    {"editSelected_velocity", [](const dlg::EditSelectedArgs& r) { return Value(r.velocity); }},
+    {"editSelected_channel", [](const dlg::EditSelectedArgs& r) { return Value(r.channel); }},
+    {"editSelected_octave", [](const dlg::EditSelectedArgs& r) { return Value(r.octave); }},
+    {"editSelected_midiPitch", [](const dlg::EditSelectedArgs& r) { return Value(r.midiPitch); }},
+    {"editSelected_accidentIndex", [](const dlg::EditSelectedArgs& r) { return Value(r.accidentIndex); }},
+    {"editSelected_selectAttached", [](const dlg::EditSelectedArgs& r) { return Flag(r.selectAttached); }},
+    {"editSelected_isStemDown", [](const dlg::EditSelectedArgs& r) { return TriState(r.isStemDown); }},
+    {"editSelected_isHeadFlipped", [](const dlg::EditSelectedArgs& r) { return TriState(r.isHeadFlipped); }},
+    {"editSelected_isAccent", [](const dlg::EditSelectedArgs& r) { return Flag(r.isAccent); }},
+    {"editSelected_isDrumNote", [](const dlg::EditSelectedArgs& r) { return TriState(r.isDrumNote); }},
+    {"editSelected_isTriplet", [](const dlg::EditSelectedArgs& r) { return TriState(r.isTriplet); }},
+    {"editSelected_isGraceNote", [](const dlg::EditSelectedArgs& r) { return TriState(r.isGraceNote); }},
+    {"editSelected_track", [](const dlg::EditSelectedArgs& r) { return Value(r.track); }},
+    {"editSelected_trackHasChanged", [](const dlg::EditSelectedArgs& r) { return Flag(r.trackHasChanged); }},
+    {"editSelected_stave", [](const dlg::EditSelectedArgs& r) { return Value(r.stave); }},
+    {"editSelected_staveHasChanged", [](const dlg::EditSelectedArgs& r) { return Flag(r.staveHasChanged); }},
+    {"editSelected_patch", [](const dlg::EditSelectedArgs& r) { return Value(r.patch); }},
+    {"editSelected_pitch", [](const dlg::EditSelectedArgs& r) { return Value(r.pitch); }},
+    {"editSelected_type", [](const dlg::EditSelectedArgs& r) { return Value(r.type); }},
+    {"editSelected_accent", [](const dlg::EditSelectedArgs& r) { return Value(r.accent); }},
+};
+
+// The control flags; none without them.
+constexpr Field<ControlFlags> kControlFlagFields[] = {
+    {"flags_showNotesWhileRecording", [](const ControlFlags& r) { return Flag(r.showNotesWhileRecording); }},
+    {"flags_showPlayPosition", [](const ControlFlags& r) { return Flag(r.showPlayPosition); }},
+    {"flags_showBarBeatTick", [](const ControlFlags& r) { return Flag(r.showBarBeatTick); }},
+    {"flags_oneBasedPatches", [](const ControlFlags& r) { return Flag(r.oneBasedPatches); }},
+    {"flags_oneBasedChannels", [](const ControlFlags& r) { return Flag(r.oneBasedChannels); }},
+    {"flags_displayMidiMode", [](const ControlFlags& r) { return Flag(r.displayMidiMode); }},
+    {"flags_passThrough", [](const ControlFlags& r) { return Flag(r.passThrough); }},
+    {"flags_allMidiOutput", [](const ControlFlags& r) { return Flag(r.allMidiOutput); }},
+    {"flags_useDodgyChannelFix", [](const ControlFlags& r) { return Flag(r.useDodgyChannelFix); }},
+    {"flags_usePresetChannel", [](const ControlFlags& r) { return Flag(r.usePresetChannel); }},
+    {"flags_passThroughDevice", [](const ControlFlags& r) { return std::to_string(r.passThroughDevice); }},
+    {"flags_playerDevice", [](const ControlFlags& r) { return std::to_string(r.playerDevice); }},
+    {"flags_recorderDevice", [](const ControlFlags& r) { return std::to_string(r.recorderDevice); }},
+    {"flags_metronomeDevice", [](const ControlFlags& r) { return std::to_string(r.metronomeDevice); }},
+    {"flags_notePlayerDevice", [](const ControlFlags& r) { return std::to_string(r.notePlayerDevice); }},
+    {"flags_useHexForMidiEvents", [](const ControlFlags& r) { return Flag(r.useHexForMidiEvents); }},
+    {"flags_channel", [](const ControlFlags& r) { return Value(r.channel); }},
+    {"flags_playEmptyTracks", [](const ControlFlags& r) { return Flag(r.playEmptyTracks); }},
+    {"flags_writeVelocityChanges", [](const ControlFlags& r) { return Flag(r.writeVelocityChanges); }},
+    {"flags_defaultClef", [](const ControlFlags& r) { return ClefTypeName(static_cast<ClefType>(r.defaultClef)); }},
+    {"flags_useMidiForNoteComparison", [](const ControlFlags& r) { return Flag(r.useMidiForNoteComparison); }},
+    {"flags_cheat", [](const ControlFlags& r) { return Flag(r.cheat); }},
+    {"flags_useVariableVelocity", [](const ControlFlags& r) { return Flag(r.useVariableVelocity); }},
+    {"flags_useTemplates", [](const ControlFlags& r) { return Flag(r.useTemplates); }},
+    {"flags_verticalLineFix", [](const ControlFlags& r) { return Flag(r.verticalLineFix); }},
+    {"flags_speedRecord", [](const ControlFlags& r) { return Flag(r.speedRecord); }},
+    {"flags_showLeftDropOnRepeatMarkers", [](const ControlFlags& r) { return Flag(r.showLeftDropOnRepeatMarkers); }},
+    {"flags_useMetaOutputForScreen", [](const ControlFlags& r) { return Flag(r.useMetaOutputForScreen); }},
+    {"flags_selectBeamEnds", [](const ControlFlags& r) { return Flag(r.selectBeamEnds); }},
+    {"flags_showObjectExtents", [](const ControlFlags& r) { return Value(r.showObjectExtents); }},
+    {"flags_showPickExtents", [](const ControlFlags& r) { return Flag(r.showPickExtents); }},
+    {"flags_setDeletedMarkerToZero", [](const ControlFlags& r) { return Value(r.setDeletedMarkerToZero); }},
+    {"flags_nMetaFilePageSizeX", [](const ControlFlags& r) { return Value(r.nMetaFilePageSizeX); }},
+    {"flags_nMetaFilePageSizeY", [](const ControlFlags& r) { return Value(r.nMetaFilePageSizeY); }},
+    {"flags_nMetaFileSizeMethod", [](const ControlFlags& r) { return Value(r.nMetaFileSizeMethod); }},
+    {"flags_nMetaFilePageSizeXMM", [](const ControlFlags& r) { return Value(r.nMetaFilePageSizeXMM); }},
+    {"flags_nMetaFilePageSizeYMM", [](const ControlFlags& r) { return Value(r.nMetaFilePageSizeYMM); }},
+    {"flags_justifyLastSystem", [](const ControlFlags& r) { return Flag(r.justifyLastSystem); }},
+    {"flags_clipRulers", [](const ControlFlags& r) { return Flag(r.clipRulers); }},
+    {"flags_resizeRulers", [](const ControlFlags& r) { return Flag(r.resizeRulers); }},
+    {"flags_useDoubleSharpSymbol", [](const ControlFlags& r) { return Flag(r.useDoubleSharpSymbol); }},
+    {"flags_allColoursToBlack", [](const ControlFlags& r) { return Flag(r.allColoursToBlack); }},
+    {"flags_showTransposeWarning", [](const ControlFlags& r) { return Flag(r.showTransposeWarning); }},
+    {"flags_doNotSaveConfig", [](const ControlFlags& r) { return Flag(r.doNotSaveConfig); }},
+    {"flags_pickArea", [](const ControlFlags& r) { return Value(r.pickArea); }},
+    {"flags_mouseMoveTolerance", [](const ControlFlags& r) { return Value(r.mouseMoveTolerance); }},
+    {"flags_tieTolerance", [](const ControlFlags& r) { return Value(r.tieTolerance); }},
+    {"flags_defaultTempo", [](const ControlFlags& r) { return Value(r.defaultTempo); }},
+    {"flags_defaultNumerator", [](const ControlFlags& r) { return Value(r.defaultNumerator); }},
+    {"flags_defaultDenominator", [](const ControlFlags& r) { return Value(r.defaultDenominator); }},
+    {"flags_defaultKeySig", [](const ControlFlags& r) { return KeySigTypeName(r.defaultKeySig); }},
+    {"flags_musicFontName", [](const ControlFlags& r) { return Value(r.musicFontName); }},
+    {"flags_rightButtonSetPointer", [](const ControlFlags& r) { return Flag(r.rightButtonSetPointer); }},
+    {"flags_showUndoTrim", [](const ControlFlags& r) { return Flag(r.showUndoTrim); }},
+    {"flags_maxNumPages", [](const ControlFlags& r) { return Value(r.maxNumPages); }},
+    {"flags_drumMode", [](const ControlFlags& r) { return Flag(r.drumMode); }},
+    {"flags_playAutoRepeat", [](const ControlFlags& r) { return Flag(r.GetPlayAutoRepeat()); }},
+    {"flags_controlPlayer",
+     [](const ControlFlags& r) { return std::to_string(static_cast<std::uint32_t>(r.controlPlayer)); }},
+    {"flags_metronomeMode", [](const ControlFlags& r) { return Value(r.metronomeMode); }},
+    {"flags_verboseLevel", [](const ControlFlags& r) { return Value(r.verboseLevel); }},
+    {"flags_defaultTrackVelocity", [](const ControlFlags& r) { return Value(r.defaultTrackVelocity); }},
+    {"flags_defaultNoteVelocity", [](const ControlFlags& r) { return Value(r.defaultNoteVelocity); }},
+    {"flags_roundNote", [](const ControlFlags& r) { return Value(r.roundNote); }},
+    {"flags_drumHead", [](const ControlFlags& r) { return SymbolUpperName(r.drumHead); }},
+    {"flags_breveHead", [](const ControlFlags& r) { return SymbolUpperName(r.breveHead); }},
+    {"flags_semiBreveHead", [](const ControlFlags& r) { return SymbolUpperName(r.semiBreveHead); }},
+    {"flags_minimHead", [](const ControlFlags& r) { return SymbolUpperName(r.minimHead); }},
+    {"flags_crotchetHead", [](const ControlFlags& r) { return SymbolUpperName(r.crotchetHead); }},
+    {"flags_showTab", [](const ControlFlags& r) { return Value(r.showTab); }},
+    {"flags_staveDefaultDistance", [](const ControlFlags& r) { return Value(r.staveDefaultDistance); }},
+    {"flags_staveFactor", [](const ControlFlags& r) { return Value(r.staveFactor); }},
+    {"flags_usePatchCaches", [](const ControlFlags& r) { return Value(r.usePatchCaches); }},
+    {"flags_patchBank", [](const ControlFlags& r) { return Value(r.patchBank); }},
+    {"flags_drumPatchBank", [](const ControlFlags& r) { return Value(r.drumPatchBank); }},
+    {"flags_drumPatch", [](const ControlFlags& r) { return std::to_string(static_cast<std::uint32_t>(r.drumPatch)); }},
+    {"flags_writeMidiTime1", [](const ControlFlags& r) { return Value(r.writeMidiTime1); }},
+    {"flags_writeMidiTime2", [](const ControlFlags& r) { return Value(r.writeMidiTime2); }},
+};
+
+// The display settings.
+constexpr Field<DisplayIni> kDisplayIniFields[] = {
+    {"displayIni_allowDoubleDottedNotes", [](const DisplayIni& r) { return Value(r.allowDoubleDottedNotes); }},
+    {"displayIni_crescendoLineThickness", [](const DisplayIni& r) { return Value(r.crescendoLineThickness); }},
+    {"displayIni_diminuendoLineThickness", [](const DisplayIni& r) { return Value(r.diminuendoLineThickness); }},
+    {"displayIni_pedalRegionLineThickness", [](const DisplayIni& r) { return Value(r.pedalRegionLineThickness); }},
+    {"displayIni_octaveRegionLineThickness", [](const DisplayIni& r) { return Value(r.octaveRegionLineThickness); }},
+    {"displayIni_repeatRegionLineThickness", [](const DisplayIni& r) { return Value(r.repeatRegionLineThickness); }},
+    {"displayIni_repeatContinueLineThickness",
+     [](const DisplayIni& r) { return Value(r.repeatContinueLineThickness); }},
+    {"displayIni_octaveRegionUse8va", [](const DisplayIni& r) { return Value(r.octaveRegionUse8va); }},
+    {"displayIni_crescendoGap", [](const DisplayIni& r) { return Value(r.crescendoGap); }},
+    {"displayIni_diminuendoGap", [](const DisplayIni& r) { return Value(r.diminuendoGap); }},
+    {"displayIni_minimumZoom", [](const DisplayIni& r) { return Value(r.minimumZoom); }},
+    {"displayIni_maximumZoom", [](const DisplayIni& r) { return Value(r.maximumZoom); }},
+    {"displayIni_squareTripletLineThickness", [](const DisplayIni& r) { return Value(r.squareTripletLineThickness); }},
+    {"displayIni_barLineThickness", [](const DisplayIni& r) { return Value(r.barLineThickness); }},
+    {"displayIni_staveLineThickness", [](const DisplayIni& r) { return Value(r.staveLineThickness); }},
+    {"displayIni_ledgerLineThickness", [](const DisplayIni& r) { return Value(r.ledgerLineThickness); }},
+    {"displayIni_stemLineThickness", [](const DisplayIni& r) { return Value(r.stemLineThickness); }},
+    {"displayIni_spaceAfterBarLine", [](const DisplayIni& r) { return Value(r.spaceAfterBarLine); }},
+    {"displayIni_spaceBeforeBarLine", [](const DisplayIni& r) { return Value(r.spaceBeforeBarLine); }},
+    {"displayIni_defaultBeamExtension", [](const DisplayIni& r) { return Value(r.defaultBeamExtension); }},
+    {"displayIni_minBeamExtension", [](const DisplayIni& r) { return Value(r.minBeamExtension); }},
+    {"displayIni_maxBeamExtension", [](const DisplayIni& r) { return Value(r.maxBeamExtension); }},
+    {"displayIni_curveAccuracy", [](const DisplayIni& r) { return Value(r.curveAccuracy); }},
+    {"displayIni_minimumRegionSpan", [](const DisplayIni& r) { return Value(r.minimumRegionSpan); }},
+    {"displayIni_midiEvents", [](const DisplayIni& r) { return Value(r.midiEvents); }},
+    {"displayIni_layoutMarks", [](const DisplayIni& r) { return Value(r.layoutMarks); }},
+    {"displayIni_useSquareTriplets", [](const DisplayIni& r) { return Value(r.useSquareTriplets); }},
+    {"displayIni_cancelKeySignatures", [](const DisplayIni& r) { return Value(r.cancelKeySignatures); }},
+    {"displayIni_useOldFonts", [](const DisplayIni& r) { return Flag(r.useOldFonts); }},
+    {"displayIni_showTabBodies", [](const DisplayIni& r) { return TriState(r.showTabBodies); }},
+};
+
+// The add-stave record.
+constexpr Field<data::AddStaveArgs> kAddStaveFields[] = {
+    {"addStave_staveTitle", [](const data::AddStaveArgs& r) { return Value(r.staveTitle); }},
+    {"addStave_clefTypeIndex", [](const data::AddStaveArgs& r) { return Value(r.clefTypeIndex); }},
+    {"addStave_visible", [](const data::AddStaveArgs& r) { return Flag(r.visible); }},
+    {"addStave_printable", [](const data::AddStaveArgs& r) { return Flag(r.printable); }},
+    {"addStave_hideClef", [](const data::AddStaveArgs& r) { return Flag(r.hideClef); }},
+    {"addStave_hideLines", [](const data::AddStaveArgs& r) { return Flag(r.hideLines); }},
+    {"addStave_join", [](const data::AddStaveArgs& r) { return Flag(r.join); }},
+    {"addStave_brace", [](const data::AddStaveArgs& r) { return Flag(r.brace); }},
+    {"addStave_braceTypeIndex", [](const data::AddStaveArgs& r) { return Value(r.braceTypeIndex); }},
+    {"addStave_selected", [](const data::AddStaveArgs& r) { return Flag(r.selected); }},
+    {"addStave_selectNotes", [](const data::AddStaveArgs& r) { return TriState(r.selectNotes); }},
+    {"addStave_spaceAbove", [](const data::AddStaveArgs& r) { return Value(r.spaceAbove); }},
+    {"addStave_spaceBelow", [](const data::AddStaveArgs& r) { return Value(r.spaceBelow); }},
+    {"addStave_notes", [](const data::AddStaveArgs& r) { return Value(r.notes); }},
+};
+
+// The current tool; none without one.
+constexpr Field<CurrentToolProperties> kCurrentToolFields[] = {
+    {"currentTool_noteType", [](const CurrentToolProperties& r) { return Name(r.noteType, kNoteTypeNames); }},
+    {"currentTool_dot", [](const CurrentToolProperties& r) { return Name(r.dot, kDotNames); }},
+    {"currentTool_orientation", [](const CurrentToolProperties& r) { return Name(r.orientation, kOrientationNames); }},
+    {"currentTool_accent", [](const CurrentToolProperties& r) { return Name(r.accent, kAccentNames); }},
+    {"currentTool_accidental",
+     [](const CurrentToolProperties& r) { return AccidentalName(static_cast<Accidental>(r.accidental)); }},
+    {"currentTool_headType", [](const CurrentToolProperties& r) { return Name(r.headType, kHeadTypeNames); }},
+    {"currentTool_timeSig", [](const CurrentToolProperties& r) { return TimeSigValueText(r.timeSig); }},
+};
+
+// The record's keys, each once (a key given twice keeps its first value);
+// none without the record.
+template <typename Record, std::size_t N>
+void AddFields(PropertyMap& map, const Record* record, const Field<Record> (&fields)[N]) {
+  if (record == nullptr) {
+    return;
+  }
+  for (const Field<Record>& field : fields) {
+    map.emplace(field.key, field.read(*record));
+  }
+}
+
+}  // namespace context_dump
+
+std::span<const QVContext::OwnDumpField> QVContext::OwnDumpFields() {
+  using namespace context_dump;
+  using C = QVContext;
+  using FM = io::FolderManager;
+  static constexpr OwnDumpField kFields[] = {
+      // The context's state.
+      {"crotchetDuration", [](const C& c) { return Value(c.m_crotchetDuration); }},
+      {"currentPage", [](const C& c) { return Value(c.m_currentPage); }},
+      {"dragNotePlayDuration", [](const C& c) { return Value(c.m_dragNotePlayDuration); }},
+      {"printFlag", [](const C& c) { return Name(c.m_printFlag, kPrintFlagNames); }},
+      {"currentFontName", [](const C& c) { return Value(c.m_currentFont.faceName); }},
+      {"currentFontHeight", [](const C& c) { return Value(c.m_currentFont.height); }},
+      {"headWidth", [](const C& c) { return Value(c.m_headWidth); }},
+      {"editMode", [](const C& c) { return Name(static_cast<int>(c.m_editMode), kEditModeNames); }},
+      {"lineGap", [](const C& c) { return Value(c.m_lineGap); }},
+      {"widthFactor", [](const C& c) { return Value(c.m_widthFactor); }},
+      {"isBulkMoving", [](const C& c) { return Flag(c.m_isBulkMoving); }},
+      {"doDivisionsMatchNote", [](const C& c) { return Flag(c.m_doDivisionsMatchNote); }},
+      {"adjustNoteLengths", [](const C& c) { return Flag(c.m_adjustNoteLengths); }},
+      {"titlePosition", [](const C& c) { return StaveTitlePositionName(c.m_titlePosition); }},
+      {"repeatStaveTitlesEachPage", [](const C& c) { return Flag(c.m_repeatStaveTitlesEachPage); }},
+      {"showFirstNCharsStaveTitleAfterPage1", [](const C& c) { return Value(c.m_shortStaveTitleLength.value_or(0)); }},
+      {"disableWarning", [](const C& c) { return Flag(c.m_disableWarning); }},
+      {"numFilesToDisplay", [](const C& c) { return std::to_string(c.m_numFilesToDisplay); }},
+      {"songFileName", [](const C& c) { return Path(c.m_songFileName); }},
+      {"quillotoneName", [](const C& c) { return Value(c.m_quillotoneName); }},
+      {"dragOnlySelectedNotes", [](const C& c) { return Flag(c.m_dragOnlySelectedNotes); }},
+      {"snap", [](const C& c) { return Name(static_cast<int>(c.m_snap), kSnapNames); }},
+      {"ticksPerDivision", [](const C& c) { return Value(c.m_ticksPerDivision); }},
+      {"playNoteWhenDragging", [](const C& c) { return Flag(c.m_playNoteWhenDragging); }},
+      {"useTriplets", [](const C& c) { return Flag(c.m_useTriplets); }},
+      {"divisionFactor", [](const C& c) { return Real(c.m_divisionFactor); }},
+      {"playerStatus", [](const C& c) { return Name(static_cast<int>(c.m_playerStatus), kPlayerStatusNames); }},
+      {"activeUnitsToQvUnits", [](const C& c) { return Real(c.m_activeUnitsToQvUnits); }},
+      // The folders.
+      {"folderManager_dataRootFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetDataRootFolder); }},
+      {"folderManager_supportFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetSupportFolder); }},
+      {"folderManager_userSupportFolder",
+       [](const C& c) { return Folder(c.m_folderManager, &FM::GetUserSupportFolder); }},
+      {"folderManager_examplesFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetExamplesFolder); }},
+      {"folderManager_templateFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetTemplateFolder); }},
+      {"folderManager_helpFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetHelpFolder); }},
+      {"folderManager_defaultTemplateFile",
+       [](const C& c) { return Folder(c.m_folderManager, &FM::GetDefaultTemplateFile); }},
+      {"configFileName", [](const C& c) { return Path(c.m_configFileName); }},
+      {"logFileName", [](const C& c) { return Path(c.m_logFileName); }},
+      {"applicationFileName", [](const C& c) { return Folder(c.m_folderManager, &FM::GetApplicationFileName); }},
+      {"foldermanager_documentsFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetDocumentsFolder); }},
+      {"foldermanager_songFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetSongFolder); }},
+      // The song's metadata.
+      {"songTitle", [](const C& c) { return Value(c.m_songTitle); }},
+      {"composer", [](const C& c) { return Value(c.m_composer); }},
+      {"userString1", [](const C& c) { return Value(c.m_userString1); }},
+      {"userString2", [](const C& c) { return Value(c.m_userString2); }},
+      {"userString3", [](const C& c) { return Value(c.m_userString3); }},
+      {"copyright", [](const C& c) { return Value(c.m_copyright); }},
+      {"activeUnitName", [](const C& c) { return Value(c.m_activeUnitName); }},
+      // The context's flags.
+      {"abortPrint", [](const C& c) { return Flag(c.m_abortPrint); }},
+      {"isRedrawing", [](const C& c) { return Flag(c.m_isRedrawing); }},
+      {"useSavedLocaction", [](const C& c) { return Flag(c.m_useSavedLocaction); }},
+      {"zoomIncrement", [](const C& c) { return Value(c.m_zoomIncrement); }},
+      // The colours, in the order m_colours keeps them.
+      {"pageColour", [](const C& c) { return std::to_string(c.m_colours[0]); }},
+      {"marginColour", [](const C& c) { return std::to_string(c.m_colours[1]); }},
+      {"handleColour", [](const C& c) { return std::to_string(c.m_colours[2]); }},
+      {"highlightColour", [](const C& c) { return std::to_string(c.m_colours[3]); }},
+      {"rulerDivisionColour", [](const C& c) { return std::to_string(c.m_colours[4]); }},
+      {"rulerTripletColour", [](const C& c) { return std::to_string(c.m_colours[5]); }},
+      {"rulerBarColour", [](const C& c) { return std::to_string(c.m_colours[6]); }},
+      {"rulerMarkerColour", [](const C& c) { return std::to_string(c.m_colours[7]); }},
+      // The page objects.
+      {"pageDetails",
+       [](const C& c) { return c.m_pageDetails != nullptr ? PageDetailsToString(*c.m_pageDetails) : std::string(); }},
+      {"layout", [](const C& c) { return c.m_layout != nullptr ? LayoutToString(*c.m_layout) : std::string(); }},
+      // The rest: fonts, page, current symbol and tab, support lists.
+      {"staveFontHeight", [](const C& c) { return Value(c.m_font.height); }},
+      {"page", [](const C& c) { return PageSetupText(c.m_pageSetup); }},
+      {"currentGuitarTab",
+       [](const C& c) { return c.m_currentGuitarTab != nullptr ? c.m_currentGuitarTab->Dump() : kUnknown; }},
+      {"currentSymbol",
+       [](const C& c) { return c.m_currentSymbol != nullptr ? SymbolDefinitionText(*c.m_currentSymbol) : kUnknown; }},
+      {"drumList", [](const C& c) { return JoinStrings(c.m_drumList, ", "); }},
+      {"patchList", [](const C& c) { return JoinStrings(c.m_patchList, ", "); }},
+      {"recordPatchList", [](const C& c) { return RecordPatchesText(c.m_recordPatchList); }},
+      {"noteNames",
+       [](const C& c) { return c.m_noteNames != nullptr ? NoteDurationNamesText(*c.m_noteNames) : kUnknown; }},
+      {"symbols", [](const C& c) { return SymbolsText(c.m_symbols); }},
+      {"guitarTabs", [](const C& c) { return GuitarTabsText(c.m_guitarTabs); }},
+      {"tabFontName", [](const C& c) { return Value(c.m_tabFont.faceName); }},
+      {"tabFontHeight", [](const C& c) { return Value(c.m_tabFont.height); }},
+      {"defaultFontName", [](const C& c) { return Value(c.m_defaultFont.faceName); }},
+      {"defaultFontHeight", [](const C& c) { return Value(c.m_defaultFont.height); }},
+      {"controlList", [](const C& c) { return JoinStrings(c.m_controlList, ", "); }},
+      {"recordBuffer", [](const C& c) { return RecordBufferSettingsText(c.m_recordBuffer); }},
+  };
+  return kFields;
+}
+
+PropertyMap QVContext::DumpState() const {
+  using namespace context_dump;
+  PropertyMap map;
+  for (const OwnDumpField& field : OwnDumpFields()) {
+    map.emplace(field.key, field.read(*this));
+  }
+  AddFields(map, &m_preferences, kPreferenceFields);
+  AddFields(map, &m_selectArgs, kSelectFilterFields);
+  AddFields(map, &m_editSelectedArgs, kEditSelectedFields);
+  AddFields(map, m_controlFlags.get(), kControlFlagFields);
+  AddFields(map, &m_displayIni, kDisplayIniFields);
+  AddFields(map, &m_addStaveArgs, kAddStaveFields);
+  AddFields(map, m_currentToolProperties.get(), kCurrentToolFields);
+  return map;
 }
 
 }  // namespace qv

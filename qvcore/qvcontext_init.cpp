@@ -29,7 +29,9 @@
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/values/version.h"
 #include "qvcore/folder_manager.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/qvcontext.h"
+#include "qvcore/qvcontext_state_text.h"
 #include "qvcore/settings_path_text.h"
 #include "qvcore/support_lists.h"
 
@@ -93,6 +95,37 @@ int ShowBox(const std::string& text, int buttons, int icon) {
 
 void QVContext::Init(const ContextInitArgs& args) {
   // 1. The owned objects and the services kept.
+  KeepServices(args);
+  // 2 to 7. The settings file, with logging before and after it is read;
+  // then the layout and the page table (whose size is the settings' page
+  // limit).
+  ReadSettingsFile(args);
+  MakePageObjects();
+  // 8. Debug flags: QV_DEBUG_FLAGS over Debug.Flags.
+  debug::InstallFlags(m_config->GetString("Debug.Flags", ""));
+  // 9 to 13. Folders, fonts and the first-run copy.
+  PrepareFoldersAndFonts();
+  // 14. The first song.
+  MakeFirstSong();
+  // 15 to 19. Display settings, fonts, colours and modes.
+  ReadDisplaySettings();
+  // 20. The first song's time signature and tempo.
+  AddFirstSongSignatures();
+  // 22 to 28. Units, divisions, page and titles.
+  ReadUnitsAndDivisions();
+  ReadPageAndTitles();
+  // 29 to 30. Support lists, filters and record settings.
+  LoadSupportListsAndRecording();
+  // 31 to 33. The subscriptions kept for the whole run, the listener and the
+  // themes.
+  SubscribeForRun();
+  if (m_listenPort.has_value() && m_platform.startServer) {
+    m_stopServer = m_platform.startServer(*m_listenPort, args.listenerCallback);
+  }
+  LoadThemes();
+}
+
+void QVContext::KeepServices(const ContextInitArgs& args) {
   m_undoManager = std::make_unique<UndoManager>(
       [this](IUndoManager* manager) { return std::make_unique<Undo>(this, manager); });
   m_notifier = args.notifier;
@@ -103,8 +136,9 @@ void QVContext::Init(const ContextInitArgs& args) {
   m_pathProvider = args.pathProvider;
   m_fileDialogSvc = args.fileDialogSvc;
   m_folderManager = args.folderManager;
+}
 
-  // 2 to 7. The settings file, with logging before and after it is read.
+void QVContext::ReadSettingsFile(const ContextInitArgs& args) {
   OfferSettingsImport(m_folderManager, args.configFile);
   if (m_folderManager != nullptr) {
     m_configFileName = m_folderManager->LocateConfigFile(args.configFile);
@@ -115,16 +149,15 @@ void QVContext::Init(const ContextInitArgs& args) {
   SetupLogger(args.logLevel, args.debugLogLevel, args.logToConsole, args.logFile);
   LoadConfig();
   SetupLogger(args.logLevel, args.debugLogLevel, args.logToConsole, args.logFile);
+}
 
-  // The layout and the page table (whose size is the settings' page limit).
+void QVContext::MakePageObjects() {
   m_layout = std::make_unique<Layout>(this, m_notifier);
   m_pageDetails = std::make_unique<PageDetails>(this, m_notifier);
   m_displayList = std::make_unique<DisplayList>(this, m_notifier);
+}
 
-  // 8. Debug flags: QV_DEBUG_FLAGS over Debug.Flags.
-  debug::InstallFlags(m_config->GetString("Debug.Flags", ""));
-
-  // 9 to 13. Folders, fonts and the first-run copy.
+void QVContext::PrepareFoldersAndFonts() {
   if (m_folderManager != nullptr) {
     m_folderManager->CreateFolders(m_config.get());
   }
@@ -135,26 +168,27 @@ void QVContext::Init(const ContextInitArgs& args) {
   if (m_folderManager != nullptr) {
     m_folderManager->UpdateDefaultTemplateFile(m_config.get());
   }
+}
 
-  // 14. The first song. It is made with the crotchet duration of the
-  // settings, the one every later song and the tools use: a first song of
-  // another duration would give notes of the wrong length.
+// The first song is made with the crotchet duration of the settings, the one
+// every later song and the tools use: a first song of another duration would
+// give notes of the wrong length.
+void QVContext::MakeFirstSong() {
   m_crotchetDuration = static_cast<Tick>(
       context_init::ReadLimit(*m_config, "Limits.CrotchetDuration", 240, 1, context_init::kMostTicksPerCrotchet));
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
+}
 
-  // 15 to 19. Display settings, fonts, colours and modes.
+void QVContext::ReadDisplaySettings() {
   m_displayIni = DisplayIni::Read(m_config.get());
   FontUtils::SelectHeightConverter(!m_displayIni.useOldFonts);
   BuildFonts();
   LoadColours();
   m_dragOnlySelectedNotes = m_config->GetBool("Modes.DragOnlySelectedNotes", true);
   m_snap = m_config->GetBool("Modes.Snap", true) ? Snap::On : Snap::Off;
+}
 
-  // 20. The first song's time signature and tempo.
-  AddFirstSongSignatures();
-
-  // 22 to 28. Units, divisions, page and titles.
+void QVContext::ReadUnitsAndDivisions() {
   m_useSavedLocaction = m_config->GetBool("Preferences.UseSavedLocation", false);
   m_activeUnitsToQvUnits = m_config->GetDouble("Preferences.Units", 50.0);
   m_activeUnitName = context_init::UnitName(m_activeUnitsToQvUnits);
@@ -169,6 +203,9 @@ void QVContext::Init(const ContextInitArgs& args) {
   m_divisionFactor = m_config->GetDouble("Preferences.DivisionFactor", 1.0);
   m_numFilesToDisplay =
       static_cast<std::uint64_t>(std::clamp(m_config->GetInt("Preferences.FileListSize", 5), 0, 10));
+}
+
+void QVContext::ReadPageAndTitles() {
   m_headWidth = 130;
   m_lineGap = 100;
   m_pageSetup = PageSetup{10500, 14850, 1250, 1250, 1250, 1250};
@@ -182,8 +219,9 @@ void QVContext::Init(const ContextInitArgs& args) {
   m_shortStaveTitleLength = shortLength != 0 ? std::optional<int>(shortLength) : std::nullopt;
   m_addStaveArgs.spaceAbove = 4;
   m_addStaveArgs.spaceBelow = 4;
+}
 
-  // 29 to 30. Support lists, filters and record settings.
+void QVContext::LoadSupportListsAndRecording() {
   if (m_folderManager != nullptr) {
     SupportLists lists = LoadSupportLists(*m_config, *m_folderManager);
     m_patchList = std::move(lists.patchList);
@@ -194,20 +232,15 @@ void QVContext::Init(const ContextInitArgs& args) {
     m_symbols = std::move(lists.symbols);
   }
   ReadRecordSettings();
+}
 
-  // 31. The subscriptions kept for the whole run.
+void QVContext::SubscribeForRun() {
   if (m_notifier != nullptr) {
     m_connections.emplace_back(
         m_notifier->SubscribePlayerStatus([this](PlayerStatus status) { m_playerStatus = status; }));
     m_connections.emplace_back(m_notifier->SubscribeProperty(PropertyId::ConfigImportantChange, false,
                                                              [this](const std::string&) { SaveSettingsFile(); }));
   }
-
-  // 32 to 33. The listener and the themes.
-  if (m_listenPort.has_value() && m_platform.startServer) {
-    m_stopServer = m_platform.startServer(*m_listenPort, args.listenerCallback);
-  }
-  LoadThemes();
 }
 
 QVContext::~QVContext() {
@@ -241,7 +274,7 @@ void QVContext::OfferSettingsImport(io::FolderManager* folderManager, const fs::
   const fs::path pending = SettingsStaging::PendingPath(target);
   if (SettingsStaging::FileExists(pending)) {
     if (auto applied = SettingsStaging::ApplyStaged(pending, target); !applied) {
-      context_init::ShowBox(applied.error(), 0, 3);
+      context_init::ShowBox(applied.error(), message_box::kButtonsOk, message_box::kIconError);
     }
     return;
   }
@@ -254,16 +287,17 @@ void QVContext::OfferSettingsImport(io::FolderManager* folderManager, const fs::
     return;
   }
   const std::string question = fmt::format(
-      "Quillotone Solivane 5 can copy the settings from Quillotone Solivane 4.0.\n\nThe old settings are at "
+      "{} can copy the settings from Quillotone Solivane 4.0.\n\nThe old settings are at "
       "{}\n\nCopy them now? You can also import them later from Settings > Settings File.",
-      PathToSettingText(previous));
-  if (context_init::ShowBox(question, 2, 1) == 1) {
+      kProgramTitle, PathToSettingText(previous));
+  if (context_init::ShowBox(question, message_box::kButtonsYesNo, message_box::kIconInformation) ==
+      message_box::kAnswerYes) {
     auto imported = SettingsStaging::PrepareImport(previous, pending);
     if (imported) {
       imported = SettingsStaging::ApplyStaged(pending, target);
     }
     if (!imported) {
-      context_init::ShowBox(imported.error(), 0, 3);
+      context_init::ShowBox(imported.error(), message_box::kButtonsOk, message_box::kIconError);
     }
     return;
   }
@@ -349,7 +383,7 @@ void QVContext::QuarantineSettingsFile(const fs::path& path, const std::string& 
     // must never be overwritten with the defaults.
     m_keepSettingsFile = true;
   }
-  context_init::ShowBox(message, 0, 2);
+  context_init::ShowBox(message, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
 void QVContext::ReloadControlFlags() {

@@ -25,6 +25,7 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/frame/splashscreen.h"
 #include "qvcore/listener/server.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/workwindow.h"
@@ -55,8 +56,6 @@ namespace qv {
 
 namespace program {
 
-constexpr int kButtonsOk = 0;
-constexpr int kIconError = 3;
 
 bool IsRedirected(DWORD which) {
   const HANDLE handle = ::GetStdHandle(which);
@@ -346,7 +345,7 @@ void ReportStartupFailure(const std::string& what) {
     text += "\n\nDetails may be recorded in:\n" + logFile;
   }
   QV_LOG_CRITICAL("startup failed: {}", what);
-  ResourceInterface().ShowMessage(nullptr, text, kProgramTitle, program::kButtonsOk, program::kIconError);
+  ResourceInterface().ShowMessage(nullptr, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconError);
 }
 
 int RunApplication(int argc, const char* const* argv) {
@@ -355,8 +354,8 @@ int RunApplication(int argc, const char* const* argv) {
   InstallPlatformResourceServices();
   InstallCrashHandlers();
   if (!InitWindowsControls()) {
-    ResourceInterface().ShowMessage(nullptr, "Failed to initialize common controls!", "Error", program::kButtonsOk,
-                                    program::kIconError);
+    ResourceInterface().ShowMessage(nullptr, "Failed to initialize common controls!", "Error", message_box::kButtonsOk,
+                                    message_box::kIconError);
     return 1;
   }
   SetAcceleratorTableLookup(&program::FindMainAccelerators);

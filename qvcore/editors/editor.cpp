@@ -4,17 +4,13 @@
 
 #include "qvcleancore/constants.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcore/message_box_flags.h"
 
 namespace qv::dlg {
 
-namespace editor_base {
-constexpr int kButtonsOk = 0;
-constexpr int kIconWarning = 2;
-}  // namespace editor_base
-
 void ReportEditRefusal(IQVCoreContext* context, const std::string& text) {
   IWindow* owner = context != nullptr ? context->GetFrameWindow() : nullptr;
-  ResourceInterface().ShowMessage(owner, text, kProgramTitle, editor_base::kButtonsOk, editor_base::kIconWarning);
+  ResourceInterface().ShowMessage(owner, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
 std::string LockedTrackRefusal(const IMusicObjectBase& object) {

@@ -47,6 +47,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 
 namespace qv {
@@ -116,8 +117,6 @@ constexpr MeasuringUnit kMeasuringUnits[] = {
 constexpr const char* kLanguageNames[] = {"qvwusa", "qvweng"};
 constexpr const char* kLanguageRestart =
     "Changes to language settings will take effect the next time the program is started.";
-constexpr int kButtonsOk = 0;
-constexpr int kIconNone = 0;
 
 // The unit whose factor lies nearest.
 int UnitIndexOf(double factor) {
@@ -316,7 +315,7 @@ void QVFrameWindow::CMPreferences() {
     config->SetInt("Preferences.FileListSize", args.mruCount);
   }
   if (languageChanged) {
-    Ask(kLanguageRestart, kButtonsOk, kIconNone);
+    Ask(kLanguageRestart, message_box::kButtonsOk, message_box::kIconNone);
   }
   if (m_fileHandler != nullptr) {
     m_fileHandler->AddFilesToMenu();

@@ -38,6 +38,7 @@
 #include "qvcore/files/selection_copy.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/util/file_utils.h"
@@ -71,8 +72,6 @@ constexpr const char* kReplicateLocked = "Replicate made no copies: every track 
 constexpr const char* kReplicateNotCopied = "Replicate made no copies: the selection could not be copied.";
 constexpr const char* kRefusalReason = "the automatic layout is running";
 constexpr auto kPumpInterval = std::chrono::milliseconds(15);
-constexpr int kButtonsOk = 0;
-constexpr int kIconWarning = 2;
 
 // One undoable operation of the song, closed however the edit inside it
 // ends, so that an edit that fails part-way is undone as a whole.
@@ -275,7 +274,7 @@ void QVFrameWindow::RunInsertOrDeleteBars(bool insert) {
     // A length: bars and beats as typed, not positions counted from 1.
     length = BarBeatTick::Parse(args.bars, 0);
   } catch (const std::exception& error) {
-    Ask(error.what(), frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask(error.what(), message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   IStateFactory* states = m_context->GetStateFactory();
@@ -299,7 +298,7 @@ void QVFrameWindow::RunReplicate() {
   }
   const ISelectList* selection = song->GetSelectList();
   if (selection == nullptr || selection->GetStartObject() == nullptr) {
-    Ask(frame_edit::kReplicateNothingSelected, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask(frame_edit::kReplicateNothingSelected, message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   dlg::ReplicateArgs args = m_replicateArgs;
@@ -321,7 +320,7 @@ void QVFrameWindow::RunReplicate() {
     refusal = frame_edit::kReplicateBeyondEnd;
   }
   if (refusal != nullptr) {
-    Ask(refusal, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask(refusal, message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
 
@@ -345,12 +344,12 @@ void QVFrameWindow::RunReplicate() {
   std::filesystem::remove(copyPath, ignored);
   Refresh();
   if (!start) {
-    Ask(frame_edit::kReplicateNotCopied, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask(frame_edit::kReplicateNotCopied, message_box::kButtonsOk, message_box::kIconWarning);
   } else if (made < args.count) {
     // The rest would have landed beyond the song's last tick, or could not
     // be read back.
     Ask("Replicate made " + std::to_string(made) + " of " + std::to_string(args.count) + " copies.",
-        frame_edit::kButtonsOk, frame_edit::kIconWarning);
+        message_box::kButtonsOk, message_box::kIconWarning);
   }
 }
 
@@ -374,7 +373,7 @@ void QVFrameWindow::RunAutoLayout(bool wholeScore) {
   }
   const ISelectList* selection = song->GetSelectList();
   if (selection == nullptr || selection->GetObjects().empty()) {
-    Ask(frame_edit::kNothingSelected, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask(frame_edit::kNothingSelected, message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   std::string failure;
@@ -392,7 +391,7 @@ void QVFrameWindow::RunAutoLayout(bool wholeScore) {
   Refresh();
   if (!failure.empty()) {
     QV_LOG_ERROR("autolayout: the run failed: {}", failure);
-    Ask("Auto Layout failed: " + failure, frame_edit::kButtonsOk, frame_edit::kIconWarning);
+    Ask("Auto Layout failed: " + failure, message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   QV_LOG_INFO("autolayout: {}", frame_edit::StatsText(stats));

@@ -34,6 +34,7 @@
 #include "qvcore/editors/object_editor_support.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/message_box_flags.h"
 
 namespace qv {
 
@@ -46,11 +47,6 @@ constexpr const char* kWaitToClearCountKey = "Performance.waitToClearCount";
 constexpr int kDefaultWaitToClearCount = 100;
 constexpr int kEditSelectedUndoNameString = 381;
 constexpr int kNoKeySignature = 8;
-constexpr int kButtonsOk = 0;
-constexpr int kButtonsOkCancel = 1;
-constexpr int kIconNone = 0;
-constexpr int kIconWarning = 2;
-constexpr int kAnswerOk = 0;
 
 // The locked track of a selected object, when there is one.
 std::shared_ptr<ITrack> LockedTrackOfSelection(const ISelectList& selection) {
@@ -229,7 +225,7 @@ void QVFrameWindow::CMEditSelected() {
   // Nothing is half applied: a selection that holds notes of a locked track
   // is refused as a whole.
   if (const std::shared_ptr<ITrack> locked = LockedTrackOfSelection(*selection)) {
-    Ask(LockedTrackMessage(*locked), kButtonsOk, kIconWarning);
+    Ask(LockedTrackMessage(*locked), message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   const qv::EditSelectedValues sets = selection->GetSelectedValues();
@@ -245,7 +241,7 @@ void QVFrameWindow::CMEditSelected() {
   static_cast<dlg::EditSelectedValues&>(args) = dlg::EditSelectedValuesOf(args, gathered);
   for (const auto& track : song->GetTracks()) {
     if (args.trackHasChanged && track->GetTrackName() == args.track && !track->IsEditable()) {
-      Ask(LockedTrackMessage(*track), kButtonsOk, kIconWarning);
+      Ask(LockedTrackMessage(*track), message_box::kButtonsOk, message_box::kIconWarning);
       return;
     }
   }
@@ -260,7 +256,7 @@ void QVFrameWindow::CMEditSelected() {
   }
   m_context->SetEditSelectedArgs(args);
   if (const std::string question = song->GetDetachQuestion(args); !question.empty()) {
-    if (Ask(question, kButtonsOkCancel, kIconNone) != kAnswerOk) {
+    if (Ask(question, message_box::kButtonsOkCancel, message_box::kIconNone) != message_box::kAnswerOk) {
       return;
     }
   }

@@ -20,6 +20,7 @@
 #include "qvcore/dlg/mididevicedlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/panes/mididevicehelpers.h"
 
 namespace qv {
@@ -29,8 +30,6 @@ namespace frame_settings {
 constexpr int kNoMidiDevicesString = 24;
 constexpr int kNoMidiOutputDevicesString = 432;
 constexpr int kProgramTitleString = 453;
-constexpr int kButtonsOk = 0;
-constexpr int kWarningIcon = 2;
 constexpr std::int32_t kMidiMapperId = -1;
 constexpr std::int32_t kRecordBit = 1;
 constexpr std::int32_t kPlayBit = 2;
@@ -119,7 +118,7 @@ void QVFrameWindow::CMMidiDevices() {
   ResourceInterface& resources = m_resources != nullptr ? *m_resources : fallback;
   if (!hasOutput && inputs.empty()) {
     resources.ShowMessage(this, frame_settings::kNoMidiDevicesString, frame_settings::kProgramTitleString,
-                          frame_settings::kButtonsOk, frame_settings::kWarningIcon);
+                          message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   ControlFlags& flags = m_context->GetControlFlags();
@@ -157,7 +156,7 @@ void QVFrameWindow::CMMetronome() {
     ResourceInterface fallback;
     (m_resources != nullptr ? m_resources : &fallback)
         ->ShowMessage(this, frame_settings::kNoMidiOutputDevicesString, frame_settings::kProgramTitleString,
-                      frame_settings::kButtonsOk, frame_settings::kWarningIcon);
+                      message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   const std::shared_ptr<IConfig> config = m_context->GetConfig();

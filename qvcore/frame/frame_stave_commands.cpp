@@ -20,6 +20,7 @@
 #include "qvcore/dlg/edittrackdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/palettes/staveoperations.h"
 
@@ -34,11 +35,9 @@ constexpr int kDeleteTrackString = 306;
 constexpr int kEditTrackString = 314;
 constexpr const char* kMergeTrackName = "Merge Track";
 constexpr int kNewTrackVelocity = 64;
-constexpr int kButtonsOk = 0;
-constexpr int kIconWarning = 2;
 
 void Warn(IWindow* owner, const std::string& text) {
-  ResourceInterface().ShowMessage(owner, text, kProgramTitle, kButtonsOk, kIconWarning);
+  ResourceInterface().ShowMessage(owner, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
 // Every note-list and extras-list object of the track.

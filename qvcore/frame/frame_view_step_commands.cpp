@@ -17,6 +17,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/message_box_flags.h"
 
 namespace qv {
 
@@ -27,8 +28,6 @@ std::string LockedTrackMessage(const ITrack& track);
 namespace frame_view_steps {
 
 constexpr int kWidthStep = 10;
-constexpr int kViewStepButtonsOk = 0;
-constexpr int kViewStepIconWarning = 2;
 constexpr const char* kHideUndoName = "Hide Selected";
 constexpr const char* kShowUndoName = "Show Selected";
 
@@ -139,7 +138,7 @@ void QVFrameWindow::SetSelectionHidden(bool hidden) {
   }
   if (changing.empty()) {
     if (locked != nullptr) {
-      Ask(frame_objects::LockedTrackMessage(*locked), kViewStepButtonsOk, kViewStepIconWarning);
+      Ask(frame_objects::LockedTrackMessage(*locked), message_box::kButtonsOk, message_box::kIconWarning);
     }
     return;
   }

@@ -26,6 +26,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/frame_palette_commands.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconwindow.h"
 #include "qvcore/panes/ipalette.h"
@@ -41,9 +42,6 @@ namespace qv {
 
 namespace frame_window {
 
-constexpr int kButtonsOk = 0;
-constexpr int kIconNone = 0;
-constexpr int kIconWarning = 2;
 constexpr int kUndoLabelString = 379;
 // The player menu's items as they change with the player.
 constexpr const char* kPlayLabel = "&Play\tCtrl+L";
@@ -101,7 +99,7 @@ QVFrameWindow::QVFrameWindow(IQVCoreContext* context, std::filesystem::path inpu
     m_context->SetFrameWindow(this);
   }
   auto icon = std::make_unique<IconWindow>();
-  auto status = std::make_unique<StatusWindow>();
+  auto status = std::make_unique<StatusWindow>(this);
   auto work = std::make_unique<WorkWindow>(frame_window::kPaneOffset);
   auto ruler = std::make_unique<RulerWindow>(frame_window::kPaneOffset);
   auto play = std::make_unique<PlayWindow>(m_context);
@@ -219,7 +217,7 @@ void QVFrameWindow::RegisterFileCommands() {
   });
   RegisterPrintCommands(
       m_registry, *m_context, *this, m_printing,
-      [this](const std::string& text) { Ask(text, frame_window::kButtonsOk, frame_window::kIconWarning); },
+      [this](const std::string& text) { Ask(text, message_box::kButtonsOk, message_box::kIconWarning); },
       [this] {
         if (PageDetails* pages = m_context->GetPageDetails()) {
           ShowPage(*pages, m_context->GetCurrentPage());
@@ -826,7 +824,7 @@ bool QVFrameWindow::ShowWarning(const std::string& message, CanDisableWarning ki
   if (kind == kCanDisable) {
     return dlg::ShowWarning(this, m_factory, kProgramTitle, message, stillWanted, store);
   }
-  Ask(message, frame_window::kButtonsOk, frame_window::kIconNone);
+  Ask(message, message_box::kButtonsOk, message_box::kIconNone);
   return true;
 }
 

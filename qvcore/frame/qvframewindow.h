@@ -82,7 +82,7 @@ std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const s
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
 class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews, public IPaletteHost,
-                            public ITrackCommands {
+                            public ITrackCommands, public IPageOrBarNavigator {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);
   ~QVFrameWindow() override;
@@ -174,11 +174,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   bool IsLoadingDocument() const { return m_loadingDocument.load(); }
   // The title bar's text for the current song.
   void UpdateTitle();
-  // Nothing for a target without digits or with digits that are all zeros;
-  // otherwise goes to that page, or to the page holding that bar, and
-  // redraws the page. Digits beyond the int range throw std::out_of_range
-  // ("stoi argument out of range").
-  void GotoPageOrBar(const GotoTarget& target);
+  // IPageOrBarNavigator: nothing for a target without digits or with digits
+  // that are all zeros; otherwise goes to that page, or to the page holding
+  // that bar, and redraws the page. Digits beyond the int range throw
+  // std::out_of_range ("stoi argument out of range").
+  void GotoPageOrBar(const GotoTarget& target) override;
 
   // IDocumentViews: until the page window exists the frame's client area
   // stands for the page.

@@ -70,6 +70,381 @@ struct PendingMark {
   int space = 0;
 };
 
+// What stands at the tick the construction stopped at.
+struct Stop {
+  bool mark = false;
+  bool bar = false;
+  bool endOfSong = false;
+  bool clef = false;
+  bool customSpace = false;
+  bool pad = false;
+  bool timeSig = false;
+  bool keySig = false;
+};
+
+// One ruler's construction: the settings read once, the lengths and widths
+// in force, and the next mark of each kind ahead of the current tick. The
+// construction walks from stop to stop (the nearest pending mark, bar or
+// division), moving x with the time between them and adding the marks due.
+class RulerBuild {
+ public:
+  RulerBuild(const IQVCoreContext& context, Ruler& ruler, const RulerLookups& lookups, Tick start, int leftX,
+             int rightX, Tick endOfSongBeat);
+  // Adds the marks; returns the tick where the next system starts.
+  Tick Run();
+
+ private:
+  void ReadStartLengths();
+  void FindFirstMarks();
+  Stop NextStop();
+  void AdvanceTo(Tick lastTick);
+  void AddMark(RuleMarkType type);
+  void PlaceBar(const Stop& stop);
+  void EndBar(const Stop& stop);
+  void TakeCustomSpace();
+  void PlaceSignatures(const Stop& stop);
+  void PlaceTimeSig();
+  void PlacePad(const Stop& stop);
+  // Moves to the next division or bar; false when the ruler is done.
+  bool Step();
+  Tick Finish();
+
+  int BarLengthAt(Tick tick) const {
+    return std::max(
+        1, m_lookups.GetBarLengthAtTick(tick, m_crotchet, m_flags.defaultNumerator, m_flags.defaultDenominator));
+  }
+  int BeatLengthAt(Tick tick) const {
+    return std::max(1,
+                    std::min(m_lookups.GetBeatLengthAtTick(tick, m_crotchet, m_flags.defaultDenominator), m_crotchet));
+  }
+  int DivisionTicksFor(int ticksPerBar) const {
+    return std::max(1, m_division.GetDivisionTicks(ticksPerBar, m_context.GetTicksPerDivision()));
+  }
+
+  const IQVCoreContext& m_context;
+  Ruler& m_ruler;
+  const RulerLookups& m_lookups;
+  const ControlFlags& m_flags;
+  const DisplayIni& m_displayIni;
+  const Tick m_start;
+  const int m_rightX;
+  const Tick m_endOfSongBeat;
+  const int m_crotchet;
+  const bool m_triplets;
+  const int m_gap;
+  const int m_headWidth;
+  const int m_widthFactor;
+  const bool m_cancel;
+  const RulerDivision m_division;
+  int m_spaceBeforeBar = 0;
+  int m_spaceAfterBar = 0;
+
+  Tick m_currentTick;
+  int m_currentPos;
+  int m_barIndex = -1;
+  bool m_rulerDone = false;
+  bool m_justifyRuler;
+  bool m_stoppedAtEnd = false;
+  Tick m_nextMarkBeat;
+  Tick m_nextBarTick;
+  Tick m_rulerEndTick;
+  // Lengths are never below 1 tick, so no step divides by zero or stands
+  // still.
+  int m_ticksPerBar = 1;
+  int m_ticksPerBeat = 1;
+  int m_divisionTicks = 1;
+  double m_beatWidth = 0.0;
+  int m_divisionWidth = 1;
+  int m_spacingFactor = 1;
+  int m_spacingScope = 0;
+  CustomSpaceInfo m_nextSpace;
+  PadInfo m_nextPad;
+  std::optional<TimeSigInfo> m_nextTimeSig;
+  EndOfSongInfo m_nextEnd;
+  PendingMark m_nextClef;
+  PendingMark m_nextKeySig;
+};
+
+RulerBuild::RulerBuild(const IQVCoreContext& context, Ruler& ruler, const RulerLookups& lookups, Tick start, int leftX,
+                       int rightX, Tick endOfSongBeat)
+    : m_context(context),
+      m_ruler(ruler),
+      m_lookups(lookups),
+      m_flags(context.GetControlFlags()),
+      m_displayIni(context.GetDisplayIni()),
+      m_start(start),
+      m_rightX(rightX),
+      m_endOfSongBeat(endOfSongBeat),
+      m_crotchet(context.GetCrotchetDuration()),
+      m_triplets(context.GetUseTriplets()),
+      m_gap(context.GetLineGap()),
+      m_headWidth(context.GetHeadWidth()),
+      m_widthFactor(context.GetWidthFactor()),
+      m_cancel(m_displayIni.cancelKeySignatures != 0),
+      m_division(m_crotchet, m_triplets, context.GetDivisionFactor()),
+      m_currentTick(start),
+      m_currentPos(leftX),
+      m_justifyRuler(m_flags.justifyLastSystem),
+      m_nextMarkBeat(start),
+      m_nextBarTick(start),
+      m_rulerEndTick(start) {}
+
+Tick RulerBuild::Run() {
+  ReadStartLengths();
+  FindFirstMarks();
+  Tick lastTick = m_start;
+  while (true) {
+    const Stop stop = NextStop();
+    AdvanceTo(lastTick);
+    if (stop.bar) {
+      PlaceBar(stop);
+    }
+    if (stop.customSpace) {
+      TakeCustomSpace();
+    }
+    PlaceSignatures(stop);
+    if (!m_rulerDone && stop.mark) {
+      AddMark(m_triplets && m_currentTick % m_divisionTicks != 0 ? RuleMarkType::Triplet : RuleMarkType::Division);
+      m_nextMarkBeat = m_division.NextDivisionTick(m_currentTick, m_nextBarTick, m_ticksPerBar, m_divisionTicks);
+    }
+    if (stop.pad) {
+      PlacePad(stop);
+    }
+    lastTick = m_currentTick;
+    if (!Step()) {
+      break;
+    }
+  }
+  return Finish();
+}
+
+void RulerBuild::ReadStartLengths() {
+  m_ticksPerBar = BarLengthAt(m_currentTick);
+  m_ticksPerBeat = BeatLengthAt(m_currentTick);
+  Trace("ticksPerBar {} ticksPerBeat {}", m_ticksPerBar, m_ticksPerBeat);
+  m_beatWidth = (m_headWidth * m_widthFactor) * 3.0 / 100;
+  m_spaceBeforeBar = layout_math::RoundToInt(m_displayIni.spaceBeforeBarLine / 100.0 * m_beatWidth);
+  m_spaceAfterBar = layout_math::RoundToInt(m_displayIni.spaceAfterBarLine / 100.0 * m_beatWidth);
+}
+
+void RulerBuild::FindFirstMarks() {
+  const CustomSpaceInfo spaceInForce = m_lookups.FindCustomSpaceBefore(m_start, m_widthFactor);
+  m_spacingFactor = spaceInForce.found ? spaceInForce.space : 1;
+  m_spacingScope = spaceInForce.found && spaceInForce.appliesTo == 2 ? 2 : 0;
+  m_nextSpace = m_lookups.FindCustomSpaceAt(m_start - 1, m_widthFactor);
+  Trace("nextSpaceFactor {} checkForCustomSpace {}", m_nextSpace.space, m_nextSpace.found);
+  m_nextPad = m_lookups.FindPadAt(m_start - 1, m_gap);
+  Trace("nextPadSpace {} checkForPad {}", m_nextPad.space, m_nextPad.found);
+  m_nextTimeSig = m_lookups.FindTimeSigAt(m_start - 1, m_gap);
+  m_divisionTicks = DivisionTicksFor(m_ticksPerBar);
+  m_divisionWidth = DivisionWidth(m_beatWidth, m_ticksPerBeat, m_divisionTicks);
+  m_nextEnd = m_lookups.FindEndOfSongAfter(m_start - 1);
+  Trace("nextEOSBeat {} checkForEOS {}", m_nextEnd.tick, m_nextEnd.found);
+  m_nextClef = PendingMark{true, m_currentTick, 3};
+  if (const std::optional<TickAndSpace> inForce = m_lookups.GetSizeOfKeySigForTick(m_currentTick, m_cancel)) {
+    m_nextKeySig = {true, m_currentTick, inForce->space};
+  } else if (const auto next = m_lookups.GetSizeOfNextKeySigForTick(m_currentTick + 1, m_cancel)) {
+    m_nextKeySig = {true, next->tick, next->space};
+  }
+}
+
+Stop RulerBuild::NextStop() {
+  Trace("currentTick {}", m_currentTick);
+  if (m_nextClef.found && m_nextClef.tick < m_currentTick) {
+    m_currentTick = m_nextClef.tick;
+  }
+  if (m_nextSpace.found && m_nextSpace.tick < m_currentTick) {
+    m_currentTick = m_nextSpace.tick;
+  }
+  if (m_nextPad.found && m_nextPad.tick < m_currentTick) {
+    m_currentTick = m_nextPad.tick;
+  }
+  if (m_nextTimeSig && m_nextTimeSig->tick < m_currentTick) {
+    m_currentTick = m_nextTimeSig->tick;
+  }
+  if (m_nextKeySig.found && m_nextKeySig.tick < m_currentTick) {
+    m_currentTick = m_nextKeySig.tick;
+  }
+  m_currentTick = std::min({m_currentTick, m_nextBarTick, m_nextMarkBeat});
+  Trace("currentTick {}", m_currentTick);
+  Stop stop;
+  stop.mark = m_currentTick == m_nextMarkBeat;
+  stop.bar = m_currentTick == m_nextBarTick;
+  if (stop.bar) {
+    stop.mark = true;
+    m_nextMarkBeat = m_currentTick;
+    Trace("nextMarkBeat {} needABar {}", m_nextMarkBeat, stop.bar);
+  }
+  stop.endOfSong = m_nextEnd.found && m_currentTick >= m_nextEnd.tick;
+  stop.clef = m_nextClef.found && m_nextClef.tick == m_currentTick;
+  stop.customSpace = m_nextSpace.found && m_nextSpace.tick == m_currentTick;
+  stop.pad = m_nextPad.found && m_nextPad.tick == m_currentTick;
+  stop.timeSig = m_nextTimeSig.has_value() && m_nextTimeSig->tick == m_currentTick;
+  stop.keySig = m_nextKeySig.found && m_nextKeySig.tick == m_currentTick;
+  Trace("needAEOS {} needAClef {} needACustomSpace {}", stop.endOfSong, stop.clef, stop.customSpace);
+  Trace("needAPad {} needATimeSig {} needAKeySig {}", stop.pad, stop.timeSig, stop.keySig);
+  return stop;
+}
+
+// Time moves x by at least one unit, so the marks rise with the ticks even
+// where a division is narrower than a page unit.
+void RulerBuild::AdvanceTo(Tick lastTick) {
+  if (m_currentTick > lastTick) {
+    m_currentPos += std::max(
+        1, layout_math::TruncToInt(static_cast<double>(m_currentTick - lastTick) / m_divisionTicks * m_divisionWidth));
+  }
+}
+
+void RulerBuild::AddMark(RuleMarkType type) {
+  m_ruler.AddRuleMark(RuleMark(m_currentPos, m_currentTick, type));
+  Trace("added RuleMarkType::{} at currentPos {} currentTick {}", MarkName(type), m_currentPos, m_currentTick);
+}
+
+void RulerBuild::PlaceBar(const Stop& stop) {
+  m_beatWidth =
+      (m_spacingScope == 1 || m_spacingScope == 2 ? m_headWidth * m_spacingFactor : m_headWidth * m_widthFactor) * 3.0 /
+      100;
+  m_divisionWidth = std::max(1, layout_math::RoundToInt(m_divisionTicks * m_beatWidth / m_ticksPerBeat));
+  if (m_barIndex == -1) {
+    AddMark(RuleMarkType::Bar);
+    if (stop.clef) {
+      m_currentPos += m_gap / 2;
+    } else if (stop.timeSig || stop.keySig) {
+      m_currentPos += 4 * m_gap;
+    } else {
+      m_currentPos += 8 * m_gap;
+    }
+    if (stop.pad) {
+      AddMark(RuleMarkType::Pad);
+    }
+  } else {
+    AddMark(RuleMarkType::Pad);
+    m_currentPos += m_spaceBeforeBar;
+    AddMark(RuleMarkType::Bar);
+    if (stop.customSpace || stop.pad || stop.timeSig || stop.keySig || stop.clef) {
+      if (m_nextSpace.space > 0) {
+        m_currentPos += m_spaceAfterBar;
+      }
+    } else {
+      m_currentPos += m_spaceAfterBar;
+    }
+  }
+  EndBar(stop);
+}
+
+// Whether the bar just placed ends the ruler, and the next bar's tick.
+void RulerBuild::EndBar(const Stop& stop) {
+  if (m_currentPos > m_rightX + m_beatWidth * 0.5) {
+    m_rulerDone = true;
+    if (m_barIndex == 0) {
+      m_rulerEndTick = m_currentTick;
+    }
+  } else {
+    if (stop.endOfSong) {
+      if (m_nextEnd.endsPart && m_barIndex >= 0) {
+        m_rulerDone = true;
+        m_stoppedAtEnd = true;
+        m_justifyRuler = m_nextEnd.justify;
+      }
+      m_nextEnd = m_lookups.FindEndOfSongAfter(m_nextEnd.tick);
+    }
+    m_rulerEndTick = m_currentTick;
+    if (m_endOfSongBeat != -1 && m_currentTick >= m_endOfSongBeat) {
+      m_rulerDone = true;
+      m_stoppedAtEnd = true;
+    }
+  }
+  if (stop.timeSig) {
+    m_ticksPerBar = BarLengthAt(m_currentTick);
+  }
+  m_nextBarTick += m_ticksPerBar;
+  ++m_barIndex;
+}
+
+void RulerBuild::TakeCustomSpace() {
+  m_beatWidth = m_headWidth * m_nextSpace.space * 3.0 / 100;
+  m_divisionWidth = DivisionWidth(m_beatWidth, m_ticksPerBeat, m_divisionTicks);
+  m_spacingFactor = m_nextSpace.space;
+  m_spacingScope = m_nextSpace.appliesTo;
+  m_nextSpace = m_lookups.FindCustomSpaceAt(m_nextSpace.tick, m_widthFactor);
+}
+
+void RulerBuild::PlaceSignatures(const Stop& stop) {
+  bool placedClefOrKey = false;
+  if (stop.clef) {
+    m_currentPos += m_gap / 2;
+    AddMark(RuleMarkType::Clef);
+    m_currentPos += m_gap * m_nextClef.space;
+    const std::optional<Tick> clef = m_lookups.FindClefAtOrAfter(m_nextClef.tick + 1);
+    m_nextClef = clef ? PendingMark{true, *clef, 1} : PendingMark{};
+    placedClefOrKey = true;
+  }
+  if (stop.keySig) {
+    m_currentPos += m_gap / 2;
+    AddMark(RuleMarkType::KeySig);
+    m_currentPos += m_gap * m_nextKeySig.space;
+    const auto next = m_lookups.GetSizeOfNextKeySigForTick(m_nextKeySig.tick + 1, m_cancel);
+    m_nextKeySig = next ? PendingMark{true, next->tick, next->space} : PendingMark{};
+    placedClefOrKey = true;
+  }
+  if (stop.timeSig) {
+    PlaceTimeSig();
+  } else if (placedClefOrKey) {
+    // Room for the first note's accidental: it stands about 1.84 gaps left
+    // of its note, so one and a half gaps would put it over the last sharp
+    // or flat of the key signature; two and a half leave more than half a
+    // gap between them.
+    m_currentPos += (5 * m_gap) / 2;
+  }
+}
+
+void RulerBuild::PlaceTimeSig() {
+  m_ticksPerBar = BarLengthAt(m_currentTick);
+  m_ticksPerBeat = BeatLengthAt(m_currentTick);
+  m_divisionTicks = DivisionTicksFor(m_ticksPerBar);
+  m_divisionWidth = DivisionWidth(m_beatWidth, m_ticksPerBeat, m_divisionTicks);
+  const int width = m_nextTimeSig->width;
+  m_currentPos += width / 2;
+  AddMark(RuleMarkType::TimeSig);
+  m_currentPos += width / 2 + 4 * m_gap;
+  m_nextTimeSig = m_lookups.FindTimeSigAt(m_nextTimeSig->tick, m_gap);
+}
+
+void RulerBuild::PlacePad(const Stop& stop) {
+  if (!stop.mark) {
+    AddMark(RuleMarkType::Pad);
+  }
+  m_currentPos += m_nextPad.space;
+  AddMark(RuleMarkType::Pad);
+  m_nextPad = m_lookups.FindPadAt(m_nextPad.tick, m_gap);
+}
+
+bool RulerBuild::Step() {
+  const int step = std::max(1, m_triplets ? (2 * m_divisionTicks) / 3 : m_divisionTicks);
+  if (m_currentTick > 2147483647 - std::min(m_ticksPerBar, step)) {
+    // The largest tick: nothing can follow.
+    m_rulerEndTick = m_currentTick;
+    return false;
+  }
+  m_currentTick += std::min(m_ticksPerBar, step);
+  return !m_rulerDone;
+}
+
+Tick RulerBuild::Finish() {
+  if (m_barIndex >= 2 && m_flags.clipRulers) {
+    m_ruler.RemoveMarksAfterBar(m_rulerEndTick);
+  }
+  if (m_flags.resizeRulers) {
+    const std::vector<RuleMark>& marks = m_ruler.GetMarks();
+    // A system that is not stretched still never reaches beyond its width.
+    if (!m_stoppedAtEnd || m_justifyRuler || (!marks.empty() && marks.back().x > m_rightX)) {
+      m_ruler.ScaleMarksToX(m_rightX);
+    }
+  }
+  m_ruler.SetEndTick(m_rulerEndTick);
+  return m_rulerEndTick;
+}
+
 }  // namespace ruler_construction
 
 Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::OutputDeviceType device,
@@ -89,260 +464,15 @@ Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, graphics::O
 
 Tick RulerConstructor::ConstructRuler(const IQVCoreContext& context, const std::shared_ptr<Ruler>& ruler, Tick start,
                                       int leftX, int rightX, const RulerLookups& lookups) {
-  using ruler_construction::DivisionWidth;
-  using ruler_construction::PendingMark;
-  using ruler_construction::Trace;
-
-  Trace("tick {} staveStart {} staveEnd {}", start, leftX, rightX);
+  ruler_construction::Trace("tick {} staveStart {} staveEnd {}", start, leftX, rightX);
   ruler->SetStartTick(start);
-  const ControlFlags& flags = context.GetControlFlags();
-  const DisplayIni& displayIni = context.GetDisplayIni();
-  const int crotchet = context.GetCrotchetDuration();
-  const bool triplets = context.GetUseTriplets();
-  const int gap = context.GetLineGap();
-  const int headWidth = context.GetHeadWidth();
-  const int widthFactor = context.GetWidthFactor();
-  const bool cancel = displayIni.cancelKeySignatures != 0;
-  const int defaultNumerator = flags.defaultNumerator;
-  const int defaultDenominator = flags.defaultDenominator;
-
   const Tick endOfSongBeat = lookups.GetEndMarkTick();
-  Trace("endOfSongBeat {}", endOfSongBeat);
+  ruler_construction::Trace("endOfSongBeat {}", endOfSongBeat);
   if (start > endOfSongBeat && endOfSongBeat != -1) {
     return -1;
   }
-
-  Tick currentTick = start;
-  int barIndex = -1;
-  bool rulerDone = false;
-  int currentPos = leftX;
   ruler->ClearMarks();
-  const auto addMark = [&](RuleMarkType type) {
-    ruler->AddRuleMark(RuleMark(currentPos, currentTick, type));
-    Trace("added RuleMarkType::{} at currentPos {} currentTick {}", ruler_construction::MarkName(type), currentPos,
-          currentTick);
-  };
-
-  // Lengths are never below 1 tick, so no step divides by zero or stands
-  // still.
-  int ticksPerBar =
-      std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
-  int ticksPerBeat =
-      std::max(1, std::min(lookups.GetBeatLengthAtTick(currentTick, crotchet, defaultDenominator), crotchet));
-  Trace("ticksPerBar {} ticksPerBeat {}", ticksPerBar, ticksPerBeat);
-  double beatWidth = (headWidth * widthFactor) * 3.0 / 100;
-  const int spaceBeforeBar = layout_math::RoundToInt(displayIni.spaceBeforeBarLine / 100.0 * beatWidth);
-  const int spaceAfterBar = layout_math::RoundToInt(displayIni.spaceAfterBarLine / 100.0 * beatWidth);
-  bool justifyRuler = flags.justifyLastSystem;
-  bool stoppedAtEnd = false;
-  Tick nextMarkBeat = currentTick;
-  Tick nextBarTick = start;
-  Tick rulerEndTick = start;
-
-  const CustomSpaceInfo spaceInForce = lookups.FindCustomSpaceBefore(start, widthFactor);
-  int spacingFactor = spaceInForce.found ? spaceInForce.space : 1;
-  int spacingScope = spaceInForce.found && spaceInForce.appliesTo == 2 ? 2 : 0;
-  CustomSpaceInfo nextSpace = lookups.FindCustomSpaceAt(start - 1, widthFactor);
-  Trace("nextSpaceFactor {} checkForCustomSpace {}", nextSpace.space, nextSpace.found);
-  PadInfo nextPad = lookups.FindPadAt(start - 1, gap);
-  Trace("nextPadSpace {} checkForPad {}", nextPad.space, nextPad.found);
-  const RulerDivision division(crotchet, triplets, context.GetDivisionFactor());
-  std::optional<TimeSigInfo> nextTimeSig = lookups.FindTimeSigAt(start - 1, gap);
-  int divisionTicks = std::max(1, division.GetDivisionTicks(ticksPerBar, context.GetTicksPerDivision()));
-  int divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
-  EndOfSongInfo nextEnd = lookups.FindEndOfSongAfter(start - 1);
-  Trace("nextEOSBeat {} checkForEOS {}", nextEnd.tick, nextEnd.found);
-  PendingMark nextClef{true, currentTick, 3};
-  PendingMark nextKeySig;
-  if (const std::optional<TickAndSpace> inForce = lookups.GetSizeOfKeySigForTick(currentTick, cancel)) {
-    nextKeySig = {true, currentTick, inForce->space};
-  } else if (const auto next = lookups.GetSizeOfNextKeySigForTick(currentTick + 1, cancel)) {
-    nextKeySig = {true, next->tick, next->space};
-  }
-
-  Tick lastTick = start;
-  while (true) {
-    Trace("currentTick {}", currentTick);
-    if (nextClef.found && nextClef.tick < currentTick) {
-      currentTick = nextClef.tick;
-    }
-    if (nextSpace.found && nextSpace.tick < currentTick) {
-      currentTick = nextSpace.tick;
-    }
-    if (nextPad.found && nextPad.tick < currentTick) {
-      currentTick = nextPad.tick;
-    }
-    if (nextTimeSig && nextTimeSig->tick < currentTick) {
-      currentTick = nextTimeSig->tick;
-    }
-    if (nextKeySig.found && nextKeySig.tick < currentTick) {
-      currentTick = nextKeySig.tick;
-    }
-    currentTick = std::min({currentTick, nextBarTick, nextMarkBeat});
-    Trace("currentTick {}", currentTick);
-    bool isMark = currentTick == nextMarkBeat;
-    const bool needABar = currentTick == nextBarTick;
-    if (needABar) {
-      isMark = true;
-      nextMarkBeat = currentTick;
-      Trace("nextMarkBeat {} needABar {}", nextMarkBeat, needABar);
-    }
-    const bool needAEOS = nextEnd.found && currentTick >= nextEnd.tick;
-    const bool needAClef = nextClef.found && nextClef.tick == currentTick;
-    const bool needACustomSpace = nextSpace.found && nextSpace.tick == currentTick;
-    const bool needAPad = nextPad.found && nextPad.tick == currentTick;
-    const bool needATimeSig = nextTimeSig.has_value() && nextTimeSig->tick == currentTick;
-    const bool needAKeySig = nextKeySig.found && nextKeySig.tick == currentTick;
-    Trace("needAEOS {} needAClef {} needACustomSpace {}", needAEOS, needAClef, needACustomSpace);
-    Trace("needAPad {} needATimeSig {} needAKeySig {}", needAPad, needATimeSig, needAKeySig);
-
-    // Time moves x by at least one unit, so the marks rise with the ticks
-    // even where a division is narrower than a page unit.
-    if (currentTick > lastTick) {
-      currentPos += std::max(
-          1, layout_math::TruncToInt(static_cast<double>(currentTick - lastTick) / divisionTicks * divisionWidth));
-    }
-
-    if (needABar) {
-      beatWidth = (spacingScope == 1 || spacingScope == 2 ? headWidth * spacingFactor : headWidth * widthFactor) *
-                  3.0 / 100;
-      divisionWidth = std::max(1, layout_math::RoundToInt(divisionTicks * beatWidth / ticksPerBeat));
-      if (barIndex == -1) {
-        addMark(RuleMarkType::Bar);
-        if (needAClef) {
-          currentPos += gap / 2;
-        } else if (needATimeSig || needAKeySig) {
-          currentPos += 4 * gap;
-        } else {
-          currentPos += 8 * gap;
-        }
-        if (needAPad) {
-          addMark(RuleMarkType::Pad);
-        }
-      } else {
-        addMark(RuleMarkType::Pad);
-        currentPos += spaceBeforeBar;
-        addMark(RuleMarkType::Bar);
-        if (needACustomSpace || needAPad || needATimeSig || needAKeySig || needAClef) {
-          if (nextSpace.space > 0) {
-            currentPos += spaceAfterBar;
-          }
-        } else {
-          currentPos += spaceAfterBar;
-        }
-      }
-      if (currentPos > rightX + beatWidth * 0.5) {
-        rulerDone = true;
-        if (barIndex == 0) {
-          rulerEndTick = currentTick;
-        }
-      } else {
-        if (needAEOS) {
-          if (nextEnd.endsPart && barIndex >= 0) {
-            rulerDone = true;
-            stoppedAtEnd = true;
-            justifyRuler = nextEnd.justify;
-          }
-          nextEnd = lookups.FindEndOfSongAfter(nextEnd.tick);
-        }
-        rulerEndTick = currentTick;
-        if (endOfSongBeat != -1 && currentTick >= endOfSongBeat) {
-          rulerDone = true;
-          stoppedAtEnd = true;
-        }
-      }
-      if (needATimeSig) {
-        ticksPerBar =
-            std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
-      }
-      nextBarTick += ticksPerBar;
-      ++barIndex;
-    }
-
-    if (needACustomSpace) {
-      beatWidth = headWidth * nextSpace.space * 3.0 / 100;
-      divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
-      spacingFactor = nextSpace.space;
-      spacingScope = nextSpace.appliesTo;
-      nextSpace = lookups.FindCustomSpaceAt(nextSpace.tick, widthFactor);
-    }
-
-    bool placedClefOrKey = false;
-    if (needAClef) {
-      currentPos += gap / 2;
-      addMark(RuleMarkType::Clef);
-      currentPos += gap * nextClef.space;
-      const std::optional<Tick> clef = lookups.FindClefAtOrAfter(nextClef.tick + 1);
-      nextClef = clef ? PendingMark{true, *clef, 1} : PendingMark{};
-      placedClefOrKey = true;
-    }
-    if (needAKeySig) {
-      currentPos += gap / 2;
-      addMark(RuleMarkType::KeySig);
-      currentPos += gap * nextKeySig.space;
-      const auto next = lookups.GetSizeOfNextKeySigForTick(nextKeySig.tick + 1, cancel);
-      nextKeySig = next ? PendingMark{true, next->tick, next->space} : PendingMark{};
-      placedClefOrKey = true;
-    }
-    if (needATimeSig) {
-      ticksPerBar =
-          std::max(1, lookups.GetBarLengthAtTick(currentTick, crotchet, defaultNumerator, defaultDenominator));
-      ticksPerBeat =
-          std::max(1, std::min(lookups.GetBeatLengthAtTick(currentTick, crotchet, defaultDenominator), crotchet));
-      divisionTicks = std::max(1, division.GetDivisionTicks(ticksPerBar, context.GetTicksPerDivision()));
-      divisionWidth = DivisionWidth(beatWidth, ticksPerBeat, divisionTicks);
-      const int width = nextTimeSig->width;
-      currentPos += width / 2;
-      addMark(RuleMarkType::TimeSig);
-      currentPos += width / 2 + 4 * gap;
-      nextTimeSig = lookups.FindTimeSigAt(nextTimeSig->tick, gap);
-    } else if (placedClefOrKey) {
-      // Room for the first note's accidental: it stands about 1.84 gaps left
-      // of its note, so one and a half gaps would put it over the last sharp
-      // or flat of the key signature; two and a half leave more than half a
-      // gap between them.
-      currentPos += (5 * gap) / 2;
-    }
-
-    if (!rulerDone && isMark) {
-      addMark(triplets && currentTick % divisionTicks != 0 ? RuleMarkType::Triplet : RuleMarkType::Division);
-      nextMarkBeat = division.NextDivisionTick(currentTick, nextBarTick, ticksPerBar, divisionTicks);
-    }
-
-    if (needAPad) {
-      if (!isMark) {
-        addMark(RuleMarkType::Pad);
-      }
-      currentPos += nextPad.space;
-      addMark(RuleMarkType::Pad);
-      nextPad = lookups.FindPadAt(nextPad.tick, gap);
-    }
-
-    lastTick = currentTick;
-    const int step = std::max(1, triplets ? (2 * divisionTicks) / 3 : divisionTicks);
-    if (currentTick > 2147483647 - std::min(ticksPerBar, step)) {
-      // The largest tick: nothing can follow.
-      rulerEndTick = currentTick;
-      break;
-    }
-    currentTick += std::min(ticksPerBar, step);
-    if (rulerDone) {
-      break;
-    }
-  }
-
-  if (barIndex >= 2 && flags.clipRulers) {
-    ruler->RemoveMarksAfterBar(rulerEndTick);
-  }
-  if (flags.resizeRulers) {
-    const std::vector<RuleMark>& marks = ruler->GetMarks();
-    // A system that is not stretched still never reaches beyond its width.
-    if (!stoppedAtEnd || justifyRuler || (!marks.empty() && marks.back().x > rightX)) {
-      ruler->ScaleMarksToX(rightX);
-    }
-  }
-  ruler->SetEndTick(rulerEndTick);
-  return rulerEndTick;
+  return ruler_construction::RulerBuild(context, *ruler, lookups, start, leftX, rightX, endOfSongBeat).Run();
 }
 
 void RulerConstructor::ConstructRulers(const IQVCoreContext& context, INotifier* notifier,

@@ -28,7 +28,6 @@
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/pitchutils.h"
-#include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconbutton.h"
 
@@ -113,7 +112,7 @@ std::optional<GotoTarget> ParseGotoTarget(const std::string& text) {
   return target;
 }
 
-StatusWindow::StatusWindow() = default;
+StatusWindow::StatusWindow(IPageOrBarNavigator* navigator) : m_navigator(navigator) {}
 
 StatusWindow::~StatusWindow() = default;
 
@@ -618,8 +617,8 @@ bool StatusWindow::ApplyEditText() {
   EndPositionEdit();
   FocusPageWindow();
   if (target && !target->digits.empty()) {
-    if (auto* frame = dynamic_cast<QVFrameWindow*>(m_context != nullptr ? m_context->GetFrameWindow() : nullptr)) {
-      frame->GotoPageOrBar(*target);
+    if (m_navigator != nullptr) {
+      m_navigator->GotoPageOrBar(*target);
     }
   }
   return true;

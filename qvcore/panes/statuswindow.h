@@ -41,12 +41,22 @@ struct GotoTarget {
 // letter, and for digits that are all zeros.
 std::optional<GotoTarget> ParseGotoTarget(const std::string& text);
 
+// Where the status line sends a page or bar typed into it: the window that
+// owns the line and shows the pages.
+class IPageOrBarNavigator {
+ public:
+  virtual ~IPageOrBarNavigator() = default;
+  virtual void GotoPageOrBar(const GotoTarget& target) = 0;
+};
+
 class StatusWindow final : public IWindow {
  public:
   static constexpr int kEditId = 4010;
   static constexpr int kFieldCount = 5;
 
-  StatusWindow();
+  // The navigator (not owned; null: typed targets go nowhere) outlives the
+  // line.
+  explicit StatusWindow(IPageOrBarNavigator* navigator = nullptr);
   ~StatusWindow() override;
 
   // Before the native window is made.
@@ -146,6 +156,7 @@ class StatusWindow final : public IWindow {
   int m_textTop = 0;
   int m_textHeight = 0;
   std::array<Field, kFieldCount> m_fields;
+  IPageOrBarNavigator* m_navigator = nullptr;
   IQVCoreContext* m_context = nullptr;
   INotifier* m_notifier = nullptr;
   std::vector<boost::signals2::scoped_connection> m_connections;

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "common/os.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/util/file_utils.h"
 
@@ -44,7 +45,7 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& opt
   std::ostream& out = services.out != nullptr ? *services.out : std::cout;
   std::ostream& err = services.err != nullptr ? *services.err : std::cerr;
 
-  CLI::App app{"Quillotone Solivane 5", ""};
+  CLI::App app{kProgramTitle, ""};
   app.set_help_flag("-h,--help", "Print this help message and exit");
 
   std::string configFile;

@@ -14,6 +14,7 @@
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcore/qvcontext_state_text.h"
 #include "tests/qvcore/context_fixture.h"
 
 namespace qv::test {
