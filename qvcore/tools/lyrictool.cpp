@@ -390,12 +390,14 @@ bool LyricTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, M
   }
   QV_LOG_DEBUG("lyric click {},{}: no syllable under the pointer; position {} tick {}", point.x, point.y,
                pos.GetStave() ? pos.GetStave()->GetStaveName() : std::string("<none>"), pos.GetTick());
-  SetMarkerPosition(pos);
   if (page != nullptr) {
     page->HideMarker();
     page->MoveMarkerTo(graphics::OutputDeviceType::Screen, point, pos.GetStave());
     page->SetMarkerPoint(point);
   }
+  // Set after the page moved its marker to the point: the new syllable
+  // goes on the line found, not at the pitch under the point.
+  SetMarkerPosition(pos);
   return OpenOrStartAt(pos, true);
 }
 

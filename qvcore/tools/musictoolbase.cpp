@@ -53,6 +53,14 @@ bool PlaybackHoldsDevice(const IQVCoreContext& context) {
 
 }  // namespace music_tool_base_detail
 
+std::vector<RuleMarkType> SnapMarkTypesOf(const IMusicObjectBase* object) {
+  if (object == nullptr) return {RuleMarkType::Division};
+  // The object's field codes are the ruler mark types it snaps to.
+  std::vector<RuleMarkType> types;
+  for (const int code : object->GetEditFields()) types.push_back(static_cast<RuleMarkType>(code));
+  return types;
+}
+
 LedgerLineRun ComputeLedgerLines(int y, int middleY, int gap) {
   const int top = middleY - 2 * gap;
   const int bottom = middleY + 2 * gap;

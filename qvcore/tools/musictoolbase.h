@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/geom.h"
 #include "qvcore/frame/iqvbasewindow.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 #include "qvcore/tools/imusictool.h"
 
@@ -47,6 +49,11 @@ struct LedgerLineRun {
   friend bool operator==(const LedgerLineRun&, const LedgerLineRun&) = default;
 };
 LedgerLineRun ComputeLedgerLines(int y, int middleY, int gap);
+
+// The ruler marks an object's x snaps to when it is placed or dragged (a
+// note: divisions, triplet divisions and pads); divisions alone without an
+// object.
+std::vector<RuleMarkType> SnapMarkTypesOf(const IMusicObjectBase* object);
 
 class MusicToolBase : public IMusicTool, public std::enable_shared_from_this<MusicToolBase> {
  public:

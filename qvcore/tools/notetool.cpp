@@ -82,14 +82,6 @@ void ResolveDropPitch(MusicObjectBase& object, const ScorePos& position) {
 
 }  // namespace note_tool_detail
 
-std::vector<RuleMarkType> SnapMarkTypesOf(const IMusicObjectBase* object) {
-  if (object == nullptr) return {RuleMarkType::Division};
-  // The object's field codes are the ruler mark types it snaps to.
-  std::vector<RuleMarkType> types;
-  for (const int code : object->GetEditFields()) types.push_back(static_cast<RuleMarkType>(code));
-  return types;
-}
-
 void RegisterNoteTools(std::vector<MusicToolClass>& table) {
   table.push_back({MusicToolType::Note, &MakeMusicTool<NoteTool>});
   table.push_back({MusicToolType::Marker, &MakeMusicTool<MarkerTool>});
@@ -240,8 +232,10 @@ bool NoteTool::PlacePlayMarker(const std::shared_ptr<MusicObjectBase>& copy, con
     return true;
   }
   if (const std::optional<Tick> tick = Context()->GetTickWithinRuler(click.GetTick(), point.x)) {
+    // A step of its own: the marker's old tick comes back with one undo.
     const ResourceInterface* resources = Context()->GetResourceInterface();
-    song->StartNewOperation(resources != nullptr ? resources->GetString(note_tool_detail::kAddMarkerString) : "Add Marker", 0);
+    const std::string name = resources != nullptr ? resources->GetString(note_tool_detail::kAddMarkerString) : "";
+    song->StartNewOperation(name.empty() ? "Add Marker" : name, 1);
     PlayMarkerSet* markers = song->GetPlayMarkers();
     const int code = static_cast<PlayMarker&>(*copy).GetCharCode();
     if (markers != nullptr) {

@@ -22,10 +22,6 @@ namespace qv {
 class ISong;
 class MusicObjectBase;
 
-// The ruler marks a prototype's x snaps to (a note: any mark, divisions,
-// triplet divisions and pads); divisions alone without a prototype.
-std::vector<RuleMarkType> SnapMarkTypesOf(const IMusicObjectBase* object);
-
 class NoteTool : public MusicToolBase {
  public:
   using MusicToolBase::MusicToolBase;

@@ -60,12 +60,6 @@ std::shared_ptr<Stave> PointerStaveOf(const IMusicObjectBase& object) {
 
 int ClassIdOf(const IMusicObjectBase& object) { return static_cast<const ISelectable&>(object).GetClassId(); }
 
-// The mark types a dragged object snaps to.
-std::vector<RuleMarkType> PointerSnapTypes(const IMusicObjectBase* object) {
-  if (object == nullptr) return {RuleMarkType::Division};
-  return {RuleMarkType::Division, RuleMarkType::Triplet};
-}
-
 // Why a drag may not move the object: its track is locked or hidden; empty
 // when it may.
 std::string PointerDragRefusal(const IMusicObjectBase& object) {
@@ -229,7 +223,7 @@ std::pair<ScorePos, geom::Point<int>> PointerTool::AdjustedPosition(graphics::IR
   if (layout == nullptr || states == nullptr) return {ScorePos{}, point};
   PositionState& state = states->GetState();
   auto adjusted = layout->GetAdjustedPosition(renderer.GetOutputDeviceType(), Context()->GetLineGap(),
-                                              Context()->GetSnap(), PointerSnapTypes(m_newObject.get()),
+                                              Context()->GetSnap(), SnapMarkTypesOf(m_newObject.get()),
                                               state.m_cursor.GetStave(), point);
   state.SetCursor(adjusted.first);
   return adjusted;
@@ -393,6 +387,8 @@ bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, M
   m_objectPressed = false;
   m_buttonDown = false;
   m_dragDisplayObject.reset();
+  // The next press snaps by what it presses: a band by divisions alone.
+  m_newObject.reset();
   if (movedFar) ClearPick();
   return true;
 }

@@ -1,7 +1,7 @@
 // The connector, lyric and text tools in the real program, driven by the
 // harness's mouse and keyboard: a tie drawn from one note to the next, two
 // lyric syllables typed under them, a text typed on the page; three undos
-// then give back the song as it was opened.
+// then give back the song exactly as it was opened.
 
 #include <windows.h>
 
@@ -30,42 +30,42 @@ std::vector<std::string> Boxes(const std::string& out) {
   return boxes;
 }
 
+class ProgramConnector : public ProgramDocumentFixture {};
+
 // One bar of four crotchets, C4 E4 G4 C5, on one stave, at page width: the
-// heads of C4 and E4 lie at the page window's client points (317, 241) and
-// (343, 229), a line gap is 11 pixels. The tie from C4 to E4 asks whether to
-// tie notes of different pitches and is confirmed; the lyric tool's click
-// under C4 starts a syllable in the status line's text box, "lo-" and a
-// space place "lo" and move on to E4, "ve" and Enter place "ve"; the text
-// tool's click above the stave starts a page text, typed and ended with
-// Enter. Undo three times takes the text, the syllables (one step) and the
-// tie away: the song is as it was opened, so closing asks nothing.
-TEST(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndThreeUndosTakeThemAway) {
+// heads of C4 and E4 lie at the page window's client points (317, 308) and
+// (369, 296), a line gap is 11 pixels. The program first saves the song as
+// opened. The tie from C4 to E4 asks whether to tie notes of different
+// pitches and is confirmed; the lyric tool's click under C4 starts a
+// syllable in the status line's text box, "lo-" and a space place "lo" and
+// move on to E4, "ve" and Enter place "ve"; the text tool's click above the
+// stave starts a page text, typed and ended with Enter. Undo three times
+// takes the text, the syllables (one step) and the tie away, and the program
+// saves again: the first save is then the backup, and the two songs are the
+// same.
+TEST_F(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndThreeUndosTakeThemAway) {
   const fs::path folder = FreshFolder("connector");
   const fs::path log = folder / "run.log";
-  const std::wstring before = PicturePath(folder, "program-connector-before.png");
-  const std::wstring tied = PicturePath(folder, "program-connector-tied.png");
-  const std::wstring sung = PicturePath(folder, "program-connector-lyrics.png");
-  const std::wstring texted = PicturePath(folder, "program-connector-text.png");
-  const std::wstring undone = PicturePath(folder, "program-connector-undone.png");
+  const fs::path document = WriteDocument(folder, {35, 37, 39, 42});
+  const auto [before, tied, sung, texted, undone] =
+      PicturePaths(folder, "program-connector", {"before", "tied", "lyrics", "text", "undone"});
   const std::wstring steps =
-      L"--shot " + Quoted(before) + L" --command 315 --drag PageWindow:317,241,343,229 --confirm 1500 --shot " +
-      Quoted(tied) + L" --command 660 --click PageWindow:317,262 --pause 500 --type \"lo- \" --pause 300" +
+      L"--command 24333 --pause 1000 --shot " + Quoted(before) +
+      L" --command 315 --drag PageWindow:317,308,369,296 --confirm 1500 --shot " + Quoted(tied) +
+      L" --command 660 --click PageWindow:317,329 --pause 500 --type \"lo- \" --pause 300" +
       L" --type ve --key return --pause 500 --shot " + Quoted(sung) +
-      L" --command 365 --click PageWindow:330,120 --pause 500 --type Allegro --key return --pause 500 --shot " +
+      L" --command 365 --click PageWindow:330,187 --pause 500 --type Allegro --key return --pause 500 --shot " +
       Quoted(texted) + L" --command 364 --command 24341 --pause 500 --command 24341 --pause 500" +
-      L" --command 24341 --pause 800 --shot " + Quoted(undone);
-  const std::wstring line = Quoted(Harness()) +
-                            L" --timeout 90 --title-has running-status.mid --command 514 --pause 1500 " + steps +
-                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
-                            Quoted(log.wstring()) + L" " +
-                            Quoted(WinePath(SourceDir() + "/tests/file/corpus/midi/edge/format1-running-status.mid"));
+      L" --command 24341 --pause 800 --shot " + Quoted(undone) + L" --command 24333 --pause 1000";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has notes --command 514 --pause 1500 " +
+                            steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+                            Quoted(log.wstring()) + L" " + Quoted(document.wstring());
   const Finished run = RunToEnd(line, 150000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::string text = ReadAll(log);
 
-  // The one box is the tie's question, confirmed: no question about unsaved
-  // changes when closing after the three undos.
+  // The one box is the tie's question, confirmed.
   const std::vector<std::string> boxes = Boxes(run.out);
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_THAT(boxes[0], HasSubstr("Notes have different pitches."));
@@ -74,6 +74,12 @@ TEST(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndThre
   ASSERT_NE(lo, std::string::npos) << text;
   EXPECT_NE(text.find("placed Lyric \"ve\" (end) at tick ", lo), std::string::npos);
   EXPECT_THAT(text, HasSubstr("added Text \"Allegro\""));
+
+  const auto opened = Read(folder / "notes.~duz");
+  const auto after = Read(document);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(Dump(*after), Dump(*opened));
 
   const std::string first = ReadAll(before);
   ASSERT_FALSE(first.empty());

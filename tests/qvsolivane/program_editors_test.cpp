@@ -81,49 +81,7 @@ TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesIt
 // A document of the program's own: one crotchet, middle C (step 35), at the
 // start of a treble stave. The song the program saves is read back here and
 // compared whole.
-class ProgramDocumentEdits : public NativeFixture {
- protected:
-  // Crotchets of the steps given, one after another from the start, and
-  // what `more` files beside them on the song's first track.
-  fs::path WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps,
-                         const std::function<void(Song&, const std::shared_ptr<Track>&)>& more = {}) {
-    // The program's own new-document template gives the page, its fonts
-    // and the stave.
-    auto song = Read(fs::path(SourceDir()) / "templates" / "qv.duz");
-    auto stave = AddStave(*song, "Upper");
-    auto track = song->GetTracks().empty() ? AddTrack(*song, "Piano") : song->GetTracks().front();
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave,
-                               static_cast<Tick>(i * 240), steps[i], 240, 100, Note::kTrackPatch, 255, 0,
-                               Orientation::Up, false, HeadType::Normal, Accent::None, true, ObjectAttributes{},
-                               AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
-    }
-    if (more) more(*song, track);
-    const fs::path document = folder / (steps.size() == 1 ? "onenote.duz" : "notes.duz");
-    const std::vector<std::uint8_t> bytes = Save(*song);
-    std::ofstream(document, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return document;
-  }
-
-  // The song's dump without the objects' ids, which a document does not
-  // hold: every load numbers its objects anew.
-  static std::vector<std::string> Dump(const ISong& song) {
-    std::vector<std::string> lines = DumpSong(song);
-    for (std::string& line : lines) {
-      const std::size_t at = line.find(" id=");
-      if (at != std::string::npos) {
-        line.erase(at, line.find(';', at) + 1 - at);
-      }
-    }
-    return lines;
-  }
-
-  std::shared_ptr<Song> Read(const fs::path& document) {
-    const std::string text = ReadAll(document);
-    return SongOf(Load(std::vector<std::uint8_t>(text.begin(), text.end())));
-  }
-};
+class ProgramDocumentEdits : public ProgramDocumentFixture {};
 
 // The pointer tool's double click on the note opens Edit Note; its octave
 // list set one higher and OK move the note up an octave, as the saved song

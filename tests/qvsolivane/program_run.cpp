@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/notes/note.h"
+#include "tests/qvcleancore/song/song_dump.h"
 #include "tests/support/run_paths.h"
 
 namespace qv::test {
@@ -221,6 +223,42 @@ std::string EightCrotchets(int format, int firstKey, std::size_t count) {
   file += std::string{'M', 'T', 'r', 'k', static_cast<char>(size >> 24), static_cast<char>(size >> 16),
                       static_cast<char>(size >> 8), static_cast<char>(size)};
   return file + events;
+}
+
+fs::path ProgramDocumentFixture::WriteDocument(const fs::path& folder, const std::vector<NotePitch>& steps,
+                                               const std::function<void(Song&, const std::shared_ptr<Track>&)>& more) {
+  // The program's own new-document template gives the page, its fonts and
+  // the stave.
+  auto song = Read(fs::path(SourceDir()) / "templates" / "qv.duz");
+  auto stave = AddStave(*song, "Upper");
+  auto track = song->GetTracks().empty() ? AddTrack(*song, "Piano") : song->GetTracks().front();
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, static_cast<Tick>(i * 240),
+                             steps[i], 240, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+  }
+  if (more) more(*song, track);
+  const fs::path document = folder / (steps.size() == 1 ? "onenote.duz" : "notes.duz");
+  const std::vector<std::uint8_t> bytes = Save(*song);
+  std::ofstream(document, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return document;
+}
+
+std::vector<std::string> ProgramDocumentFixture::Dump(const ISong& song) {
+  std::vector<std::string> lines = DumpSong(song);
+  for (std::string& line : lines) {
+    const std::size_t at = line.find(" id=");
+    if (at != std::string::npos) {
+      line.erase(at, line.find(';', at) + 1 - at);
+    }
+  }
+  return lines;
+}
+
+std::shared_ptr<Song> ProgramDocumentFixture::Read(const fs::path& document) {
+  const std::string text = ReadAll(document);
+  return SongOf(Load(std::vector<std::uint8_t>(text.begin(), text.end())));
 }
 
 }  // namespace qv::test

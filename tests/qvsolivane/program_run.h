@@ -2,7 +2,8 @@
 
 // Running the real program (through the harness) from the end-to-end tests:
 // the paths of the installed program and the harness, a run to its end with
-// its output and answered message boxes, and reading the harness's report.
+// its output and answered message boxes, reading the harness's report, and
+// documents of the program's own written for a run and read back after it.
 
 #include <windows.h>
 
@@ -10,8 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/file/native/native_fixture.h"
 
 namespace qv::test {
 
@@ -69,5 +74,21 @@ Picture ReadPicture(const std::wstring& path);
 // (division 96), climbing a C major scale from `firstKey`: in format 0, or
 // in format 1 as its one chunk.
 std::string EightCrotchets(int format, int firstKey, std::size_t count = 8);
+
+// A document of the program's own to open in a run, and the songs the
+// program saves read back and compared whole.
+class ProgramDocumentFixture : public NativeFixture {
+ protected:
+  // The program's new-document template with a treble stave "Upper" holding
+  // crotchets (240 ticks) of the steps given, one after another from the
+  // start, and what `more` files beside them on the song's first track;
+  // written into the folder as "onenote.duz" (one step) or "notes.duz".
+  std::filesystem::path WriteDocument(const std::filesystem::path& folder, const std::vector<NotePitch>& steps,
+                                      const std::function<void(Song&, const std::shared_ptr<Track>&)>& more = {});
+  // The song's dump without the objects' ids, which a document does not
+  // hold: every load numbers its objects anew.
+  static std::vector<std::string> Dump(const ISong& song);
+  std::shared_ptr<Song> Read(const std::filesystem::path& document);
+};
 
 }  // namespace qv::test

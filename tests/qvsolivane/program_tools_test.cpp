@@ -1,7 +1,7 @@
 // The editing tools in the real program: the note palette's crotchet makes
 // the note tool current with a crotchet to place, a click on the page adds
-// it at the tick and pitch under the pointer, and the undo takes it away
-// again.
+// it at the tick and pitch under the pointer, as the saved song shows, and
+// the undo takes it away again.
 
 #include <windows.h>
 
@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "qvcleancore/notes/note.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -23,6 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
+// A click in the empty rest of the bar, on the treble stave's middle line
+// (B4, step 41): the tick it lands on, as the log and the saved song tell.
+constexpr wchar_t kClick[] = L"400,275";
+constexpr char kPlacedAt[] = " at tick 480 pitch 41 on stave Upper";
+constexpr char kSavedNote[] = "480 41 240";
+
 // The note palette shown at the work window's top left; MIDI devices left
 // alone.
 void WriteToolSettings(const fs::path& settings) {
@@ -30,39 +37,51 @@ void WriteToolSettings(const fs::path& settings) {
                              "[Layout.NotePalette]\nVisible = true\nx = 10\ny = 10\n";
 }
 
-// The program on a corpus song with the settings, driven by the steps, then
+// The program on the document with the settings, driven by the steps, then
 // closed; its debug log beside the settings.
-Finished RunOnSong(const fs::path& settings, const std::string& song, const std::wstring& steps) {
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 " + steps + L" --close -- " + Quoted(Program()) +
-                            L" --hidesplash -l debug --config " + Quoted(settings.wstring()) + L" --log-file " +
-                            Quoted((settings.parent_path() / "run.log").wstring()) + L" " +
-                            Quoted(WinePath(SourceDir() + "/tests/file/corpus/midi/" + song));
+Finished RunOnDocument(const fs::path& settings, const fs::path& document, const std::wstring& steps) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + document.stem().wstring() + L" " +
+                            steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " +
+                            Quoted((settings.parent_path() / "run.log").wstring()) + L" " + Quoted(document.wstring());
   return RunToEnd(line, 120000);
 }
 
-TEST(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTakesItAway) {
+class ProgramTools : public ProgramDocumentFixture {};
+
+// One crotchet, middle C, at the start of the bar. The program saves once
+// the note is placed and again after the undo: the first of these is then
+// the document's backup, and the second closes the run without a question.
+TEST_F(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTakesItAway) {
   const fs::path folder = FreshFolder("tools-note");
   const fs::path settings = folder / "settings.toml";
   WriteToolSettings(settings);
-  const std::wstring before = PicturePath(folder, "program-tools-note-before.png");
-  const std::wstring placed = PicturePath(folder, "program-tools-note-placed.png");
-  const std::wstring undone = PicturePath(folder, "program-tools-note-undone.png");
+  const fs::path document = WriteDocument(folder, {35});
+  const auto [before, placed, undone] = PicturePaths(folder, "program-tools-note", {"before", "placed", "undone"});
   // The crotchet is the fourth button of the palette's first column.
-  const Finished run = RunOnSong(
-      settings, "satie-gymnopedie-no1.mid", L"--pause 1000 --command 514 --pause 1000 --click Notes:18,109 --pause 500 --shot " + Quoted(before) +
-                    L" --click PageWindow:400,200 --pause 800 --shot " + Quoted(placed) +
-                    L" --command 24341 --pause 800 --shot " + Quoted(undone));
+  const Finished run = RunOnDocument(
+      settings, document,
+      L"--pause 1000 --command 514 --pause 1000 --click Notes:18,109 --pause 500 --shot " + Quoted(before) +
+          L" --click PageWindow:" + kClick + L" --pause 800 --shot " + Quoted(placed) +
+          L" --command 24333 --pause 1000 --command 24341 --pause 800 --shot " + Quoted(undone) +
+          L" --command 24333 --pause 1000");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
-  // The click lands on the third beat of bar 1 (tick 480 at 240 ticks a
-  // crotchet), on the treble stave's third space: C, which the key of D
-  // makes C sharp.
   const std::string log = ReadAll(folder / "run.log");
   const std::string added = "added Note id ";
   const std::size_t at = log.find(added);
   ASSERT_NE(at, std::string::npos) << "no note was added";
   const std::string id = log.substr(at + added.size(), log.find(' ', at + added.size()) - at - added.size());
-  EXPECT_THAT(log.substr(at, 80), HasSubstr(" at tick 480 pitch 42 on stave treble:"));
+  EXPECT_THAT(log.substr(at, 80), HasSubstr(kPlacedAt));
+  // The saved song holds the new crotchet there beside the first note.
+  const auto saved = Read(folder / "onenote.~duz");
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> notes;
+  for (const auto& note : All<Note>(saved->GetNoteList())) {
+    notes.push_back(std::to_string(note->GetTick()) + " " + std::to_string(note->GetPitch()) + " " +
+                    std::to_string(note->GetDuration()));
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"0 35 240", kSavedNote}));
   // The undo takes that note off the page.
   const std::size_t undo = log.find("command 24341", at);
   ASSERT_NE(undo, std::string::npos);
@@ -70,6 +89,9 @@ TEST(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTakesI
   const std::size_t gone = log.find(cleared, undo);
   ASSERT_NE(gone, std::string::npos) << id;
   EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(log[gone + cleared.size()]))) << id;
+  const auto restored = Read(document);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(All<Note>(restored->GetNoteList()).size(), 1u) << "the undone song was saved";
   const std::string first = ReadAll(before);
   const std::string withNote = ReadAll(placed);
   ASSERT_FALSE(first.empty());

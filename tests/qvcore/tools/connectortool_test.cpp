@@ -227,7 +227,6 @@ TEST_F(ConnectorToolTest, ANoteOnALockedTrackTakesNoConnectorAndTheUserHearsWhy)
 }
 
 TEST_F(ConnectorToolTest, ARubberBandAppliesTheConnectorToTheSelection) {
-  const auto tool = Make(MusicToolType::Tie);
   const auto before = DumpSong(*env.song);
   // Around a and b only, starting on empty paper far above the notes.
   const geom::Point<int> pa = At(a);
@@ -236,17 +235,89 @@ TEST_F(ConnectorToolTest, ARubberBandAppliesTheConnectorToTheSelection) {
   const geom::Point<int> pd = At(d);
   const int top = pa.y - 8 * kGap;
   const int bottom = pa.y + 8 * kGap;
-  Drag(*tool, {pa.x - 20, top}, {(pb.x + pc.x) / 2, bottom});
-  EXPECT_EQ(UndoName(), "Tie Selected Notes");
-  EXPECT_TRUE(a->GetTieRight());
-  ExpectUndoThenRedo(*env.song, before);
+  struct Case {
+    MusicToolType type;
+    const char* undoName;
+    ITieable::Link (ITieable::*made)() const;
+  };
+  for (const Case& k : {Case{MusicToolType::Tie, "Tie Selected Notes", &ITieable::GetTieRight},
+                        Case{MusicToolType::Slur, "Slur Selected Notes", &ITieable::GetSlurRight},
+                        Case{MusicToolType::Beam, "Beam Selected Notes", &ITieable::GetBeam}}) {
+    SCOPED_TRACE(k.undoName);
+    Drag(*Make(k.type), {pa.x - 20, top}, {(pb.x + pc.x) / 2, bottom});
+    EXPECT_EQ(UndoName(), k.undoName);
+    EXPECT_TRUE(((*a).*k.made)());
+    EXPECT_TRUE(frame->warnings.empty());
+    ExpectUndoThenRedo(*env.song, before);
+    env.song->Undo();
+  }
   // A band whose every pair is refused leaves no step behind.
   frame->answer = false;
-  env.song->Undo();
-  Drag(*tool, {(pa.x + pb.x) / 2, top}, {(pc.x + pd.x) / 2, bottom});
+  Drag(*Make(MusicToolType::Tie), {(pa.x + pb.x) / 2, top}, {(pc.x + pd.x) / 2, bottom});
   EXPECT_FALSE(frame->warnings.empty());
   EXPECT_EQ(DumpSong(*env.song), before);
   EXPECT_EQ(UndoName(), "Before");
+}
+
+TEST_F(ConnectorToolTest, NotesThatAreNotConsecutiveAreTiedOnlyWhenTheUserAgreesOrSwitchedTheQuestionOff) {
+  const auto e = AddNote(2400, 43, 480);
+  const auto f = AddNote(3360, 43, 480);
+  Show({e, f});
+  env.song->StartNewOperation("Before", 1);
+  const auto tool = Make(MusicToolType::Tie);
+  const auto before = DumpSong(*env.song);
+  // c ends at 1440 and d lies between: the question is asked, No makes nothing.
+  frame->answer = false;
+  Drag(*tool, At(c), At(e));
+  EXPECT_EQ(frame->warnings, std::vector<std::string>{"Notes are not consecutive. Tie anyway?"});
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(UndoName(), "Before");
+  // Yes with the box ticked ties them and stops the question for good.
+  frame->answer = true;
+  frame->stopAsking = true;
+  Drag(*tool, At(c), At(e));
+  EXPECT_TRUE(c->GetTieRight());
+  EXPECT_FALSE(context.config->GetBool("Warnings.TieUnconsecutiveNotes", true));
+  frame->warnings.clear();
+  frame->answer = false;
+  Drag(*tool, At(e), At(f));
+  EXPECT_TRUE(frame->warnings.empty());
+  EXPECT_TRUE(e->GetTieRight()) << "asked no more, the answer is yes";
+}
+
+TEST_F(ConnectorToolTest, ARefusedJoinSaysWhyAndLeavesNeitherAChangeNorAnEmptyUndoStep) {
+  // e is on a second stave of the same track.
+  const std::shared_ptr<Stave> other = AddStave("Lower");
+  auto e = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, other, 1920, 43, 480, 100,
+                        Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                        ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
+  env.song->AddToList(e);
+  const geom::Point<int> pd = At(d);
+  Place(e, DisplayObjectType::Note, {pd.x + 200, pd.y - 20, pd.x + 240, pd.y + 20});
+  list.SetRelayout(false);
+  const geom::Point<int> pe{pd.x + 220, pd.y};
+  // a already starts a slur (to b).
+  frame->answer = true;
+  Drag(*Make(MusicToolType::Slur), At(a), At(b));
+  ASSERT_TRUE(a->GetSlurRight());
+  env.song->StartNewOperation("Before", 1);
+  const auto before = DumpSong(*env.song);
+  struct Case {
+    MusicToolType type;
+    geom::Point<int> from, to;
+    const char* text;
+  };
+  for (const Case& k : {Case{MusicToolType::Slur, At(a), At(c), "Right note already tied."},
+                        Case{MusicToolType::Tie, At(d), pe, "All objects must be on the same stave."},
+                        Case{MusicToolType::Slur, pe, At(d), "All objects must be on the same stave."},
+                        Case{MusicToolType::Beam, At(d), pe, "All objects must be on the same stave."}}) {
+    SCOPED_TRACE(static_cast<int>(k.type));
+    frame->warnings.clear();
+    Drag(*Make(k.type), k.from, k.to);
+    EXPECT_EQ(frame->warnings, std::vector<std::string>{k.text});
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), "Before");
+  }
 }
 
 TEST_F(ConnectorToolTest, TheTupletToolProposesTheNoteCountAndBracketsOnlyWhenTheDialogIsApplied) {

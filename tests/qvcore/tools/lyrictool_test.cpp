@@ -8,6 +8,8 @@
 
 #include "qvcleancore/objects/text.h"
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvcleancore/theme/palette.h"
+#include "qvcleancore/theme/theme_role.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/tools/texttool.h"
 #include "tests/qvcleancore/song/song_dump.h"
@@ -48,6 +50,12 @@ class LyricToolTest : public DisplayListPageFixture {
     return found;
   }
   std::string UndoName() { return env.undoManager.GetUndo()->UndoName(); }
+  // A single syllable on the stave, not yet in the song.
+  std::shared_ptr<Lyric> Syllable(Tick tick, int line, const std::string& text, LyricKind kind = LyricKind::Lyric) {
+    return std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, tick, line, 0,
+                                   text, SharedFont(FontDescription{}), TextAlignment::Left, Syllabic::Single, false,
+                                   kind, 0);
+  }
   void ExpectOneUndoStep(const std::vector<std::string>& before, const std::string& name) {
     EXPECT_EQ(UndoName(), name);
     ExpectUndoThenRedo(*env.song, before);
@@ -163,6 +171,104 @@ TEST_F(LyricToolTest, NewSyllablesTakeTheAlignmentOfTheSettingsAndStaffTextKeeps
   Type(*tool, "molto\xC2\xA0rit-ard \xC2\xA0");
   tool->OnEnterKey();
   EXPECT_EQ(Syllables(), std::vector<std::string>{"molto rit-ard  /single"});
+}
+
+TEST_F(LyricToolTest, AClickOpensTheFirstSyllableInListOrderWithinThePickAreaOrStartsOneOnANearbyLine) {
+  context.GetControlFlags().pickArea = 3;
+  const int d = immediate.DeviceToLogicalLength(3);
+  // Two boxes of syllables on line kLine that overlap, "two" first in the list.
+  Place(Syllable(960, kLine, "two"), DisplayObjectType::Lyric, {1350, 1700, 1450, 1950});
+  Place(Syllable(0, kLine, "one"), DisplayObjectType::Lyric, {1290, 1700, 1400, 1950});
+  list.SetRelayout(false);
+  struct Case {
+    geom::Point<int> click;
+    const char* notice;
+    int line;  // of a new syllable
+  };
+  const Case cases[] = {
+      {{1375, 1800}, "edit:two", 0},      // on both
+      {{1450 + d, 1800}, "edit:two", 0},  // beside "two" within the pick area
+      {{1290 - d, 1800}, "edit:one", 0},
+      // Off the boxes: within a line gap of the line's band (1800 to
+      // 1850) the new syllable goes on that line, farther off where clicked.
+      {{1700, 1890}, "begin", kLine},
+      {{1700, 2050}, "begin", 31},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.click.x << "," << k.click.y);
+    notices.Clear();
+    ASSERT_TRUE(tool->LButtonDown(immediate, k.click, MouseModifier::None));
+    EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText), std::vector<std::string>{k.notice});
+    if (k.line != 0) {
+      ASSERT_TRUE(tool->GetEditObject());
+      EXPECT_EQ(tool->GetEditObject()->GetPitch(), k.line);
+      EXPECT_EQ(state.m_marker.GetPitch(), k.line);
+    }
+  }
+  tool->CancelEdit();
+  EXPECT_TRUE(Syllables().empty());
+}
+
+TEST_F(LyricToolTest, TheSyllablesOfTheMarkersLineAreHighlightedInsetByALineGapInAThirtyPercentMix) {
+  // Of the four only "one" and "two" are lyrics on the marker's line.
+  Place(Syllable(0, kLine, "one"), DisplayObjectType::Lyric, {1000, 1700, 1300, 1950});
+  Place(Syllable(960, kLine + 4, "up"), DisplayObjectType::Lyric, {1300, 1500, 1600, 1750});
+  Place(Syllable(960, kLine, "rit.", LyricKind::Text), DisplayObjectType::Lyric, {1300, 1700, 1600, 1950});
+  Place(Syllable(1920, kLine, "two"), DisplayObjectType::Lyric, {1600, 1700, 1900, 1960});
+  list.SetRelayout(false);
+  EXPECT_TRUE(tool->GetOverlayRects().empty()) << "no marker";
+  state.SetMarker(Under(960));
+  struct Case {
+    bool dark;
+    Colour base, selection, mixed;
+  };
+  for (const Case& k : {Case{false, Colour(0xFF, 255, 255, 255), Colour(0xFF, 0, 0, 200), Colour(0xFF, 179, 179, 239)},
+                        Case{true, Colour(0xFF, 0, 0, 0), Colour(0xFF, 100, 200, 10), Colour(0xFF, 30, 60, 3)}}) {
+    SCOPED_TRACE(k.dark ? "dark" : "light");
+    context.themeColours = MakeBuiltInPalette(k.dark);
+    context.themeColours.Set(ThemeRole::Selection, k.selection);
+    // A dark theme mixes into its paper, a light one into the page colour.
+    if (k.dark) context.themeColours.Set(ThemeRole::CanvasPaper, k.base);
+    context.pageColour = k.dark ? 0x808080 : k.base.ToColorRef();
+    EXPECT_EQ(tool->GetOverlayRects(), (std::vector<ToolOverlayRect>{{{1100, 1800, 1200, 1850}, k.mixed},
+                                                                     {{1700, 1800, 1800, 1860}, k.mixed}}));
+  }
+}
+
+TEST_F(LyricToolTest, TheTextToolEditsAStaffTextAsASyllableOfKindText) {
+  const auto text = std::make_shared<TextTool>(&context, &env.notifier, ToolWarningCallback{});
+  const auto staffText = Syllable(960, kLine + 8, "rit.", LyricKind::Text);
+  env.song->AddToList(staffText);
+  Place(staffText, DisplayObjectType::Lyric, {1400, 1100, 1500, 1200});
+  list.SetRelayout(false);
+  env.song->StartNewOperation("Before", 1);
+  const auto before = DumpSong(*env.song);
+  ASSERT_TRUE(text->LButtonDown(immediate, {1450, 1150}, MouseModifier::None));
+  EXPECT_TRUE(text->IsEditingStaffText());
+  EXPECT_EQ(notices.PropertyValues(PropertyId::LyricToolEditText), std::vector<std::string>{"edit:rit."});
+  Type(*text, "a tempo");
+  text->OnEnterKey();
+  std::vector<std::string> kinds;
+  for (const auto& [key, object] : env.song->GetNoteList()) {
+    if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) {
+      kinds.push_back(lyric->GetText() + (lyric->GetKind() == LyricKind::Text ? " (text)" : " (lyric)"));
+      EXPECT_EQ(lyric->GetTick(), 960);
+    }
+  }
+  EXPECT_EQ(kinds, std::vector<std::string>{"a tempo (text)"});
+  ExpectOneUndoStep(before, "Edit Lyric");
+}
+
+TEST_F(LyricToolTest, TheTextToolShowsTheMarkerAgainWhereItWasOnceAPageTextIsAccepted) {
+  const auto text = std::make_shared<TextTool>(&context, &env.notifier, ToolWarningCallback{});
+  const geom::Point<int> at{1200, 900};
+  ASSERT_TRUE(text->LButtonDown(immediate, at, MouseModifier::None));
+  Type(*text, "Largo");
+  EXPECT_FALSE(state.m_markerDisplay.visible) << "the typed text hides it";
+  text->OnEnterKey();
+  ASSERT_EQ(env.song->GetTextList().size(), 1u);
+  EXPECT_TRUE(state.m_markerDisplay.visible);
+  EXPECT_EQ(state.m_markerDisplay.point, at);
 }
 
 TEST_F(LyricToolTest, TheTextToolAddsEditsAndRemovesPageTextsOneStepEach) {

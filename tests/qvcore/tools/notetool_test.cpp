@@ -3,20 +3,34 @@
 // move, the note sounds without holding up the user-interface thread, and
 // locked or hidden tracks take nothing.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/guitartab.h"
+#include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/ornament.h"
 #include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/objects/regions.h"
+#include "qvcleancore/objects/symbol.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/palettes/toolpropertypalettes.h"
 #include "qvcore/tools/notetool.h"
 #include "tests/qvcleancore/song/song_dump.h"
+#include "tests/qvcore/tools/edit_recording_frame.h"
 #include "tests/qvcore/tools/notetool_fixture.h"
 
 namespace qv::test {
@@ -81,6 +95,113 @@ TEST_F(NoteToolTest, AClickAddsACopyAtTheTickAndPitchUnderThePointerAsOneUndoSte
   // The page repaints where the note went.
   EXPECT_FALSE(peer->invalidated.empty());
   EXPECT_GT(peer->updates, 0);
+}
+
+// The objects the palettes hand over besides notes, each placed as the
+// palette makes it.
+TEST_F(NoteToolTest, EachPaletteObjectIsAddedAtTheTickUnderThePointerAsOneUndoStepNamedAfterIt) {
+  auto madeFrame = std::make_unique<EditRecordingFrame>();
+  EditRecordingFrame* frame = madeFrame.get();
+  factory.CreateTopLevelWindow(*madeFrame.release(), {0, 0, 400, 300});
+  context.SetFrameWindow(frame);
+  frame->answer = 2;  // the tempo's editor is confirmed
+  IQVCoreContext* c = &context;
+  const std::shared_ptr<ISong> song = env.song;
+  INotifier* n = &env.notifier;
+  IUndoManager* u = &env.undoManager;
+  struct Case {
+    const char* undoName;
+    bool onStave;  // a time signature holds for every stave
+    std::function<std::shared_ptr<IMusicObjectBase>()> make;
+  };
+  const Case cases[] = {
+      {"Add Ornament", true,  // a rest
+       [&] { return std::make_shared<Ornament>(c, song, n, u, RestPalette::RestSymbol(3, 0), ObjectType::Ornament); }},
+      {"Add Clef", true, [&] { return std::make_shared<Clef>(c, song, n, u, nullptr, 0, ClefType::Bass, 80); }},
+      {"Add Key Signature", true,
+       [&] {
+         return std::make_shared<KeySig>(c, song, n, u, nullptr, 0, KeySigDetails(KeySigType(10), KeySigMode::Major),
+                                         0);
+       }},
+      {"Add Time Signature", false, [&] { return std::make_shared<TimeSig>(c, song, n, u, 0, 3, 4, false); }},
+      {"Add Ornament", true,  // a dynamic
+       [&] { return std::make_shared<Ornament>(c, song, n, u, 163, ObjectType::Ornament); }},
+      {"Add Ornament", true, [&] { return std::make_shared<Ornament>(c, song, n, u, 130, ObjectType::Ornament); }},
+      {"Add Symbol", true, [&] { return std::make_shared<Symbol>(c, song, n, u, "Segno", ObjectType::Symbol); }},
+      {"Add Guitar Tab", true,
+       [&] { return std::make_shared<GuitarTab>(c, song, n, u, "C", ObjectType::GuitarTab); }},
+      {"Add Crescendo", true,
+       [&] { return std::make_shared<CrescendoRegion>(c, song, n, u, nullptr, nullptr, 0, 960, 0); }},
+      {"Add Event", true, [&] { return std::make_shared<Event>(c, song, n, u, std::uint8_t{0xB0}); }},
+      {"Add Tempo", true, [&] { return std::make_shared<Tempo>(c, song, n, u, 0, 0); }},
+  };
+  const auto objects = [this] {
+    std::set<const IPersistable*> all;
+    for (const ObjectList* list : {&env.song->GetNoteList(), &env.song->GetExtrasList(), &env.song->GetKeySigList(),
+                                   &env.song->GetGlobalsList()}) {
+      for (const auto& [key, object] : *list) all.insert(object.get());
+    }
+    return all;
+  };
+  for (const Case& k : cases) {
+    const std::shared_ptr<IMusicObjectBase> prototype = k.make();
+    SCOPED_TRACE(static_cast<int>(prototype->GetDisplayObjectType()));
+    tool->PrepareNewObject(prototype);
+    ASSERT_TRUE(Move(1920, 35));
+    const auto before = DumpSong(*env.song);
+    const auto had = objects();
+    ASSERT_TRUE(Click(1920, 35));
+    EXPECT_EQ(UndoName(), k.undoName);
+    std::vector<const IMusicObjectBase*> added;
+    for (const IPersistable* object : objects()) {
+      if (had.count(object) == 0) added.push_back(dynamic_cast<const IMusicObjectBase*>(object));
+    }
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_NE(added[0], nullptr);
+    EXPECT_EQ(added[0]->GetTick(), 1920);
+    EXPECT_EQ(added[0]->GetStave().get(), k.onStave ? stave.get() : nullptr);
+    ExpectUndoThenRedo(*env.song, before);
+    env.song->Undo();
+  }
+
+  // A tempo's editor cancelled: nothing, and no step.
+  frame->answer = 1;
+  tool->PrepareNewObject(std::make_shared<Tempo>(c, song, n, u, 0, 0));
+  env.song->StartNewOperation("Before", 1);
+  const auto before = DumpSong(*env.song);
+  const std::size_t edits = frame->edits.size();
+  Move(1920, 35);
+  EXPECT_FALSE(Click(1920, 35));
+  EXPECT_EQ(frame->edits.size(), edits + 1);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(UndoName(), "Before");
+  context.SetFrameWindow(nullptr);
+}
+
+TEST_F(NoteToolTest, ARecordOrPlayToMarkerMovesToTheTickUnderThePointerAsOneUndoStep) {
+  struct Case {
+    int code;
+    Tick (PlayMarkerSet::*tick)() const;
+  };
+  PlayMarkerSet& markers = *env.song->GetPlayMarkers();
+  for (const Case& k : {Case{PlayMarker::kRecordFrom, &PlayMarkerSet::GetRecordFrom},
+                        Case{PlayMarker::kRecordTo, &PlayMarkerSet::GetRecordTo},
+                        Case{PlayMarker::kPlayTo, &PlayMarkerSet::GetPlayTo}}) {
+    SCOPED_TRACE(k.code);
+    tool->PrepareNewObject(
+        PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, -1, k.code, ObjectType::PlayMarker));
+    Move(1920, 35);
+    const Tick before = (markers.*k.tick)();
+    const auto song = DumpSong(*env.song);
+    EXPECT_TRUE(Click(1920, 35));
+    EXPECT_EQ((markers.*k.tick)(), 1920);
+    EXPECT_EQ(UndoName(), "Add Marker");
+    EXPECT_EQ(DumpSong(*env.song), song) << "no object is added";
+    env.song->Undo();
+    EXPECT_EQ((markers.*k.tick)(), before);
+    env.song->Redo();
+    EXPECT_EQ((markers.*k.tick)(), 1920);
+  }
 }
 
 TEST_F(NoteToolTest, TripletDivisionsWithAdjustedLengthsGiveAThirdOffAndTheTripletFlag) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qvcleancore/connectors/triplet.h"
+#include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/track.h"
@@ -15,31 +16,12 @@
 #include "qvcore/tools/asyncnoteplayer.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/tools/edit_recording_frame.h"
 #include "tests/support/fake_click_players.h"
 #include "tests/support/recording_subscriber.h"
 
 namespace qv::test {
 namespace {
-
-// A main window that records the editors asked for.
-class EditRecordingFrame final : public IWindow, public IQVBaseWindow {
- public:
-  struct Edit {
-    const IMusicObjectBase* object;
-    DisplayObjectType part;
-  };
-  void Paint(graphics::IRenderer& /*renderer*/, const Rect& /*updateRect*/) override {}
-  bool ShowWarning(const std::string& /*message*/, CanDisableWarning /*kind*/, std::function<bool()> /*stillWanted*/,
-                   std::function<void(bool)> /*store*/) override {
-    return true;
-  }
-  int EditObject(IMusicObjectBase& object, DisplayObjectType part) override {
-    edits.push_back({&object, part});
-    return answer;
-  }
-  std::vector<Edit> edits;
-  int answer = 1;
-};
 
 constexpr MouseModifier kNone = MouseModifier::None;
 constexpr MouseModifier kShift = MouseModifier::Shift;
@@ -129,7 +111,7 @@ TEST_F(PointerToolTest, ClicksOnOneSpotStepThroughTheStackedObjects) {
   for (int i = 0; i < 4; ++i) {
     Click({p.x + i % 2, p.y});  // within the pick area of the first click
     ASSERT_EQ(Selection().size(), 1u) << "a plain click leaves exactly the picked object selected";
-    picked.push_back(tool->GetNewObject().get());
+    picked.push_back(tool->GetPickCandidates()[tool->GetPickIndex()]->GetMusicObject().get());
   }
   EXPECT_EQ(statuses.PropertyValues(PropertyId::StatusWindowPick),
             (std::vector<std::string>{"Note 1/3", "Note 2/3", "Note 3/3", "Note 1/3"}));
@@ -250,6 +232,51 @@ TEST_F(PointerToolTest, DraggingANoteInTimeMovesItToTheTickUnderThePointer) {
   EXPECT_EQ(a->GetPitch(), pitch - 2);
   env.song->Undo();
   EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(PointerToolTest, ADragSnapsToTheMarksOfTheDraggedObjectAndABandToDivisionsAlone) {
+  context.snap = Snap::On;
+  // Between divisions at 1400 and 1600: a pad, a triplet division and a
+  // clef change.
+  for (const RuleMark& mark : {RuleMark(1400, 960, RuleMarkType::Division), RuleMark(1450, 1200, RuleMarkType::Pad),
+                               RuleMark(1480, 1280, RuleMarkType::Triplet), RuleMark(1560, 1700, RuleMarkType::Clef),
+                               RuleMark(1600, 1920, RuleMarkType::Division)}) {
+    ruler->AddRuleMark(mark);
+  }
+  const auto lyric = std::make_shared<Lyric>(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, 27,
+                                             0, "la", SharedFont(FontDescription{}), TextAlignment::Left,
+                                             Syllabic::Single, false, LyricKind::Lyric, 0);
+  const auto beam = Beam::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 40, 40, 1);
+  Place(lyric, DisplayObjectType::Lyric, {1280, 1880, 1320, 1900});
+  Place(beam, DisplayObjectType::Beam, {1280, 2000, 1320, 2020});
+  list.SetRelayout(false);
+  const geom::Point<int> band{1300, 2150};  // empty paper
+
+  // Note a is pressed where it stands after the row before.
+  struct Case {
+    const char* kind;
+    geom::Point<int> press;  // {0, 0}: on note a
+    int dropX;
+    Tick tick;
+  };
+  const Case cases[] = {
+      {"note to the pad", {}, 1455, 1200},
+      {"note to the triplet division", {}, 1475, 1280},
+      {"lyric past the triplet division to the pad", {1300, 1890}, 1475, 1200},
+      {"beam to the clef change", {1300, 2010}, 1555, 1700},
+      {"note past the clef change to the division", {}, 1555, 1920},
+      {"band after a drag, past the pad to the division", band, 1455, 960},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    const geom::Point<int> press = k.press == geom::Point<int>{} ? At(a) : k.press;
+    Drag(press, {k.dropX, press.y});
+    ASSERT_TRUE(state.m_cursor.IsValid());
+    EXPECT_EQ(state.m_cursor.GetTick(), k.tick);
+    if (k.press == geom::Point<int>{}) {
+      EXPECT_EQ(a->GetTick(), k.tick) << "the note lands where it snapped";
+    }
+  }
 }
 
 TEST_F(PointerToolTest, ADragSoundsTheNoteAtEachNewPitchWithoutWaitingForIt) {
