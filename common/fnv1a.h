@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -17,5 +19,13 @@ constexpr std::uint64_t Fnv1a64(const void* data, std::size_t size) {
   }
   return hash;
 }
+
+// The hasher of the caches keyed by text.
+struct Fnv1aTextHash {
+  std::size_t operator()(std::string_view text) const {
+    return static_cast<std::size_t>(Fnv1a64(text.data(), text.size()));
+  }
+  std::size_t operator()(const std::string& text) const { return (*this)(std::string_view(text)); }
+};
 
 }  // namespace qv

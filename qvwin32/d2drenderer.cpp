@@ -1,43 +1,19 @@
 #include "qvwin32/d2drenderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include "common/log.h"
 #include "qvwin32/bitmaphelpers.h"
+#include "qvwin32/d2dfactories.h"
+#include "qvwin32/d2dkepttarget.h"
 #include "qvwin32/drawing_math.h"
-#include "qvwin32/fontfacelookup.h"
-#include "qvwin32/system_library.h"
 
 namespace qv::win {
 namespace {
-
-struct D2DFactoryHolder {
-  std::once_flag made;
-  ComPtr<ID2D1Factory> factory;
-};
-
-struct WicFactoryHolder {
-  std::once_flag made;
-  ComPtr<IWICImagingFactory> factory;
-};
-
-D2DFactoryHolder& D2DHolder() {
-  static D2DFactoryHolder holder;
-  return holder;
-}
-
-WicFactoryHolder& WicHolder() {
-  static WicFactoryHolder holder;
-  return holder;
-}
 
 D2D1_MATRIX_3X2_F Identity() { return D2D1_MATRIX_3X2_F{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}; }
 
@@ -50,221 +26,7 @@ D2D1_RECT_F Unsnapped(const geom::Rect<int>& rect) {
                      static_cast<float>(rect.bottom)};
 }
 
-// The warm-up's state: painting asks whether it is still going without
-// waiting; everything else that wants the factory waits for its end, so the
-// single-threaded factory is never used by two threads at once.
-struct D2DWarmUpState {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool running = false;
-  std::atomic<bool> warming{false};
-};
-
-D2DWarmUpState& WarmUpState() {
-  static D2DWarmUpState state;
-  return state;
-}
-
-void WaitForD2DWarmUp() {
-  D2DWarmUpState& state = WarmUpState();
-  std::unique_lock lock(state.mutex);
-  state.ended.wait(lock, [&state] { return !state.running; });
-}
-
-ComPtr<ID2D1Factory> MakeD2DFactory() {
-  D2DFactoryHolder& holder = D2DHolder();
-  std::call_once(holder.made, [&holder] {
-    using CreateFactory = HRESULT(WINAPI*)(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void**);
-    if (const auto create = FindSystemFunctionAs<CreateFactory>(L"d2d1.dll", "D2D1CreateFactory")) {
-      create(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-             reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
-    }
-  });
-  return holder.factory;
-}
-
-// The properties of every DC render target the renderer makes.
-D2D1_RENDER_TARGET_PROPERTIES DcTargetProperties() {
-  return D2D1_RENDER_TARGET_PROPERTIES{D2D1_RENDER_TARGET_TYPE_DEFAULT,
-                                       D2D1_PIXEL_FORMAT{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE},
-                                       96.0f,
-                                       96.0f,
-                                       D2D1_RENDER_TARGET_USAGE_NONE,
-                                       D2D1_FEATURE_LEVEL_DEFAULT};
-}
-
-// Making a DC render target makes a Direct3D device behind it and prepares
-// its shaders (under Wine several tens of milliseconds): one target is kept
-// for the process and bound to each paint's device context in turn. A second
-// renderer alive at the same time (a drawing made during a paint) makes a
-// target of its own. The warm-up leaves the target it drew with here, so the
-// first paint finds it ready.
-struct KeptTargetHolder {
-  std::mutex mutex;
-  ComPtr<ID2D1DCRenderTarget> target;
-};
-
-KeptTargetHolder& KeptTarget() {
-  static KeptTargetHolder holder;
-  return holder;
-}
-
-ComPtr<ID2D1DCRenderTarget> TakeKeptTarget() {
-  KeptTargetHolder& holder = KeptTarget();
-  std::lock_guard lock(holder.mutex);
-  return std::exchange(holder.target, nullptr);
-}
-
-void KeepTarget(ComPtr<ID2D1DCRenderTarget> target) {
-  KeptTargetHolder& holder = KeptTarget();
-  std::lock_guard lock(holder.mutex);
-  if (!holder.target) {
-    holder.target = std::move(target);
-  }
-}
-
-ComPtr<ID2D1DCRenderTarget> TakeOrMakeDcTarget(ID2D1Factory* factory) {
-  if (ComPtr<ID2D1DCRenderTarget> kept = TakeKeptTarget()) {
-    return kept;
-  }
-  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
-  ComPtr<ID2D1DCRenderTarget> made;
-  if (FAILED(factory->CreateDCRenderTarget(&properties, &made))) {
-    return nullptr;
-  }
-  return made;
-}
-
-// One small drawing into a memory DC with a fill and a line, as a paint
-// draws them: the device behind the factory and what its first drawing
-// prepares are made here.
-void DrawOnceOffScreen(ID2D1Factory* factory) {
-  const HDC dc = ::CreateCompatibleDC(nullptr);
-  if (dc == nullptr) {
-    return;
-  }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -8;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ previous = bitmap != nullptr ? ::SelectObject(dc, bitmap) : nullptr;
-  ComPtr<ID2D1DCRenderTarget> target;
-  const D2D1_RENDER_TARGET_PROPERTIES properties = DcTargetProperties();
-  const RECT bound{0, 0, 8, 8};
-  if (bitmap != nullptr && SUCCEEDED(factory->CreateDCRenderTarget(&properties, &target)) && target &&
-      SUCCEEDED(target->BindDC(dc, &bound))) {
-    target->BeginDraw();
-    target->Clear(D2D1_COLOR_F{1.0f, 1.0f, 1.0f, 1.0f});
-    ComPtr<ID2D1SolidColorBrush> brush;
-    ComPtr<ID2D1PathGeometry> path;
-    ComPtr<ID2D1GeometrySink> sink;
-    if (SUCCEEDED(target->CreateSolidColorBrush(D2D1_COLOR_F{0.0f, 0.0f, 0.0f, 1.0f}, &brush))) {
-      target->FillRectangle(D2D1_RECT_F{1.0f, 1.0f, 3.0f, 3.0f}, brush.Get());
-      if (SUCCEEDED(factory->CreatePathGeometry(&path)) && SUCCEEDED(path->Open(&sink))) {
-        sink->BeginFigure(D2D1_POINT_2F{0.0f, 6.0f}, D2D1_FIGURE_BEGIN_HOLLOW);
-        sink->AddLine(D2D1_POINT_2F{8.0f, 6.0f});
-        sink->EndFigure(D2D1_FIGURE_END_OPEN);
-        if (SUCCEEDED(sink->Close())) {
-          target->DrawGeometry(path.Get(), brush.Get(), 1.0f, nullptr);
-        }
-      }
-    }
-    if (SUCCEEDED(target->EndDraw())) {
-      KeepTarget(target);
-    }
-  }
-  target.Reset();
-  if (previous != nullptr) {
-    ::SelectObject(dc, previous);
-  }
-  if (bitmap != nullptr) {
-    ::DeleteObject(bitmap);
-  }
-  ::DeleteDC(dc);
-}
-
 }  // namespace
-
-ComPtr<ID2D1Factory> GetD2DFactory() {
-  WaitForD2DWarmUp();
-  return MakeD2DFactory();
-}
-
-void StartD2DWarmUp(std::function<void()> whenWarm) {
-  D2DWarmUpState& state = WarmUpState();
-  {
-    std::lock_guard lock(state.mutex);
-    if (state.running) {
-      return;
-    }
-    state.running = true;
-    state.warming = true;
-  }
-  // Detached: ReleaseGraphicsFactories waits for its end, and a process
-  // that ends before that ends it too.
-  std::thread([whenWarm = std::move(whenWarm)] {
-    D2DWarmUpState& warm = WarmUpState();
-    try {
-      // The first window's texts look their fonts up in the system's
-      // collection: it is read here while the user-interface thread makes
-      // its windows.
-      if (const ComPtr<IDWriteFactory> writeFactory = GetDWriteFactory()) {
-        GetSystemFontCollection(writeFactory.Get());
-      }
-      if (const ComPtr<ID2D1Factory> factory = MakeD2DFactory()) {
-        DrawOnceOffScreen(factory.Get());
-      }
-      warm.warming = false;
-      if (whenWarm) {
-        whenWarm();
-      }
-    } catch (...) {
-      // Painting goes on through the factory as it is.
-      warm.warming = false;
-    }
-    {
-      std::lock_guard lock(warm.mutex);
-      warm.running = false;
-    }
-    warm.ended.notify_all();
-  }).detach();
-}
-
-bool D2DWarmingUp() { return WarmUpState().warming.load(); }
-
-ComPtr<IWICImagingFactory> GetWICFactory() {
-  WicFactoryHolder& holder = WicHolder();
-  std::call_once(holder.made, [&holder] {
-    ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IWICImagingFactory),
-                       reinterpret_cast<void**>(holder.factory.ReleaseAndGetAddressOf()));
-  });
-  return holder.factory;
-}
-
-void ReleaseGraphicsFactories() noexcept {
-  WaitForD2DWarmUp();
-  detail::ClearGlyphOutlineCache();
-  detail::ClearFontFaceCaches();
-  TakeKeptTarget().Reset();
-  // Each factory is made (as nothing) first if it never was, so that it
-  // stays released; the held reference is emptied before it is released.
-  D2DFactoryHolder& d2d = D2DHolder();
-  std::call_once(d2d.made, [] {});
-  ComPtr<ID2D1Factory> d2dFactory;
-  d2dFactory.Swap(d2d.factory);
-  d2dFactory.Reset();
-  WicFactoryHolder& wic = WicHolder();
-  std::call_once(wic.made, [] {});
-  ComPtr<IWICImagingFactory> wicFactory;
-  wicFactory.Swap(wic.factory);
-  wicFactory.Reset();
-  detail::ReleaseDWriteFactory();
-}
 
 D2DRenderer::D2DRenderer(HDC dc, int renderMode, const D2DRendererOptions& options)
     : m_dc(dc), m_renderMode(renderMode) {
@@ -365,9 +127,7 @@ void D2DRenderer::SeedFromDeviceContext() {
   }
   {
     ScopedSaveDc save(m_dc);
-    ::SetMapMode(m_dc, MM_TEXT);
-    ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
-    ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
+    UseDevicePixels(m_dc);
     if (!::BitBlt(copy.Dc(), 0, 0, width, height, m_dc, left, top, SRCCOPY)) {
       return;
     }
@@ -402,9 +162,7 @@ bool D2DRenderer::SeedThroughGdi(int left, int top, int width, int height) {
   BOOL copied = FALSE;
   {
     ScopedSaveDc save(m_dc);
-    ::SetMapMode(m_dc, MM_TEXT);
-    ::SetWindowOrgEx(m_dc, 0, 0, nullptr);
-    ::SetViewportOrgEx(m_dc, 0, 0, nullptr);
+    UseDevicePixels(m_dc);
     copied = ::BitBlt(surface, left - m_deviceRect.left, top - m_deviceRect.top, width, height, m_dc, left, top,
                       SRCCOPY);
   }

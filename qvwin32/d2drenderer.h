@@ -3,14 +3,10 @@
 // The Direct2D renderer: graphics::IRenderer with Direct2D and DirectWrite
 // over a GDI device context, for one drawing pass.
 //
-// A window paints through it like this, so that the batch and the paint end
-// on every way out, an exception from the drawing code included:
-//
-//   ScopedPaint paint(hwnd);                       // BeginPaint ... EndPaint
-//   {
-//     D2DRenderer renderer(paint.Dc(), RenderMode::GetStartMode());
-//     window.Paint(renderer);
-//   }                                              // EndDraw, before EndPaint
+// The batch it draws in ends when it goes (EndDraw), and so before the
+// paint's EndPaint when the renderer lives inside the paint: the window peer
+// ends its paints after its renderers have gone, on every way out, an
+// exception from the drawing code included.
 //
 // Everything it caches (brushes, text formats, images) lives for that pass;
 // the factories, the font faces and the glyph outlines are process-wide and
@@ -32,9 +28,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/fnv1a.h"
 #include "qvcleancore/graphics/irenderer.h"
-#include "qvwin32/fnv1a.h"
 #include "qvwin32/compatiblebitmapbuffer.h"
+// The factories and the warm-up, which whoever paints through the renderer
+// starts and releases.
+#include "qvwin32/d2dfactories.h"
+#include "qvwin32/d2dwarmup.h"
 #include "qvwin32/gdihandles.h"
 
 namespace qv::win {
@@ -218,57 +218,11 @@ class D2DRenderer : public graphics::IRenderer {
   ComPtr<IDWriteRenderingParams> m_renderingParams;
 };
 
-// The process-wide Direct2D (single-threaded) and WIC factories, made on
-// first use; null when they cannot be made or after ReleaseGraphicsFactories.
-// While the warm-up below runs, GetD2DFactory waits for its end.
-ComPtr<ID2D1Factory> GetD2DFactory();
-ComPtr<IWICImagingFactory> GetWICFactory();
-
-// Reads the system font collection (GetSystemFontCollection), then makes the
-// Direct2D factory on a thread of its own and draws once with it off the
-// screen, keeping the render target it drew with for the first paint, so
-// that what the system does on the first drawing (under Wine: a Direct3D
-// device and its shaders, a second or more) is not waited for by the first
-// paint. whenWarm then runs on that thread. A second call
-// while one runs does nothing.
-void StartD2DWarmUp(std::function<void()> whenWarm);
-
-// True while the warm-up runs: a paint that cannot wait draws without
-// Direct2D meanwhile and is drawn again when whenWarm has run.
-bool D2DWarmingUp();
-
-// Waits for the warm-up, empties the glyph outline cache and both font-face
-// caches, then releases
-// the Direct2D, WIC and DirectWrite factories for the rest of the process.
-// The application calls it once, before it uninitialises COM. Never throws.
-void ReleaseGraphicsFactories() noexcept;
-
 // The number of glyph outlines held across paints (at most 4096).
 std::size_t GlyphOutlineCacheSize();
 
 namespace detail {
 void ClearGlyphOutlineCache() noexcept;
 }  // namespace detail
-
-// BeginPaint on construction, EndPaint when it goes: a window's paint always
-// ends, an exception from the drawing included.
-class ScopedPaint {
- public:
-  explicit ScopedPaint(HWND window) : m_window(window), m_dc(::BeginPaint(window, &m_paint)) {}
-  ScopedPaint(const ScopedPaint&) = delete;
-  ScopedPaint& operator=(const ScopedPaint&) = delete;
-  ~ScopedPaint() {
-    if (m_dc != nullptr) {
-      ::EndPaint(m_window, &m_paint);
-    }
-  }
-  HDC Dc() const { return m_dc; }
-  const PAINTSTRUCT& Paint() const { return m_paint; }
-
- private:
-  HWND m_window;
-  PAINTSTRUCT m_paint{};
-  HDC m_dc;
-};
 
 }  // namespace qv::win

@@ -335,13 +335,8 @@ void D2DRenderer::DrawGlyphUnscaled(int glyph, const Point& point, const graphic
 
 graphics::IRenderer::Size D2DRenderer::MeasureGlyph(int glyph, const graphics::FontSpec& font,
                                                     const graphics::FontSpec& fallback) {
-  const graphics::FontSpec& chosen = ChooseGlyphFont(glyph, font, fallback);
-  const ComPtr<IDWriteFontFace> face = GetGlyphFontFace(chosen);
-  if (!face) {
-    return {0, 0};
-  }
-  const GlyphMetrics metrics = MeasureGlyphMetrics(face.Get(), GlyphIndexOfSymbol(face.Get(), glyph), chosen);
-  return {metrics.advance, metrics.height};
+  // The same faces and metrics as the measurer the layout measures with.
+  return D2DTextMeasurer().MeasureGlyph(glyph, font, fallback);
 }
 
 }  // namespace qv::win

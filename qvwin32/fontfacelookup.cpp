@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/fnv1a.h"
 #include "common/log.h"
-#include "qvwin32/fnv1a.h"
 #include "qvwin32/gdihandles.h"
 #include "qvwin32/system_library.h"
 #include "qvwin32/textconv.h"

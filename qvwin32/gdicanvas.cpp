@@ -5,14 +5,28 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "common/fnv1a.h"
 #include "qvcleancore/fonts/font_symbol_map.h"
 #include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/drawing_math.h"
-#include "qvwin32/fnv1a.h"
 #include "qvwin32/textconv.h"
 
 namespace qv::win {
 namespace {
+
+// Device pixels for one text or glyph, drawn in the font in the compatible
+// graphics mode; the device context's state comes back when it goes.
+class DeviceTextScope {
+ public:
+  DeviceTextScope(HDC dc, HFONT font) : m_save(dc) {
+    ::SetGraphicsMode(dc, GM_COMPATIBLE);
+    UseDevicePixels(dc);
+    ::SelectObject(dc, font);
+  }
+
+ private:
+  ScopedSaveDc m_save;
+};
 
 // Characters of a glyph font's face name (LOGFONTW's face holds 31 and the
 // terminator; the glyph fonts keep 30).
@@ -402,13 +416,7 @@ void GdiCanvas::DrawTextUnscaled(const std::string& utf8, const Point& point, co
   if (gdiFont == nullptr || wide.size() > static_cast<std::size_t>(INT_MAX)) {
     return;
   }
-  // Device pixels for this text alone: the restore brings the mapping back.
-  ScopedSaveDc save(m_target);
-  ::SetGraphicsMode(m_target, GM_COMPATIBLE);
-  ::SetMapMode(m_target, MM_TEXT);
-  ::SetWindowOrgEx(m_target, 0, 0, nullptr);
-  ::SetViewportOrgEx(m_target, 0, 0, nullptr);
-  ::SelectObject(m_target, gdiFont);
+  const DeviceTextScope deviceText(m_target, gdiFont);
   const UINT alignFlags = align == graphics::TextAlign::BaselineCentre  ? TA_BASELINE | TA_CENTER
                           : align == graphics::TextAlign::BaselineRight ? TA_BASELINE | TA_RIGHT
                                                                         : TA_BASELINE | TA_LEFT;
@@ -483,12 +491,7 @@ void GdiCanvas::DrawGlyphUnscaled(int glyph, const Point& point, const graphics:
   if (gdiFont == nullptr) {
     return;
   }
-  ScopedSaveDc save(m_target);
-  ::SetGraphicsMode(m_target, GM_COMPATIBLE);
-  ::SetMapMode(m_target, MM_TEXT);
-  ::SetWindowOrgEx(m_target, 0, 0, nullptr);
-  ::SetViewportOrgEx(m_target, 0, 0, nullptr);
-  ::SelectObject(m_target, gdiFont);
+  const DeviceTextScope deviceText(m_target, gdiFont);
   ::SetTextAlign(m_target, align == 1 ? TA_BASELINE | TA_CENTER : align == 2 ? TA_BASELINE | TA_RIGHT
                                                                               : TA_BASELINE | TA_LEFT);
   ::SetTextColor(m_target, pen.colour.ToColorRef());

@@ -136,4 +136,12 @@ class ScopedSaveDc {
   int m_level;
 };
 
+// Device pixels from here on: no mapping, both origins at 0. Called under a
+// ScopedSaveDc, whose restore brings the mapping back.
+inline void UseDevicePixels(HDC dc) {
+  ::SetMapMode(dc, MM_TEXT);
+  ::SetWindowOrgEx(dc, 0, 0, nullptr);
+  ::SetViewportOrgEx(dc, 0, 0, nullptr);
+}
+
 }  // namespace qv::win

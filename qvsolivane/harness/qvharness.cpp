@@ -464,356 +464,464 @@ bool FillControl(HWND control, const std::wstring& text) {
   return true;
 }
 
+// The process id of the program that owns the main window.
+DWORD ProcessOf(HWND main) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(main, &processId);
+  return processId;
+}
+
+bool RunThrow(HWND main) {
+  static const UINT message = ::RegisterWindowMessageW(L"Quillotone.ThrowForTest");
+  ::PostMessageW(main, message, 0, 0);
+  const DWORD processId = ProcessOf(main);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until && !DismissBoxes(processId)) {
+    ::Sleep(50);
+  }
+  // The answered box closes before the next step looks for boxes.
+  ::Sleep(300);
+  WaitUntilPainted(main);
+  return true;
+}
+
+bool RunFill(HWND main, const Step& step) {
+  const HWND box = WaitForDialog(main, step.value);
+  if (box == nullptr) {
+    std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
+    return false;
+  }
+  if (!FillControl(::GetDlgItem(box, step.value), step.pane)) {
+    std::fprintf(stderr, "qvharness: the list %d has no entry %s\n", step.value, Narrow(step.pane).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool RunDialogShot(HWND main, const Step& step) {
+  const HWND box = WaitForDialog(main, 0);
+  if (box == nullptr) {
+    std::fprintf(stderr, "qvharness: no dialog to save\n");
+    return false;
+  }
+  // The dialog paints itself on the program's thread: once a message
+  // sent to it comes back, what it was asked to paint is painted.
+  ::Sleep(300);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
+  ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  ::Sleep(200);
+  RECT area{};
+  ::GetWindowRect(box, &area);
+  if (!qv::win::SaveScreenAreaPng(area, step.pane)) {
+    std::fprintf(stderr, "qvharness: cannot write %s\n", Narrow(step.pane).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool RunPause(HWND main, const Step& step) {
+  // A box shown meanwhile is answered, so the next step (a close above
+  // all) does not reach the program while the box waits.
+  const DWORD processId = ProcessOf(main);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
+  while (std::chrono::steady_clock::now() < until) {
+    if (DismissBoxes(processId, step.kind == Step::Kind::Confirm)) {
+      ::Sleep(300);  // until the answered box has closed
+    }
+    ::Sleep(20);
+  }
+  return true;
+}
+
+bool RunExpose(HWND main) {
+  // The local time, as the program's log writes it, so that a log's
+  // paints can be matched to the expose that asked for them.
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  std::printf("expose-at %04u-%02u-%02u %02u:%02u:%02u.%03u\n", now.wYear, now.wMonth, now.wDay, now.wHour,
+              now.wMinute, now.wSecond, now.wMilliseconds);
+  std::fflush(stdout);
+  ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  WaitUntilPainted(main);
+  return true;
+}
+
+// Where typing and keys go: the window with the focus, else the page
+// window, else the main window.
+HWND KeyboardTarget(HWND main) {
+  HWND target = FocusWindow(main);
+  if (target == nullptr) {
+    target = ChildTitled(main, L"PageWindow");
+  }
+  if (target == nullptr) {
+    target = main;
+  }
+  return target;
+}
+
+bool RunType(HWND main, const Step& step) {
+  const HWND target = KeyboardTarget(main);
+  // One character at a time, as the keyboard delivers them, so that the
+  // program sees the text grow.
+  for (const wchar_t c : step.pane) {
+    ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+    ::Sleep(100);
+    WaitUntilPainted(main);
+  }
+  return true;
+}
+
+bool RunKey(HWND main, const Step& step) {
+  const HWND target = KeyboardTarget(main);
+  const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(step.value), MAPVK_VK_TO_VSC);
+  const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
+  const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+  ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(step.value), down);
+  ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.value), up);
+  // The key may move the focus (into a text box, back to the page): the
+  // next key goes where this one left it.
+  ::Sleep(200);
+  WaitUntilPainted(main);
+  return true;
+}
+
+// The pane a click or drag names; null (after saying so) when there is none.
+HWND PaneOfStep(HWND main, const Step& step) {
+  const HWND pane = ChildTitled(main, step.pane);
+  if (pane == nullptr) {
+    std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
+  }
+  return pane;
+}
+
+bool RunClick(HWND main, const Step& step) {
+  const HWND pane = PaneOfStep(main, step);
+  if (pane == nullptr) {
+    return false;
+  }
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  const LONG x = step.point.x < 0 ? client.right + step.point.x : step.point.x;
+  const LONG y = step.point.y < 0 ? client.bottom + step.point.y : step.point.y;
+  HWND target = pane;
+  POINT point{x, y};
+  if (step.kind == Step::Kind::ChildClick) {
+    if (const HWND child = ::ChildWindowFromPointEx(pane, point, CWP_SKIPINVISIBLE); child != nullptr) {
+      ::MapWindowPoints(pane, child, &point, 1);
+      target = child;
+    }
+  }
+  const LPARAM at = MAKELPARAM(point.x, point.y);
+  ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
+  ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+  if (step.kind == Step::Kind::DoubleClick) {
+    ::PostMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::PostMessageW(target, WM_LBUTTONUP, 0, at);
+  }
+  ::Sleep(300);
+  WaitUntilPainted(main);
+  return true;
+}
+
+bool RunDrag(HWND main, const Step& step) {
+  const HWND pane = PaneOfStep(main, step);
+  if (pane == nullptr) {
+    return false;
+  }
+  constexpr int kDragSteps = 4;
+  ::PostMessageW(pane, WM_MOUSEMOVE, 0, MAKELPARAM(step.point.x, step.point.y));
+  ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(step.point.x, step.point.y));
+  for (int i = 1; i <= kDragSteps; ++i) {
+    const LONG x = step.point.x + (step.to.x - step.point.x) * i / kDragSteps;
+    const LONG y = step.point.y + (step.to.y - step.point.y) * i / kDragSteps;
+    ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    ::Sleep(50);
+  }
+  ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(step.to.x, step.to.y));
+  ::Sleep(300);
+  WaitUntilPainted(main);
+  return true;
+}
+
 // Runs one step; false when it could not (an unknown pane).
 bool RunStep(HWND main, const Step& step) {
   switch (step.kind) {
-    case Step::Kind::Throw: {
-      static const UINT message = ::RegisterWindowMessageW(L"Quillotone.ThrowForTest");
-      ::PostMessageW(main, message, 0, 0);
-      DWORD processId = 0;
-      ::GetWindowThreadProcessId(main, &processId);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-      while (std::chrono::steady_clock::now() < until && !DismissBoxes(processId)) {
-        ::Sleep(50);
-      }
-      // The answered box closes before the next step looks for boxes.
-      ::Sleep(300);
-      WaitUntilPainted(main);
-      return true;
-    }
+    case Step::Kind::Throw:
+      return RunThrow(main);
     case Step::Kind::Command:
       ::PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(step.value), 0);
       return true;
-    case Step::Kind::Fill: {
-      const HWND box = WaitForDialog(main, step.value);
-      if (box == nullptr) {
-        std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
-        return false;
-      }
-      if (!FillControl(::GetDlgItem(box, step.value), step.pane)) {
-        std::fprintf(stderr, "qvharness: the list %d has no entry %s\n", step.value, Narrow(step.pane).c_str());
-        return false;
-      }
-      return true;
-    }
+    case Step::Kind::Fill:
+      return RunFill(main, step);
     case Step::Kind::Shot:
       return SaveWindowPng(main, step.pane);
-    case Step::Kind::DialogShot: {
-      const HWND box = WaitForDialog(main, 0);
-      if (box == nullptr) {
-        std::fprintf(stderr, "qvharness: no dialog to save\n");
-        return false;
-      }
-      // The dialog paints itself on the program's thread: once a message
-      // sent to it comes back, what it was asked to paint is painted.
-      ::Sleep(300);
-      DWORD_PTR ignored = 0;
-      ::SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
-      ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      ::Sleep(200);
-      RECT area{};
-      ::GetWindowRect(box, &area);
-      if (!qv::win::SaveScreenAreaPng(area, step.pane)) {
-        std::fprintf(stderr, "qvharness: cannot write %s\n", Narrow(step.pane).c_str());
-        return false;
-      }
-      return true;
-    }
+    case Step::Kind::DialogShot:
+      return RunDialogShot(main, step);
     case Step::Kind::Pause:
-    case Step::Kind::Confirm: {
-      // A box shown meanwhile is answered, so the next step (a close above
-      // all) does not reach the program while the box waits.
-      DWORD processId = 0;
-      ::GetWindowThreadProcessId(main, &processId);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
-      while (std::chrono::steady_clock::now() < until) {
-        if (DismissBoxes(processId, step.kind == Step::Kind::Confirm)) {
-          ::Sleep(300);  // until the answered box has closed
-        }
-        ::Sleep(20);
-      }
-      return true;
-    }
-    case Step::Kind::Expose: {
-      // The local time, as the program's log writes it, so that a log's
-      // paints can be matched to the expose that asked for them.
-      SYSTEMTIME now{};
-      ::GetLocalTime(&now);
-      std::printf("expose-at %04u-%02u-%02u %02u:%02u:%02u.%03u\n", now.wYear, now.wMonth, now.wDay, now.wHour,
-                  now.wMinute, now.wSecond, now.wMilliseconds);
-      std::fflush(stdout);
-      ::RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-      WaitUntilPainted(main);
-      return true;
-    }
-    case Step::Kind::Type: {
-      HWND target = FocusWindow(main);
-      if (target == nullptr) {
-        target = ChildTitled(main, L"PageWindow");
-      }
-      if (target == nullptr) {
-        target = main;
-      }
-      // One character at a time, as the keyboard delivers them, so that the
-      // program sees the text grow.
-      for (const wchar_t c : step.pane) {
-        ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
-        ::Sleep(100);
-        WaitUntilPainted(main);
-      }
-      return true;
-    }
-    case Step::Kind::Key: {
-      HWND target = FocusWindow(main);
-      if (target == nullptr) {
-        target = ChildTitled(main, L"PageWindow");
-      }
-      if (target == nullptr) {
-        target = main;
-      }
-      const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(step.value), MAPVK_VK_TO_VSC);
-      const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
-      const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
-      ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(step.value), down);
-      ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.value), up);
-      // The key may move the focus (into a text box, back to the page): the
-      // next key goes where this one left it.
-      ::Sleep(200);
-      WaitUntilPainted(main);
-      return true;
-    }
+    case Step::Kind::Confirm:
+      return RunPause(main, step);
+    case Step::Kind::Expose:
+      return RunExpose(main);
+    case Step::Kind::Type:
+      return RunType(main, step);
+    case Step::Kind::Key:
+      return RunKey(main, step);
     case Step::Kind::Click:
     case Step::Kind::ChildClick:
-    case Step::Kind::DoubleClick: {
-      const HWND pane = ChildTitled(main, step.pane);
-      if (pane == nullptr) {
-        std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
-        return false;
-      }
-      RECT client{};
-      ::GetClientRect(pane, &client);
-      const LONG x = step.point.x < 0 ? client.right + step.point.x : step.point.x;
-      const LONG y = step.point.y < 0 ? client.bottom + step.point.y : step.point.y;
-      HWND target = pane;
-      POINT point{x, y};
-      if (step.kind == Step::Kind::ChildClick) {
-        if (const HWND child = ::ChildWindowFromPointEx(pane, point, CWP_SKIPINVISIBLE); child != nullptr) {
-          ::MapWindowPoints(pane, child, &point, 1);
-          target = child;
-        }
-      }
-      const LPARAM at = MAKELPARAM(point.x, point.y);
-      ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
-      ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      ::PostMessageW(target, WM_LBUTTONUP, 0, at);
-      if (step.kind == Step::Kind::DoubleClick) {
-        ::PostMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        ::PostMessageW(target, WM_LBUTTONUP, 0, at);
-      }
-      ::Sleep(300);
-      WaitUntilPainted(main);
-      return true;
-    }
-    case Step::Kind::Drag: {
-      const HWND pane = ChildTitled(main, step.pane);
-      if (pane == nullptr) {
-        std::fprintf(stderr, "qvharness: no window titled %s\n", Narrow(step.pane).c_str());
-        return false;
-      }
-      constexpr int kDragSteps = 4;
-      ::PostMessageW(pane, WM_MOUSEMOVE, 0, MAKELPARAM(step.point.x, step.point.y));
-      ::PostMessageW(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(step.point.x, step.point.y));
-      for (int i = 1; i <= kDragSteps; ++i) {
-        const LONG x = step.point.x + (step.to.x - step.point.x) * i / kDragSteps;
-        const LONG y = step.point.y + (step.to.y - step.point.y) * i / kDragSteps;
-        ::PostMessageW(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
-        ::Sleep(50);
-      }
-      ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(step.to.x, step.to.y));
-      ::Sleep(300);
-      WaitUntilPainted(main);
-      return true;
-    }
+    case Step::Kind::DoubleClick:
+      return RunClick(main, step);
+    case Step::Kind::Drag:
+      return RunDrag(main, step);
   }
   return false;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+// What the command line asks for.
+struct Options {
   std::wstring png;
-  Search search;
+  std::wstring titleHas;
   double timeoutSeconds = 60;
   std::vector<Step> steps;
   bool close = false;
   bool printWindows = false;
   DWORD lingerMs = 0;
+  // The program and its arguments, quoted for CreateProcess.
+  std::wstring commandLine;
+};
+
+enum class StepOption { Added, Unknown, Wrong };
+
+// The step an option with a value asks for, added to the steps; Unknown
+// when the option is none of the steps', Wrong (after saying why) when the
+// value is not of the step's form.
+StepOption AddStepWithValue(const std::wstring& arg, const std::wstring& value, std::vector<Step>& steps) {
+  if (arg == L"--command") {
+    steps.push_back({Step::Kind::Command, _wtoi(value.c_str()), {}, {}});
+  } else if (arg == L"--key") {
+    const int key = VirtualKeyNamed(value);
+    if (key == 0) {
+      std::fprintf(stderr, "qvharness: unknown key %s\n", Narrow(value).c_str());
+      return StepOption::Wrong;
+    }
+    steps.push_back({Step::Kind::Key, key, {}, {}});
+  } else if (arg == L"--click" || arg == L"--click-child" || arg == L"--dblclick") {
+    Step step;
+    if (!ParseClick(value, step)) {
+      std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(value).c_str());
+      return StepOption::Wrong;
+    }
+    if (arg == L"--click-child") {
+      step.kind = Step::Kind::ChildClick;
+    } else if (arg == L"--dblclick") {
+      step.kind = Step::Kind::DoubleClick;
+    }
+    steps.push_back(step);
+  } else if (arg == L"--drag") {
+    Step step;
+    if (!ParseDrag(value, step)) {
+      std::fprintf(stderr, "qvharness: a drag is PANE:X1,Y1,X2,Y2, not %s\n", Narrow(value).c_str());
+      return StepOption::Wrong;
+    }
+    steps.push_back(step);
+  } else if (arg == L"--fill") {
+    const std::size_t equals = value.find(L'=');
+    if (equals == std::wstring::npos || _wtoi(value.substr(0, equals).c_str()) == 0) {
+      std::fprintf(stderr, "qvharness: a fill is ID=TEXT, not %s\n", Narrow(value).c_str());
+      return StepOption::Wrong;
+    }
+    steps.push_back({Step::Kind::Fill, _wtoi(value.substr(0, equals).c_str()), value.substr(equals + 1), {}});
+  } else if (arg == L"--type") {
+    steps.push_back({Step::Kind::Type, 0, value, {}});
+  } else if (arg == L"--pause") {
+    steps.push_back({Step::Kind::Pause, _wtoi(value.c_str()), {}, {}});
+  } else if (arg == L"--confirm") {
+    steps.push_back({Step::Kind::Confirm, _wtoi(value.c_str()), {}, {}});
+  } else if (arg == L"--shot") {
+    steps.push_back({Step::Kind::Shot, 0, value, {}});
+  } else if (arg == L"--dialog-shot") {
+    steps.push_back({Step::Kind::DialogShot, 0, value, {}});
+  } else {
+    return StepOption::Unknown;
+  }
+  return StepOption::Added;
+}
+
+// An option of the harness's own, at argv[i]; i moves past its value. False
+// (after saying why) when it is unknown or wrong.
+bool ParseOption(int argc, wchar_t** argv, int& i, Options& options) {
+  const std::wstring arg = argv[i];
+  if (arg == L"--close") {
+    options.close = true;
+  } else if (arg == L"--throw") {
+    options.steps.push_back({Step::Kind::Throw, 0, {}, {}});
+  } else if (arg == L"--expose") {
+    options.steps.push_back({Step::Kind::Expose, 0, {}, {}});
+  } else if (arg == L"--windows") {
+    options.printWindows = true;
+  } else if (i + 1 < argc && arg == L"--png") {
+    options.png = argv[++i];
+  } else if (i + 1 < argc && arg == L"--title-has") {
+    options.titleHas = argv[++i];
+  } else if (i + 1 < argc && arg == L"--timeout") {
+    options.timeoutSeconds = _wtof(argv[++i]);
+  } else if (i + 1 < argc && arg == L"--linger") {
+    options.lingerMs = static_cast<DWORD>(_wtoi(argv[++i]));
+  } else {
+    const StepOption step = i + 1 < argc ? AddStepWithValue(arg, argv[i + 1], options.steps) : StepOption::Unknown;
+    if (step == StepOption::Unknown) {
+      std::fprintf(stderr, "qvharness: unknown option %s\n", Narrow(arg).c_str());
+    }
+    if (step != StepOption::Added) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
+// The options, then after "--" the program and its arguments; false (after
+// saying why) when they are wrong or no program is given.
+bool ParseCommandLine(int argc, wchar_t** argv, Options& options) {
   int i = 1;
   for (; i < argc; ++i) {
-    const std::wstring arg = argv[i];
-    if (arg == L"--") {
+    if (std::wstring(argv[i]) == L"--") {
       ++i;
       break;
     }
-    if (arg == L"--close") {
-      close = true;
-    } else if (i + 1 < argc && arg == L"--png") {
-      png = argv[++i];
-    } else if (i + 1 < argc && arg == L"--title-has") {
-      search.titleHas = argv[++i];
-    } else if (i + 1 < argc && arg == L"--timeout") {
-      timeoutSeconds = _wtof(argv[++i]);
-    } else if (i + 1 < argc && arg == L"--linger") {
-      lingerMs = static_cast<DWORD>(_wtoi(argv[++i]));
-    } else if (i + 1 < argc && arg == L"--command") {
-      steps.push_back({Step::Kind::Command, _wtoi(argv[++i]), {}, {}});
-    } else if (i + 1 < argc && arg == L"--key") {
-      const int key = VirtualKeyNamed(argv[++i]);
-      if (key == 0) {
-        std::fprintf(stderr, "qvharness: unknown key %s\n", Narrow(argv[i]).c_str());
-        return 1;
-      }
-      steps.push_back({Step::Kind::Key, key, {}, {}});
-    } else if (i + 1 < argc && (arg == L"--click" || arg == L"--click-child" || arg == L"--dblclick")) {
-      Step step;
-      if (!ParseClick(argv[++i], step)) {
-        std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(argv[i]).c_str());
-        return 1;
-      }
-      if (arg == L"--click-child") {
-        step.kind = Step::Kind::ChildClick;
-      } else if (arg == L"--dblclick") {
-        step.kind = Step::Kind::DoubleClick;
-      }
-      steps.push_back(step);
-    } else if (i + 1 < argc && arg == L"--drag") {
-      Step step;
-      if (!ParseDrag(argv[++i], step)) {
-        std::fprintf(stderr, "qvharness: a drag is PANE:X1,Y1,X2,Y2, not %s\n", Narrow(argv[i]).c_str());
-        return 1;
-      }
-      steps.push_back(step);
-    } else if (i + 1 < argc && arg == L"--fill") {
-      const std::wstring fill = argv[++i];
-      const std::size_t equals = fill.find(L'=');
-      if (equals == std::wstring::npos || _wtoi(fill.substr(0, equals).c_str()) == 0) {
-        std::fprintf(stderr, "qvharness: a fill is ID=TEXT, not %s\n", Narrow(fill).c_str());
-        return 1;
-      }
-      steps.push_back({Step::Kind::Fill, _wtoi(fill.substr(0, equals).c_str()), fill.substr(equals + 1), {}});
-    } else if (i + 1 < argc && arg == L"--type") {
-      steps.push_back({Step::Kind::Type, 0, argv[++i], {}});
-    } else if (i + 1 < argc && arg == L"--pause") {
-      steps.push_back({Step::Kind::Pause, _wtoi(argv[++i]), {}, {}});
-    } else if (i + 1 < argc && arg == L"--confirm") {
-      steps.push_back({Step::Kind::Confirm, _wtoi(argv[++i]), {}, {}});
-    } else if (i + 1 < argc && arg == L"--shot") {
-      steps.push_back({Step::Kind::Shot, 0, argv[++i], {}});
-    } else if (i + 1 < argc && arg == L"--dialog-shot") {
-      steps.push_back({Step::Kind::DialogShot, 0, argv[++i], {}});
-    } else if (arg == L"--throw") {
-      steps.push_back({Step::Kind::Throw, 0, {}, {}});
-    } else if (arg == L"--expose") {
-      steps.push_back({Step::Kind::Expose, 0, {}, {}});
-    } else if (arg == L"--windows") {
-      printWindows = true;
-    } else {
-      std::fprintf(stderr, "qvharness: unknown option %s\n", Narrow(arg).c_str());
-      return 1;
+    if (!ParseOption(argc, argv, i, options)) {
+      return false;
     }
   }
   if (i >= argc) {
     std::fprintf(stderr, "qvharness: no program given\n");
-    return 1;
+    return false;
   }
-  std::wstring commandLine;
   for (int a = i; a < argc; ++a) {
-    commandLine += (a > i ? L" " : L"") + Quote(argv[a]);
+    options.commandLine += (a > i ? L" " : L"") + Quote(argv[a]);
   }
+  return true;
+}
 
-  const auto start = std::chrono::steady_clock::now();
-  const auto elapsedMs = [&start] {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  };
-  const auto timeout = std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", ::GetLastError());
-    return 1;
-  }
+using Clock = std::chrono::steady_clock;
+
+// Waits for the program's main window, answering the boxes it shows
+// meanwhile; null when the program ended or the time ran out first.
+HWND WaitForMainWindow(const PROCESS_INFORMATION& process, Search& search, Clock::time_point start,
+                       std::chrono::milliseconds timeout) {
   search.processId = process.dwProcessId;
-  int result = 0;
   while (search.found == nullptr) {
     ::EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) {
       break;
     }
     DismissBoxes(process.dwProcessId);
-    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 ||
-        std::chrono::steady_clock::now() - start > timeout) {
+    if (::WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 || Clock::now() - start > timeout) {
       break;
     }
     ::Sleep(5);
   }
-  if (search.found == nullptr) {
+  return search.found;
+}
+
+// Once the main window is up: the times and title, the steps, the printed
+// windows and the picture. False when anything asked failed.
+bool DriveMainWindow(HWND main, const PROCESS_INFORMATION& process, const Options& options, Clock::time_point start,
+                     std::chrono::milliseconds timeout) {
+  const auto elapsedMs = [&start] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  };
+  bool ok = true;
+  std::printf("window-ms %lld\n", static_cast<long long>(elapsedMs()));
+  // Idle: the program has handled everything queued, its first paint
+  // included.
+  ::WaitForInputIdle(process.hProcess, static_cast<DWORD>(timeout.count()));
+  ::UpdateWindow(main);
+  std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
+  std::printf("title %s\n", Narrow(WindowTitle(main)).c_str());
+  std::fflush(stdout);
+  // The steps first, so the picture shows what they did.
+  for (const Step& step : options.steps) {
+    if (!RunStep(main, step)) {
+      ok = false;
+    }
+  }
+  ::Sleep(options.lingerMs);
+  if (options.printWindows) {
+    PrintWindows(main);
+  }
+  if (!options.png.empty() && !SaveWindowPng(main, options.png)) {
+    ok = false;
+  }
+  return ok;
+}
+
+// Posts WM_CLOSE (when there is a main window) and waits for the program's
+// end, stopping it when it does not end; prints its exit code. False when
+// it had to be stopped.
+bool CloseProgram(HWND main, const PROCESS_INFORMATION& process, Clock::time_point start,
+                  std::chrono::milliseconds timeout) {
+  if (main != nullptr) {
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+  }
+  const auto left = timeout - (Clock::now() - start);
+  const auto closeDeadline =
+      Clock::now() +
+      std::max(std::chrono::milliseconds(10000), std::chrono::duration_cast<std::chrono::milliseconds>(left));
+  // The question about unsaved changes, or a report, is answered as a
+  // closed box: the program then stays open, which the caller sees.
+  bool ended = false;
+  while (!ended && Clock::now() < closeDeadline) {
+    ended = ::WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
+    if (!ended) {
+      DismissBoxes(process.dwProcessId);
+    }
+  }
+  if (!ended) {
+    std::fprintf(stderr, "qvharness: the program did not end; stopping it\n");
+    ::TerminateProcess(process.hProcess, 99);
+    ::WaitForSingleObject(process.hProcess, 5000);
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  std::printf("exit-code %lu\n", code);
+  return ended;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  Options options;
+  if (!ParseCommandLine(argc, argv, options)) {
+    return 1;
+  }
+  const auto start = Clock::now();
+  const auto timeout = std::chrono::milliseconds(static_cast<long long>(options.timeoutSeconds * 1000));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", ::GetLastError());
+    return 1;
+  }
+  int result = 0;
+  Search search;
+  search.titleHas = options.titleHas;
+  const HWND mainWindow = WaitForMainWindow(process, search, start, timeout);
+  if (mainWindow == nullptr) {
     ListWindows(process.dwProcessId);
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);
     std::fprintf(stderr, "qvharness: no main window (program %s, code %lu)\n",
                  code == STILL_ACTIVE ? "still running" : "ended", code);
     result = 1;
-  } else {
-    std::printf("window-ms %lld\n", static_cast<long long>(elapsedMs()));
-    // Idle: the program has handled everything queued, its first paint
-    // included.
-    ::WaitForInputIdle(process.hProcess, static_cast<DWORD>(timeout.count()));
-    ::UpdateWindow(search.found);
-    std::printf("idle-ms %lld\n", static_cast<long long>(elapsedMs()));
-    std::printf("title %s\n", Narrow(WindowTitle(search.found)).c_str());
-    std::fflush(stdout);
-    // The steps first, so the picture shows what they did.
-    for (const Step& step : steps) {
-      if (!RunStep(search.found, step)) {
-        result = 1;
-      }
-    }
-    ::Sleep(lingerMs);
-    if (printWindows) {
-      PrintWindows(search.found);
-    }
-    if (!png.empty() && !SaveWindowPng(search.found, png)) {
-      result = 1;
-    }
+  } else if (!DriveMainWindow(mainWindow, process, options, start, timeout)) {
+    result = 1;
   }
-  if (close) {
-    if (search.found != nullptr) {
-      ::PostMessageW(search.found, WM_CLOSE, 0, 0);
-    }
-    const auto left = timeout - (std::chrono::steady_clock::now() - start);
-    const auto closeDeadline = std::chrono::steady_clock::now() +
-                               std::max(std::chrono::milliseconds(10000),
-                                        std::chrono::duration_cast<std::chrono::milliseconds>(left));
-    // The question about unsaved changes, or a report, is answered as a
-    // closed box: the program then stays open, which the caller sees.
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < closeDeadline) {
-      ended = ::WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0;
-      if (!ended) {
-        DismissBoxes(process.dwProcessId);
-      }
-    }
-    if (!ended) {
-      std::fprintf(stderr, "qvharness: the program did not end; stopping it\n");
-      ::TerminateProcess(process.hProcess, 99);
-      ::WaitForSingleObject(process.hProcess, 5000);
-      result = 1;
-    }
-    DWORD code = 0;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    std::printf("exit-code %lu\n", code);
+  if (options.close && !CloseProgram(mainWindow, process, start, timeout)) {
+    result = 1;
   }
   std::fflush(stdout);
   ::CloseHandle(process.hThread);

@@ -27,6 +27,7 @@
 #include "qvwin32/window/darkmode.h"
 #include "qvwin32/window/window_errors.h"
 #include "qvwin32/window/window_helpers.h"
+#include "qvwin32/window/window_rects.h"
 #include "qvwin32/window/window_renderer.h"
 
 namespace qv::win {
@@ -55,15 +56,6 @@ void RemoveAccelerators(HWND window) {
   }
 }
 
-bool IsEmpty(const geom::Rect<int>& rect) { return rect.left == rect.right && rect.top == rect.bottom; }
-
-geom::Rect<int> Ordered(const geom::Rect<int>& rect) {
-  return {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
-          std::max(rect.top, rect.bottom)};
-}
-
-geom::Rect<int> FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
-
 std::string ToolTipText(int stringId) {
   std::array<char, 512> buffer{};
   ::LoadStringA(::GetModuleHandleA(nullptr), static_cast<UINT>(stringId), buffer.data(),
@@ -71,8 +63,6 @@ std::string ToolTipText(int stringId) {
   return buffer.data();
 }
 
-// The result a message answers with when the program's handler threw: a
-// window whose Setup failed is not made.
 // The end-to-end tests' way to make a handler fail: another program posts
 // this message, and only a run with the debug flag "throwtest" obeys it.
 bool IsTestThrowMessage(UINT message) {
@@ -80,6 +70,14 @@ bool IsTestThrowMessage(UINT message) {
   return message == testThrow && testThrow != 0 && debug::IsFlagSet("throwtest");
 }
 
+// Where a mouse message happened (client pixels; screen pixels for the
+// wheel and the hit test).
+geom::Point<int> MessagePoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+MouseModifier MessageModifier(WPARAM wParam) { return MouseModifierFromKeyFlags(GET_KEYSTATE_WPARAM(wParam)); }
+
+// The result a message answers with when the program's handler threw: a
+// window whose Setup failed is not made.
 LRESULT FailedResult(UINT message) {
   switch (message) {
     case WM_NCCREATE:
@@ -286,9 +284,9 @@ LRESULT Win32Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // Copied: a handler may destroy the window, which forgets the handle.
-  HWND window = m_window;
-  if (m_owner == nullptr || window == nullptr) {
-    return ::DefWindowProcA(window, message, wParam, lParam);
+  const Message args{m_window, message, wParam, lParam};
+  if (m_owner == nullptr || args.window == nullptr) {
+    return args.Default();
   }
   if (IsTestThrowMessage(message)) {
     throw std::runtime_error("a window handler failed on purpose for a test");
@@ -301,16 +299,27 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  const auto point = [lParam] { return geom::Point<int>{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; };
-  const auto modifier = [wParam] { return MouseModifierFromKeyFlags(GET_KEYSTATE_WPARAM(wParam)); };
-  switch (message) {
+  // Each group answers the messages it knows and leaves the rest alone.
+  using Group = std::optional<LRESULT> (Win32Window::*)(const Message&);
+  static constexpr std::array<Group, 4> kGroups = {&Win32Window::OnLifetimeMessage, &Win32Window::OnFrameMessage,
+                                                   &Win32Window::OnCommandMessage, &Win32Window::OnMouseMessage};
+  for (const Group group : kGroups) {
+    if (const std::optional<LRESULT> result = (this->*group)(args)) {
+      return *result;
+    }
+  }
+  return args.Default();
+}
+
+std::optional<LRESULT> Win32Window::OnLifetimeMessage(const Message& args) {
+  switch (args.id) {
     case WM_NCCREATE: {
-      const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
-      m_scroller.Attach(window, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
-      return ::DefWindowProcA(window, message, wParam, lParam);
+      const LONG_PTR style = ::GetWindowLongPtrA(args.window, GWL_STYLE);
+      m_scroller.Attach(args.window, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
+      return args.Default();
     }
     case WM_CREATE:
-      ApplyDarkModeToWindow(window);
+      ApplyDarkModeToWindow(args.window);
       m_created = true;
       try {
         m_owner->Setup();
@@ -321,8 +330,28 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return -1;
       }
       return 0;
+    case WM_CLOSE:
+      if (m_owner->OnClose()) {
+        ::DestroyWindow(args.window);
+      }
+      return 0;
+    case WM_QUERYENDSESSION:
+      return m_owner->OnQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      m_owner->OnEndSession(args.wParam != FALSE);
+      return 0;
+    case WM_NCDESTROY:
+      OnNcDestroy();
+      return args.Default();
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<LRESULT> Win32Window::OnFrameMessage(const Message& args) {
+  switch (args.id) {
     case WM_SIZE:
-      m_owner->OnSize({LOWORD(lParam), HIWORD(lParam)});
+      m_owner->OnSize({LOWORD(args.lParam), HIWORD(args.lParam)});
       return 0;
     case WM_SETFOCUS:
       m_owner->OnSetFocus();
@@ -333,96 +362,28 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       PaintWith();
       return 0;
-    case WM_CLOSE:
-      if (m_owner->OnClose()) {
-        ::DestroyWindow(window);
-      }
-      return 0;
-    case WM_QUERYENDSESSION:
-      return m_owner->OnQueryEndSession() ? TRUE : FALSE;
-    case WM_ENDSESSION:
-      m_owner->OnEndSession(wParam != FALSE);
-      return 0;
     case WM_SETTINGCHANGE:
-      if (RefreshDarkModeSetting()) {
-        if (EnsureDarkModeSetting()) {
-          ApplyDarkModeToWindowTree(window);
-        } else {
-          RemoveDarkModeFromWindowTree(window);
-        }
-        MarkPictureStale({});
-        ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
-      }
-      return ::DefWindowProcA(window, message, wParam, lParam);
+      OnSettingChange(args.window);
+      return args.Default();
     case WM_SETCURSOR:
-      if (m_owner->OnSetCursor(reinterpret_cast<void*>(wParam), static_cast<short>(LOWORD(lParam)),
-                               static_cast<int>(HIWORD(lParam)))) {
+      if (m_owner->OnSetCursor(reinterpret_cast<void*>(args.wParam), static_cast<short>(LOWORD(args.lParam)),
+                               static_cast<int>(HIWORD(args.lParam)))) {
         return TRUE;
       }
-      return ::DefWindowProcA(window, message, wParam, lParam);
-    case WM_GETMINMAXINFO: {
-      int width = 0;
-      int height = 0;
-      m_owner->GetMinimumSize(width, height);
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      if (width > 0) {
-        info->ptMinTrackSize.x = width;
-      }
-      if (height > 0) {
-        info->ptMinTrackSize.y = height;
-      }
+      return args.Default();
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(args.lParam));
       return 0;
-    }
-    case WM_NCDESTROY:
-      OnNcDestroy();
-      return ::DefWindowProcA(window, message, wParam, lParam);
-    case WM_NCHITTEST: {
-      if (const std::optional<LRESULT> native = NativeHitTest(m_owner->HitTest(point()))) {
+    case WM_NCHITTEST:
+      if (const std::optional<LRESULT> native = NativeHitTest(m_owner->HitTest(MessagePoint(args.lParam)))) {
         return *native;
       }
-      return ::DefWindowProcA(window, message, wParam, lParam);
-    }
+      return args.Default();
     case WM_NCPAINT: {
-      const LRESULT result = ::DefWindowProcA(window, message, wParam, lParam);
+      const LRESULT result = args.Default();
       PaintBorder();
       return result;
     }
-    case WM_COMMAND:
-      if (lParam != 0) {
-        MapControlNotification(*m_owner, reinterpret_cast<HWND>(lParam), HIWORD(wParam), LOWORD(wParam));
-      } else {
-        m_owner->OnCommand(LOWORD(wParam));
-      }
-      return 0;
-    case WM_TIMER:
-      if (wParam == kKeptPictureTimer) {
-        FreshenPictureWhileIdle();
-        return 0;
-      }
-      m_owner->OnTimer(static_cast<int>(wParam));
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL: {
-      const ScrollCode code = ScrollCodeFrom(LOWORD(wParam));
-      if (message == WM_HSCROLL) {
-        m_scroller.OnHScroll(code);
-      } else {
-        m_scroller.OnVScroll(code);
-      }
-      if (m_owner != nullptr) {
-        if (message == WM_HSCROLL) {
-          m_owner->OnHScroll(code, HIWORD(wParam));
-        } else {
-          m_owner->OnVScroll(code, HIWORD(wParam));
-        }
-      }
-      return 0;
-    }
-    case WM_INITMENUPOPUP:
-      if (HIWORD(lParam) == 0 && wParam != 0) {
-        InitMenuPopup(reinterpret_cast<HMENU>(wParam));
-      }
-      return 0;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -430,65 +391,151 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-      if (HBRUSH brush = ThemeControlColours(message, reinterpret_cast<HDC>(wParam)); brush != nullptr) {
+      if (HBRUSH brush = ThemeControlColours(args.id, reinterpret_cast<HDC>(args.wParam)); brush != nullptr) {
         return reinterpret_cast<LRESULT>(brush);
       }
-      return ::DefWindowProcA(window, message, wParam, lParam);
+      return args.Default();
+    default:
+      return std::nullopt;
+  }
+}
+
+void Win32Window::OnSettingChange(HWND window) {
+  if (!RefreshDarkModeSetting()) {
+    return;
+  }
+  if (EnsureDarkModeSetting()) {
+    ApplyDarkModeToWindowTree(window);
+  } else {
+    RemoveDarkModeFromWindowTree(window);
+  }
+  MarkPictureStale({});
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+void Win32Window::OnGetMinMaxInfo(MINMAXINFO& info) {
+  int width = 0;
+  int height = 0;
+  m_owner->GetMinimumSize(width, height);
+  if (width > 0) {
+    info.ptMinTrackSize.x = width;
+  }
+  if (height > 0) {
+    info.ptMinTrackSize.y = height;
+  }
+}
+
+std::optional<LRESULT> Win32Window::OnCommandMessage(const Message& args) {
+  switch (args.id) {
+    case WM_COMMAND:
+      if (args.lParam != 0) {
+        MapControlNotification(*m_owner, reinterpret_cast<HWND>(args.lParam), HIWORD(args.wParam),
+                               LOWORD(args.wParam));
+      } else {
+        m_owner->OnCommand(LOWORD(args.wParam));
+      }
+      return 0;
+    case WM_TIMER:
+      if (args.wParam == kKeptPictureTimer) {
+        FreshenPictureWhileIdle();
+        return 0;
+      }
+      m_owner->OnTimer(static_cast<int>(args.wParam));
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      OnScrollMessage(args.id == WM_HSCROLL, ScrollCodeFrom(LOWORD(args.wParam)), HIWORD(args.wParam));
+      return 0;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(args.lParam) == 0 && args.wParam != 0) {
+        InitMenuPopup(reinterpret_cast<HMENU>(args.wParam));
+      }
+      return 0;
+    case WM_DROPFILES:
+      m_owner->OnDropFiles(reinterpret_cast<void*>(args.wParam));
+      return 0;
+    default:
+      return std::nullopt;
+  }
+}
+
+void Win32Window::OnScrollMessage(bool horizontal, ScrollCode code, unsigned thumbPosition) {
+  if (horizontal) {
+    m_scroller.OnHScroll(code);
+  } else {
+    m_scroller.OnVScroll(code);
+  }
+  if (m_owner == nullptr) {
+    return;
+  }
+  if (horizontal) {
+    m_owner->OnHScroll(code, thumbPosition);
+  } else {
+    m_owner->OnVScroll(code, thumbPosition);
+  }
+}
+
+std::optional<LRESULT> Win32Window::OnMouseMessage(const Message& args) {
+  const geom::Point<int> point = MessagePoint(args.lParam);
+  const MouseModifier modifier = MessageModifier(args.wParam);
+  switch (args.id) {
     case WM_MOUSEMOVE: {
       TRACKMOUSEEVENT track{};
       track.cbSize = sizeof(track);
       track.dwFlags = TME_LEAVE;
-      track.hwndTrack = window;
+      track.hwndTrack = args.window;
       ::TrackMouseEvent(&track);
-      m_owner->MouseMove(point(), modifier());
+      m_owner->MouseMove(point, modifier);
       return 0;
     }
     case WM_LBUTTONDOWN:
-      m_owner->MouseDown(point(), modifier());
+      m_owner->MouseDown(point, modifier);
       return 0;
     case WM_LBUTTONUP:
-      m_owner->MouseUp(point(), modifier());
+      m_owner->MouseUp(point, modifier);
       return 0;
     case WM_LBUTTONDBLCLK:
-      m_owner->MouseDoubleClick(point(), modifier());
+      m_owner->MouseDoubleClick(point, modifier);
       return 0;
     case WM_RBUTTONDOWN:
-      m_owner->RightMouseDown(point(), modifier());
+      m_owner->RightMouseDown(point, modifier);
       return 0;
     case WM_RBUTTONDBLCLK:
-      m_owner->RightMouseDoubleClick(point(), modifier());
+      m_owner->RightMouseDoubleClick(point, modifier);
       return 0;
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL: {
-      POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(window, &screen);
-      const geom::Point<int> client{screen.x, screen.y};
-      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-      const bool control = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
-      if (message == WM_MOUSEWHEEL && control) {
-        m_owner->MouseMagnify(client, modifier(), delta / 120.0 * 0.25);
-        return 0;
-      }
-      UINT lines = 3;
-      if (::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) == FALSE) {
-        lines = 3;
-      }
-      const int systemLines = lines == WHEEL_PAGESCROLL ? -1 : static_cast<int>(lines);
-      if (message == WM_MOUSEWHEEL) {
-        m_owner->MouseWheel(client, modifier(), WheelScrollAmount(delta, false, systemLines, m_scroller.GetYPage()));
-      } else {
-        m_owner->MouseHWheel(client, modifier(), WheelScrollAmount(delta, true, systemLines, m_scroller.GetXPage()));
-      }
-      return 0;
-    }
-    case WM_DROPFILES:
-      m_owner->OnDropFiles(reinterpret_cast<void*>(wParam));
+    case WM_MOUSEHWHEEL:
+      OnWheelMessage(args);
       return 0;
     case WM_MOUSELEAVE:
       m_owner->OnMouseLeave();
       return 0;
     default:
-      return ::DefWindowProcA(window, message, wParam, lParam);
+      return std::nullopt;
+  }
+}
+
+void Win32Window::OnWheelMessage(const Message& args) {
+  POINT screen{GET_X_LPARAM(args.lParam), GET_Y_LPARAM(args.lParam)};
+  ::ScreenToClient(args.window, &screen);
+  const geom::Point<int> client{screen.x, screen.y};
+  const int delta = GET_WHEEL_DELTA_WPARAM(args.wParam);
+  const bool control = (GET_KEYSTATE_WPARAM(args.wParam) & MK_CONTROL) != 0;
+  if (args.id == WM_MOUSEWHEEL && control) {
+    m_owner->MouseMagnify(client, MessageModifier(args.wParam), delta / 120.0 * 0.25);
+    return;
+  }
+  UINT lines = 3;
+  if (::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) == FALSE) {
+    lines = 3;
+  }
+  const int systemLines = lines == WHEEL_PAGESCROLL ? -1 : static_cast<int>(lines);
+  if (args.id == WM_MOUSEWHEEL) {
+    m_owner->MouseWheel(client, MessageModifier(args.wParam),
+                        WheelScrollAmount(delta, false, systemLines, m_scroller.GetYPage()));
+  } else {
+    m_owner->MouseHWheel(client, MessageModifier(args.wParam),
+                         WheelScrollAmount(delta, true, systemLines, m_scroller.GetXPage()));
   }
 }
 
@@ -557,137 +604,6 @@ bool Win32Window::PaintDirectly(HDC dc, const Rect& update) {
   // paint's time counts that too.
   renderer.reset();
   return true;
-}
-
-bool Win32Window::PaintFromPicture(HDC dc, const Rect& update) {
-  const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
-  if (!layout) {
-    // Nothing to keep now (no client area): what changes meanwhile would
-    // not be marked where it lies.
-    m_picture.Discard();
-    return false;
-  }
-  if (!m_picture.Prepare(layout->size, layout->key)) {
-    return false;
-  }
-  const geom::Point<int> origin = layout->clientOrigin;
-  const int width = update.right - update.left;
-  const int height = update.bottom - update.top;
-  const Rect wanted{update.left + origin.x, update.top + origin.y, update.right + origin.x, update.bottom + origin.y};
-  const Freshness freshness = FreshenPicture(wanted, false);
-  if (m_dead) {
-    return true;
-  }
-  if (freshness == Freshness::NoRenderer) {
-    // Nothing can paint a picture yet (the screen renderer still warming
-    // up): the window paints directly meanwhile.
-    m_picture.Discard();
-    return false;
-  }
-  if (wanted.left < 0 || wanted.top < 0 || wanted.right > layout->size.width || wanted.bottom > layout->size.height) {
-    // What lies beyond the picture shows the window's background.
-    const RECT all{update.left, update.top, update.right, update.bottom};
-    HBRUSH brush = ::CreateSolidBrush(static_cast<COLORREF>(m_params.backgroundColour));
-    ::FillRect(dc, &all, brush);
-    ::DeleteObject(brush);
-  }
-  ::BitBlt(dc, update.left, update.top, width, height, m_picture.Dc(), wanted.left, wanted.top, SRCCOPY);
-  if (std::unique_ptr<graphics::IRenderer> over = MakeWindowRenderer(dc, WindowSurface::Immediate)) {
-    m_owner->PaintOver(*over, update);
-    if (m_dead) {
-      return true;
-    }
-    DrawOverlays(*over);
-  }
-  if (m_picture.Tiles().AnyStale()) {
-    ::SetTimer(m_window, kKeptPictureTimer, USER_TIMER_MINIMUM, nullptr);
-  }
-  return true;
-}
-
-Win32Window::Freshness Win32Window::FreshenPicture(const Rect& area, bool idle) {
-  // Only the wanted part of the stale tiles is painted now, so that a paint
-  // costs no more than its area; the tiles it covers only in part stay
-  // stale for the idle painting.
-  const Rect tiles = m_picture.Tiles().StaleWithin(area);
-  const Rect stale{std::max(tiles.left, area.left), std::max(tiles.top, area.top), std::min(tiles.right, area.right),
-                   std::min(tiles.bottom, area.bottom)};
-  if (stale.left >= stale.right || stale.top >= stale.bottom) {
-    return Freshness::Fresh;
-  }
-  const auto started = std::chrono::steady_clock::now();
-  const RECT bound{stale.left, stale.top, stale.right, stale.bottom};
-  std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(m_picture.Dc(), WindowSurface::Picture, &bound);
-  if (renderer == nullptr) {
-    return Freshness::NoRenderer;
-  }
-  // Fresh before the painting, so that what the painting itself invalidates
-  // stays stale.
-  m_picture.Tiles().MarkFresh(stale);
-  bool painted = false;
-  try {
-    painted = m_owner->PaintPicture(*renderer, stale);
-  } catch (...) {
-    // What a failed painting left is not the picture.
-    if (!m_dead) {
-      m_picture.Tiles().MarkStale(stale);
-    }
-    throw;
-  }
-  if (m_dead) {
-    return Freshness::Refused;
-  }
-  renderer.reset();
-  ::GdiFlush();
-  if (!painted) {
-    m_picture.Tiles().MarkStale(stale);
-    return Freshness::Refused;
-  }
-  QV_LOG_DEBUG("{} kept picture: painted {}x{} of it in {:.2f} ms {}", m_params.name, stale.right - stale.left,
-               stale.bottom - stale.top,
-               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
-               idle ? "while idle" : "for the paint");
-  return Freshness::Fresh;
-}
-
-void Win32Window::FreshenPictureWhileIdle() {
-  // The layout may have changed since the last paint (a new key makes it
-  // all stale); what is painted now is what the next paint shows.
-  const std::optional<KeptPictureLayout> layout = m_owner->GetKeptPicture();
-  bool more = false;
-  if (layout && m_picture.IsKept() && layout->size == m_picture.Size() && m_picture.Prepare(layout->size, layout->key)) {
-    // A few tiles at a time, so that a key or click waits for one short
-    // painting at most.
-    Rect next = m_picture.Tiles().NextStaleRow();
-    next.right = std::min(next.right, next.left + kIdleTilesAtOnce * StaleTiles::kTileSize);
-    more = next.left < next.right && FreshenPicture(next, true) == Freshness::Fresh && !m_dead &&
-           m_picture.Tiles().AnyStale();
-  }
-  if (!more && !m_dead) {
-    ::KillTimer(m_window, kKeptPictureTimer);
-  }
-}
-
-void Win32Window::MarkPictureStale(const Rect& clientRect) {
-  if (!m_picture.IsKept()) {
-    return;
-  }
-  if (IsEmpty(clientRect)) {
-    m_picture.Tiles().MarkAllStale();
-    return;
-  }
-  // The client area lies in the picture where the window says now: the
-  // scroll position may have changed since the last paint. Where it cannot
-  // say, or the picture no longer fits, all of it is stale.
-  const std::optional<KeptPictureLayout> layout = m_owner != nullptr ? m_owner->GetKeptPicture() : std::nullopt;
-  if (!layout || layout->key != m_picture.Key() || layout->size != m_picture.Size()) {
-    m_picture.Tiles().MarkAllStale();
-    return;
-  }
-  const geom::Point<int> origin = layout->clientOrigin;
-  const Rect ordered = Ordered(clientRect);
-  m_picture.Tiles().MarkStale(
-      {ordered.left + origin.x, ordered.top + origin.y, ordered.right + origin.x, ordered.bottom + origin.y});
 }
 
 void Win32Window::DrawOverlays(graphics::IRenderer& renderer) {

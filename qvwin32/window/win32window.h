@@ -139,6 +139,26 @@ class Win32Window final : public IWindowPeer, public IScroller {
   static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // One message as the window procedure got it. The handle is copied: a
+  // handler may destroy the window, which forgets it.
+  struct Message {
+    HWND window;
+    UINT id;
+    WPARAM wParam;
+    LPARAM lParam;
+    // The system's default handling of the message.
+    LRESULT Default() const { return ::DefWindowProcA(window, id, wParam, lParam); }
+  };
+  // The handlers of the message groups: each answers the messages it knows,
+  // and none for the rest.
+  std::optional<LRESULT> OnLifetimeMessage(const Message& args);
+  std::optional<LRESULT> OnFrameMessage(const Message& args);
+  std::optional<LRESULT> OnCommandMessage(const Message& args);
+  std::optional<LRESULT> OnMouseMessage(const Message& args);
+  void OnSettingChange(HWND window);
+  void OnGetMinMaxInfo(MINMAXINFO& info);
+  void OnScrollMessage(bool horizontal, ScrollCode code, unsigned thumbPosition);
+  void OnWheelMessage(const Message& args);
   void OnNcDestroy();
   void PaintWith();
   // Paints the update rectangle from the kept picture, painting its stale

@@ -1,0 +1,28 @@
+#pragma once
+
+// The Direct2D warm-up: what the system does on the first drawing is done
+// on a thread of its own while the program starts, not in its first paint.
+
+#include <functional>
+
+namespace qv::win {
+
+// Reads the system font collection (GetSystemFontCollection), then makes the
+// Direct2D factory on a thread of its own and draws once with it off the
+// screen, keeping the render target it drew with for the first paint, so
+// that what the system does on the first drawing (under Wine: a Direct3D
+// device and its shaders, a second or more) is not waited for by the first
+// paint. whenWarm then runs on that thread. A second call
+// while one runs does nothing.
+void StartD2DWarmUp(std::function<void()> whenWarm);
+
+// True while the warm-up runs: a paint that cannot wait draws without
+// Direct2D meanwhile and is drawn again when whenWarm has run.
+bool D2DWarmingUp();
+
+namespace detail {
+// Returns once no warm-up runs.
+void WaitForD2DWarmUp();
+}  // namespace detail
+
+}  // namespace qv::win
