@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/saturate.h"
 #include "qvcleancore/values/display_object_type_names.h"
 
 namespace qv {
@@ -53,11 +54,6 @@ graphics::Pen FillPen(const Colour& colour) {
 
 // The line's y at x; the caller makes sure x0 differs from x1. Finite for
 // int inputs, so only the range needs holding.
-int SaturateToInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
-
 int LineYAt(int x0, int y0, int x1, int y1, int x) {
   const double y = static_cast<double>(y0) + static_cast<double>(static_cast<std::int64_t>(y1) - y0) *
                                                  static_cast<double>(static_cast<std::int64_t>(x) - x0) /
@@ -212,11 +208,8 @@ void DrawClippedArc(graphics::IRenderer& renderer, const Colour& colour, const g
 void DrawTupletBracket(graphics::IRenderer& renderer, const Colour& colour, const geom::Rect<int>& line, int gapLeftX,
                        int gapRightX, double height, double thickness, int segments, int margin, double chord) {
   const std::int64_t reach = static_cast<std::int64_t>(margin) * 10;
-  auto hold = [](std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-  };
-  const int top = hold(std::min(line.top, line.bottom) - reach);
-  const int bottom = hold(std::max(line.top, line.bottom) + reach);
+  const int top = SaturateToInt(std::min(line.top, line.bottom) - reach);
+  const int bottom = SaturateToInt(std::max(line.top, line.bottom) + reach);
   DrawClippedArc(renderer, colour, line, Rect{line.left, top, gapLeftX, bottom}, height, thickness, segments, chord);
   DrawClippedArc(renderer, colour, line, Rect{gapRightX, top, line.right, bottom}, height, thickness, segments, chord);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -19,7 +20,7 @@ namespace beamdrag_detail {
 
 // The setters clamp to 0..127; the sum is held at the int range first.
 NotePitch MovedPitch(NotePitch pitch, std::int64_t delta) {
-  return static_cast<NotePitch>(std::clamp<std::int64_t>(pitch + delta, INT32_MIN, INT32_MAX));
+  return static_cast<NotePitch>(SaturateToInt(pitch + delta));
 }
 
 // The pitch shown where the note's head stands, on the scale of the

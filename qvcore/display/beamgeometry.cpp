@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/context/context_views.h"
@@ -20,10 +21,6 @@
 
 namespace qv {
 namespace beamgeometry_detail {
-
-int SaturateBeamInt(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 std::vector<std::shared_ptr<ITieable>> LiveBeamNotes(const Beam& beam) {
   std::vector<std::shared_ptr<ITieable>> notes;
@@ -80,7 +77,7 @@ Expected<int> BeamGeometry::FindYPos(const IDisplayContext& context, const Beam&
   const std::int64_t clefShift = layout_math::TruncToInt(std::round(midC * static_cast<double>(gap) * 0.5));
   const std::int64_t y = rulerTop + stave->GetScreenOffset() + (std::int64_t{stave->GetSpaceAbove()} + 2) * gap +
                          clefShift + (gap * (35 - std::int64_t{pitch})) / 2;
-  return SaturateBeamInt(y);
+  return SaturateToInt(y);
 }
 
 BeamLine BeamGeometry::CalcBeamPos(const IDisplayContext& context, const Beam& beam,

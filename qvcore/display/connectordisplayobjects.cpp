@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -23,11 +24,6 @@ namespace connector_displays_detail {
 using Point = geom::Point<int>;
 using Rect = geom::Rect<int>;
 
-int ConnectorHold(std::int64_t value) {
-  return static_cast<int>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // One end as the factory places it: its point, its tick and the type of its
 // end part.
 struct ConnectorEnd {
@@ -42,8 +38,8 @@ Rect ConnectorHalfRect(int x0, int x1, int y, int h, int g) {
   const std::int64_t top = std::min<std::int64_t>(y, std::int64_t{y} + h);
   const std::int64_t bottom = std::max<std::int64_t>(y, std::int64_t{y} + h);
   const std::int64_t reach = (h < 0 ? -std::int64_t{h} : std::int64_t{h}) + 2 * std::int64_t{g};
-  return {ConnectorHold(std::int64_t{x0} - g), ConnectorHold(top - reach), ConnectorHold(std::int64_t{x1} + g),
-          ConnectorHold(bottom + reach)};
+  return {SaturateToInt(std::int64_t{x0} - g), SaturateToInt(top - reach), SaturateToInt(std::int64_t{x1} + g),
+          SaturateToInt(bottom + reach)};
 }
 
 }  // namespace connector_displays_detail
@@ -112,8 +108,8 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
     const int right = std::max(s.x, e.x);
     const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(first.tick);
     make(*apex,
-         {ConnectorHold(std::int64_t{left} - g / 2), ConnectorHold(std::int64_t{top} - g / 2),
-          ConnectorHold(std::int64_t{right} + g / 2), ConnectorHold(std::int64_t{bottom} + g / 2)},
+         {SaturateToInt(std::int64_t{left} - g / 2), SaturateToInt(std::int64_t{top} - g / 2),
+          SaturateToInt(std::int64_t{right} + g / 2), SaturateToInt(std::int64_t{bottom} + g / 2)},
          connector.GetDisplayType(), ruler);
     // The start end before the end end, whichever comes first on the page.
     const ConnectorEnd& startEnd = first.type == connector.GetLeftDisplayType() ? first : second;
@@ -126,9 +122,9 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
   if (const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(first.tick); ruler && first.point) {
     const IPageSize* pageSize = own != nullptr ? own->GetPageSize() : context.GetPageSize();
     if (pageSize != nullptr) {
-      const int right = ConnectorHold(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
+      const int right = SaturateToInt(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
       const Point s = *first.point;
-      make({ConnectorHold(s.x + (std::int64_t{right} - s.x) / 2), ConnectorHold(std::int64_t{s.y} + h)},
+      make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
            ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
       makeEnd(first, ruler);
     }
@@ -140,9 +136,9 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
       QV_LOG_ERROR("{}", ErrorText(systemStart.error()));
       return {};
     }
-    const int x0 = ConnectorHold(std::int64_t{*systemStart} - 2 * std::int64_t{g});
+    const int x0 = SaturateToInt(std::int64_t{*systemStart} - 2 * std::int64_t{g});
     const Point e = *second.point;
-    make({ConnectorHold(x0 + (std::int64_t{e.x} - x0) / 2), ConnectorHold(std::int64_t{e.y} + h)},
+    make({SaturateToInt(x0 + (std::int64_t{e.x} - x0) / 2), SaturateToInt(std::int64_t{e.y} + h)},
          ConnectorHalfRect(x0, e.x, e.y, h, g), connector.GetDisplayType(), ruler);
     makeEnd(second, ruler);
   }

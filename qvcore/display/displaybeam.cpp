@@ -9,6 +9,7 @@
 
 #include "common/debug.h"
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -21,8 +22,9 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/beamdragoperations.h"
 #include "qvcore/display/displaynote.h"
-#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/display/displaystyle.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/display/notegeometry.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/layout_math.h"
@@ -69,12 +71,7 @@ geom::Rect<int> LineRect(const BeamLine& line) { return {line.x1, line.y1, line.
 
 int HalfDistance(int xa, int xb, int gap) {
   const std::int64_t half = (std::int64_t{xb} - xa) / 2;
-  return static_cast<int>(std::clamp<std::int64_t>(std::min<std::int64_t>(half, (std::int64_t{gap} * 3) / 2),
-                                                    INT32_MIN, INT32_MAX));
-}
-
-int Shifted(int x, std::int64_t by) {
-  return static_cast<int>(std::clamp<std::int64_t>(x + by, INT32_MIN, INT32_MAX));
+  return SaturateToInt(std::min<std::int64_t>(half, (std::int64_t{gap} * 3) / 2));
 }
 
 // Sizes are read once the grace scaling is in force; positions before it.
@@ -99,19 +96,139 @@ void DrawSegment(const BarPainter& painter, const StemPosition& a, const StemPos
   if (fullBefore < a.tails) {
     const int length = HalfDistance(a.x, b.x, gap);
     if (a.tick < 1 || a.duration < 1) {
-      if (!a.tailHidden) painter.Bars(a.tails, a.x, Shifted(a.x, length));
+      if (!a.tailHidden) painter.Bars(a.tails, a.x, SaturatedAdd(a.x, length));
     } else if (a.tick % (std::int64_t{2} * a.duration) != 0) {
       // An off-beat of its own length: the partial bar points back.
-      if (!a.tailHidden && fullBefore >= b.tails) painter.Bars(a.tails, Shifted(a.x, -std::int64_t{length}), a.x);
+      if (!a.tailHidden && fullBefore >= b.tails) painter.Bars(a.tails, SaturatedAdd(a.x, -std::int64_t{length}), a.x);
     } else if (!a.tailHidden) {
-      painter.Bars(a.tails, a.x, Shifted(a.x, length));
+      painter.Bars(a.tails, a.x, SaturatedAdd(a.x, length));
     }
   }
   const int full = std::min(a.tails, b.tails);
   painter.Bars(full, a.x, b.x);
   fullBefore = full;
   if (last && full < b.tails && !b.tailHidden) {
-    painter.Bars(b.tails, Shifted(b.x, -std::int64_t{HalfDistance(a.x, b.x, gap)}), b.x);
+    painter.Bars(b.tails, SaturatedAdd(b.x, -std::int64_t{HalfDistance(a.x, b.x, gap)}), b.x);
+  }
+}
+
+// What drawing one piece of a beam works from.
+struct BeamDrawing {
+  IQVCoreContext& context;
+  graphics::IRenderer& renderer;
+  const BeamNoteExtremes& ends;
+  Colour colour;
+  int orientation;
+  graphics::OutputDeviceType device = renderer.GetOutputDeviceType();
+  bool up = orientation == Beam::kOrientationUp;
+};
+
+// A beam whose notes all stand at one x: the end on the stem side carries
+// the stem and flag; a line joins the other heads to it.
+void DrawSinglePositionBeam(const BeamDrawing& b) {
+  IQVCoreContext& context = b.context;
+  graphics::IRenderer& renderer = b.renderer;
+  const BeamNoteExtremes& ends = b.ends;
+  const bool up = b.up;
+  const Expected<int> highX = GetTieableX(context, *ends.highest);
+  const Expected<int> highY = GetTieableY(context, *ends.highest, b.device);
+  const Expected<int> lowX = GetTieableX(context, *ends.lowest);
+  const Expected<int> lowY = GetTieableY(context, *ends.lowest, b.device);
+  for (const Expected<int>* value : {&highX, &highY, &lowX, &lowY}) {
+    if (!*value) QV_LOG_ERROR("{}", ErrorText(value->error()));
+  }
+  const GraceSizeScope graceSize(context, ends.first->GetGraceType() == 1);
+  const int gap = context.GetLineGap();
+  const int headWidth0 = context.GetHeadWidth();
+  int headWidth = headWidth0;
+  if (const auto firstNote = std::dynamic_pointer_cast<Note>(ends.first)) {
+    headWidth = GetNoteHeadWidth(context, *firstNote, gap, headWidth0);
+  }
+  const graphics::Pen pen = GlyphPen(b.colour, static_cast<float>(static_cast<int>(headWidth0 * 0.16 / 2.6)));
+  const int u = headWidth / 2 - static_cast<int>(headWidth0 * 0.08 / 2.6);
+  const std::shared_ptr<ITieable>& stemEnd = up ? ends.highest : ends.lowest;
+  const auto stemNote = std::dynamic_pointer_cast<Note>(stemEnd);
+  if (!stemNote) {
+    QV_LOG_WARN("beam connected to {}", DisplayNameOf(*stemEnd));
+    return;
+  }
+  const Expected<int>& stemX = up ? highX : lowX;
+  const Expected<int>& stemY = up ? highY : lowY;
+  if (stemX && stemY) DrawNoteStemAndFlag(context, renderer, stemNote, {*stemX, *stemY}, true);
+  if (!highY || !lowY) return;
+  int v = -(gap / 10);
+  if (up && ends.lowest->IsHeadFlipped()) v = gap / 10;
+  if (!up) v = ends.highest->IsHeadFlipped() ? -(gap / 10) : gap / 10;
+  SetPageWorld(context, renderer);
+  if (up && lowX) {
+    renderer.Line({SaturatedAdd(*lowX, u), SaturatedAdd(*lowY, v)}, {SaturatedAdd(*lowX, u), SaturatedAdd(*highY, v)},
+                  pen);
+  } else if (!up && highX) {
+    renderer.Line({SaturatedAdd(*highX, -std::int64_t{u}), SaturatedAdd(*highY, v)},
+                  {SaturatedAdd(*highX, -std::int64_t{u}), SaturatedAdd(*lowY, v)}, pen);
+  }
+}
+
+// The stems of the piece left to right, the notes of a chord at one x
+// joined into one stem; notes without a position are left out (logged).
+std::vector<StemPosition> CollectStems(const BeamDrawing& b, const BeamPiece& piece) {
+  const bool allowDoubleDots = b.context.GetDisplayIni().allowDoubleDottedNotes == 1;
+  std::vector<StemPosition> stems;
+  for (const std::shared_ptr<ITieable>& note : piece.notes) {
+    if (note->GetClassId() != Note::kClassId) continue;
+    const Expected<int> x = GetTieableX(b.context, *note);
+    if (!x) {
+      if (stems.empty()) {
+        debug::Warn(__FILE__, __LINE__, "Draw", "FindXPos() is invalid");
+      } else {
+        QV_LOG_ERROR("{}", ErrorText(x.error()));
+      }
+      continue;
+    }
+    const Expected<int> y = GetTieableY(b.context, *note, b.device);
+    if (!y) {
+      QV_LOG_ERROR("{}", ErrorText(y.error()));
+      continue;
+    }
+    const int tails = TailCountOf(*note, allowDoubleDots);
+    if (!stems.empty() && stems.back().x == DrawableCoordinate(*x)) {
+      StemPosition& chord = stems.back();
+      chord.tails = std::max(chord.tails, tails);
+      const int headY = DrawableCoordinate(*y);
+      chord.headY = b.up ? std::max(chord.headY, headY) : std::min(chord.headY, headY);
+      continue;
+    }
+    StemPosition stem;
+    stem.x = DrawableCoordinate(*x);
+    stem.headY = DrawableCoordinate(*y);
+    stem.tails = tails;
+    stem.tailHidden = note->IsTailHidden();
+    if (!stems.empty()) {
+      stem.tick = note->GetTick();
+      stem.duration = note->GetDuration();
+    }
+    stems.push_back(stem);
+  }
+  return stems;
+}
+
+// Each stem up to the beam line, and the bars between each pair of stems,
+// at the grace sizes when the piece starts with a grace note.
+void DrawStemsAndBars(const BeamDrawing& b, const BeamLine& line, const std::vector<StemPosition>& stems) {
+  IQVCoreContext& context = b.context;
+  const GraceSizeScope graceSize(context, b.ends.first->GetGraceType() == 1);
+  const int gap = context.GetLineGap();
+  int headWidth = context.GetHeadWidth();
+  if (const auto firstNote = std::dynamic_pointer_cast<Note>(b.ends.first)) {
+    headWidth = GetNoteHeadWidth(context, *firstNote, gap, context.GetHeadWidth());
+  }
+  const double stemThickness = context.GetDisplayIni().stemLineThickness;
+  const BarPainter painter{b.renderer, line, b.orientation, b.colour, gap, headWidth};
+  int fullBefore = 0;
+  for (std::size_t k = 0; k < stems.size(); ++k) {
+    DrawBeamStem(b.renderer, LineRect(line), {stems[k].x, stems[k].headY}, b.orientation, b.colour, gap, headWidth,
+                 stemThickness);
+    if (k > 0) DrawSegment(painter, stems[k - 1], stems[k], fullBefore, k + 1 == stems.size());
   }
 }
 
@@ -158,120 +275,28 @@ void DisplayBeam::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
     return;
   }
   IQVCoreContext& context = *m_context;
-  const graphics::OutputDeviceType device = renderer.GetOutputDeviceType();
   const BeamPiece piece = GetPiece(*beam);
   const BeamNoteExtremes ends = PieceExtremes(piece);
   if (!ends.first || !ends.last || !ends.highest || !ends.lowest) return;
-  const Colour colour = qv::TrackColourOrInk(renderer, beam->GetTrack());
-  const int orientation = beam->GetOrientation();
-  const bool up = orientation == Beam::kOrientationUp;
-  const bool allowDoubleDots = context.GetDisplayIni().allowDoubleDottedNotes == 1;
+  const BeamDrawing drawing{context, renderer, ends, qv::TrackColourOrInk(renderer, beam->GetTrack()),
+                            beam->GetOrientation()};
 
   // Every position is found at the full line gap, before the grace sizes.
   const bool singlePosition =
       ends.first->GetTick() == ends.last->GetTick() && ends.first->GetXAdjust() == ends.last->GetXAdjust();
   if (singlePosition) {
-    const Expected<int> highX = GetTieableX(context, *ends.highest);
-    const Expected<int> highY = GetTieableY(context, *ends.highest, device);
-    const Expected<int> lowX = GetTieableX(context, *ends.lowest);
-    const Expected<int> lowY = GetTieableY(context, *ends.lowest, device);
-    for (const Expected<int>* value : {&highX, &highY, &lowX, &lowY}) {
-      if (!*value) QV_LOG_ERROR("{}", ErrorText(value->error()));
-    }
-    const GraceSizeScope graceSize(context, ends.first->GetGraceType() == 1);
-    const int gap = context.GetLineGap();
-    const int headWidth0 = context.GetHeadWidth();
-    int headWidth = headWidth0;
-    if (const auto firstNote = std::dynamic_pointer_cast<Note>(ends.first)) {
-      headWidth = GetNoteHeadWidth(context, *firstNote, gap, headWidth0);
-    }
-    graphics::Pen pen;
-    pen.colour = colour;
-    pen.width = static_cast<float>(static_cast<int>(headWidth0 * 0.16 / 2.6));
-    const int u = headWidth / 2 - static_cast<int>(headWidth0 * 0.08 / 2.6);
-    // The end on the stem side carries the stem and flag; a line joins the
-    // other heads to it.
-    const std::shared_ptr<ITieable>& stemEnd = up ? ends.highest : ends.lowest;
-    const auto stemNote = std::dynamic_pointer_cast<Note>(stemEnd);
-    if (!stemNote) {
-      QV_LOG_WARN("beam connected to {}", DisplayNameOf(*stemEnd));
-      return;
-    }
-    const Expected<int>& stemX = up ? highX : lowX;
-    const Expected<int>& stemY = up ? highY : lowY;
-    if (stemX && stemY) DrawNoteStemAndFlag(context, renderer, stemNote, {*stemX, *stemY}, true);
-    if (!highY || !lowY) return;
-    int v = -(gap / 10);
-    if (up && ends.lowest->IsHeadFlipped()) v = gap / 10;
-    if (!up) v = ends.highest->IsHeadFlipped() ? -(gap / 10) : gap / 10;
-    SetPageWorld(context, renderer);
-    if (up && lowX) {
-      renderer.Line({Shifted(*lowX, u), Shifted(*lowY, v)}, {Shifted(*lowX, u), Shifted(*highY, v)}, pen);
-    } else if (!up && highX) {
-      renderer.Line({Shifted(*highX, -std::int64_t{u}), Shifted(*highY, v)},
-                    {Shifted(*highX, -std::int64_t{u}), Shifted(*lowY, v)}, pen);
-    }
+    DrawSinglePositionBeam(drawing);
     return;
   }
 
-  BeamLine line = m_dragging ? m_dragLine : BeamGeometry::CalcPieceLine(context, *beam, device, piece);
+  BeamLine line = m_dragging ? m_dragLine : BeamGeometry::CalcPieceLine(context, *beam, drawing.device, piece);
   line = {DrawableCoordinate(line.x1), DrawableCoordinate(line.y1), DrawableCoordinate(line.x2),
           DrawableCoordinate(line.y2)};
   int beamable = 0;
   for (const std::shared_ptr<ITieable>& note : piece.notes) beamable += note->CanBeam() ? 1 : 0;
   if (beamable < 2) return;
-
-  std::vector<StemPosition> stems;
-  for (const std::shared_ptr<ITieable>& note : piece.notes) {
-    if (note->GetClassId() != Note::kClassId) continue;
-    const Expected<int> x = GetTieableX(context, *note);
-    if (!x) {
-      if (stems.empty()) {
-        debug::Warn(__FILE__, __LINE__, "Draw", "FindXPos() is invalid");
-      } else {
-        QV_LOG_ERROR("{}", ErrorText(x.error()));
-      }
-      continue;
-    }
-    const Expected<int> y = GetTieableY(context, *note, device);
-    if (!y) {
-      QV_LOG_ERROR("{}", ErrorText(y.error()));
-      continue;
-    }
-    const int tails = TailCountOf(*note, allowDoubleDots);
-    if (!stems.empty() && stems.back().x == DrawableCoordinate(*x)) {
-      StemPosition& chord = stems.back();
-      chord.tails = std::max(chord.tails, tails);
-      const int headY = DrawableCoordinate(*y);
-      chord.headY = up ? std::max(chord.headY, headY) : std::min(chord.headY, headY);
-      continue;
-    }
-    StemPosition stem;
-    stem.x = DrawableCoordinate(*x);
-    stem.headY = DrawableCoordinate(*y);
-    stem.tails = tails;
-    stem.tailHidden = note->IsTailHidden();
-    if (!stems.empty()) {
-      stem.tick = note->GetTick();
-      stem.duration = note->GetDuration();
-    }
-    stems.push_back(stem);
-  }
-
-  const GraceSizeScope graceSize(context, ends.first->GetGraceType() == 1);
-  const int gap = context.GetLineGap();
-  int headWidth = context.GetHeadWidth();
-  if (const auto firstNote = std::dynamic_pointer_cast<Note>(ends.first)) {
-    headWidth = GetNoteHeadWidth(context, *firstNote, gap, context.GetHeadWidth());
-  }
-  const double stemThickness = context.GetDisplayIni().stemLineThickness;
-  const BarPainter painter{renderer, line, orientation, colour, gap, headWidth};
-  int fullBefore = 0;
-  for (std::size_t k = 0; k < stems.size(); ++k) {
-    DrawBeamStem(renderer, LineRect(line), {stems[k].x, stems[k].headY}, orientation, colour, gap, headWidth,
-                 stemThickness);
-    if (k > 0) DrawSegment(painter, stems[k - 1], stems[k], fullBefore, k + 1 == stems.size());
-  }
+  const std::vector<StemPosition> stems = CollectStems(drawing, piece);
+  DrawStemsAndBars(drawing, line, stems);
 }
 
 void DisplayBeam::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& cursor, int dragType) {
@@ -389,8 +414,8 @@ std::vector<DisplayablePtr> BeamCreateDisplayObjects(IQVCoreContext& context, co
     }
     if (!up) w = -w;
     // The ends sit over the stem side of the heads.
-    line.x1 = Shifted(line.x1, w / 2);
-    line.x2 = Shifted(line.x2, w / 2);
+    line.x1 = SaturatedAdd(line.x1, w / 2);
+    line.x2 = SaturatedAdd(line.x2, w / 2);
     const Expected<int> headY = GetTieableY(context, up ? *ends.lowest : *ends.highest, device);
     if (!headY) {
       QV_LOG_ERROR("{}", ErrorText(headY.error()));
@@ -403,16 +428,14 @@ std::vector<DisplayablePtr> BeamCreateDisplayObjects(IQVCoreContext& context, co
     const std::int64_t bandBottom = up ? yBottom + 2 * g : yBottom + g / 2;
     const std::int64_t left = std::int64_t{std::min(line.x1, line.x2)} - (3 * g) / 2;
     const std::int64_t right = std::int64_t{std::max(line.x1, line.x2)} + (3 * g) / 2;
-    const auto clampInt = [](std::int64_t v) {
-      return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    };
     const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(firstTick);
-    const Point middle{clampInt((std::int64_t{line.x1} + line.x2) / 2), clampInt((std::int64_t{line.y1} + line.y2) / 2)};
-    const geom::Rect<int> rect{clampInt(left), clampInt(std::min(bandTop, std::int64_t{*headY} - g / 2)),
-                               clampInt(right), clampInt(std::max(bandBottom, std::int64_t{*headY} + g / 2))};
+    const Point middle{SaturateToInt((std::int64_t{line.x1} + line.x2) / 2),
+                       SaturateToInt((std::int64_t{line.y1} + line.y2) / 2)};
+    const geom::Rect<int> rect{SaturateToInt(left), SaturateToInt(std::min(bandTop, std::int64_t{*headY} - g / 2)),
+                               SaturateToInt(right), SaturateToInt(std::max(bandBottom, std::int64_t{*headY} + g / 2))};
     DisplayablePtr body =
         DisplayObjectFactory::CreateDisplayObject(&context, middle, rect, object, DisplayObjectType::Beam, ruler, -1);
-    body->SetHitRect({clampInt(left), clampInt(bandTop), clampInt(right), clampInt(bandBottom)});
+    body->SetHitRect({SaturateToInt(left), SaturateToInt(bandTop), SaturateToInt(right), SaturateToInt(bandBottom)});
     objects.push_back(std::move(body));
 
     const bool oneColumn = firstTick == lastTick && ends.first->GetXAdjust() == ends.last->GetXAdjust();
@@ -422,13 +445,13 @@ std::vector<DisplayablePtr> BeamCreateDisplayObjects(IQVCoreContext& context, co
     if (piece.startsBeam) {
       objects.push_back(DisplayObjectFactory::CreateDisplayObject(
           &context, {line.x1, line.y1},
-          {Shifted(line.x1, -g), Shifted(line.y1, -halfGap), line.x1, Shifted(line.y1, halfGap)}, object,
+          {SaturatedAdd(line.x1, -g), SaturatedAdd(line.y1, -halfGap), line.x1, SaturatedAdd(line.y1, halfGap)}, object,
           DisplayObjectType::BeamLeft, ruler, -1));
     }
     if (piece.endsBeam) {
       objects.push_back(DisplayObjectFactory::CreateDisplayObject(
           &context, {line.x2, line.y2},
-          {line.x2, Shifted(line.y2, -halfGap), Shifted(line.x2, g), Shifted(line.y2, halfGap)}, object,
+          {line.x2, SaturatedAdd(line.y2, -halfGap), SaturatedAdd(line.x2, g), SaturatedAdd(line.y2, halfGap)}, object,
           DisplayObjectType::BeamRight, ruler, -1));
     }
   }

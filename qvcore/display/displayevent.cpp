@@ -10,6 +10,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -67,10 +68,8 @@ void DisplayEvent::DrawLabel(graphics::IRenderer& renderer, geom::Point<int> poi
   const geom::Point<int> device = renderer.LogicalToDevice(point);
   renderer.DrawTextUnscaled(label, {device.x, device.y - kEventLabelRise}, labelFont, colour,
                             graphics::TextAlign::BaselineCentre);
-  graphics::Pen pen;
-  pen.colour = colour;
-  pen.width = 1.0f;
-  renderer.DrawGlyphUnscaled(event->GetCharCode(), {device.x, device.y + kEventSymbolDrop}, music, fallback, pen, 1);
+  renderer.DrawGlyphUnscaled(event->GetCharCode(), {device.x, device.y + kEventSymbolDrop}, music, fallback,
+                             GlyphPen(colour), 1);
 }
 
 void DisplayEvent::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -41,7 +41,7 @@ void DisplayKeySig::Draw(graphics::IRenderer& renderer, geom::Point<int> positio
   const IQVContext* context = m_object->GetContext() != nullptr ? m_object->GetContext() : m_context;
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
-  const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*context);
   const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
   const auto stave = std::dynamic_pointer_cast<Stave>(m_object->GetStave());
   Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;

@@ -37,7 +37,7 @@ class IRenderer;
 }
 class IQVCoreContext;
 class IWindowPeer;
-class PageWindow;
+class IPageSurface;
 struct CursorPos;
 
 // What the list needs of the platform, filled by start-up; an empty member
@@ -169,7 +169,7 @@ class DisplayList {
  private:
   // The page window's part: the area of a rectangle in page units, the stored
   // selection bounds, the whole client area.
-  PageWindow* Page() const;
+  IPageSurface* Page() const;
   void InvalidateLogicalRect(const geom::Rect<int>& rect) const;
   void InvalidateSelectionBounds() const;
   void InvalidateAll() const;

@@ -25,6 +25,7 @@
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/objecttypefilter.h"
+#include "qvcore/display/pitchutils.h"
 
 namespace qv {
 
@@ -264,6 +265,13 @@ void DisplayList::ShowObjects(graphics::IRenderer& renderer) {
   }
   DrawSelection([&](const DisplayablePtr& d) { DrawEndMark(renderer, d); },
                 [](const DisplayablePtr& d) { return !RejectedForEndMarks(d); });
+}
+
+// On a screen, the selection mark at a beam or triplet end, in the ink
+// colour; nothing for other objects or devices.
+void DisplayList::DrawEndMark(graphics::IRenderer& renderer, const DisplayablePtr& object) const {
+  if (!object || renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
+  if (IsBeamOrTripletEnd(*object)) DrawSelectionMark(renderer, object->GetPosition(), renderer.GetInkColour());
 }
 
 void DisplayList::DrawSelection(const Action& draw, const Predicate& filter) const {

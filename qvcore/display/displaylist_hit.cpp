@@ -12,11 +12,13 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/itrack.h"
+#include "qvcleancore/song/stave.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displayobject.h"
 #include "qvcore/display/pitchutils.h"
+#include "qvcore/page/positionstate.h"
 
 namespace qv {
 
@@ -119,6 +121,18 @@ DisplayablePtr DisplayList::RButtonDblClk(const geom::Rect<int>& rect, geom::Poi
 DisplayablePtr DisplayList::DoubleClickObject(const DisplayablePtr& object, geom::Point<int> point) {
   if (!object) return object;
   if (EditObject(object, object->GetType()) == 0) object->LButtonDblClk(point, object->GetType());
+  return object;
+}
+
+DisplayablePtr DisplayList::ButtonDownOnObject(const DisplayablePtr& object) {
+  if (!object) return object;
+  const auto stave = std::dynamic_pointer_cast<Stave>(object->GetMusicObject());
+  IStateFactory* states = m_context != nullptr ? m_context->GetStateFactory() : nullptr;
+  if (!stave || states == nullptr) return object;
+  // The stave becomes the cursor's stave; the tick and pitch stay.
+  PositionState& state = states->GetState();
+  const ScorePos& cursor = state.m_cursor;
+  state.SetCursor(ScorePos(cursor.GetTick(), cursor.GetRuler(), stave, cursor.GetPitch()));
   return object;
 }
 

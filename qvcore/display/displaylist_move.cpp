@@ -2,6 +2,7 @@
 // moves by the dragged one's shift, clefs first, as one undo step.
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "qvcleancore/song/track.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/layout/scorepos.h"
 
@@ -254,6 +256,80 @@ std::unordered_map<std::uint64_t, const IPersistable*> ObjectsById(const ISong& 
   return byId;
 }
 
+// Whether the move frees the selected notes from their attachments: asked
+// when a note with attachments left out of the selection would move into
+// another bar. Nothing when the answer is anything but Yes.
+std::optional<bool> AskToDetach(const IQVCoreContext& context, const ISong& song, const ISelectList::Entries& snapshot,
+                                Tick draggedTick, Tick dropTick) {
+  const Tick tickShift = draggedTick == -1 ? 0 : dropTick - draggedTick;
+  const bool attachmentsLeftBehind = std::any_of(snapshot.begin(), snapshot.end(), [](const ISelectList::Entry& e) {
+    const std::shared_ptr<Note> note = AsNote(e);
+    return note && !note->CheckIfAllNotesSelected(false);
+  });
+  if (!attachmentsLeftBehind || tickShift == 0) return false;
+  const ControlFlags& flags = context.GetControlFlags();
+  const auto barOf = [&](Tick tick) {
+    return TickToBarPosition(song.GetGlobalsList(), tick, song.GetCrotchetDuration(), flags.defaultNumerator,
+                             flags.defaultDenominator, 0)
+        .bar;
+  };
+  if (barOf(draggedTick) == barOf(dropTick)) return false;
+  ResourceInterface* resources = context.GetResourceInterface();
+  ResourceInterface fallback;
+  const int answer =
+      (resources != nullptr ? resources : &fallback)
+          ->ShowMessage(context.GetFrameWindow(), kDetachQuestion, kProgramTitle, kYesNoButtons, kWarningIcon);
+  if (answer != kAnswerYes) return std::nullopt;
+  return true;
+}
+
+// Frees every selected note from its attachments; only the dragged object
+// moves, so the rest leave the selection. Returns what left it.
+std::vector<ISelectList::Entry> DetachAllButDragged(ISong& song, ISelectList& selection,
+                                                    const ISelectList::Entries& snapshot, INotifier* notifier,
+                                                    const IMusicObjectBase& dragged) {
+  for (const ISelectList::Entry& entry : snapshot) {
+    if (const std::shared_ptr<Note> note = AsNote(entry)) DetachNote(song, notifier, note);
+  }
+  std::vector<ISelectList::Entry> deselected;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    if (entry.get() != static_cast<const ISelectable*>(&dragged)) deselected.push_back(entry);
+  }
+  for (const ISelectList::Entry& entry : deselected) selection.RemoveObject(entry);
+  return deselected;
+}
+
+// Every connector of the moved notes changed with them.
+void NotifyConnectorsOfNotes(INotifier* notifier, const ISelectList::Entries& snapshot) {
+  if (notifier == nullptr) return;
+  for (const ISelectList::Entry& entry : snapshot) {
+    const std::shared_ptr<Note> note = AsNote(entry);
+    if (!note) continue;
+    for (const IMusicObjectBase::Link& connector :
+         {note->GetTieLeft(), note->GetTieRight(), note->GetSlurLeft(), note->GetSlurRight(), note->GetTripletLeft(),
+          note->GetTripletRight(), note->GetBeam()}) {
+      if (connector) notifier->Notify(ActionType::Change, static_cast<const IPersistable*>(connector.get()));
+    }
+  }
+}
+
+// Puts back into the selection what the move left out of it. Objects the
+// move took out of the song (detached connectors) stay out. The song is
+// searched only when the move left an object unselected: a plain move of a
+// note on a long song costs no pass over the song.
+void ReselectWhatIsLeft(const ISong& song, ISelectList& selection, const ISelectList::Entries& snapshot) {
+  if (std::all_of(snapshot.begin(), snapshot.end(),
+                  [&selection](const ISelectList::Entry& entry) { return selection.Contains(entry); })) {
+    return;
+  }
+  const auto present = ObjectsById(song);
+  for (const ISelectList::Entry& entry : snapshot) {
+    const auto found = present.find(entry->GetId());
+    if (found == present.end() || dynamic_cast<const ISelectable*>(found->second) == nullptr) continue;
+    if (!selection.Contains(entry)) selection.AddObject(entry);
+  }
+}
+
 }  // namespace displaylist_move_detail
 
 using namespace displaylist_move_detail;
@@ -275,50 +351,15 @@ void DisplayList::MoveSelectedObjects(const CursorPos& cursor, DeltaPitch pitchS
   const Tick dropTick = cursor.scorePos.GetTick();
   const Tick mTick = m->GetTick();
   const Tick tickShift = mTick == -1 ? 0 : dropTick - mTick;
-
-  const bool attachmentsLeftBehind = std::any_of(snapshot.begin(), snapshot.end(), [](const ISelectList::Entry& e) {
-    const std::shared_ptr<Note> note = AsNote(e);
-    return note && !note->CheckIfAllNotesSelected(false);
-  });
-  bool detach = false;
-  if (attachmentsLeftBehind && tickShift != 0) {
-    const ControlFlags& flags = m_context->GetControlFlags();
-    const auto barOf = [&](Tick tick) {
-      return TickToBarPosition(song->GetGlobalsList(), tick, song->GetCrotchetDuration(), flags.defaultNumerator,
-                               flags.defaultDenominator, 0)
-          .bar;
-    };
-    if (barOf(mTick) != barOf(dropTick)) {
-      detach = true;
-      ResourceInterface* resources = m_context->GetResourceInterface();
-      ResourceInterface fallback;
-      const int answer = (resources != nullptr ? resources : &fallback)
-                             ->ShowMessage(m_context->GetFrameWindow(), kDetachQuestion, kProgramTitle,
-                                           kYesNoButtons, kWarningIcon);
-      if (answer != kAnswerYes) return;
-    }
-  }
+  const std::optional<bool> detach = AskToDetach(*m_context, *song, snapshot, mTick, dropTick);
+  if (!detach) return;
 
   const std::shared_ptr<void> waitCursor = m_platform.waitCursor ? m_platform.waitCursor() : nullptr;
   BulkMoveFlag bulkMove(m_context);
-  {
-    ResourceInterface* resources = m_context->GetResourceInterface();
-    ResourceInterface fallback;
-    const int nameId = selection->size() > 1 ? kMoveSelectedObjectsText : kEditNoteText;
-    song->StartNewOperation((resources != nullptr ? resources : &fallback)->GetString(nameId), 1);
-  }
-
+  const int nameId = selection->size() > 1 ? kMoveSelectedObjectsText : kEditNoteText;
+  song->StartNewOperation(display_style::ResourceText(m_context, nameId), 1);
   std::vector<ISelectList::Entry> deselected;
-  if (detach) {
-    for (const ISelectList::Entry& entry : snapshot) {
-      if (const std::shared_ptr<Note> note = AsNote(entry)) DetachNote(*song, m_context->GetNotifier(), note);
-    }
-    // Only the dragged note moves; the others stay, freed.
-    for (const ISelectList::Entry& entry : selection->GetObjects()) {
-      if (entry.get() != static_cast<const ISelectable*>(m.get())) deselected.push_back(entry);
-    }
-    for (const ISelectList::Entry& entry : deselected) selection->RemoveObject(entry);
-  }
+  if (*detach) deselected = DetachAllButDragged(*song, *selection, snapshot, m_context->GetNotifier(), *m);
   ReselectGuard reselect(selection, deselected);
 
   const bool hasTick = mTick != -1;
@@ -343,32 +384,8 @@ void DisplayList::MoveSelectedObjects(const CursorPos& cursor, DeltaPitch pitchS
 
   bulkMove.Clear();
   song->SplitAttachments();
-
-  if (INotifier* notifier = m_context->GetNotifier()) {
-    for (const ISelectList::Entry& entry : snapshot) {
-      const std::shared_ptr<Note> note = AsNote(entry);
-      if (!note) continue;
-      for (const IMusicObjectBase::Link& connector :
-           {note->GetTieLeft(), note->GetTieRight(), note->GetSlurLeft(), note->GetSlurRight(), note->GetTripletLeft(),
-            note->GetTripletRight(), note->GetBeam()}) {
-        if (connector) notifier->Notify(ActionType::Change, static_cast<const IPersistable*>(connector.get()));
-      }
-    }
-  }
-
-  // Objects the move took out of the song (detached connectors) stay out.
-  // The song is searched only when the move left an object unselected: a
-  // plain move of a note on a long song costs no pass over the song.
-  if (std::all_of(snapshot.begin(), snapshot.end(),
-                  [selection](const ISelectList::Entry& entry) { return selection->Contains(entry); })) {
-    return;
-  }
-  const auto present = ObjectsById(*song);
-  for (const ISelectList::Entry& entry : snapshot) {
-    const auto found = present.find(entry->GetId());
-    if (found == present.end() || dynamic_cast<const ISelectable*>(found->second) == nullptr) continue;
-    if (!selection->Contains(entry)) selection->AddObject(entry);
-  }
+  NotifyConnectorsOfNotes(m_context->GetNotifier(), snapshot);
+  ReselectWhatIsLeft(*song, *selection, snapshot);
 }
 
 }  // namespace qv

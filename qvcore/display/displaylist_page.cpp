@@ -4,11 +4,9 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
-#include "qvcleancore/song/stave.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
-#include "qvcore/page/pagewindow.h"
-#include "qvcore/page/positionstate.h"
+#include "qvcore/display/pagesurface.h"
 
 namespace qv {
 
@@ -20,29 +18,35 @@ geom::Rect<int> Widened(const geom::Rect<int>& r, int by) { return {r.left - by,
 
 using namespace displaylist_page_detail;
 
-PageWindow* DisplayList::Page() const { return m_context != nullptr ? m_context->GetPageWindow() : nullptr; }
+IPageSurface* DisplayList::Page() const { return PageSurfaceOf(m_context); }
 
 void DisplayList::InvalidateLogicalRect(const geom::Rect<int>& rect) const {
-  if (PageWindow* page = Page(); page != nullptr && page->GetPeer() != nullptr) page->InvalidateLogicalRect(rect);
+  if (IPageSurface* page = Page(); page != nullptr && page->GetSurfacePeer() != nullptr) {
+    page->InvalidateLogicalRect(rect);
+  }
 }
 
 void DisplayList::InvalidateSelectionBounds() const {
-  if (PageWindow* page = Page(); page != nullptr && page->GetPeer() != nullptr) page->InvalidateSelectionBounds();
+  if (IPageSurface* page = Page(); page != nullptr && page->GetSurfacePeer() != nullptr) {
+    page->InvalidateSelectionBounds();
+  }
 }
 
 void DisplayList::InvalidateAll() const {
-  if (PageWindow* page = Page(); page != nullptr && page->GetPeer() != nullptr) page->GetPeer()->Invalidate({});
+  if (IPageSurface* page = Page(); page != nullptr && page->GetSurfacePeer() != nullptr) {
+    page->GetSurfacePeer()->Invalidate({});
+  }
 }
 
 void DisplayList::HandOverSelectionBounds(graphics::IRenderer& renderer, const std::optional<geom::Rect<int>>& bounds) {
-  PageWindow* page = Page();
+  IPageSurface* page = Page();
   if (page == nullptr) return;
   const std::optional<geom::Rect<int>> previous = m_selectionBounds;
   // The page window keeps the bounds; the list keeps the ones it handed over
   // last, so that the old area can be repainted when they change.
   m_selectionBounds = bounds;
   if (!page->SetSelectionBounds(bounds.value_or(geom::Rect<int>{}), bounds.has_value())) return;
-  IWindowPeer* peer = page->GetPeer();
+  IWindowPeer* peer = page->GetSurfacePeer();
   if (peer == nullptr) return;
   for (const std::optional<geom::Rect<int>>& area : {previous, bounds}) {
     if (!area || (area->left == area->right && area->top == area->bottom)) continue;
@@ -50,24 +54,10 @@ void DisplayList::HandOverSelectionBounds(graphics::IRenderer& renderer, const s
   }
 }
 
-void DisplayList::DrawEndMark(graphics::IRenderer& renderer, const DisplayablePtr& object) const {
-  if (object) DrawConnectorEndMark(renderer, *object);
-}
-
 void DisplayList::PumpPageMessages() const {
-  if (PageWindow* page = Page(); page != nullptr && page->GetPeer() != nullptr) page->GetPeer()->PumpMessages();
-}
-
-DisplayablePtr DisplayList::ButtonDownOnObject(const DisplayablePtr& object) {
-  if (!object) return object;
-  const auto stave = std::dynamic_pointer_cast<Stave>(object->GetMusicObject());
-  IStateFactory* states = m_context != nullptr ? m_context->GetStateFactory() : nullptr;
-  if (!stave || states == nullptr) return object;
-  // The stave becomes the cursor's stave; the tick and pitch stay.
-  PositionState& state = states->GetState();
-  const ScorePos& cursor = state.m_cursor;
-  state.SetCursor(ScorePos(cursor.GetTick(), cursor.GetRuler(), stave, cursor.GetPitch()));
-  return object;
+  if (IPageSurface* page = Page(); page != nullptr && page->GetSurfacePeer() != nullptr) {
+    page->GetSurfacePeer()->PumpMessages();
+  }
 }
 
 void DisplayList::LogGuiResources(std::string_view scope, std::string_view step) const {

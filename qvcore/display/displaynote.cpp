@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notes/note.h"
@@ -11,10 +12,11 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcore/display/displaystyle.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/display/notegeometry.h"
+#include "qvcore/display/pagesurface.h"
 #include "qvcore/layout/scorepos.h"
-#include "qvcore/page/pagewindow.h"
-#include "qvcore/tools/imusictool.h"
 
 namespace qv {
 namespace displaynote_detail {
@@ -30,13 +32,6 @@ constexpr int kDrumHead = 100;
 // More ledger lines than a stave's whole pitch range needs come only from a
 // broken rectangle; drawing stops there.
 constexpr int kMostLedgerLines = 128;
-
-graphics::Pen GlyphPen(const Colour& colour, float width) {
-  graphics::Pen pen;
-  pen.colour = colour;
-  pen.width = width;
-  return pen;
-}
 
 int NoteTypeOf(const IQVContext& context, const Note& note) {
   const bool allowDoubleDots = context.GetDisplayIni().allowDoubleDottedNotes == 1;
@@ -54,7 +49,7 @@ int HeadGlyphOf(const IQVContext& context, const Note& note) {
 }
 
 // Shaped and table heads come from Bravura whatever the music font.
-graphics::FontSpec HeadFont(const MusicFonts& fonts, int glyph) {
+graphics::FontSpec HeadFont(const MusicSymbolFonts& fonts, int glyph) {
   graphics::FontSpec font = fonts.music;
   if (IsNoteheadGlyphCode(glyph)) font.face = "Bravura";
   return font;
@@ -89,10 +84,6 @@ int TailGlyph(int noteType, int orientation) {
   return GetFlagGlyph(noteType, orientation);
 }
 
-int SaturatedAdd(int a, std::int64_t b) {
-  return static_cast<int>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
-}
-
 struct PartDrawing {
   IDisplayContext& context;
   graphics::IRenderer& renderer;
@@ -101,7 +92,7 @@ struct PartDrawing {
   geom::Rect<int> rect;
 };
 
-void DrawHead(const PartDrawing& d, const MusicFonts& fonts, const graphics::Pen& pen) {
+void DrawHead(const PartDrawing& d, const MusicSymbolFonts& fonts, const graphics::Pen& pen) {
   const ControlFlags& flags = d.context.GetControlFlags();
   const int gap = d.context.GetLineGap();
   const int noteType = NoteTypeOf(d.context, d.note);
@@ -116,7 +107,7 @@ void DrawHead(const PartDrawing& d, const MusicFonts& fonts, const graphics::Pen
 }
 
 void DrawStemPart(const PartDrawing& d, const Colour& colour) {
-  int width = static_cast<int>(d.context.GetDisplayIni().stemLineThickness * 50.0 / 10.0);
+  int width = display_style::TenthsToPage(d.context.GetDisplayIni().stemLineThickness);
   const bool grace = d.note.GetGraceType() == 1;
   if (grace) width /= 2;
   const graphics::Pen pen = GlyphPen(colour, static_cast<float>(width));
@@ -140,9 +131,9 @@ void DrawLedgerLines(IQVCoreContext& context, graphics::IRenderer& renderer, Poi
   SetPageWorld(context, renderer);
   const int gap = context.GetLineGap();
   if (gap <= 0) return;
-  graphics::Pen pen = GlyphPen(renderer.GetInkColour(),
-                               static_cast<float>(static_cast<int>(context.GetDisplayIni().ledgerLineThickness * 50.0 /
-                                                                   10.0)));
+  const graphics::Pen pen =
+      GlyphPen(renderer.GetInkColour(),
+               static_cast<float>(display_style::TenthsToPage(context.GetDisplayIni().ledgerLineThickness)));
   const bool downwards = position.y == rect.top;
   const std::int64_t step = downwards ? gap : -std::int64_t{gap};
   std::int64_t y = std::int64_t{position.y} + step;
@@ -158,7 +149,7 @@ void DrawLedgerLines(IQVCoreContext& context, graphics::IRenderer& renderer, Poi
 using namespace displaynote_detail;
 
 void SetPageWorld(IQVCoreContext& context, graphics::IRenderer& renderer) {
-  if (PageWindow* page = context.GetPageWindow()) page->SetWorld(renderer);
+  if (IPageSurface* page = PageSurfaceOf(&context)) page->SetWorld(renderer);
 }
 
 int DrawableCoordinate(std::int64_t value) {
@@ -168,16 +159,6 @@ int DrawableCoordinate(std::int64_t value) {
 
 geom::Point<int> DrawablePoint(geom::Point<int> point) {
   return {DrawableCoordinate(point.x), DrawableCoordinate(point.y)};
-}
-
-MusicFonts GetMusicFonts(const IQVContext& context) {
-  const ControlFlags& flags = context.GetControlFlags();
-  MusicFonts fonts;
-  fonts.music.face = flags.musicFontName;
-  fonts.music.size = static_cast<float>(4.0 * context.GetLineGap());
-  fonts.fallback.face = flags.symbolFontName;
-  fonts.fallback.size = fonts.music.size;
-  return fonts;
 }
 
 GraceSizeScope::GraceSizeScope(IDisplayContext& context, bool grace)
@@ -217,7 +198,7 @@ void DisplayNote::Draw(graphics::IRenderer& renderer, geom::Point<int> position,
     return;
   }
   const GraceSizeScope graceSize(*m_context, note->GetGraceType() == 1);
-  const MusicFonts fonts = GetMusicFonts(*m_context);
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*m_context);
   const graphics::Pen pen = GlyphPen(colour, 1.0f);
   const int gap = m_context->GetLineGap();
   switch (m_type) {
@@ -252,7 +233,7 @@ void DisplayNote::DragWithPitch(graphics::IRenderer& renderer, const CursorPos& 
   const auto note = std::dynamic_pointer_cast<Note>(m_musicObject);
   if (!note || m_context == nullptr) return;
   const Colour colour = qv::TrackColourOrInk(renderer, note->GetTrack());
-  const MusicFonts fonts = GetMusicFonts(*m_context);
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*m_context);
   const graphics::Pen pen = GlyphPen(colour, 1.0f);
   const int e = m_context->GetLineGap();
   const Point d = DrawablePoint(cursor.pt);
@@ -338,13 +319,12 @@ void DrawNoteStemAndFlag(IQVCoreContext& context, graphics::IRenderer& renderer,
   if (!note) return;
   head = DrawablePoint(head);
   // While the pointer tool drags notes, the moving stems are drawn in ink.
-  const std::shared_ptr<IMusicTool> tool = context.GetCurrentMusicTool();
-  const bool pointerDragging = tool && tool->GetToolType() == MusicToolType::Pointer && tool->IsDragging();
+  const bool pointerDragging = PointerToolDragging(context);
   const Colour colour = pointerDragging ? renderer.GetInkColour() : qv::TrackColourOrInk(renderer, note->GetTrack());
   const int headWidth = context.GetHeadWidth();
   const graphics::Pen stemPen = GlyphPen(colour, static_cast<float>(static_cast<int>(headWidth * 0.16 / 2.6)));
   const graphics::Pen glyphPen = GlyphPen(colour, 0.0f);
-  const MusicFonts fonts = GetMusicFonts(context);
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(context);
   const ControlFlags& flags = context.GetControlFlags();
   const int e = context.GetLineGap();
   const int noteType = NoteTypeOf(context, *note);

@@ -61,14 +61,6 @@ geom::Point<int> DrawablePoint(geom::Point<int> point);
 // window.
 void SetPageWorld(IQVCoreContext& context, graphics::IRenderer& renderer);
 
-// The music font at 4 line gaps, and the program's own symbol font at the
-// same size for the symbols the music font lacks.
-struct MusicFonts {
-  graphics::FontSpec music;
-  graphics::FontSpec fallback;
-};
-MusicFonts GetMusicFonts(const IQVContext& context);
-
 // While it lives, the context's line gap and head width are halved
 // (integer halves) when `grace` is set; both are given back when it goes,
 // also when an exception passes.

@@ -11,15 +11,15 @@
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/ipersistable.h"
-#include "qvcleancore/song/isong.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/itrack.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/values/display_object_type_names.h"
 #include "qvcore/display/dragfeedback.h"
 #include "qvcore/display/objecttypefilter.h"
+#include "qvcore/display/pagesurface.h"
 #include "qvcore/layout/ruler.h"
-#include "qvcore/page/pagewindow.h"
 
 namespace qv {
 
@@ -83,18 +83,18 @@ void DisplayObject::Drag(graphics::IRenderer& renderer, int unused, CursorPos& c
 
 void DisplayObject::DrawFeedbackLine(graphics::IRenderer& renderer, const geom::Point<int>& from,
                                      const geom::Point<int>& to, const Colour& colour) {
-  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  IPageSurface* page = PageSurfaceOf(m_context);
   if (page == nullptr) return;
   page->SetWorld(renderer);
-  feedback::AddLineFeedback(page->GetPeer(), renderer, from, to, colour, true);
+  feedback::AddLineFeedback(page->GetSurfacePeer(), renderer, from, to, colour, true);
 }
 
 void DisplayObject::DrawFeedbackRect(graphics::IRenderer& renderer, const geom::Rect<int>& rect,
                                      const Colour& colour) {
-  PageWindow* page = m_context != nullptr ? m_context->GetPageWindow() : nullptr;
+  IPageSurface* page = PageSurfaceOf(m_context);
   if (page == nullptr) return;
   page->SetWorld(renderer);
-  feedback::AddBoxFeedback(page->GetPeer(), renderer, rect, colour);
+  feedback::AddBoxFeedback(page->GetSurfacePeer(), renderer, rect, colour);
 }
 
 void DisplayObject::DragSelected(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

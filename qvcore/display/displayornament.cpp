@@ -10,6 +10,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaystyle.h"
 #include "qvcore/display/dragger.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -51,15 +52,13 @@ void DisplayOrnament::Draw(graphics::IRenderer& renderer, geom::Point<int> posit
   if (!m_object) return;
   const IQVContext* context = display_style::ContextOf(*m_object, m_context);
   if (context == nullptr) return;
-  const auto [font, fallback] = display_style::MusicFonts(*context);
-  const geom::Size<int> size = renderer.MeasureGlyph(m_charCode, font, fallback);
-  graphics::Pen pen;
-  pen.colour = qv::TrackColourOrInk(renderer, m_object->GetTrack());
-  pen.width = 1.0f;
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*context);
+  const geom::Size<int> size = renderer.MeasureGlyph(m_charCode, fonts.music, fonts.fallback);
+  const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
   const auto [percentX, percentY] = FontSymbolMap::GetOffset(m_charCode);
   const int dx = display_ornament_detail::PercentOfLength(percentX, size.width);
   const int dy = display_ornament_detail::PercentOfLength(percentY, size.height);
-  renderer.DrawGlyph(m_charCode, {position.x + dx, position.y + dy}, font, fallback, pen);
+  renderer.DrawGlyph(m_charCode, {position.x + dx, position.y + dy}, fonts.music, fonts.fallback, pen);
 }
 
 void DisplayOrnament::StartDrag(geom::Point<int> mouseDown, DisplayObjectType dragType) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
@@ -79,7 +80,7 @@ void DisplayPad::FinishDrag(graphics::OutputDeviceType device, const CursorPos& 
   const int half = (context != nullptr ? context->GetLineGap() : 0) / 2;
   if (half == 0) return;
   const std::int64_t moved = static_cast<std::int64_t>(cursor.rawPt.x) - cursor.mouseDownPt.x;
-  m_object->SetPadSpace(display_style::HeldToInt(m_object->GetPadSpace() + moved / half));
+  m_object->SetPadSpace(SaturateToInt(m_object->GetPadSpace() + moved / half));
 }
 
 }  // namespace qv

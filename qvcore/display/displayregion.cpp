@@ -12,8 +12,9 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
-#include "qvcore/display/pitchutils.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/display/markdisplayhelpers.h"
+#include "qvcore/display/pitchutils.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -30,13 +31,6 @@ constexpr int kMultiBarRestPenWidth = 20;
 // The end stops of a multi-bar rest stand this far each side of the bar's
 // ends.
 constexpr int kRestStopHalfWidth = 3;
-
-graphics::Pen GlyphPen(const Colour& colour, float width) {
-  graphics::Pen pen;
-  pen.colour = colour;
-  pen.width = width;
-  return pen;
-}
 
 const RegionImpl* AsRegion(const std::shared_ptr<IMusicObjectBase>& object) {
   return dynamic_cast<const RegionImpl*>(object.get());
@@ -168,10 +162,9 @@ bool DisplayRegion::MakeFrame(graphics::IRenderer& renderer, const RegionImpl* s
   frame.settings = &context->GetDisplayIni();
   frame.flags = &context->GetControlFlags();
   const ControlFlags& flags = *frame.flags;
-  frame.font.face = flags.musicFontName;
-  frame.font.size = static_cast<float>(4 * frame.gap);
-  frame.fallback.face = flags.symbolFontName;
-  frame.fallback.size = frame.font.size;
+  const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * frame.gap));
+  frame.font = fonts.music;
+  frame.fallback = fonts.fallback;
   frame.wholeOrStart = m_type == region.GetDisplayType() || m_type == region.GetStartDisplayType();
   frame.wholeOrEnd = m_type == region.GetDisplayType() || m_type == region.GetEndDisplayType();
   return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/ipagesize.h"
@@ -15,8 +16,8 @@
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song_properties.h"
-#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
@@ -88,14 +89,13 @@ void DisplayStave::DrawBrace(graphics::IRenderer& renderer) const {
   const geom::Rect<int> rect = GetRect();
   const Colour ink = renderer.GetInkColour();
   const graphics::Pen pen = GlyphPen(ink);
-  const ControlFlags& flags = m_context->GetControlFlags();
   if (m_object->GetBraceType() == 0) {
-    MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * d));
+    MusicSymbolFonts fonts = MusicSymbolFontsOf(*m_context);
     fonts.music.size = static_cast<float>(rect.bottom - rect.top - 4 * d);
     renderer.DrawGlyph(kCurlyBrace, at, fonts.music, fonts.fallback, pen);
     return;
   }
-  const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * d));
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*m_context);
   const Layout* layout = m_context->GetLayout();
   if (layout == nullptr) return;
   // The bar runs from the upper stave's top line to the lower stave's bottom
@@ -182,8 +182,8 @@ void DisplayStave::FinishDrag(graphics::OutputDeviceType /*device*/, const Curso
   }
   const Layout* layout = m_context->GetLayout();
   const std::shared_ptr<Ruler> ruler = layout != nullptr ? layout->GetCurrentRuler() : nullptr;
-  MoveStaveToY(song->GetStaves(), ruler, m_object, display_style::HeldToInt(m_object->GetScreenOffset() + dy));
-  m_object->SetScreenOffset(display_style::HeldToInt(m_object->GetScreenOffset() + dy));
+  MoveStaveToY(song->GetStaves(), ruler, m_object, SaturateToInt(m_object->GetScreenOffset() + dy));
+  m_object->SetScreenOffset(SaturateToInt(m_object->GetScreenOffset() + dy));
   if (INotifier* notifier = m_context->GetNotifier()) notifier->Notify(SignalType::StavesChanged);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/utf8.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/fonts/font_utils.h"
@@ -21,7 +22,6 @@
 #include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
-#include "qvcore/page/pagewindow.h"
 
 namespace qv::display_style {
 
@@ -47,19 +47,10 @@ graphics::TextAlign TextAlignFor(TextAlignment alignment) {
   }
 }
 
-std::pair<graphics::FontSpec, graphics::FontSpec> MusicFonts(const IQVContext& context) {
-  const MusicSymbolFonts fonts =
-      MusicSymbolFontsAt(context.GetControlFlags(), static_cast<float>(4 * context.GetLineGap()));
-  return {fonts.music, fonts.fallback};
-}
-
 void DrawMusicGlyph(graphics::IRenderer& renderer, const IQVContext& context, int glyph, geom::Point<int> at,
                     const Colour& colour) {
-  const auto [font, fallback] = MusicFonts(context);
-  graphics::Pen pen;
-  pen.colour = colour;
-  pen.width = 1.0f;
-  renderer.DrawGlyph(glyph, at, font, fallback, pen);
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(context);
+  renderer.DrawGlyph(glyph, at, fonts.music, fonts.fallback, GlyphPen(colour));
 }
 
 std::string DrawableText(std::string_view stored) { return utf8::Repair(stored); }
@@ -133,11 +124,6 @@ bool IsPlaying(const IQVContext* context) {
   return context != nullptr && context->GetPlayerStatus() == PlayerStatus::Playing;
 }
 
-int HeldToInt(std::int64_t value) {
-  return static_cast<int>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-int TenthsToPage(int tenths) { return HeldToInt(static_cast<std::int64_t>(tenths) * 50 / 10); }
+int TenthsToPage(int tenths) { return SaturateToInt(static_cast<std::int64_t>(tenths) * 50 / 10); }
 
 }  // namespace qv::display_style

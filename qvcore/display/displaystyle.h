@@ -2,7 +2,7 @@
 
 // What the display classes of texts, marks and layout marks share when they
 // draw or commit a drag: the colour an object is drawn in, the font request
-// of a stored font, the music-font pair, texts that are safe to hand to a
+// of a stored font, one music glyph, texts that are safe to hand to a
 // renderer, and the song and string-table lookups every drop makes.
 
 #include <cstdint>
@@ -46,10 +46,6 @@ graphics::FontSpec TextFont(const FontDescription& font);
 // Centred and right texts hang from their baseline's centre and right end;
 // every other alignment from its left end.
 graphics::TextAlign TextAlignFor(TextAlignment alignment);
-
-// The music font of the settings snapshot and its fallback, both at four
-// line gaps; only face and size are set.
-std::pair<graphics::FontSpec, graphics::FontSpec> MusicFonts(const IQVContext& context);
 
 // One glyph of the music font (fallback included) at four line gaps of the
 // context, drawn with a pen of the colour, width 1.
@@ -109,10 +105,6 @@ std::optional<SystemSpan> SystemOfTick(const IQVCoreContext* context, Tick tick)
 // Whether the player of the context (null: none) is playing, when drops of
 // most objects change nothing.
 bool IsPlaying(const IQVContext* context);
-
-// A 64-bit result held at the int range: document values near the int
-// limits (a drag's distance, a setting) add and multiply without wrapping.
-int HeldToInt(std::int64_t value);
 
 // A display setting in tenths of a millimetre as page units (50 to the
 // millimetre), held at the int range.

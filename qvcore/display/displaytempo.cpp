@@ -25,7 +25,7 @@ void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position
   const IQVContext* context = m_object->GetContext() != nullptr ? m_object->GetContext() : m_context;
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
-  const MusicSymbolFonts fonts = MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(4 * gap));
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*context);
   renderer.DrawGlyph(kTempoSymbol, {position.x - gap, position.y}, fonts.music, fonts.fallback,
                      GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack())));
 }

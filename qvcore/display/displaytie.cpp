@@ -18,6 +18,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
 #include "qvcore/display/displaystyle.h"
+#include "qvcore/display/markdisplayhelpers.h"
 #include "qvcore/display/tiedragoperations.h"
 #include "qvcore/display/tiegeometry.h"
 #include "qvcore/layout/layout.h"
@@ -40,13 +41,6 @@ constexpr int kTupletDigitBase = 210;
 bool ConnectorMayChange(const TieImpl& connector) {
   const std::shared_ptr<ITrack> track = connector.GetTrack();
   return !track || track->IsEditable();
-}
-
-// The track's colour for the device; the renderer's ink for a connector
-// without a track (a song being built, or a track that has gone).
-Colour TieConnectorColour(graphics::IRenderer& renderer, const TieImpl& connector, graphics::OutputDeviceType device) {
-  if (const auto track = std::dynamic_pointer_cast<Track>(connector.GetTrack())) return track->GetColour(device);
-  return renderer.GetInkColour();
 }
 
 }  // namespace displaytie_detail
@@ -85,7 +79,7 @@ std::optional<DisplayTie::Segment> DisplayTie::SegmentToDraw(graphics::IRenderer
       segment.line = {s->x, s->y, right, s->y};
     }
   }
-  segment.colour = TieConnectorColour(renderer, tie, device);
+  segment.colour = qv::TrackColourOrInk(renderer, tie.GetTrack());
   segment.height = TieGeometry::CurveHeight(tie);
   segment.thickness = TieGeometry::CurveThickness(tie);
   segment.points = ClampCurveAccuracy(m_context->GetDisplayIni().curveAccuracy);
@@ -134,21 +128,15 @@ void DisplayTriplet::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
 
   const int glyph = kTupletDigitBase + std::clamp(triplet->GetNumberToShow(), 1, 9);
   const ControlFlags& flags = m_context->GetControlFlags();
-  graphics::FontSpec font;
-  font.face = flags.musicFontName;
-  font.size = static_cast<float>(4 * L);
-  graphics::FontSpec fallback;
-  fallback.face = flags.symbolFontName;
-  fallback.size = font.size;
+  const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * L));
   geom::Point<int> at{position.x - L / 2, position.y + (2 * L) / 3};
   if (flags.musicFontName == "Bravura") {
-    const int width = renderer.MeasureGlyph(glyph, font, fallback).width;
-    if (width > 0) at.x = position.x - width / 2 + FontSymbolMap::GetScaledLayoutOffset(glyph, font.size).first;
+    const int width = renderer.MeasureGlyph(glyph, fonts.music, fonts.fallback).width;
+    if (width > 0) {
+      at.x = position.x - width / 2 + FontSymbolMap::GetScaledLayoutOffset(glyph, fonts.music.size).first;
+    }
   }
-  graphics::Pen pen;
-  pen.colour = segment->colour;
-  pen.width = 0.0f;
-  renderer.DrawGlyph(glyph, at, font, fallback, pen);
+  renderer.DrawGlyph(glyph, at, fonts.music, fonts.fallback, GlyphPen(segment->colour, 0.0f));
 }
 
 void DisplayTie::Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) {

@@ -37,7 +37,7 @@ void DisplayTimeSig::Draw(graphics::IRenderer& renderer, geom::Point<int> positi
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
   const ControlFlags& flags = context->GetControlFlags();
-  const MusicSymbolFonts fonts = MusicSymbolFontsAt(flags, static_cast<float>(4 * gap));
+  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*context);
   const graphics::Pen pen = GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack()));
   const int numerator = m_object->GetNumerator();
   const int denominator = m_object->GetDenominator();

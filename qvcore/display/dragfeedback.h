@@ -5,7 +5,7 @@
 // go to the page window's peer as overlays, which the peer keeps, draws over
 // every paint and invalidates when they come and go. The geometry is given
 // in page units and converted to device pixels with a renderer whose world
-// mapping is the page's (PageWindow::SetWorld).
+// mapping is the page's (IPageSurface::SetWorld).
 //
 // Every function that takes a peer does nothing when the peer is null.
 // User-interface thread only.

@@ -14,7 +14,7 @@
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/display/displaystyle.h"
-#include "qvcore/page/pagewindow.h"
+#include "qvcore/display/pagesurface.h"
 
 namespace qv {
 
@@ -27,18 +27,22 @@ MusicSymbolFonts MusicSymbolFontsAt(const ControlFlags& flags, float size) {
   return fonts;
 }
 
-graphics::Pen GlyphPen(const Colour& colour) {
+MusicSymbolFonts MusicSymbolFontsOf(const IQVContext& context) {
+  return MusicSymbolFontsAt(context.GetControlFlags(), static_cast<float>(4.0 * context.GetLineGap()));
+}
+
+graphics::Pen GlyphPen(const Colour& colour, float width) {
   graphics::Pen pen;
   pen.colour = colour;
-  pen.width = 1.0f;
+  pen.width = width;
   return pen;
 }
 
 void RefreshOnPage(IQVCoreContext* context, std::uint64_t id) {
   if (context == nullptr) return;
   if (DisplayList* list = context->GetDisplayList()) list->RefreshObject(id);
-  if (PageWindow* page = context->GetPageWindow()) {
-    if (IWindowPeer* peer = page->GetPeer()) peer->Update();
+  if (IPageSurface* page = PageSurfaceOf(context)) {
+    if (IWindowPeer* peer = page->GetSurfacePeer()) peer->Update();
   }
 }
 

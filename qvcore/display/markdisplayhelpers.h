@@ -16,6 +16,7 @@ namespace graphics {
 class IRenderer;
 }
 class IMusicObjectBase;
+class IQVContext;
 class IQVCoreContext;
 class MusicObjectBase;
 class ControlFlags;
@@ -27,10 +28,13 @@ struct MusicSymbolFonts {
   graphics::FontSpec fallback;
 };
 MusicSymbolFonts MusicSymbolFontsAt(const ControlFlags& flags, float size);
+// The same at four line gaps of the context, the size notes and marks are
+// drawn at.
+MusicSymbolFonts MusicSymbolFontsOf(const IQVContext& context);
 
-
-// A solid pen of width 1 in the colour, as glyphs are drawn with.
-graphics::Pen GlyphPen(const Colour& colour);
+// A solid pen in the colour: width 1 as glyphs are drawn with, or the width
+// of a stroke.
+graphics::Pen GlyphPen(const Colour& colour, float width = 1.0f);
 
 // After a drop: the display list rebuilds the display objects of the score
 // object with that id, and the page window repaints at once. Nothing for a

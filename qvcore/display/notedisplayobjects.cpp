@@ -1,10 +1,10 @@
 #include "qvcore/display/notedisplayobjects.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,32 +13,20 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcore/display/displaynote.h"
 #include "qvcore/display/displayobjectfactory.h"
+#include "qvcore/display/displaystyle.h"
 #include "qvcore/display/notegeometry.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/ruler.h"
-#include "qvcleancore/song/barbeat.h"
-#include "qvcleancore/song/isong.h"
 
 namespace qv {
 namespace notedisplay_detail {
 
 int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
-
-// Runs its action when it goes out of scope, however the scope ends: the
-// note's objects give the context back its line gap and head width.
-class RestoreOnExit {
- public:
-  explicit RestoreOnExit(std::function<void()> restore) : m_restore(std::move(restore)) {}
-  ~RestoreOnExit() { m_restore(); }
-  RestoreOnExit(const RestoreOnExit&) = delete;
-  RestoreOnExit& operator=(const RestoreOnExit&) = delete;
-
- private:
-  std::function<void()> m_restore;
-};
 
 // The head of a note and its accidental as placed beside that head alone.
 struct AccidentalPlace {
@@ -211,6 +199,191 @@ int StackedAccidentalLeft(const AccidentalPlace& own, std::vector<AccidentalPlac
   return own.ax;
 }
 
+// Everything the parts of one note are placed from: the note, its place,
+// the sizes in force (a grace note's halved, the stave's at full size) and
+// what its type and the settings say.
+struct NoteParts {
+  IQVCoreContext& context;
+  const std::shared_ptr<Note>& note;
+  graphics::OutputDeviceType device;
+  std::shared_ptr<Ruler> ruler;
+  std::vector<DisplayablePtr>& objects;
+  int x0 = 0;
+  int y0 = 0;
+  int fullGap = 0;
+  int g = 0;
+  int hw = 0;
+  bool grace = false;
+  bool allowDoubleDots = false;
+  int noteType = 0;
+  int dots = 0;
+  int headType = 0;
+  bool bravura = false;
+  int q = 0;  // the head glyph's width
+  int headX = 0;
+  int headY = 0;
+  int stemDir = 0;
+  int staveTop = 0;
+  int staveBottom = 0;
+
+  void Make(geom::Point<int> position, geom::Rect<int> rect, DisplayObjectType type) const {
+    const std::shared_ptr<IMusicObjectBase> object = note;
+    objects.push_back(DisplayObjectFactory::CreateDisplayObject(&context, position, rect, object, type, ruler, -1));
+  }
+};
+
+// The note's type, head and stave values, read with the note's sizes in
+// force.
+void ReadNoteSizes(NoteParts& n, const Layout& layout) {
+  const ControlFlags& flags = n.context.GetControlFlags();
+  n.g = n.context.GetLineGap();
+  n.hw = n.context.GetHeadWidth();
+  n.allowDoubleDots = n.context.GetDisplayIni().allowDoubleDottedNotes == 1;
+  const NoteTypeAndDots typeAndDots = n.note->GetNoteTypeFromDuration(n.note->GetDuration(), n.allowDoubleDots);
+  n.noteType = static_cast<int>(typeAndDots.type);
+  n.dots = typeAndDots.dots;
+  n.headType = static_cast<int>(n.note->GetHeadType());
+  n.bravura = flags.musicFontName == "Bravura";
+  n.q = GetNoteheadGlyphWidth(flags.musicFontName,
+                              GetNoteheadGlyph(n.noteType, n.headType, flags, n.note->GetHeadSymbol()), n.g, n.hw);
+  n.headX = n.x0;
+  n.headY = n.y0;
+  if (n.note->IsHeadFlipped()) n.headX += n.stemDir == 1 ? n.q : -n.q;
+  n.staveTop = layout.GetRulerTopOfTick(n.note->GetTick());
+  if (const auto stave = std::dynamic_pointer_cast<Stave>(n.note->GetStave())) {
+    n.staveTop += n.fullGap * stave->GetSpaceAbove() + stave->GetScreenOffset();
+  }
+  n.staveBottom = n.staveTop + 4 * n.fullGap;
+}
+
+void MakeLedgerLines(const NoteParts& n) {
+  const int gap = n.fullGap;
+  if (n.y0 < n.staveTop) {
+    n.Make({n.x0, n.staveTop}, {n.headX - gap - 5, n.y0 - gap / 4, n.headX + gap + 5, n.staveTop},
+           DisplayObjectType::NoteLedgerLines);
+  } else if (n.y0 > n.staveBottom) {
+    n.Make({n.headX, n.staveBottom}, {n.headX - gap - 5, n.staveBottom, n.headX + gap + 5, n.y0 + gap / 4},
+           DisplayObjectType::NoteLedgerLines);
+  }
+}
+
+void MakeHead(const NoteParts& n) {
+  const bool normalWholeOrBreve = n.headType == 1 && (n.noteType == 6 || n.noteType == 7);
+  const int hx = normalWholeOrBreve ? n.g * 3 / 2 : (n.bravura ? n.q / 2 : n.g);
+  const int hy = n.g / 2;
+  n.Make({n.headX, n.headY}, {n.headX - hx, n.headY - hy - 1, n.headX + hx, n.headY + hy + 1}, DisplayObjectType::Note);
+}
+
+// Clear of its head; in a chord, stacked with the others left of the heads.
+void MakeAccidental(const NoteParts& n, const std::vector<std::pair<std::shared_ptr<Note>, int>>& partners) {
+  const ControlFlags& flags = n.context.GetControlFlags();
+  const int g = n.g;
+  const AccidentalPlace alone = PlaceAccidentalAlone(*n.note, n.x0, n.y0, g, n.hw, flags, n.allowDoubleDots);
+  if (!HasAccidentalGlyph(alone.accidental)) return;
+  int ax = alone.ax;
+  if (alone.drawn) {
+    std::vector<AccidentalPlace> chord{alone};
+    for (const auto& [other, y] : partners) {
+      chord.push_back(PlaceAccidentalAlone(*other, n.x0, y, g, n.hw, flags, n.allowDoubleDots));
+    }
+    ax = StackedAccidentalLeft(alone, std::move(chord), g);
+  }
+  if (alone.twoGlyphs) {
+    n.Make({ax - g + g / 2, n.headY}, {ax - g, n.headY - 2 * g, ax, n.headY + 2 * g}, DisplayObjectType::NoteAccident);
+  }
+  n.Make({ax + g / 2, n.headY}, {ax, n.headY - 2 * g, ax + g, n.headY + 2 * g}, DisplayObjectType::NoteAccident);
+}
+
+// A head on a line has its dots in the space above.
+void MakeDots(const NoteParts& n) {
+  if (n.dots != 1 && n.dots != 2) return;
+  const int g = n.g;
+  const int dotLeft = n.headX + n.q / 2;
+  int dotY = n.headY;
+  const int k = (n.headY - n.staveTop + g / 2) / g;
+  if (std::abs(n.headY - g * k - n.staveTop) < g / 4) dotY -= g / 2;
+  const int x = n.headX - n.hw / 2;
+  if (n.dots == 1) {
+    n.Make({x, dotY + g / 2}, {dotLeft, dotY - g / 2, dotLeft + g, dotY + g / 2}, DisplayObjectType::NoteDot);
+  } else {
+    const int step = (2 * g) / 3;
+    n.Make({x, dotY + g / 2}, {dotLeft, dotY - g / 2, dotLeft + step, dotY + g / 2}, DisplayObjectType::NoteDot);
+    const int left2 = dotLeft + step;
+    n.Make({x + step, dotY + g / 2}, {left2, dotY - g / 2 - 5, left2 + g + 5, dotY + g / 2 + 5},
+           DisplayObjectType::NoteDot);
+  }
+}
+
+// The stem and the tail beside it; a beamed note's stem belongs to its beam.
+void MakeStemAndTail(const NoteParts& n) {
+  if (n.noteType == 6 || n.noteType == 7 || n.note->GetBeam()) return;
+  const int g = n.g;
+  int sw = display_style::TenthsToPage(n.context.GetDisplayIni().stemLineThickness);
+  if (n.grace) sw /= 2;
+  int dy = n.headType == 2 ? g / 2 : (n.note->IsHeadFlipped() ? -(g / 10) : g / 10);
+  int dx = (n.q - sw) / 2;
+  if (n.note->GetOrientation() == 0) {
+    dx = -dx;
+    dy = -dy;
+  }
+  const geom::Point<int> stemPos{n.x0 + dx, n.y0 + dy};
+  const int stemEnd = n.y0 - n.note->GetStemLength(n.allowDoubleDots);
+  const int top = std::min(stemEnd, stemPos.y);
+  const int bottom = std::max(stemEnd, stemPos.y);
+  n.Make(stemPos, {stemPos.x - n.fullGap / 2, top, stemPos.x + n.fullGap / 2, bottom}, DisplayObjectType::NoteStem);
+
+  if (n.noteType >= 0 && n.noteType <= 3 && !n.note->IsTailHidden()) {
+    const int flag = GetFlagGlyph(n.noteType, n.note->GetOrientation());
+    const int xOffset = n.bravura ? dx - GetStemOffset(flag, g) : -(n.hw / 2);
+    n.Make({n.x0 + xOffset, n.y0 + g / 2 + 1}, {stemPos.x - n.fullGap / 2, top, stemPos.x + 2 * g, bottom},
+           DisplayObjectType::NoteTail);
+  }
+}
+
+// On the head side away from the stem.
+void MakeAccent(const NoteParts& n) {
+  const Accent accent = n.note->GetAccent();
+  if (accent == Accent::None) return;
+  const int g = n.g;
+  int ay = n.headY;
+  int ax = n.headX;
+  const int towardsHead = n.stemDir == 1 ? g : -g;
+  if ((n.headY - n.staveTop) % g < g / 4) ay += towardsHead / 2;
+  if (accent == Accent::Staccato || accent == Accent::Tenuto || accent == Accent::Marcato) {
+    ay += towardsHead;
+  } else if (n.stemDir == 1) {
+    // Just beyond the end of the up stem.
+    const Expected<int> stemY = GetNoteStemY(n.context, *n.note, n.device, n.allowDoubleDots);
+    if (stemY) {
+      ax = n.x0 + n.q / 2;
+      ay = *stemY - g / 2;
+    } else {
+      QV_LOG_ERROR("{}", ErrorText(stemY.error()));
+      ay += g;
+    }
+  } else {
+    ay -= g;
+  }
+  n.Make({ax - n.q / 2, ay + g / 2}, {ax - g, ay - g, ax + g, ay + g}, DisplayObjectType::NoteAccent);
+}
+
+// The note's page point, held far inside the int range (the parts add
+// offsets to both); nothing, with the error logged, when it has none.
+std::optional<geom::Point<int>> NoteOrigin(const IQVCoreContext& context, const Note& note,
+                                           graphics::OutputDeviceType device) {
+  const Expected<int> noteX = GetNoteX(context, note);
+  if (!noteX) {
+    QV_LOG_ERROR("{}", ErrorText(noteX.error()));
+    return std::nullopt;
+  }
+  const Expected<int> noteY = GetNoteY(context, note, device);
+  if (!noteY) {
+    QV_LOG_ERROR("{}", ErrorText(noteY.error()));
+    return std::nullopt;
+  }
+  return geom::Point<int>{DrawableCoordinate(*noteX), DrawableCoordinate(*noteY)};
+}
+
 }  // namespace notedisplay_detail
 
 using namespace notedisplay_detail;
@@ -220,163 +393,33 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
   std::vector<DisplayablePtr> objects;
   const Layout* layout = context.GetLayout();
   if (layout == nullptr || !note) return objects;
-  const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(note->GetTick());
+  std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(note->GetTick());
   if (!ruler) return objects;
-  const Expected<int> noteX = GetNoteX(context, *note);
-  if (!noteX) {
-    QV_LOG_ERROR("{}", ErrorText(noteX.error()));
-    return objects;
-  }
-  const Expected<int> noteY = GetNoteY(context, *note, device);
-  if (!noteY) {
-    QV_LOG_ERROR("{}", ErrorText(noteY.error()));
-    return objects;
-  }
-  // Held far inside the int range: the parts add offsets to both.
-  const int x0 = DrawableCoordinate(*noteX);
-  const int y0 = DrawableCoordinate(*noteY);
+  const std::optional<geom::Point<int>> origin = NoteOrigin(context, *note, device);
+  if (!origin) return objects;
 
   // The other notes of the note's chord, placed before a grace note's sizes
   // come into force, as the note itself is.
   const bool accidentalShown = HasAccidentalGlyph(note->GetAccidental().accidental) && note->GetShowAccidental();
   const std::vector<std::pair<std::shared_ptr<Note>, int>> partners =
-      accidentalShown ? ChordPartners(context, *note, x0, device) : std::vector<std::pair<std::shared_ptr<Note>, int>>{};
+      accidentalShown ? ChordPartners(context, *note, origin->x, device)
+                      : std::vector<std::pair<std::shared_ptr<Note>, int>>{};
 
-  const int stemDir = note->GetStemOrientation();
-  const int fullGap = context.GetLineGap();
-  const bool grace = note->GetGraceType() == 1;
-  // Released in reverse order: head width first, then the line gap.
-  context.SetLineGap(grace ? fullGap / 2 : fullGap);
-  const RestoreOnExit lineGapBack([&context, fullGap] { context.SetLineGap(fullGap); });
-  const int fullHeadWidth = context.GetHeadWidth();
-  context.SetHeadWidth(grace ? fullHeadWidth / 2 : fullHeadWidth);
-  const RestoreOnExit headWidthBack([&context, fullHeadWidth] { context.SetHeadWidth(fullHeadWidth); });
-  const int g = context.GetLineGap();
-  const int hw = context.GetHeadWidth();
+  NoteParts parts{context, note, device, std::move(ruler), objects};
+  parts.x0 = origin->x;
+  parts.y0 = origin->y;
+  parts.stemDir = note->GetStemOrientation();
+  parts.fullGap = context.GetLineGap();
+  parts.grace = note->GetGraceType() == 1;
+  const GraceSizeScope graceSize(context, parts.grace);
+  ReadNoteSizes(parts, *layout);
 
-  const ControlFlags& flags = context.GetControlFlags();
-  const bool allowDoubleDots = context.GetDisplayIni().allowDoubleDottedNotes == 1;
-  const NoteTypeAndDots typeAndDots = note->GetNoteTypeFromDuration(note->GetDuration(), allowDoubleDots);
-  const int noteType = static_cast<int>(typeAndDots.type);
-  const int dots = typeAndDots.dots;
-  const int headType = static_cast<int>(note->GetHeadType());
-  const bool bravura = flags.musicFontName == "Bravura";
-  const int q = GetNoteheadGlyphWidth(flags.musicFontName,
-                                      GetNoteheadGlyph(noteType, headType, flags, note->GetHeadSymbol()), g, hw);
-  int headX = x0;
-  const int headY = y0;
-  if (note->IsHeadFlipped()) headX += stemDir == 1 ? q : -q;
-
-  int staveTop = layout->GetRulerTopOfTick(note->GetTick());
-  if (const auto stave = std::dynamic_pointer_cast<Stave>(note->GetStave())) {
-    staveTop += fullGap * stave->GetSpaceAbove() + stave->GetScreenOffset();
-  }
-  const int staveBottom = staveTop + 4 * fullGap;
-
-  const std::shared_ptr<IMusicObjectBase> object = note;
-  auto make = [&](geom::Point<int> position, geom::Rect<int> rect, DisplayObjectType type) {
-    objects.push_back(DisplayObjectFactory::CreateDisplayObject(&context, position, rect, object, type, ruler, -1));
-  };
-
-  // Ledger lines.
-  if (y0 < staveTop) {
-    make({x0, staveTop}, {headX - fullGap - 5, y0 - fullGap / 4, headX + fullGap + 5, staveTop},
-         DisplayObjectType::NoteLedgerLines);
-  } else if (y0 > staveBottom) {
-    make({headX, staveBottom}, {headX - fullGap - 5, staveBottom, headX + fullGap + 5, y0 + fullGap / 4},
-         DisplayObjectType::NoteLedgerLines);
-  }
-
-  // Head.
-  const bool normalWholeOrBreve = headType == 1 && (noteType == 6 || noteType == 7);
-  const int hx = normalWholeOrBreve ? g * 3 / 2 : (bravura ? q / 2 : g);
-  const int hy = g / 2;
-  make({headX, headY}, {headX - hx, headY - hy - 1, headX + hx, headY + hy + 1}, DisplayObjectType::Note);
-
-  // Accidental, clear of its head; in a chord, stacked with the others left
-  // of the heads.
-  const AccidentalPlace alone = PlaceAccidentalAlone(*note, x0, y0, g, hw, flags, allowDoubleDots);
-  if (HasAccidentalGlyph(alone.accidental)) {
-    int ax = alone.ax;
-    if (alone.drawn) {
-      std::vector<AccidentalPlace> chord{alone};
-      for (const auto& [other, y] : partners) {
-        chord.push_back(PlaceAccidentalAlone(*other, x0, y, g, hw, flags, allowDoubleDots));
-      }
-      ax = StackedAccidentalLeft(alone, std::move(chord), g);
-    }
-    if (alone.twoGlyphs) {
-      make({ax - g + g / 2, headY}, {ax - g, headY - 2 * g, ax, headY + 2 * g}, DisplayObjectType::NoteAccident);
-    }
-    make({ax + g / 2, headY}, {ax, headY - 2 * g, ax + g, headY + 2 * g}, DisplayObjectType::NoteAccident);
-  }
-
-  // Dots; a head on a line has its dots in the space above.
-  if (dots == 1 || dots == 2) {
-    const int dotLeft = headX + q / 2;
-    int dotY = headY;
-    const int k = (headY - staveTop + g / 2) / g;
-    if (std::abs(headY - g * k - staveTop) < g / 4) dotY -= g / 2;
-    const int x = headX - hw / 2;
-    if (dots == 1) {
-      make({x, dotY + g / 2}, {dotLeft, dotY - g / 2, dotLeft + g, dotY + g / 2}, DisplayObjectType::NoteDot);
-    } else {
-      const int step = (2 * g) / 3;
-      make({x, dotY + g / 2}, {dotLeft, dotY - g / 2, dotLeft + step, dotY + g / 2}, DisplayObjectType::NoteDot);
-      const int left2 = dotLeft + step;
-      make({x + step, dotY + g / 2}, {left2, dotY - g / 2 - 5, left2 + g + 5, dotY + g / 2 + 5},
-           DisplayObjectType::NoteDot);
-    }
-  }
-
-  // Stem, and the tail beside it; a beamed note's stem belongs to its beam.
-  if (noteType != 6 && noteType != 7 && !note->GetBeam()) {
-    int sw = static_cast<int>(context.GetDisplayIni().stemLineThickness * 50.0 / 10.0);
-    if (grace) sw /= 2;
-    int dy = headType == 2 ? g / 2 : (note->IsHeadFlipped() ? -(g / 10) : g / 10);
-    int dx = (q - sw) / 2;
-    if (note->GetOrientation() == 0) {
-      dx = -dx;
-      dy = -dy;
-    }
-    const geom::Point<int> stemPos{x0 + dx, y0 + dy};
-    const int stemEnd = y0 - note->GetStemLength(allowDoubleDots);
-    const int top = std::min(stemEnd, stemPos.y);
-    const int bottom = std::max(stemEnd, stemPos.y);
-    make(stemPos, {stemPos.x - fullGap / 2, top, stemPos.x + fullGap / 2, bottom}, DisplayObjectType::NoteStem);
-
-    if (noteType >= 0 && noteType <= 3 && !note->IsTailHidden()) {
-      const int flag = GetFlagGlyph(noteType, note->GetOrientation());
-      const int xOffset = bravura ? dx - GetStemOffset(flag, g) : -(hw / 2);
-      make({x0 + xOffset, y0 + g / 2 + 1}, {stemPos.x - fullGap / 2, top, stemPos.x + 2 * g, bottom},
-           DisplayObjectType::NoteTail);
-    }
-  }
-
-  // Accent, on the head side away from the stem.
-  const Accent accent = note->GetAccent();
-  if (accent != Accent::None) {
-    int ay = headY;
-    int ax = headX;
-    const int towardsHead = stemDir == 1 ? g : -g;
-    if ((headY - staveTop) % g < g / 4) ay += towardsHead / 2;
-    if (accent == Accent::Staccato || accent == Accent::Tenuto || accent == Accent::Marcato) {
-      ay += towardsHead;
-    } else if (stemDir == 1) {
-      // Just beyond the end of the up stem.
-      const Expected<int> stemY = GetNoteStemY(context, *note, device, allowDoubleDots);
-      if (stemY) {
-        ax = x0 + q / 2;
-        ay = *stemY - g / 2;
-      } else {
-        QV_LOG_ERROR("{}", ErrorText(stemY.error()));
-        ay += g;
-      }
-    } else {
-      ay -= g;
-    }
-    make({ax - q / 2, ay + g / 2}, {ax - g, ay - g, ax + g, ay + g}, DisplayObjectType::NoteAccent);
-  }
+  MakeLedgerLines(parts);
+  MakeHead(parts);
+  MakeAccidental(parts, partners);
+  MakeDots(parts);
+  MakeStemAndTail(parts);
+  MakeAccent(parts);
   return objects;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/saturate.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/context/context_views.h"
 #include "qvcleancore/fonts/font_symbol_map.h"
@@ -29,18 +30,12 @@ constexpr double kShapedHeadWidths[30] = {0.98,  1.172, 1.18,  1.54,  0.996, 1.2
                                           1.276, 1.932, 1.168, 1.672, 2.384, 1.0,   0.996, 1.688, 1.252, 2.004,
                                           1.168, 1.14,  1.276, 1.932, 1.26,  1.26,  0.996, 1.044, 1.14,  1.892};
 
-// The adjustment comes from the document: held at the int range.
-int AddAdjust(int x, int adjust) {
-  const std::int64_t sum = std::int64_t{x} + adjust;
-  return static_cast<int>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
-}
-
 Expected<int> TickX(const IDisplayContext& context, Tick tick, int space, int xAdjust, const char* operation) {
   const Layout* layout = context.GetLayout();
   if (layout == nullptr) return Fail(NoLayoutError(operation));
   Expected<int> x = layout->GetXOfTick(tick, static_cast<RuleMarkType>(space), Snap::On);
   if (!x) return x;
-  return AddAdjust(*x, xAdjust);
+  return SaturatedAdd(*x, xAdjust);
 }
 
 }  // namespace notegeometry_detail
@@ -74,7 +69,7 @@ Expected<int> GetTieableY(const IDisplayContext& context, const ITieable& tieabl
       layout->CalcPosition(device, tieable.GetTick(), -1, stave, RuleMarkType::AnyRight, false);
   if (!point) return Fail(std::move(point).error());
   const int offset = layout_math::RoundToInt(context.GetLineGap() * (static_cast<double>(tieable.GetPitch()) - 35.0) * 0.5);
-  return AddAdjust(point->y, offset == INT32_MIN ? INT32_MAX : -offset);
+  return SaturatedAdd(point->y, offset == INT32_MIN ? INT32_MAX : -offset);
 }
 
 Expected<int> GetNoteStemY(const IDisplayContext& context, const Note& note, graphics::OutputDeviceType device,
@@ -84,7 +79,7 @@ Expected<int> GetNoteStemY(const IDisplayContext& context, const Note& note, gra
   }
   Expected<int> y = GetNoteY(context, note, device);
   if (!y) return y;
-  return AddAdjust(*y, -note.GetStemLength(allowDoubleDots));
+  return SaturatedAdd(*y, -note.GetStemLength(allowDoubleDots));
 }
 
 Expected<int> GetTieableStemY(const IDisplayContext& context, const ITieable& tieable,

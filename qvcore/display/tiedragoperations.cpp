@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -49,24 +50,18 @@ double DragBound(double value, double low, double high) {
   return value;
 }
 
-int DragHold(std::int64_t value) {
-  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return static_cast<int>(value);
-}
-
-int DragHalfway(int a, int b) { return DragHold(a + (std::int64_t{b} - a) / 2); }
+int DragHalfway(int a, int b) { return SaturateToInt(a + (std::int64_t{b} - a) / 2); }
 
 // Moves y away from the notes by `distance` page units.
 int DragAway(int y, int orientation, int distance) {
-  return DragHold(orientation == 1 ? std::int64_t{y} - distance : std::int64_t{y} + distance);
+  return SaturateToInt(orientation == 1 ? std::int64_t{y} - distance : std::int64_t{y} + distance);
 }
 
 // The right edge of the printable page; empty without a page size.
 std::optional<int> DragPrintableRight(const IQVCoreContext& context) {
   const IPageSize* pageSize = context.GetPageSize();
   if (pageSize == nullptr) return std::nullopt;
-  return DragHold(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
+  return SaturateToInt(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
 }
 
 std::array<int, 5> TieShape(const TieImpl& tie) {
@@ -150,7 +145,7 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
       (tie.*setOffset)(RoundToInt(u));
       (tie.*setGap)(RoundToInt(g));
     }
-    return Point{DragHold(std::int64_t{base.x} + RoundToInt(u * I)), DragAway(base.y, O, RoundToInt(g * I))};
+    return Point{SaturateToInt(std::int64_t{base.x} + RoundToInt(u * I)), DragAway(base.y, O, RoundToInt(g * I))};
   };
 
   if (IsTieStartPart(partType)) {
@@ -175,7 +170,7 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
           QV_LOG_ERROR("{}", ErrorText(x0.error()));
           return nowhere;
         }
-        s.x = DragHold(std::int64_t{*x0} - 2 * std::int64_t{L});
+        s.x = SaturateToInt(std::int64_t{*x0} - 2 * std::int64_t{L});
       }
       a.x = DragHalfway(s.x, e.x);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/log.h"
+#include "common/saturate.h"
 #include "common/text_forms.h"
 #include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/connectors/tie.h"
@@ -29,11 +30,6 @@ namespace tiegeometry_detail {
 using Point = geom::Point<int>;
 using graphics::OutputDeviceType;
 
-int GeometryHold(std::int64_t value) {
-  return static_cast<int>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // round(L x tenths / 10.0), held in the int range.
 int TieTenthsOfGap(int lineGap, int tenths) {
   return layout_math::RoundToInt(lineGap * static_cast<double>(tenths) / 10.0);
@@ -49,7 +45,7 @@ Expected<int> TieEndX(const IDisplayContext& context, const ITieable& object) {
   if (layout == nullptr) return Fail(Error("no layout to place a connector's end"));
   Expected<int> x = layout->GetXOfTick(object.GetTick(), static_cast<RuleMarkType>(object.GetSpace()), Snap::On);
   if (!x) return x;
-  return GeometryHold(std::int64_t{*x} + object.GetXAdjust());
+  return SaturateToInt(std::int64_t{*x} + object.GetXAdjust());
 }
 
 Expected<int> TieEndY(const IDisplayContext& context, const ITieable& object, OutputDeviceType device) {
@@ -60,7 +56,7 @@ Expected<int> TieEndY(const IDisplayContext& context, const ITieable& object, Ou
   Expected<Point> point = layout->CalcPosition(device, object.GetTick(), -1, stave, RuleMarkType::AnyRight, false);
   if (!point) return Fail(std::move(point).error());
   const double steps = static_cast<double>(object.GetPitch()) - 35.0;
-  return GeometryHold(std::int64_t{point->y} - layout_math::RoundToInt(context.GetLineGap() * steps * 0.5));
+  return SaturateToInt(std::int64_t{point->y} - layout_math::RoundToInt(context.GetLineGap() * steps * 0.5));
 }
 
 Expected<int> TieEndStemY(const IDisplayContext& context, const ITieable& object, OutputDeviceType device,
@@ -107,14 +103,14 @@ Expected<Point> TieCurveBase(const IDisplayContext* context, const TieImpl& tie,
   const int orientation = tie.GetOrientation();
   const int half = context->GetLineGap() / 2;
   const int headWidth = GetTieableHeadWidth(*context, *object, allowDoubleDots);
-  const int px = GeometryHold(std::int64_t{*x} + TieFlipShift(*object, headWidth, atStart));
+  const int px = SaturateToInt(std::int64_t{*x} + TieFlipShift(*object, headWidth, atStart));
   int from = *y;
   if (slur && TieOnStemSide(orientation, object->GetStemOrientation())) {
     Expected<int> stem = TieEndStemY(*context, *object, device, allowDoubleDots);
     if (!stem) return Fail(std::move(stem).error());
     from = *stem;
   }
-  return Point{px, GeometryHold(TieIsUp(orientation) ? std::int64_t{from} - half : std::int64_t{from} + half)};
+  return Point{px, SaturateToInt(TieIsUp(orientation) ? std::int64_t{from} - half : std::int64_t{from} + half)};
 }
 
 Expected<Point> TieTripletBase(const IDisplayContext* context, const TieImpl& tie, const ITieable* object,
@@ -141,7 +137,7 @@ Expected<Point> TieTripletBase(const IDisplayContext* context, const TieImpl& ti
     y0 = TieIsUp(orientation) ? std::int64_t{*y} - gap / 2 : std::int64_t{*y} + gap / 2;
   }
   const std::int64_t py = TieIsUp(orientation) ? y0 - gap / 4 : y0 + gap / 4;
-  return Point{GeometryHold(px), GeometryHold(py)};
+  return Point{SaturateToInt(px), SaturateToInt(py)};
 }
 
 // The base point moved by the end's gap (away from the notes) and its
@@ -149,7 +145,7 @@ Expected<Point> TieTripletBase(const IDisplayContext* context, const TieImpl& ti
 Point TieAddGapAndOffset(Point base, int lineGap, int orientation, int gapTenths, int offsetTenths) {
   const std::int64_t dx = TieTenthsOfGap(lineGap, offsetTenths);
   const std::int64_t dy = TieTenthsOfGap(lineGap, gapTenths);
-  return Point{GeometryHold(base.x + dx), GeometryHold(TieIsUp(orientation) ? base.y - dy : base.y + dy)};
+  return Point{SaturateToInt(base.x + dx), SaturateToInt(TieIsUp(orientation) ? base.y - dy : base.y + dy)};
 }
 
 bool TieAllowDoubleDots(const IDisplayContext& context) { return context.GetDisplayIni().allowDoubleDottedNotes == 1; }
@@ -160,7 +156,7 @@ int TieConnectorLineGap(const TieImpl& tie) {
 }
 
 Point TieHalfway(Point a, Point b) {
-  return Point{GeometryHold(a.x + (std::int64_t{b.x} - a.x) / 2), GeometryHold(a.y + (std::int64_t{b.y} - a.y) / 2)};
+  return Point{SaturateToInt(a.x + (std::int64_t{b.x} - a.x) / 2), SaturateToInt(a.y + (std::int64_t{b.y} - a.y) / 2)};
 }
 
 }  // namespace tiegeometry_detail
@@ -265,12 +261,12 @@ Expected<Point> MidPos(const IDisplayContext* context, const TieImpl& tie, Outpu
 Expected<Point> ApexPos(const IDisplayContext* context, const TieImpl& tie, OutputDeviceType device) {
   Expected<Point> mid = MidPos(context, tie, device);
   if (!mid) return mid;
-  return Point{mid->x, GeometryHold(std::int64_t{mid->y} + CurveHeight(tie))};
+  return Point{mid->x, SaturateToInt(std::int64_t{mid->y} + CurveHeight(tie))};
 }
 
 int CurveHeight(const TieImpl& tie) {
   const std::int64_t height = std::int64_t{TieConnectorLineGap(tie)} * tie.GetMidOffset() / 10;
-  return GeometryHold(TieIsUp(tie.GetOrientation()) ? -height : height);
+  return SaturateToInt(TieIsUp(tie.GetOrientation()) ? -height : height);
 }
 
 int CurveThickness(const TieImpl& tie) { return TieConnectorLineGap(tie) / 4; }

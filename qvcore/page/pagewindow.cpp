@@ -61,13 +61,6 @@ RunGateSetting ReadRunGateSetting(const char* environmentValue) {
   return setting;
 }
 
-void DrawConnectorEndMark(graphics::IRenderer& renderer, const IDisplayable& displayObject) {
-  if (renderer.GetOutputDeviceType() != graphics::OutputDeviceType::Screen) return;
-  if (IsBeamOrTripletEnd(displayObject)) {
-    DrawSelectionMark(renderer, displayObject.GetPosition(), renderer.GetInkColour());
-  }
-}
-
 PageWindow::PageWindow() = default;
 
 PageWindow::~PageWindow() {

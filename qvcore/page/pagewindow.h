@@ -32,6 +32,7 @@
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/graphics/world_mapping.h"
 #include "qvcleancore/objects/model_values.h"
+#include "qvcleancore/window/ipagesurface.h"
 #include "qvcleancore/window/ipagewindow.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcore/layout/scorepos.h"
@@ -109,11 +110,7 @@ EditRect ComputeEditRect(const geom::Point<int>& markerPoint, double zoom, const
 // The text without its last UTF-8 character (empty stays empty).
 std::string RemoveLastUtf8Character(const std::string& text);
 
-// On a screen, the selection mark at the end of a beam or of a triplet, in
-// the renderer's ink colour; nothing for other display objects or devices.
-void DrawConnectorEndMark(graphics::IRenderer& renderer, const IDisplayable& displayObject);
-
-class PageWindow final : public IWindow, public IPageWindow {
+class PageWindow final : public IWindow, public IPageWindow, public IPageSurface {
  public:
   static constexpr int kPageWidth = 10500;
   static constexpr int kPageHeight = 14850;
@@ -167,6 +164,9 @@ class PageWindow final : public IWindow, public IPageWindow {
   geom::Point<int> LogicalToDevice(const geom::Point<int>& pagePoint) override;
   std::vector<geom::Point<int>> LogicalToDeviceMany(const std::vector<geom::Point<int>>& pagePoints) override;
 
+  // IPageSurface
+  IWindowPeer* GetSurfacePeer() const override { return GetPeer(); }
+
   // --- Painting and mapping ---
   // Rebuilds the rulers and the display list of the current page for the
   // renderer's kind of device.
@@ -174,7 +174,7 @@ class PageWindow final : public IWindow, public IPageWindow {
   // Gives the renderer the world mapping for its kind of device (printer,
   // metafile, screen); for the screen it also updates the scroll ranges. A
   // nested call for the screen returns at once.
-  void SetWorld(graphics::IRenderer& renderer);
+  void SetWorld(graphics::IRenderer& renderer) override;
   // The screen mapping at the current zoom and scroll position.
   WorldMapping GetPageMapping() const;
   // The screen mapping at the current zoom with the view scrolled to scroll.
@@ -193,7 +193,7 @@ class PageWindow final : public IWindow, public IPageWindow {
   // repaints the page window.
   static void SetSongRunInFlight(bool inFlight);
   // Stores the bounds of the drawn selection; true when they changed.
-  bool SetSelectionBounds(const geom::Rect<int>& bounds, bool valid);
+  bool SetSelectionBounds(const geom::Rect<int>& bounds, bool valid) override;
   // Publishes the page, drum mode and the cursor's tick, stave name and
   // pitch as a cursor location.
   void PublishCursorLocation();
@@ -259,10 +259,10 @@ class PageWindow final : public IWindow, public IPageWindow {
   void EndEditText();
   // False when there is no text box shown: the status line takes the key.
   bool OnBackspace();
-  void InvalidateLogicalRect(const geom::Rect<int>& pageRect);
+  void InvalidateLogicalRect(const geom::Rect<int>& pageRect) override;
   void InvalidateRegion(geom::Point<int> offset, geom::Rect<int> pageRect);
   void InvalidateSelection(const IDisplayable& displayObject);
-  void InvalidateSelectionBounds();
+  void InvalidateSelectionBounds() override;
   void RefreshToolOverlay();
   EditFontInfo GetEditFont() const;
   void UpdateEditControl();
