@@ -2,6 +2,7 @@
 
 // Reading a whole file into memory.
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -17,7 +18,8 @@ std::string ReadFileToString(const std::filesystem::path& path);
 // The rest of an open stream, read in blocks. Throws std::ios_base::failure
 // when a read fails part-way (the stream's bad state), and passes on what the
 // stream itself throws: a stream that fails to read is never taken for one
-// that ended.
-std::string ReadStreamToString(std::istream& in);
+// that ended. `expectedSize` (the file's size, when known) is room made at
+// once, so a large file is read without copying it to ever larger blocks.
+std::string ReadStreamToString(std::istream& in, std::size_t expectedSize = 0);
 
 }  // namespace qv

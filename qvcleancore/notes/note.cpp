@@ -19,6 +19,11 @@ namespace {
 
 constexpr std::uint16_t kFallbackVelocity = 96;
 
+// The note's own copy of the list; none for an empty list.
+std::unique_ptr<AfterTouchList> CopyOfAfterTouch(const AfterTouchList& afterTouch) {
+  return afterTouch.empty() ? nullptr : std::make_unique<AfterTouchList>(afterTouch);
+}
+
 std::uint16_t DefaultVelocity(const IQVContext* context) {
   if (context == nullptr) {
     return kFallbackVelocity;
@@ -99,32 +104,37 @@ Note::Note(Key /*key*/, IQVContext* context, std::weak_ptr<ISong> song, INotifie
     : BaseNoteImpl(context, std::move(song), notifier, undoManager, std::move(track), std::move(stave), tick, pitch,
                    channel, ObjectType::Note, kNoteOnStatus, attributes, tripletFlag, graceType, playTickOffset,
                    playDurationTickOffset, xAdjust, links, isTailHidden),
+      m_isHeadFlipped(isHeadFlipped),
+      m_showAccidental(showAccidental),
       m_duration(duration),
       m_velocity(velocity),
       m_patch(patch),
       m_orientation(orientation),
-      m_isHeadFlipped(isHeadFlipped),
       m_headType(headType),
       m_accent(accent),
-      m_showAccidental(showAccidental),
-      m_afterTouch(afterTouch),
-      m_accidentalOffset(accidentalOffset) {}
+      m_accidentalOffset(accidentalOffset),
+      m_afterTouch(CopyOfAfterTouch(afterTouch)) {}
 
 Note::Note(Key /*key*/, const Note& other)
     : BaseNoteImpl(other),
+      m_isHeadFlipped(other.m_isHeadFlipped),
+      m_showAccidental(other.m_showAccidental),
       m_duration(other.m_duration),
       m_velocity(other.m_velocity),
       m_patch(other.m_patch),
       m_orientation(other.m_orientation),
-      m_isHeadFlipped(other.m_isHeadFlipped),
       m_headType(other.m_headType),
       m_headSymbol(other.m_headSymbol),
       m_accent(other.m_accent),
-      m_showAccidental(other.m_showAccidental),
-      m_afterTouch(other.m_afterTouch),
-      m_accidentalOffset(other.m_accidentalOffset) {}
+      m_accidentalOffset(other.m_accidentalOffset),
+      m_afterTouch(CopyOfAfterTouch(other.GetAfterTouch())) {}
 
 Note::~Note() = default;
+
+const AfterTouchList& Note::GetAfterTouch() const {
+  static const AfterTouchList kNone;
+  return m_afterTouch ? *m_afterTouch : kNone;
+}
 
 int Note::GetClassId() const { return kClassId; }
 
@@ -147,7 +157,7 @@ PropertyMap Note::GetProperties() const {
   PropertyMap properties = MergeClassProperties(BaseNoteImpl::GetProperties(), own);
   // insert keeps the entry already there: a later sample at a tick already
   // listed (or a tick equal to another key) adds nothing.
-  for (const AfterTouch& sample : m_afterTouch) {
+  for (const AfterTouch& sample : GetAfterTouch()) {
     properties.insert(AfterTouch::ToProperty(sample));
   }
   return properties;
@@ -170,7 +180,7 @@ IPersistable& Note::CopyFrom(const IPersistable& other) {
     m_headSymbol = source.m_headSymbol;
     m_accent = source.m_accent;
     m_showAccidental = source.m_showAccidental;
-    m_afterTouch = source.m_afterTouch;
+    m_afterTouch = CopyOfAfterTouch(source.GetAfterTouch());
     m_accidentalOffset = source.m_accidentalOffset;
   }
   return BaseNoteImpl::CopyFrom(other);
@@ -364,7 +374,8 @@ void Note::SetAfterTouch(const AfterTouchList& afterTouch) {
   if (!IsTrackEditable()) {
     return;
   }
-  const bool same = std::equal(afterTouch.begin(), afterTouch.end(), m_afterTouch.begin(), m_afterTouch.end(),
+  const AfterTouchList& current = GetAfterTouch();
+  const bool same = std::equal(afterTouch.begin(), afterTouch.end(), current.begin(), current.end(),
                                [](const AfterTouch& a, const AfterTouch& b) {
                                  return a.GetTick() == b.GetTick() && a.GetPressure() == b.GetPressure();
                                });
@@ -372,8 +383,8 @@ void Note::SetAfterTouch(const AfterTouchList& afterTouch) {
     return;
   }
   BuildUndoObject();
-  if (&afterTouch != &m_afterTouch) {
-    m_afterTouch = afterTouch;
+  if (&afterTouch != &current) {
+    m_afterTouch = CopyOfAfterTouch(afterTouch);
   }
   NotifyChanged();
 }

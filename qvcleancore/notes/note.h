@@ -183,8 +183,8 @@ class Note final : public BaseNoteImpl {
   Accent GetAccent() const { return m_accent; }
   bool GetShowAccidental() const { return m_showAccidental; }
   int GetAccidentalOffset() const { return m_accidentalOffset; }
-  std::size_t GetAfterTouchCount() const { return m_afterTouch.size(); }
-  const AfterTouchList& GetAfterTouch() const { return m_afterTouch; }
+  std::size_t GetAfterTouchCount() const { return m_afterTouch ? m_afterTouch->size() : 0; }
+  const AfterTouchList& GetAfterTouch() const;
 
   // Guarded setters.
   void SetAccent(int accent);
@@ -278,17 +278,20 @@ class Note final : public BaseNoteImpl {
   // symbol.
   void SetDrumHead(bool drum);
 
+  // Laid out without holes (the two flags fill the end of the base part): a
+  // large document holds a hundred thousand notes, each its own block.
+  bool m_isHeadFlipped = false;
+  bool m_showAccidental = true;
   Tick m_duration = 0;
   std::uint16_t m_velocity = 0;
   std::uint16_t m_patch = kTrackPatch;
   Orientation m_orientation = Orientation::Down;
-  bool m_isHeadFlipped = false;
   HeadType m_headType = HeadType::Normal;
   std::int32_t m_headSymbol = 0;
   Accent m_accent = Accent::None;
-  bool m_showAccidental = true;
-  AfterTouchList m_afterTouch;
   int m_accidentalOffset = 0;
+  // Null while the note has no after-touch, as almost every note has none.
+  std::unique_ptr<AfterTouchList> m_afterTouch;
 };
 
 }  // namespace qv

@@ -18,39 +18,68 @@ class Links {
 
   Links() = default;
   Links(Link tieLeft, Link tieRight, Link slurLeft, Link slurRight, Link tripletLeft, Link tripletRight, Link beam)
-      : m_tieLeft(std::move(tieLeft)),
-        m_tieRight(std::move(tieRight)),
-        m_slurLeft(std::move(slurLeft)),
-        m_slurRight(std::move(slurRight)),
-        m_tripletLeft(std::move(tripletLeft)),
-        m_tripletRight(std::move(tripletRight)),
-        m_beam(std::move(beam)) {}
+      : m_beam(std::move(beam)) {
+    if (tieLeft || tieRight || slurLeft || slurRight || tripletLeft || tripletRight) {
+      m_rare = std::make_unique<Rare>(Rare{std::move(tieLeft), std::move(tieRight), std::move(slurLeft),
+                                           std::move(slurRight), std::move(tripletLeft), std::move(tripletRight)});
+    }
+  }
+  Links(const Links& other)
+      : m_rare(other.m_rare ? std::make_unique<Rare>(*other.m_rare) : nullptr), m_beam(other.m_beam) {}
+  Links& operator=(const Links& other) {
+    if (this != &other) {
+      m_rare = other.m_rare ? std::make_unique<Rare>(*other.m_rare) : nullptr;
+      m_beam = other.m_beam;
+    }
+    return *this;
+  }
+  Links(Links&& other) noexcept = default;
+  Links& operator=(Links&& other) noexcept = default;
+  ~Links() = default;
 
-  Link tieLeft() const { return m_tieLeft; }          // the tie that ends here
-  Link tieRight() const { return m_tieRight; }        // the tie that starts here
-  Link slurLeft() const { return m_slurLeft; }        // the slur that ends here
-  Link slurRight() const { return m_slurRight; }      // the slur that starts here
-  Link tripletLeft() const { return m_tripletLeft; }  // the bracket that ends here
-  Link tripletRight() const { return m_tripletRight; }
+  Link tieLeft() const { return m_rare ? m_rare->tieLeft : nullptr; }          // the tie that ends here
+  Link tieRight() const { return m_rare ? m_rare->tieRight : nullptr; }        // the tie that starts here
+  Link slurLeft() const { return m_rare ? m_rare->slurLeft : nullptr; }        // the slur that ends here
+  Link slurRight() const { return m_rare ? m_rare->slurRight : nullptr; }      // the slur that starts here
+  Link tripletLeft() const { return m_rare ? m_rare->tripletLeft : nullptr; }  // the bracket that ends here
+  Link tripletRight() const { return m_rare ? m_rare->tripletRight : nullptr; }
   Link beam() const { return m_beam; }
 
-  void SetTieLeft(Link link) { m_tieLeft = std::move(link); }
-  void SetTieRight(Link link) { m_tieRight = std::move(link); }
-  void SetSlurLeft(Link link) { m_slurLeft = std::move(link); }
-  void SetSlurRight(Link link) { m_slurRight = std::move(link); }
-  void SetTripletLeft(Link link) { m_tripletLeft = std::move(link); }
-  void SetTripletRight(Link link) { m_tripletRight = std::move(link); }
+  void SetTieLeft(Link link) { SetRare(&Rare::tieLeft, std::move(link)); }
+  void SetTieRight(Link link) { SetRare(&Rare::tieRight, std::move(link)); }
+  void SetSlurLeft(Link link) { SetRare(&Rare::slurLeft, std::move(link)); }
+  void SetSlurRight(Link link) { SetRare(&Rare::slurRight, std::move(link)); }
+  void SetTripletLeft(Link link) { SetRare(&Rare::tripletLeft, std::move(link)); }
+  void SetTripletRight(Link link) { SetRare(&Rare::tripletRight, std::move(link)); }
   void SetBeam(Link link) { m_beam = std::move(link); }
 
  private:
+  // Ties, slurs and tuplet brackets, kept apart: every score object carries
+  // a Links, most objects of a large document link none of them (a beam is
+  // common enough to stay in place), and a document of 100,000 notes would
+  // otherwise spend a tenth of a kilobyte per note on empty links.
+  struct Rare {
+    Link tieLeft;
+    Link tieRight;
+    Link slurLeft;
+    Link slurRight;
+    Link tripletLeft;
+    Link tripletRight;
+  };
+
+  void SetRare(Link Rare::*member, Link link) {
+    if (!m_rare) {
+      if (!link) {
+        return;
+      }
+      m_rare = std::make_unique<Rare>();
+    }
+    (*m_rare).*member = std::move(link);
+  }
+
   // Declared in this order so that destruction releases the beam first and
   // the left tie last.
-  Link m_tieLeft;
-  Link m_tieRight;
-  Link m_slurLeft;
-  Link m_slurRight;
-  Link m_tripletLeft;
-  Link m_tripletRight;
+  std::unique_ptr<Rare> m_rare;
   Link m_beam;
 };
 

@@ -144,42 +144,47 @@ std::uint64_t GiveId(IPersistable& object) { return EnsureId(object); }
 
 void AddAllWithIds(ObjectList& list, INotifier& notifier, IUndoManager& undoManager,
                    const std::vector<std::shared_ptr<IPersistable>>& objects) {
-  using Entry = std::pair<std::uint64_t, const std::shared_ptr<IPersistable>*>;
-  std::vector<Entry> sorted;
-  sorted.reserve(objects.size());
-  // Where each run of objects already in key order begins; a reader of k
-  // tracks hands over k such runs, one after another.
-  std::vector<std::size_t> runs{0};
-  for (const auto& object : objects) {
-    const std::uint64_t key = object->hashValue();
-    if (!sorted.empty() && key < sorted.back().first) {
-      runs.push_back(sorted.size());
+  // The objects come as runs already in key order (a reader of k tracks
+  // hands over k of them, one after another). The runs are merged straight
+  // into the list through a heap of their heads: n log k steps, and no
+  // sorted copy of the objects (whose memory a large document would touch
+  // only to throw it away).
+  struct Head {
+    std::uint64_t key;
+    std::size_t run;   // runs are numbered in the order given
+    std::size_t next;  // the object at the head of the run
+    std::size_t end;
+  };
+  std::vector<Head> heads;
+  for (std::size_t i = 0; i < objects.size();) {
+    const std::size_t first = i;
+    std::uint64_t key = objects[i]->hashValue();
+    const std::uint64_t firstKey = key;
+    while (++i < objects.size()) {
+      const std::uint64_t nextKey = objects[i]->hashValue();
+      if (nextKey < key) {
+        break;
+      }
+      key = nextKey;
     }
-    sorted.emplace_back(key, &object);
+    heads.push_back({firstKey, heads.size(), first, i});
   }
-  runs.push_back(sorted.size());
-  // Merging neighbouring runs pairwise costs n log k instead of a sort's
-  // n log n; a merge takes the earlier run's entry first among equal keys,
-  // so equal keys keep the order given.
-  std::vector<Entry> merged(sorted.size());
-  const auto byKey = [](const Entry& left, const Entry& right) { return left.first < right.first; };
-  while (runs.size() > 2) {
-    std::vector<std::size_t> next{0};
-    for (std::size_t run = 0; run + 1 < runs.size(); run += 2) {
-      const std::size_t middle = runs[run + 1];
-      const std::size_t last = run + 2 < runs.size() ? runs[run + 2] : middle;
-      std::merge(sorted.begin() + static_cast<std::ptrdiff_t>(runs[run]),
-                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
-                 sorted.begin() + static_cast<std::ptrdiff_t>(middle),
-                 sorted.begin() + static_cast<std::ptrdiff_t>(last),
-                 merged.begin() + static_cast<std::ptrdiff_t>(runs[run]), byKey);
-      next.push_back(last);
+  // The smallest key first; among equal keys the earlier run, so equal keys
+  // keep the order given.
+  const auto later = [](const Head& left, const Head& right) {
+    return left.key != right.key ? left.key > right.key : left.run > right.run;
+  };
+  std::make_heap(heads.begin(), heads.end(), later);
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), later);
+    Head& head = heads.back();
+    AddWithId(list, notifier, undoManager, objects[head.next]);
+    if (++head.next < head.end) {
+      head.key = objects[head.next]->hashValue();
+      std::push_heap(heads.begin(), heads.end(), later);
+    } else {
+      heads.pop_back();
     }
-    sorted.swap(merged);
-    runs = std::move(next);
-  }
-  for (const auto& [key, object] : sorted) {
-    AddWithId(list, notifier, undoManager, *object);
   }
 }
 

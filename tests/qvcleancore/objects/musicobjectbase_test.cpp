@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "qvcleancore/objects/music_object_cast.h"
 #include "tests/support/log_capture.h"
@@ -228,6 +229,36 @@ TEST_F(MusicObjectBaseTest, TripletLinksKeepTheTripletFlag) {
   m_object->SetTripletLeft(nullptr);
   EXPECT_EQ(m_object->GetTripletFlag(), 0) << "cleared although the right bracket is still linked";
   EXPECT_EQ(m_object->GetTripletRight(), bracket);
+}
+
+TEST_F(MusicObjectBaseTest, LinksKeepEachOfTheSevenApartAndACopyIsItsOwn) {
+  std::vector<std::shared_ptr<TestScoreObject>> connectors;
+  for (int i = 0; i < 7; ++i) {
+    connectors.push_back(m_env.MakeObject(i));
+  }
+  const auto all = [&](const Links& links) {
+    return std::vector<Links::Link>{links.tieLeft(),     links.tieRight(),     links.slurLeft(), links.slurRight(),
+                                    links.tripletLeft(), links.tripletRight(), links.beam()};
+  };
+  const Links full(connectors[0], connectors[1], connectors[2], connectors[3], connectors[4], connectors[5],
+                   connectors[6]);
+  EXPECT_EQ(all(full), std::vector<Links::Link>(connectors.begin(), connectors.end()));
+
+  Links copy = full;
+  copy.SetSlurLeft(nullptr);
+  copy.SetBeam(nullptr);
+  EXPECT_EQ(full.slurLeft(), connectors[2]) << "the copy shares no links with its original";
+  EXPECT_EQ(full.beam(), connectors[6]);
+  EXPECT_EQ(copy.tieRight(), connectors[1]);
+
+  Links beamOnly;
+  beamOnly.SetTieLeft(nullptr);
+  beamOnly.SetBeam(connectors[6]);
+  copy = beamOnly;
+  EXPECT_EQ(all(copy), (std::vector<Links::Link>{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, connectors[6]}));
+  copy.SetTripletRight(connectors[5]);
+  EXPECT_EQ(copy.tripletRight(), connectors[5]);
+  EXPECT_EQ(beamOnly.tripletRight(), nullptr);
 }
 
 TEST_F(MusicObjectBaseTest, TheLinksTextNamesEachLinkedConnectorById) {

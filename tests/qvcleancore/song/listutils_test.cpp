@@ -128,6 +128,44 @@ TEST_F(ListUtilsTest, AddingGivesIdsOnlyToObjectsWithoutOne) {
   EXPECT_EQ(std::next(m_list.begin())->second, known) << "equal keys keep insertion order";
 }
 
+TEST_F(ListUtilsTest, FilingManyAtOnceListsThemAsAddingEachInTurnWould) {
+  // Runs in tick order one after another, as a reader of several tracks
+  // hands them over; equal ticks within and across runs, a lone object, a
+  // falling pair, and a list that already holds objects of those ticks.
+  const std::vector<std::vector<Tick>> cases = {
+      {},
+      {0, 10, 10, 20},
+      {0, 10, 10, 20, 0, 10, 30, 5, 10, 10, 40, 0},
+      {30, 20, 10, 0, 0, 10, 20, 30},
+  };
+  for (const auto& ticks : cases) {
+    for (const bool prefilled : {false, true}) {
+      ObjectList atOnce;
+      ObjectList inTurn;
+      if (prefilled) {
+        for (const Tick tick : {10, 0, 20}) {
+          const auto listed = Make(tick);
+          bl::ListUtils::AddWithId(atOnce, m_env.notifier, m_env.undoManager, listed);
+          bl::ListUtils::AddWithId(inTurn, m_env.notifier, m_env.undoManager, listed);
+        }
+      }
+      std::vector<std::shared_ptr<IPersistable>> objects;
+      for (const Tick tick : ticks) {
+        objects.push_back(Make(tick));
+        bl::ListUtils::GiveId(*objects.back());
+      }
+      bl::ListUtils::AddAllWithIds(atOnce, m_env.notifier, m_env.undoManager, objects);
+      for (const auto& object : objects) {
+        bl::ListUtils::AddWithId(inTurn, m_env.notifier, m_env.undoManager, object);
+      }
+      ASSERT_EQ(atOnce.size(), inTurn.size());
+      EXPECT_TRUE(std::equal(atOnce.begin(), atOnce.end(), inTurn.begin(),
+                             [](const auto& left, const auto& right) { return left.second == right.second; }))
+          << ticks.size() << " objects, prefilled " << prefilled;
+    }
+  }
+}
+
 TEST_F(ListUtilsTest, TheReadersAddMergesQuietlyAndAnEmptyListTakesAMergePlainly) {
   const auto first = Make(480, ObjectType::KeySig);
   EXPECT_NE(bl::ListUtils::Add(m_list, first, bl::ListUtils::kMergeMode), 0u);
