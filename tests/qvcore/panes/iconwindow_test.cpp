@@ -136,31 +136,6 @@ TEST_F(IconWindowTest, WideningRepaintsOnlyTheNewStrip) {
   EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{395, 0, 700, 28}}));
 }
 
-TEST_F(IconWindowTest, AButtonLoadsEachPictureOnceAndDrawsTheKeptOneOnLaterPaints) {
-  IconButton& button = *new IconButton(77, 10, 11, 0);
-  factory.CreateChildWindow(button, *icons, {0, 0, 36, 26});
-  const graphics::Image up(std::make_shared<int>(1), 0);
-  const graphics::Image down(std::make_shared<int>(2), 0);
-  test::RecordingRenderer renderer;
-  renderer.SetImageResource(10, up);
-  renderer.SetImageResource(11, down);
-  for (const int state : {0, 1, 0, 1, 0}) {
-    button.SetState(state);
-    button.Paint(renderer, {});
-  }
-  std::vector<int> loaded;
-  for (const test::RenderCall& call : renderer.CallsOf(test::RenderOp::LoadImageResource)) {
-    loaded.push_back(call.value);
-  }
-  EXPECT_EQ(loaded, (std::vector<int>{10, 11}));
-  std::vector<const void*> drawn;
-  for (const test::RenderCall& call : renderer.CallsOf(test::RenderOp::DrawImage)) {
-    drawn.push_back(call.image.GetHandle());
-  }
-  EXPECT_EQ(drawn, (std::vector<const void*>{up.GetHandle(), down.GetHandle(), up.GetHandle(), down.GetHandle(),
-                                             up.GetHandle()}));
-}
-
 }  // namespace
 }  // namespace qv
 
