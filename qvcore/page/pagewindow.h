@@ -233,6 +233,10 @@ class PageWindow final : public IWindow, public IPageWindow, public IPageSurface
   void ZoomByRect(const geom::Rect<int>& pageRect);
   void ZoomFullPage();
   void ZoomPageWidth();
+  // The fit mode's zoom (whole page or page width) for the client size and
+  // the scroll ranges for it, fitted again while the scroll bars that the
+  // ranges show or hide change that size.
+  void FitZoomToClient();
   // The page at the screen's real size (dots per inch / 1270).
   void ZoomActualSize();
   // Ignored inside SetWorld and without a peer.

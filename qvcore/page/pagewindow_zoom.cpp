@@ -212,13 +212,31 @@ void PageWindow::ZoomByRect(const geom::Rect<int>& pageRect) {
   ZoomToFactor(middle, zoom, "ZoomByRect");
 }
 
+void PageWindow::FitZoomToClient() {
+  // The ranges of a fitted zoom show or hide the vertical scroll bar, and
+  // the bar takes its width from the client: a zoom fitted to the width the
+  // window had before would leave the page wider than the window and its
+  // scroll range longer, so what the window shows would depend on whether
+  // the bar happened to be there before. The zoom is fitted again to the
+  // client the ranges leave, until it no longer changes.
+  constexpr int kMostFits = 3;
+  for (int fit = 0; fit < kMostFits; ++fit) {
+    const geom::Size<int> client = ClientSize();
+    if (client.width == 0 || (m_fitFullPage && client.height == 0)) return;
+    const double across = static_cast<double>(client.width) / kPageWidth;
+    const double zoom = m_fitFullPage ? std::min(static_cast<double>(client.height) / kPageHeight, across) : across;
+    if (fit > 0 && zoom == m_zoomFactor) return;
+    ApplyZoom(zoom);
+    UpdateScrollRanges();
+  }
+}
+
 void PageWindow::ZoomFullPage() {
   const geom::Size<int> client = ClientSize();
   if (client.width == 0 || client.height == 0) return;
   m_fitFullPage = true;
   m_fitPageWidth = false;
-  ApplyZoom(std::min(static_cast<double>(client.height) / kPageHeight, static_cast<double>(client.width) / kPageWidth));
-  UpdateScrollRanges();
+  FitZoomToClient();
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
   UpdateEditControl();
@@ -230,8 +248,7 @@ void PageWindow::ZoomPageWidth() {
   if (client.width == 0) return;
   m_fitPageWidth = true;
   m_fitFullPage = false;
-  ApplyZoom(static_cast<double>(client.width) / kPageWidth);
-  UpdateScrollRanges();
+  FitZoomToClient();
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
   UpdateEditControl();

@@ -44,6 +44,18 @@ int IconButton::GetImageForState(int state) const {
   return image != 0 ? image : m_upImage;
 }
 
+graphics::Image IconButton::ImageForState(const graphics::IRenderer& renderer, int state) {
+  const int id = GetImageForState(state);
+  if (const auto kept = m_images.find(id); kept != m_images.end()) {
+    return kept->second;
+  }
+  graphics::Image image = renderer.LoadImageResource(id);
+  if (!image.IsEmpty()) {
+    m_images.emplace(id, image);
+  }
+  return image;
+}
+
 WindowParams IconButton::GetWindowParams() const {
   WindowParams params = ChildButtonParams();
   // A palette's button draws a rounded frame and a tinted picture.
@@ -67,7 +79,7 @@ void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/
       constexpr int kFrame = icon_button::kPaletteInset - 2;
       renderer.RoundRect({kFrame, kFrame, w - kFrame, h - kFrame}, icon_button::kPaletteFrameRadius, frame);
     }
-    graphics::Image image = renderer.LoadImageResource(GetImageForState(m_state));
+    graphics::Image image = ImageForState(renderer, m_state);
     if (!image.IsEmpty()) {
       image.SetMode(graphics::Image::kModeTinted);
       renderer.DrawImageTinted(image, {0, 0, w, h}, icon_button::kPaletteInset, palette.Get(ThemeRole::Text));
@@ -75,7 +87,7 @@ void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/
     return;
   }
   renderer.FillRect(client, palette.Get(m_state == 0 ? ThemeRole::SurfaceRaised : ThemeRole::SurfaceSunken));
-  const graphics::Image image = renderer.LoadImageResource(GetImageForState(m_state));
+  const graphics::Image image = ImageForState(renderer, m_state);
   if (!image.IsEmpty()) {
     renderer.DrawImage(image, client, std::max(0, (client.bottom - client.top - icon_button::kImageHeight) / 2));
   }

@@ -10,7 +10,14 @@
 // than 0 shows a rounded frame in the selection colour, and the picture is
 // keyed on its ground and drawn in the theme's text colour, 3 pixels from
 // the top, so one set of pictures serves light and dark themes.
+//
+// A picture is loaded the first time it is shown and kept for the button's
+// life: a tool bar repaints its buttons together, and loading each bitmap
+// resource again cost more than drawing it.
 
+#include <map>
+
+#include "qvcleancore/graphics/image.h"
 #include "qvcore/panes/childbutton.h"
 
 namespace qv {
@@ -35,11 +42,18 @@ class IconButton final : public ChildButton {
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
  private:
+  // The picture of the state, loaded through the renderer on first use; the
+  // empty image (not kept, so a later paint tries again) when it cannot be
+  // loaded.
+  graphics::Image ImageForState(const graphics::IRenderer& renderer, int state);
+
   int m_upImage;
   int m_downImage;
   int m_altImage;
   int m_state = 0;
   bool m_alphaIcons = false;
+  // Loaded pictures by resource id.
+  std::map<int, graphics::Image> m_images;
 };
 
 }  // namespace qv

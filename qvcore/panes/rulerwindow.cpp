@@ -118,6 +118,12 @@ void RulerWindow::ShowMarker(const CursorLocation& location) {
   InvalidateMarkerStrip(m_markerX);
 }
 
+WindowParams RulerWindow::GetWindowParams() const {
+  WindowParams params;
+  params.plainPainting = true;
+  return params;
+}
+
 void RulerWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   using namespace ruler_window;
   if (updateRect.right <= updateRect.left || updateRect.bottom <= updateRect.top) {

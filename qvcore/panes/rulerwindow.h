@@ -23,6 +23,10 @@ class RulerWindow final : public IWindow {
   explicit RulerWindow(int offset);
   ~RulerWindow() override;
 
+  // The defaults, painted through the plain drawing (fills, lines and
+  // labels).
+  WindowParams GetWindowParams() const override;
+
   // Before the native window is made.
   void SetContext(IQVCoreContext* context, INotifier* notifier);
   // Where the frame makes the native window: (0, offset + 50, 470, offset + 74).

@@ -124,6 +124,8 @@ void StatusWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams StatusWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "StatusWindow";
+  // Fills, lines and one-line texts: the plain drawing paints them far sooner.
+  params.plainPainting = true;
   return params;
 }
 

@@ -20,8 +20,9 @@ namespace qv::win {
 enum class WindowSurface {
   // WM_PAINT: the screen renderer over the paint DC.
   Paint,
-  // WM_PAINT of a window that draws only fills and bitmaps (buttons, the
-  // frame around the panes): the GDI canvas, far cheaper to start.
+  // WM_PAINT of a window that draws only fills, bitmaps, plain lines and
+  // short texts (buttons, the frame around the panes, the ruler, the status
+  // line): the GDI canvas, far cheaper to start.
   PlainPaint,
   // IWindowPeer::DrawNow, and what a window paints over its kept picture:
   // the GDI renderer over the window's DC.

@@ -47,7 +47,10 @@ void FakeWindowPeer::AddOverlay(const WindowOverlay& overlay) {
 }
 
 FakeWindowPeer::Rect FakeWindowPeer::GetClientRect() {
-  return {0, 0, windowRect.right - windowRect.left, windowRect.bottom - windowRect.top};
+  const int width = windowRect.right - windowRect.left;
+  const int height = windowRect.bottom - windowRect.top;
+  const bool bar = scroller.verticalBarWidth > 0 && scroller.yRange > height;
+  return {0, 0, bar ? std::max(0, width - scroller.verticalBarWidth) : width, height};
 }
 
 FakeWindowPeer::Point FakeWindowPeer::ScreenToClient(const Point& point) {

@@ -70,6 +70,10 @@ class FakeScroller final : public IScroller {
   int xPage = 1;
   int yPage = 1;
   int trackPosition = 0;
+  // Above 0: a vertical bar this wide shows while the vertical range is
+  // longer than the client is high, and narrows the peer's client area as
+  // the platform's bar does.
+  int verticalBarWidth = 0;
 
  private:
   void OnScroll(bool horizontal, ScrollCode code);

@@ -46,6 +46,25 @@ TEST_F(PageWindowZoomTest, FullPageAndPageWidthFitAn800By600Window) {
   EXPECT_GT(peer->scroller.xRange, 0);
 }
 
+// The fitted zoom's range shows or hides the vertical bar, and the bar
+// takes its width from the client: the zoom fits what the bar leaves, from
+// a view with no bar (the whole page) as from one with it.
+TEST_F(PageWindowZoomTest, PageWidthFitsTheClientBesideTheVerticalBarItsRangeShows) {
+  PageWindow& page = Make(800, 600);
+  peer->scroller.verticalBarWidth = 17;
+  for (const bool fromWholePage : {true, false}) {
+    SCOPED_TRACE(fromWholePage);
+    if (fromWholePage) {
+      page.ZoomFullPage();
+      ASSERT_EQ(peer->GetClientRect().right, 800);
+    }
+    page.ZoomPageWidth();
+    EXPECT_EQ(peer->GetClientRect().right, 783);
+    EXPECT_DOUBLE_EQ(page.GetZoomFactor(), 783.0 / 10500);
+    EXPECT_EQ(peer->scroller.yRange, static_cast<int>(783.0 / 10500 * 14850));
+  }
+}
+
 TEST_F(PageWindowZoomTest, TheFirstViewTakesTheRememberedZoomOrThePageWidth) {
   const double width = 800.0 / 10500;
   struct Case {

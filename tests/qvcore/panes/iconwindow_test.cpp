@@ -9,6 +9,7 @@
 #include "qvcore/panes/iconbutton.h"
 #include "qvcore/tools/imusictool.h"
 #include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv {
 namespace {
@@ -158,6 +159,31 @@ TEST_F(IconWindowTest, AnImageButtonShowsItsStateAndRepaintsOnlyOnAChange) {
   button.MouseUp({3, 3}, MouseModifier::None);
   EXPECT_EQ(clicks, (std::vector<int>{77}));
   EXPECT_EQ(button.GetCommandId(), 77);
+}
+
+TEST_F(IconWindowTest, AButtonLoadsEachPictureOnceAndDrawsTheKeptOneOnLaterPaints) {
+  IconButton& button = *new IconButton(77, 10, 11, 0);
+  factory.CreateChildWindow(button, *icons, {0, 0, 36, 26});
+  const graphics::Image up(std::make_shared<int>(1), 0);
+  const graphics::Image down(std::make_shared<int>(2), 0);
+  test::RecordingRenderer renderer;
+  renderer.SetImageResource(10, up);
+  renderer.SetImageResource(11, down);
+  for (const int state : {0, 1, 0, 1, 0}) {
+    button.SetState(state);
+    button.Paint(renderer, {});
+  }
+  std::vector<int> loaded;
+  for (const test::RenderCall& call : renderer.CallsOf(test::RenderOp::LoadImageResource)) {
+    loaded.push_back(call.value);
+  }
+  EXPECT_EQ(loaded, (std::vector<int>{10, 11}));
+  std::vector<const void*> drawn;
+  for (const test::RenderCall& call : renderer.CallsOf(test::RenderOp::DrawImage)) {
+    drawn.push_back(call.image.GetHandle());
+  }
+  EXPECT_EQ(drawn, (std::vector<const void*>{up.GetHandle(), down.GetHandle(), up.GetHandle(), down.GetHandle(),
+                                             up.GetHandle()}));
 }
 
 }  // namespace
