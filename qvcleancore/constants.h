@@ -8,6 +8,8 @@ namespace qv {
 
 // The program's title: the caption of its messages.
 inline constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+// The string resource that holds the title.
+inline constexpr int kProgramTitleStringId = 453;
 
 // Support files: the default file name, and the name that ends the settings
 // keys under which a user may name another file.

@@ -19,6 +19,7 @@
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/barbeat.h"
@@ -43,10 +44,6 @@
 namespace qv {
 
 namespace play_record {
-
-constexpr int kButtonsOk = 0;
-constexpr int kIconNone = 0;
-constexpr int kIconError = 3;
 
 constexpr const char* kTakeRefusedText = "Error attempting to start recording";
 constexpr const char* kTakeRefusedTitle = "record";
@@ -100,7 +97,7 @@ RecordRange ReadRecordRange(const ISong& song) {
 
 void PlayWindowModel::ShowMidiError(const std::string& text) {
   if (m_message) {
-    m_message(text, kMidiErrorTitle, play_record::kButtonsOk, play_record::kIconError);
+    m_message(text, kMidiErrorTitle, message_box::kButtonsOk, message_box::kIconError);
   }
 }
 
@@ -120,7 +117,7 @@ void PlayWindowModel::Record() {
   }
   const auto& countInputs = win::Winmm().inGetNumDevs;
   if (!countInputs || countInputs() == 0) {
-    ShowMessage(kNoInputDeviceString, kIconError);
+    ShowMessage(kNoInputDeviceString, message_box::kIconError);
     return;
   }
   const ControlFlags& flags = m_context->GetControlFlags();
@@ -128,7 +125,7 @@ void PlayWindowModel::Record() {
   const bool outputNeeded = flags.passThrough || (flags.metronomeMode & kMetronomeWhileRecording) != 0 || hasNotes;
   const auto& countOutputs = win::Winmm().outGetNumDevs;
   if (outputNeeded && (!countOutputs || countOutputs() == 0)) {
-    ShowMessage(kNoOutputDeviceString, kIconError);
+    ShowMessage(kNoOutputDeviceString, message_box::kIconError);
     return;
   }
   if (m_playing || m_recording || m_recordRun) {
@@ -340,7 +337,7 @@ bool PlayWindowModel::CreatePlayer() {
   }
   const auto& countInputs = win::Winmm().inGetNumDevs;
   if (!countInputs || countInputs() == 0) {
-    ShowMessage(kNoInputDeviceString, play_record::kIconError);
+    ShowMessage(kNoInputDeviceString, message_box::kIconError);
     return false;
   }
   // As PreparePlayer makes them, but not marked prepared: the idle player
@@ -411,8 +408,8 @@ void PlayWindowModel::RefuseTake() {
   m_take = Take{};
   m_takeRefused = true;
   if (m_message) {
-    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, play_record::kButtonsOk,
-              play_record::kIconNone);
+    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, message_box::kButtonsOk,
+              message_box::kIconNone);
   }
 }
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "qvcleancore/constants.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
-#include "qvcore/message_box_flags.h"
 
 namespace qv::dlg {
 

@@ -6,6 +6,7 @@
 #include "common/os.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -23,7 +24,7 @@ namespace qv {
 
 namespace file_open {
 
-using namespace file_messages;
+using namespace message_box;
 
 
 // The reader of a document to open (merge: to add to the open song); none

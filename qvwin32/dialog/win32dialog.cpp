@@ -9,6 +9,7 @@
 #include <array>
 
 #include "qvcleancore/fonts/font_description.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/textconv.h"
@@ -643,7 +644,7 @@ void Win32Dialog::OpenWithShell(const std::string& target) {
 }
 
 int Win32Dialog::ShowMessage(const std::string& text, const std::string& caption) {
-  return ShowMessageDialog(m_window, text, caption, 0, 2);
+  return ShowMessageDialog(m_window, text, caption, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
 void Win32Dialog::FocusItem(int id) {
