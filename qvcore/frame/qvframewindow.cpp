@@ -134,7 +134,7 @@ WindowParams QVFrameWindow::GetWindowParams() const {
   WindowParams params;
   params.name = m_title;
   params.frameKind = 1;
-  params.iconId = kFrameIconId;
+  params.iconId = kProgramIconId;
   params.menuName = kFrameMenuName;
   params.acceleratorId = kNormalAccelerators;
   params.hasBackground = true;
@@ -531,6 +531,11 @@ void QVFrameWindow::GotoPageOrBar(const GotoTarget& target) {
     }
   }
   ShowPage(*pages, page);
+}
+
+bool QVFrameWindow::PlaybackHoldsMidiDevice() const {
+  const IPlayWindowModel* model = m_playWindow != nullptr ? m_playWindow->GetModel() : nullptr;
+  return model != nullptr && (model->HasOutputDevice() || model->HasInputDevice());
 }
 
 void QVFrameWindow::OnSize(const Size& clientSize) {

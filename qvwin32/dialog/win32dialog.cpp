@@ -19,6 +19,7 @@
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_errors.h"
 #include "qvwin32/window/window_helpers.h"
+#include "qvwin32/window/window_rects.h"
 
 // The peer's own operation, not the common dialog's A/W macro.
 #ifdef ChooseFont
@@ -27,8 +28,6 @@
 
 namespace qv::win {
 namespace dialog_detail {
-
-geom::Rect<int> FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 std::string ListText(HWND list, UINT lengthMessage, UINT textMessage, int index) {
   const LRESULT length = ::SendMessageA(list, lengthMessage, static_cast<WPARAM>(index), 0);
@@ -710,7 +709,7 @@ IDialogPeer::Rect Win32Dialog::GetWindowRect() {
   if (m_window != nullptr) {
     ::GetWindowRect(m_window, &outer);
   }
-  return FromRect(outer);
+  return window_detail::FromRect(outer);
 }
 
 IDialogPeer::Rect Win32Dialog::GetItemRect(int id) {
@@ -718,7 +717,7 @@ IDialogPeer::Rect Win32Dialog::GetItemRect(int id) {
   if (HWND control = Item(id); control != nullptr) {
     ::GetWindowRect(control, &outer);
   }
-  return FromRect(outer);
+  return window_detail::FromRect(outer);
 }
 
 void Win32Dialog::Move(const Rect& rect) {
