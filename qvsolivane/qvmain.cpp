@@ -192,7 +192,6 @@ QVApp::QVApp(int argc, const char* const* argv) {
   m_logFile = options.logFile;
   m_logLevel = options.logLevel;
   m_debugLogLevel = options.debugLogLevel;
-  m_debugFlags = options.debugFlags;
   m_configFile = options.configFile;
   m_inputFile = options.inputFile;
   m_hideSplash = options.hideSplash;

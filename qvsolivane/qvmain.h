@@ -54,7 +54,6 @@ class QVApp final : public Application {
   std::string m_logFile;
   std::string m_logLevel;
   std::string m_debugLogLevel;
-  std::string m_debugFlags;
   std::filesystem::path m_configFile;
   std::filesystem::path m_inputFile;
   bool m_hideSplash = false;

@@ -35,7 +35,7 @@
 // starts and releases.
 #include "qvwin32/d2dfactories.h"
 #include "qvwin32/d2dwarmup.h"
-// ComPtr
+// The ComPtr alias.
 #include "qvwin32/fontfacelookup.h"
 #include "qvwin32/gdihandles.h"
 

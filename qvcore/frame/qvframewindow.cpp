@@ -184,8 +184,6 @@ void QVFrameWindow::Setup() {
   RegisterViewStepCommands();
   RegisterDisplayPrefsCommands();
   RegisterGlyphCommands();
-  // Commands of the panes, the player, the tools and the settings dialogs are
-  // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
   if (INotifier* notifier = m_context->GetNotifier()) {
     for (const PropertyId id :
@@ -673,8 +671,8 @@ void QVFrameWindow::OnCommand(int commandId) {
 }
 
 void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned /*position*/) {
-  // Items whose subsystem has not registered them yet are shown greyed
-  // rather than doing nothing when chosen.
+  // Items no command is registered for are shown greyed rather than doing
+  // nothing when chosen.
   const int id = static_cast<int>(commandId);
   if (!m_registry.Contains(id) || m_autoLayoutRunning.load()) {
     enabler.Enable(false);

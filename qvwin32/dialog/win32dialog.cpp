@@ -85,7 +85,6 @@ int Win32Dialog::DoModal() {
 }
 
 void Win32Dialog::EndDialog(int result) {
-  m_result = result;
   if (m_window != nullptr) {
     ::EndDialog(m_window, result == 0 ? IDOK : IDCANCEL);
   }

@@ -106,7 +106,6 @@ class Win32Dialog final : public IDialogPeer {
   int m_initialWidth = 0;
   int m_initialHeight = 0;
   bool m_faceBackground;
-  int m_result = 1;
   HWND m_toolTip = nullptr;
   std::vector<ValidatorEntry> m_validators;
   std::map<int, ControlColour> m_controlColours;
