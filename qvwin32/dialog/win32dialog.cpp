@@ -158,15 +158,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     case WM_SETTINGCHANGE:
-      if (RefreshDarkModeSetting()) {
-        if (EnsureDarkModeSetting()) {
-          ApplyDarkModeToWindowTree(m_window);
-        } else {
-          RemoveDarkModeFromWindowTree(m_window);
-        }
-        SetButtonsOwnerDrawnInTree(m_window);
-        ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
-      }
+      FollowDarkModeSetting();
       m_dialog->OnSettingChange();
       return FALSE;
     case WM_GETMINMAXINFO:
@@ -179,26 +171,9 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_DRAWITEM:
       return lParam != 0 && DrawDarkControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDOK) {
-        if (ValidateAll()) {
-          m_dialog->OnOK();
-        }
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        m_dialog->OnCancel();
-        return TRUE;
-      }
-      CheckPartial(id, HIWORD(wParam));
-      if (lParam != 0) {
-        MapControlNotification(*m_dialog, reinterpret_cast<HWND>(lParam), HIWORD(wParam), id);
-      } else {
-        m_dialog->OnCommand(id);
-      }
+    case WM_COMMAND:
+      Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return TRUE;
-    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (lParam == 0) {
@@ -225,6 +200,38 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return ControlColours(message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     default:
       return FALSE;
+  }
+}
+
+void Win32Dialog::FollowDarkModeSetting() {
+  if (!RefreshDarkModeSetting()) {
+    return;
+  }
+  if (EnsureDarkModeSetting()) {
+    ApplyDarkModeToWindowTree(m_window);
+  } else {
+    RemoveDarkModeFromWindowTree(m_window);
+  }
+  SetButtonsOwnerDrawnInTree(m_window);
+  ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+void Win32Dialog::Command(int id, int code, HWND control) {
+  if (id == IDOK) {
+    if (ValidateAll()) {
+      m_dialog->OnOK();
+    }
+    return;
+  }
+  if (id == IDCANCEL) {
+    m_dialog->OnCancel();
+    return;
+  }
+  CheckPartial(id, code);
+  if (control != nullptr) {
+    MapControlNotification(*m_dialog, control, code, id);
+  } else {
+    m_dialog->OnCommand(id);
   }
 }
 

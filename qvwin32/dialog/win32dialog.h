@@ -84,6 +84,12 @@ class Win32Dialog final : public IDialogPeer {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR InitDialog(HWND window);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // A change of the system's dark mode setting: the dialog's controls follow
+  // it and are drawn again.
+  void FollowDarkModeSetting();
+  // WM_COMMAND: OK (after every validator accepts), Cancel, or the command
+  // or the notification of a control.
+  void Command(int id, int code, HWND control);
   bool ValidateAll();
   void CheckPartial(int id, int code);
   ValidatorEntry* FirstValidator(int id);
