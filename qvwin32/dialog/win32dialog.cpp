@@ -172,7 +172,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       return lParam != 0 && DrawDarkControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_COMMAND:
-      Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return TRUE;
     case WM_HSCROLL:
     case WM_VSCROLL:
@@ -216,7 +216,7 @@ void Win32Dialog::FollowDarkModeSetting() {
   ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
 }
 
-void Win32Dialog::Command(int id, int code, HWND control) {
+void Win32Dialog::HandleCommand(int id, int code, HWND control) {
   if (id == IDOK) {
     if (ValidateAll()) {
       m_dialog->OnOK();

@@ -89,7 +89,7 @@ class Win32Dialog final : public IDialogPeer {
   void FollowDarkModeSetting();
   // WM_COMMAND: OK (after every validator accepts), Cancel, or the command
   // or the notification of a control.
-  void Command(int id, int code, HWND control);
+  void HandleCommand(int id, int code, HWND control);
   bool ValidateAll();
   void CheckPartial(int id, int code);
   ValidatorEntry* FirstValidator(int id);
