@@ -172,6 +172,11 @@ class FileHandler {
   void RefreshPlayer();
   void ShowLoadReport(const LoadCounts& counts);
   void OpenTail(bool read);
+  // The steps of Open once a song was read: the open song's undo history
+  // ends (its changes can no longer be undone); the new song becomes the
+  // context's, with its file name, folder and disk state, and is announced.
+  void ForgetOpenSongHistory();
+  void InstallOpenedSong(const std::shared_ptr<ISong>& song, const std::filesystem::path& path);
   // Before a new song is installed: the display forgets the old song's
   // layout (with Debug.FileNewTest bit 0x10 its display list and rulers
   // too) and every page after the first is laid out afresh.
