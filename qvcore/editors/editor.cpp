@@ -13,6 +13,23 @@ void ReportEditRefusal(IQVCoreContext* context, const std::string& text) {
   ResourceInterface().ShowMessage(owner, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
+void RunInCurrentEditMode(IQVCoreContext* context, const std::function<void()>& edit) {
+  if (context != nullptr) {
+    context->SetEditMode(EditMode::Current);
+  }
+  try {
+    edit();
+  } catch (...) {
+    if (context != nullptr) {
+      context->SetEditMode(EditMode::Null);
+    }
+    throw;
+  }
+  if (context != nullptr) {
+    context->SetEditMode(EditMode::Null);
+  }
+}
+
 std::string LockedTrackRefusal(const IMusicObjectBase& object) {
   const std::shared_ptr<ITrack> track = object.GetTrack();
   if (track == nullptr || track->IsEditable()) {

@@ -194,24 +194,6 @@ std::int32_t NoteEditor::ChosenPatch(const std::string& chosen, const std::strin
   return static_cast<std::int32_t>(patches.size());
 }
 
-void NoteEditor::EditInCurrentMode(const NoteEditValues& values, Note& note) const {
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Current);
-  }
-  try {
-    const bool doubleDots = m_context != nullptr && m_context->GetDisplayIni().allowDoubleDottedNotes == 1;
-    note.EditNote(values, doubleDots ? 1 : 0);
-  } catch (...) {
-    if (m_context != nullptr) {
-      m_context->SetEditMode(EditMode::Null);
-    }
-    throw;
-  }
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Null);
-  }
-}
-
 void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
   using namespace note_editor;
   // What the dialog showed for the note: a field the user left as it was
@@ -247,7 +229,10 @@ void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
     note.SelectAttachedNotes();
   }
   const std::shared_ptr<ISong> song = note.GetSong().lock();
-  EditInCurrentMode(values, note);
+  RunInCurrentEditMode(m_context, [&] {
+    const bool doubleDots = m_context != nullptr && m_context->GetDisplayIni().allowDoubleDottedNotes == 1;
+    note.EditNote(values, doubleDots ? 1 : 0);
+  });
   // The note's own values that the dialog's yes-or-no fields cannot show
   // (an orientation other than up and down, another grace type, another
   // triplet count) come back when the user left those fields alone.

@@ -30,8 +30,6 @@ class NoteEditor final : public EditorBase<Note, EditNoteArgs> {
   // shown, the layer's, or the chosen entry's index (the list's length, with
   // an error logged, for a name the list does not hold).
   std::int32_t ChosenPatch(const std::string& chosen, const std::string& shown, const Note& note) const;
-  // The note's own edit, with the context's edit mode Current while it runs.
-  void EditInCurrentMode(const NoteEditValues& values, Note& note) const;
 };
 
 }  // namespace qv::dlg
