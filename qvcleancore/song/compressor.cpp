@@ -152,7 +152,9 @@ bool Compressor::Execute() {
                     beatFactor != 1.0 && m_args.adjustNoteLength,
                     pitchFactor != 1.0 && m_args.adjustPitch,
                     m_notifier,
-                    m_allowDoubleDots};
+                    m_allowDoubleDots,
+                    std::nullopt,
+                    std::nullopt};
 
   const ISelectList::Entries objects = selection->GetObjects();
   for (const auto& entry : objects) {
