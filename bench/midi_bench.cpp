@@ -17,6 +17,7 @@
 #include "file/midifilereader.h"
 #include "file/midifilewriter.h"
 #include "file/midinumbers.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/undo.h"
@@ -109,7 +110,7 @@ struct Environment {
 };
 
 std::shared_ptr<qv::ISong> Import(Environment& env, const std::vector<std::uint8_t>& bytes) {
-  qv::MidiFileReader reader(&env.context, "Quillotone Solivane 5");
+  qv::MidiFileReader reader(&env.context, qv::kProgramTitle);
   const qv::LoadResult result = reader.LoadBytes(bytes, "bench.mid", 0, nullptr);
   Check(std::get<2>(result), "the generated file did not load");
   return std::get<0>(result);
@@ -160,7 +161,7 @@ void WriteMidiFile(benchmark::State& state) {
   std::shared_ptr<qv::ISong> song = Import(env, MakeFile(state.range(0)));
   qv::test::TempFolder folder;
   for (auto _ : state) {
-    qv::MidiFileWriter writer(&env.context, "Quillotone Solivane 5");
+    qv::MidiFileWriter writer(&env.context, qv::kProgramTitle);
     Check(writer.SaveFile(*song, folder.Path() / "bench.mid", 0, 0, true, nullptr), "the song was not written");
   }
   state.SetComplexityN(state.range(0));

@@ -17,6 +17,7 @@
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
 #include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/song/stave.h"
@@ -63,7 +64,7 @@ void SaveNotes(benchmark::State& state) {
   spdlog::set_level(spdlog::level::off);
   qv::bench::NoteSong song;
   Fill(song, kNotes, static_cast<int>(state.range(0)));
-  qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
+  qv::QV2FileWriter writer(&song.context, qv::kProgramTitle);
   std::size_t size = 0;
   for (auto _ : state) {
     const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
@@ -86,11 +87,11 @@ BENCHMARK(SaveNotes)->Name("SaveNotesOnce")->Arg(16)->Arg(64)->Iterations(1)->Un
 void LoadSaved(benchmark::State& state, qv::bench::NoteSong& song, std::uint64_t beams,
                std::uint64_t notes = kNotes) {
   spdlog::set_level(spdlog::level::off);
-  qv::QV2FileWriter writer(&song.context, "Quillotone Solivane 5");
+  qv::QV2FileWriter writer(&song.context, qv::kProgramTitle);
   const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
   qv::bench::Check(bytes.has_value(), "the song was not saved");
   for (auto _ : state) {
-    qv::QV2FileReader reader(&song.context, "Quillotone Solivane 5");
+    qv::QV2FileReader reader(&song.context, qv::kProgramTitle);
     const auto result = reader.LoadBytes(*bytes, "bench.duz", 0, 0, false, nullptr);
     qv::bench::Check(std::get<2>(result), "the song was not loaded");
     const auto& counts = std::get<1>(result);

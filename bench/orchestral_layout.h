@@ -9,6 +9,7 @@
 
 #include "bench/midi_bytes.h"
 #include "file/midifilereader.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/undo.h"
@@ -26,7 +27,7 @@ struct OrchestralLayout {
     context.notifier = &notifier;
     context.undoManager = &undoManager;
     context.crotchetDuration = 240;
-    MidiFileReader reader(&context, "Quillotone Solivane 5");
+    MidiFileReader reader(&context, kProgramTitle);
     const LoadResult result = reader.LoadBytes(MakeOrchestralFile(20), "bench.mid", 0, nullptr);
     if (!std::get<2>(result)) {
       throw std::runtime_error("the generated file did not load");

@@ -96,8 +96,6 @@ int MidiFile::OpenBytes(std::span<const std::uint8_t> bytes) {
 }
 
 bool MidiFile::TakeHeader(const std::uint8_t* header) {
-  std::memcpy(m_chunkType, header, 4);
-  m_headerLength = ReadU32BE(header + 4);
   m_format = ReadU16BE(header + 8);
   m_trackCount = ReadU16BE(header + 10);
   m_division = ReadU16BE(header + 12);

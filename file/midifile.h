@@ -94,8 +94,6 @@ class MidiFile {
   // first again.
   const std::vector<std::size_t>& ChunkOffsets() const;
 
-  std::uint32_t m_headerLength = 0;
-  std::uint8_t m_chunkType[4] = {0, 0, 0, 0};
   std::uint16_t m_format = 0;
   std::uint16_t m_trackCount = 0;
   std::uint16_t m_division = 0;

@@ -90,24 +90,13 @@ LoadResult MidiFileReader::Failed(MidiFile* file) {
   return {nullptr, m_counts, false};
 }
 
-LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& path, Tick tickOffset,
-                                const Filter* filter, std::optional<std::span<const std::uint8_t>> bytes) {
-  INotifier* notifier = m_context->GetNotifier();
-  IUndoManager* undoManager = m_context->GetUndoManager();
-  if (notifier == nullptr || undoManager == nullptr) {
-    QV_LOG_ERROR("MIDI read: the context has no notifier or undo manager; {} not read", os::PathToNarrow(path));
-    return Failed(nullptr);
-  }
-  // A new song has nothing to undo: recording every object filed would
-  // only cost time and memory. Nor is it anybody's song yet: its objects are
-  // announced by one publication of the list signals when the read gives a
-  // song, never one by one.
-  const UndoSuspension noUndo(undoManager);
-  PublicationHold hold(notifier);
-  const std::shared_ptr<IConfig> config = m_context->GetConfig();
-  m_song = Song::Create(m_context, notifier, undoManager, *config, m_context->GetCrotchetDuration());
+void MidiFileReader::StartSong() {
+  m_song = Song::Create(m_context, m_context->GetNotifier(), m_context->GetUndoManager(), *m_context->GetConfig(),
+                        m_context->GetCrotchetDuration());
   m_font = std::make_unique<SharedFont>(m_context->GetDefaultFont());
-  const MidiFileSettings settings = ReadSettings();
+}
+
+void MidiFileReader::ResetReadState() {
   m_keySigs.clear();
   m_trackNames.clear();
   m_keyedStaves.clear();
@@ -121,15 +110,9 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   m_bars = std::make_unique<BarLookup>(m_context->GetCrotchetDuration(), flags.defaultNumerator,
                                        flags.defaultDenominator);
   m_barsStale = true;
+}
 
-  const int opened = bytes ? file.OpenBytes(*bytes) : file.Open(path);
-  if (opened != 1) {
-    // Another kind of file is named as such; a damaged one only fails.
-    Error(false, path, file.WasNotMidi() ? ResourceString(kUnableToOpenFile) + ": not a MIDI file"
-                                         : ResourceString(kUnableToOpenFile));
-    return Failed(nullptr);
-  }
-  const std::uint8_t format = static_cast<std::uint8_t>(file.GetFormat() & 0xFF);
+std::optional<double> MidiFileReader::BeatFactorOf(const MidiFile& file, const std::filesystem::path& path) const {
   const std::uint16_t division = file.GetDivision();
   const Tick crotchet = m_context->GetCrotchetDuration();
   QV_LOG_INFO("MIDI read: file division={}, context crotchet duration={}", division, crotchet);
@@ -139,15 +122,19 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   if (division == 0 || (division & 0x8000) != 0) {
     QV_LOG_ERROR("MIDI file is malformed: {} has division 0x{:X}, which is not ticks per quarter note",
                  os::PathToNarrow(path), division);
-    return Failed(&file);
+    return std::nullopt;
   }
   if (crotchet <= 0) {
     QV_LOG_ERROR("MIDI read: crotchet duration {} cannot place the events of {}", crotchet, os::PathToNarrow(path));
-    return Failed(&file);
+    return std::nullopt;
   }
   const double beatFactor = static_cast<double>(crotchet) / static_cast<double>(division);
   QV_LOG_INFO("MIDI read: beatFactor={}", beatFactor);
+  return beatFactor;
+}
 
+std::optional<bool> MidiFileReader::ReadsAsType1(const MidiFile& file, const std::filesystem::path& path) const {
+  const std::uint8_t format = static_cast<std::uint8_t>(file.GetFormat() & 0xFF);
   const std::uint16_t declared = file.GetTrackCount();
   bool type1 = format != 0;
   if (format == 0 && declared > 1) {
@@ -156,24 +143,18 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
   }
   if (declared == 0) {
     QV_LOG_ERROR("MIDI file is malformed: {} declares no tracks", os::PathToNarrow(path));
-    return Failed(&file);
+    return std::nullopt;
   }
   const int chunks = file.CountTrackChunks();
   if (chunks < declared) {
     QV_LOG_ERROR("MIDI file is truncated or malformed: {} declares {} track(s) but only {} fit in the file",
                  os::PathToNarrow(path), declared, chunks);
-    return Failed(&file);
+    return std::nullopt;
   }
+  return type1;
+}
 
-  if (type1) {
-    QV_LOG_INFO("number tracks in midi file {}", declared);
-    for (std::uint32_t index = 0; index < declared; ++index) {
-      ReadType1Track(path, filter, 1, beatFactor, settings, tickOffset, file, index);
-    }
-  } else {
-    ReadType0Track(path, filter, 0, beatFactor, settings, tickOffset, file);
-  }
-
+void MidiFileReader::FinishSong(const MidiFileSettings& settings, const std::filesystem::path& path) {
   const NoteListUse use = SurveyNoteList();
   CopyFirstStaveKeySigsToKeptStaves(settings, use);
   OrderStaves();
@@ -189,6 +170,53 @@ LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& pat
     DeleteEmptyStaves(use);
   }
   StaveList::Renumber(m_song->GetStaves());
+}
+
+LoadResult MidiFileReader::Load(MidiFile& file, const std::filesystem::path& path, Tick tickOffset,
+                                const Filter* filter, std::optional<std::span<const std::uint8_t>> bytes) {
+  INotifier* notifier = m_context->GetNotifier();
+  IUndoManager* undoManager = m_context->GetUndoManager();
+  if (notifier == nullptr || undoManager == nullptr) {
+    QV_LOG_ERROR("MIDI read: the context has no notifier or undo manager; {} not read", os::PathToNarrow(path));
+    return Failed(nullptr);
+  }
+  // A new song has nothing to undo: recording every object filed would
+  // only cost time and memory. Nor is it anybody's song yet: its objects are
+  // announced by one publication of the list signals when the read gives a
+  // song, never one by one.
+  const UndoSuspension noUndo(undoManager);
+  PublicationHold hold(notifier);
+  StartSong();
+  const MidiFileSettings settings = ReadSettings();
+  ResetReadState();
+
+  const int opened = bytes ? file.OpenBytes(*bytes) : file.Open(path);
+  if (opened != 1) {
+    // Another kind of file is named as such; a damaged one only fails.
+    Error(false, path, file.WasNotMidi() ? ResourceString(kUnableToOpenFile) + ": not a MIDI file"
+                                         : ResourceString(kUnableToOpenFile));
+    return Failed(nullptr);
+  }
+  const std::optional<double> beatFactor = BeatFactorOf(file, path);
+  if (!beatFactor) {
+    return Failed(&file);
+  }
+  const std::optional<bool> type1 = ReadsAsType1(file, path);
+  if (!type1) {
+    return Failed(&file);
+  }
+
+  if (*type1) {
+    const std::uint16_t declared = file.GetTrackCount();
+    QV_LOG_INFO("number tracks in midi file {}", declared);
+    for (std::uint32_t index = 0; index < declared; ++index) {
+      ReadType1Track(path, filter, 1, *beatFactor, settings, tickOffset, file, index);
+    }
+  } else {
+    ReadType0Track(path, filter, 0, *beatFactor, settings, tickOffset, file);
+  }
+
+  FinishSong(settings, path);
   file.Close();
   hold.End(true);
   return {m_song, m_counts, true};

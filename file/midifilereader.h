@@ -53,6 +53,7 @@
 namespace qv {
 
 class BarLookup;
+class EventImpl;
 class INoteBuilder;
 class KeySig;
 class KeySigDetails;
@@ -139,6 +140,16 @@ class MidiFileReader final : public io::IFileReader {
                   std::optional<std::span<const std::uint8_t>> bytes = std::nullopt);
   LoadResult Failed(MidiFile* file);
   MidiFileSettings ReadSettings();
+  // The steps of Load: a new song and its font; the state of one read
+  // cleared (names in use, repairs, tallies, bars); the factor from the
+  // file's ticks to the song's, none after logging why the division cannot
+  // be read; whether the chunks are read as format 1, none when the declared
+  // tracks do not all fit in the file; the tidying after the last chunk.
+  void StartSong();
+  void ResetReadState();
+  std::optional<double> BeatFactorOf(const MidiFile& file, const std::filesystem::path& path) const;
+  std::optional<bool> ReadsAsType1(const MidiFile& file, const std::filesystem::path& path) const;
+  void FinishSong(const MidiFileSettings& settings, const std::filesystem::path& path);
   // The text of a program string; empty when it has none.
   std::string ResourceString(int id) const;
 
@@ -155,9 +166,38 @@ class MidiFileReader final : public io::IFileReader {
   void ReadMetaEvent(TrackRead& read, std::uint8_t type, const std::uint8_t* data, std::uint32_t length, Tick tick);
   void ReadTextEvent(TrackRead& read, const std::uint8_t* data, std::uint32_t length);
   void ReadTrackName(TrackRead& read, const std::uint8_t* data, std::uint32_t length);
+  void ReadInstrumentName(const TrackRead& read, const std::uint8_t* data, std::uint32_t length);
   void ReadKeySignature(TrackRead& read, const std::uint8_t* data, std::uint32_t length, Tick tick);
+  // Files a tempo or a time signature of the conductor's; one of no length
+  // is dropped with a warning.
+  void ReadTempo(const std::uint8_t* data, std::uint32_t length, Tick tick);
+  void ReadTimeSignature(const std::uint8_t* data, std::uint32_t length, Tick tick);
+  // Reports a meta event of a type the reader does not know.
+  void ReportUnknownMetaEvent(const TrackRead& read, std::uint8_t type);
   void AddTextObject(TrackRead& read, const std::uint8_t* data, std::uint32_t length, Tick tick, std::int32_t pitch);
   bool ReadMidiEvent(TrackRead& read, std::uint8_t status, const std::uint8_t* data, std::uint32_t length);
+  // A channel message of a chunk: its channel, the song's tick, its two data
+  // bytes (0 past its end) and the track and stave it is filed under.
+  struct ChannelMessage {
+    std::uint8_t channel;
+    Tick tick;
+    std::uint8_t first;
+    std::uint8_t second;
+    const std::shared_ptr<Track>& track;
+    const std::shared_ptr<Stave>& stave;
+  };
+  // A format 1 chunk's first channel message gives its track the channel;
+  // the messages of other channels keep their own, so the track's channel
+  // does not follow whichever message came last.
+  static void ClaimChannel(const TrackRead& read, const ChannelMessage& message);
+  // A format 0 track stands for the message's channel.
+  static bool OwnChannel(const TrackRead& read, const ChannelMessage& message);
+  // Files an event object of the message in the note list; it carries its
+  // own channel.
+  void AddChannelEvent(const TrackRead& read, const ChannelMessage& message, std::shared_ptr<EventImpl> event,
+                       const char* count);
+  void ReadControlChange(const TrackRead& read, const ChannelMessage& message);
+  void ReadProgramChange(TrackRead& read, const ChannelMessage& message);
   void ReadNoteEvent(TrackRead& read, std::uint8_t status, std::uint8_t key, std::uint8_t value, Tick tick,
                      int trackIndex);
   // The accidental of a note-on, note-off or after-touch: the bar's memory

@@ -150,8 +150,6 @@ void MidiFileReader::ReadEvent(TrackRead& read) {
 void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std::uint8_t* data,
                                    std::uint32_t length, Tick tick) {
   const Filter* filter = read.filter;
-  INotifier& notifier = *m_context->GetNotifier();
-  IUndoManager& undoManager = *m_context->GetUndoManager();
   switch (type) {
     case 0x00:
       QV_LOG_INFO("Sequence number = {}{}", (ByteAt(data, length, 0) << 8) | ByteAt(data, length, 1), kIgnored);
@@ -171,13 +169,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       ReadTrackName(read, data, length);
       break;
     case 0x04:
-      if (TrackChoice(filter) && Flag(filter, kFilterInstrumentName)) {
-        const std::string text = AsText(data, length);
-        for (const std::shared_ptr<Track>& track : read.set->tracks) {
-          track->SetInstrumentName(text);
-        }
-      }
-      QV_LOG_INFO("instrument name {}{}", read.set->tracks.front()->GetInstrumentName(), kHandled);
+      ReadInstrumentName(read, data, length);
       break;
     case 0x05:
       QV_LOG_DEBUG("Lyric = {}", AsText(data, length));
@@ -212,18 +204,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       break;
     case 0x51:
       if (StaveChoice(filter) && Flag(filter, kFilterTempo)) {
-        const std::uint32_t microseconds = (static_cast<std::uint32_t>(ByteAt(data, length, 0)) << 16) |
-                                           (static_cast<std::uint32_t>(ByteAt(data, length, 1)) << 8) |
-                                           ByteAt(data, length, 2);
-        // A tempo of 0 microseconds per crotchet has no tempo: the event is
-        // dropped rather than divided by.
-        auto tempo = Tempo::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, microseconds);
-        if (!tempo) {
-          QV_LOG_WARN("tempo event dropped: {}", tempo.error().Message());
-          break;
-        }
-        bl::ListUtils::Add(m_song->GetGlobalsList(), notifier, undoManager, *tempo, 0);
-        AddCount("Tempo");
+        ReadTempo(data, length, tick);
       }
       break;
     case 0x54:
@@ -233,20 +214,7 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
       break;
     case 0x58:
       if (StaveChoice(filter) && Flag(filter, kFilterTimeSignatures)) {
-        const std::uint8_t numerator = ByteAt(data, length, 0);
-        const std::uint8_t power = ByteAt(data, length, 1);
-        // A numerator of 0, or a denominator that 8 bits make 0, would give
-        // bars of no length: such a time signature is dropped.
-        auto timeSig =
-            TimeSig::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, numerator, power);
-        if (!timeSig) {
-          QV_LOG_WARN("time signature event dropped: {}", timeSig.error().Message());
-          break;
-        }
-        AddTimeSig(*timeSig);
-        AddCount("Time");
-        QV_LOG_INFO("Time Signature - numerator {} denominator {}{}", (*timeSig)->GetNumerator(),
-                    (*timeSig)->GetDenominator(), kHandled);
+        ReadTimeSignature(data, length, tick);
       }
       break;
     case 0x59:
@@ -255,19 +223,68 @@ void MidiFileReader::ReadMetaEvent(TrackRead& read, std::uint8_t type, const std
     case 0x7F:
       QV_LOG_INFO("Sequencer specific event, length = {}{}", length, kIgnored);
       break;
-    default: {
-      const std::string format = ResourceString(kUnknownMetaEvent);
-      std::string message;
-      try {
-        message = fmt::format(fmt::runtime(format), read.eventNumber, type);
-      } catch (const fmt::format_error&) {
-        message = fmt::format("({}) 0x{:X}", read.eventNumber, type);
-      }
-      Error(false, *read.path, message);
-      QV_LOG_INFO("{}", message);
+    default:
+      ReportUnknownMetaEvent(read, type);
       break;
+  }
+}
+
+void MidiFileReader::ReadInstrumentName(const TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
+  const Filter* filter = read.filter;
+  if (TrackChoice(filter) && Flag(filter, kFilterInstrumentName)) {
+    const std::string text = AsText(data, length);
+    for (const std::shared_ptr<Track>& track : read.set->tracks) {
+      track->SetInstrumentName(text);
     }
   }
+  QV_LOG_INFO("instrument name {}{}", read.set->tracks.front()->GetInstrumentName(), kHandled);
+}
+
+void MidiFileReader::ReadTempo(const std::uint8_t* data, std::uint32_t length, Tick tick) {
+  INotifier& notifier = *m_context->GetNotifier();
+  IUndoManager& undoManager = *m_context->GetUndoManager();
+  const std::uint32_t microseconds = (static_cast<std::uint32_t>(ByteAt(data, length, 0)) << 16) |
+                                     (static_cast<std::uint32_t>(ByteAt(data, length, 1)) << 8) |
+                                     ByteAt(data, length, 2);
+  // A tempo of 0 microseconds per crotchet has no tempo: the event is
+  // dropped rather than divided by.
+  auto tempo = Tempo::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, microseconds);
+  if (!tempo) {
+    QV_LOG_WARN("tempo event dropped: {}", tempo.error().Message());
+    return;
+  }
+  bl::ListUtils::Add(m_song->GetGlobalsList(), notifier, undoManager, *tempo, 0);
+  AddCount("Tempo");
+}
+
+void MidiFileReader::ReadTimeSignature(const std::uint8_t* data, std::uint32_t length, Tick tick) {
+  INotifier& notifier = *m_context->GetNotifier();
+  IUndoManager& undoManager = *m_context->GetUndoManager();
+  const std::uint8_t numerator = ByteAt(data, length, 0);
+  const std::uint8_t power = ByteAt(data, length, 1);
+  // A numerator of 0, or a denominator that 8 bits make 0, would give bars
+  // of no length: such a time signature is dropped.
+  auto timeSig = TimeSig::CreateFromMidiEvent(m_context, m_song, &notifier, &undoManager, tick, numerator, power);
+  if (!timeSig) {
+    QV_LOG_WARN("time signature event dropped: {}", timeSig.error().Message());
+    return;
+  }
+  AddTimeSig(*timeSig);
+  AddCount("Time");
+  QV_LOG_INFO("Time Signature - numerator {} denominator {}{}", (*timeSig)->GetNumerator(),
+              (*timeSig)->GetDenominator(), kHandled);
+}
+
+void MidiFileReader::ReportUnknownMetaEvent(const TrackRead& read, std::uint8_t type) {
+  const std::string format = ResourceString(kUnknownMetaEvent);
+  std::string message;
+  try {
+    message = fmt::format(fmt::runtime(format), read.eventNumber, type);
+  } catch (const fmt::format_error&) {
+    message = fmt::format("({}) 0x{:X}", read.eventNumber, type);
+  }
+  Error(false, *read.path, message);
+  QV_LOG_INFO("{}", message);
 }
 
 void MidiFileReader::ReadTextEvent(TrackRead& read, const std::uint8_t* data, std::uint32_t length) {
@@ -372,97 +389,104 @@ bool MidiFileReader::ReadMidiEvent(TrackRead& read, std::uint8_t status, const s
   const auto channel = static_cast<std::uint8_t>(status & 0x0F);
   const int trackIndex = read.typeFlag == 0 ? channel : 0;
   const int staveIndex = read.settings->createStavePerTrack ? trackIndex : 0;
-  const Tick tick = TickOf(read.totalTime, read.beatFactor);
-  const std::uint8_t first = ByteAt(data, length, 0);
-  const std::uint8_t second = ByteAt(data, length, 1);
-  const std::shared_ptr<Track>& track = read.set->tracks.at(static_cast<std::size_t>(trackIndex));
-  const std::shared_ptr<Stave>& stave = read.set->staves.at(static_cast<std::size_t>(staveIndex));
+  const ChannelMessage message{channel,
+                               TickOf(read.totalTime, read.beatFactor),
+                               ByteAt(data, length, 0),
+                               ByteAt(data, length, 1),
+                               read.set->tracks.at(static_cast<std::size_t>(trackIndex)),
+                               read.set->staves.at(static_cast<std::size_t>(staveIndex))};
   const bool channelGate = TrackChoice(filter) && StaveChoice(filter);
   INotifier* notifier = m_context->GetNotifier();
   IUndoManager* undoManager = m_context->GetUndoManager();
-  // The first channel message of a chunk gives its track the channel; the
-  // messages of other channels in a format 1 chunk keep their own, so the
-  // track's channel does not follow whichever message came last.
-  const auto claim = [&] {
-    if (track->GetChannel() == UnassignedChannel) {
-      track->SetChannel(channel);
-    }
-  };
-  // A format 0 track stands for the message's channel.
-  const auto ownChannel = [&] { return read.typeFlag == 0 || track->GetChannel() == channel; };
-
-  // An event object of the message, filed in the note list; it carries its
-  // own channel.
-  const auto addEvent = [&](std::shared_ptr<EventImpl> event, const char* count) {
-    bl::ListUtils::Add(m_song->GetNoteList(), *notifier, *undoManager, event, 0);
-    if (read.typeFlag != 0) {
-      claim();
-    }
-    AddCount(count);
-  };
 
   switch (kind) {
     case 0x80:
     case 0x90:
     case 0xA0:
       if (channelGate && Flag(filter, kFilterNoteOnOff)) {
-        ReadNoteEvent(read, status, first, second, tick, trackIndex);
+        ReadNoteEvent(read, status, message.first, message.second, message.tick, trackIndex);
       }
       break;
-    case 0xB0: {
-      // A malformed file may carry a controller number of 128 or more, which
-      // no filter bit stands for: only an absent filter lets it through.
-      const bool open = filter == nullptr || (first < 128 && filter->GetControlChanges().test(first));
-      if (!open) {
-        break;
-      }
-      if (read.typeFlag != 0) {
-        claim();
-      }
-      // The track's volume is the volume of its own channel; another
-      // channel's stays an event of its own.
-      if (first == 7 && read.totalTime == 0 && ownChannel()) {
-        track->SetVelocity(second);
-        AddCount("ControlChange");
-      } else {
-        addEvent(std::make_shared<Event>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
-                                         std::uint8_t{0xB0}, EventImpl::Data{first, second}),
-                 "ControlChange");
-      }
+    case 0xB0:
+      ReadControlChange(read, message);
       break;
-    }
     case 0xC0:
       if (channelGate && Flag(filter, kFilterPatch)) {
-        // Programs are kept per channel: a chunk that carries strings on one
-        // channel and a flute on another plays each with its own.
-        read.channelPrograms[channel] = first;
-        if (read.typeFlag != 0) {
-          claim();
-        }
-        if (!m_patchSet[channel] && ownChannel()) {
-          track->SetPatch(first);
-          m_patchSet[channel] = true;
-        }
+        ReadProgramChange(read, message);
       }
       break;
     case 0xD0:
       if (channelGate && Flag(filter, kFilterChannelPressure)) {
-        addEvent(std::make_shared<ChannelPressure>(m_context, m_song, notifier, undoManager, track, stave, tick,
-                                                   channel, std::uint8_t{0xD0}, EventImpl::Data{first}),
-                 "ChannelPressure");
+        AddChannelEvent(read, message,
+                        std::make_shared<ChannelPressure>(m_context, m_song, notifier, undoManager, message.track,
+                                                          message.stave, message.tick, channel, std::uint8_t{0xD0},
+                                                          EventImpl::Data{message.first}),
+                        "ChannelPressure");
       }
       break;
     case 0xE0:
       if (channelGate && Flag(filter, kFilterPitchBend)) {
-        addEvent(std::make_shared<PitchWheel>(m_context, m_song, notifier, undoManager, track, stave, tick, channel,
-                                              std::uint8_t{0xE0}, EventImpl::Data{first, second}),
-                 "PitchWheel");
+        AddChannelEvent(read, message,
+                        std::make_shared<PitchWheel>(m_context, m_song, notifier, undoManager, message.track,
+                                                     message.stave, message.tick, channel, std::uint8_t{0xE0},
+                                                     EventImpl::Data{message.first, message.second}),
+                        "PitchWheel");
       }
       break;
     default:
       break;
   }
   return true;
+}
+
+void MidiFileReader::ClaimChannel(const TrackRead& read, const ChannelMessage& message) {
+  if (read.typeFlag != 0 && message.track->GetChannel() == UnassignedChannel) {
+    message.track->SetChannel(message.channel);
+  }
+}
+
+bool MidiFileReader::OwnChannel(const TrackRead& read, const ChannelMessage& message) {
+  return read.typeFlag == 0 || message.track->GetChannel() == message.channel;
+}
+
+void MidiFileReader::AddChannelEvent(const TrackRead& read, const ChannelMessage& message,
+                                     std::shared_ptr<EventImpl> event, const char* count) {
+  bl::ListUtils::Add(m_song->GetNoteList(), *m_context->GetNotifier(), *m_context->GetUndoManager(), event, 0);
+  ClaimChannel(read, message);
+  AddCount(count);
+}
+
+void MidiFileReader::ReadControlChange(const TrackRead& read, const ChannelMessage& message) {
+  // A malformed file may carry a controller number of 128 or more, which no
+  // filter bit stands for: only an absent filter lets it through.
+  const Filter* filter = read.filter;
+  if (filter != nullptr && (message.first >= 128 || !filter->GetControlChanges().test(message.first))) {
+    return;
+  }
+  ClaimChannel(read, message);
+  // The track's volume is the volume of its own channel; another channel's
+  // stays an event of its own.
+  if (message.first == 7 && read.totalTime == 0 && OwnChannel(read, message)) {
+    message.track->SetVelocity(message.second);
+    AddCount("ControlChange");
+    return;
+  }
+  AddChannelEvent(read, message,
+                  std::make_shared<Event>(m_context, m_song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                          message.track, message.stave, message.tick, message.channel,
+                                          std::uint8_t{0xB0}, EventImpl::Data{message.first, message.second}),
+                  "ControlChange");
+}
+
+void MidiFileReader::ReadProgramChange(TrackRead& read, const ChannelMessage& message) {
+  // Programs are kept per channel: a chunk that carries strings on one
+  // channel and a flute on another plays each with its own.
+  read.channelPrograms[message.channel] = message.first;
+  ClaimChannel(read, message);
+  if (!m_patchSet[message.channel] && OwnChannel(read, message)) {
+    message.track->SetPatch(message.first);
+    m_patchSet[message.channel] = true;
+  }
 }
 
 void MidiFileReader::ReadNoteEvent(TrackRead& read, std::uint8_t status, std::uint8_t key, std::uint8_t value,

@@ -12,6 +12,7 @@
 #include "file/midifile.h"
 #include "file/miditrack.h"
 #include "file/pendingnoteends.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/keysig.h"
@@ -19,6 +20,7 @@
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/textobject.h"
 #include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -43,7 +45,6 @@ constexpr int kStringUnableToCreateTrackBlock = 218;
 constexpr int kStringUnableToOpenTrackBlock = 219;
 constexpr int kStringUnableToCreateMidiFile = 221;
 constexpr int kStringErrorFormat = 437;
-constexpr int kStringProgramTitle = 453;
 
 constexpr std::uint8_t kMetaCopyright = 0x02;
 constexpr std::uint8_t kMetaTrackName = 0x03;
@@ -256,7 +257,8 @@ std::int32_t MidiFileWriter::Error(bool saving, const std::filesystem::path& pat
   }
   ResourceInterface* resources = m_context->GetResourceInterface();
   ResourceInterface own;
-  return (resources != nullptr ? resources : &own)->ShowMessage(nullptr, text, kStringProgramTitle, 0, 1);
+  return (resources != nullptr ? resources : &own)->ShowMessage(nullptr, text, kProgramTitleStringId,
+                                                                message_box::kButtonsOk, message_box::kIconInformation);
 }
 
 bool MidiFileWriter::SaveFile(ISong& song, const std::filesystem::path& path, Tick /*origin*/,

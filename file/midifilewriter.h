@@ -178,6 +178,14 @@ class MidiFileWriter final : public io::IFileWriter {
   // The key signature in force on the stave at the tick; null for none.
   const KeySig* KeySigAt(const IStave* stave, Tick tick);
   std::int32_t BarAt(Tick tick);
+  // The accidental a note sounds with: its own, else what an earlier note of
+  // the bar at its position left; a note's own accidental is remembered for
+  // the rest of the bar.
+  std::int32_t AccidentalInBar(const Note& note, std::int32_t ownAccidental);
+  // The note's play duration with those of the notes tied on from it at the
+  // same position (each within the tie tolerance of the one before), which
+  // are marked written.
+  std::int64_t TiedPlayLength(const Note& note);
   // Forgets the indexes of the last save.
   void ClearIndexes();
 

@@ -39,6 +39,69 @@ std::uint8_t HighestChannel(std::int64_t channel) {
 
 }  // namespace
 
+std::int32_t MidiFileWriter::AccidentalInBar(const Note& note, std::int32_t ownAccidental) {
+  std::int32_t accidental = ownAccidental;
+  const NotePitch position = note.GetPitch();
+  if (position < 0 || static_cast<std::size_t>(position) >= kAccidentalMemorySize) {
+    return accidental;
+  }
+  AccidentalMemoryEntry& entry = m_accidentals[static_cast<std::size_t>(position)];
+  const auto barOfNote = [&]() { return BarAt(note.GetTick()); };
+  if (accidental == static_cast<std::int32_t>(Accidental::None)) {
+    if (entry.bar != -1) {
+      if (barOfNote() != entry.bar) {
+        entry.bar = -1;
+      } else if (entry.tick < note.GetTick()) {
+        // Not from a note of the same chord: a D and a D sharp struck
+        // together are two keys.
+        accidental = entry.accidental;
+      } else if (entry.tick == note.GetTick() && entry.barBefore == entry.bar) {
+        // A chord-mate at this position wrote its own accidental; this note
+        // keeps what the earlier notes of the bar left.
+        accidental = entry.accidentalBefore;
+      }
+    }
+    return accidental;
+  }
+  const std::int32_t bar = barOfNote();
+  if (entry.tick != note.GetTick() || entry.bar != bar) {
+    entry.barBefore = entry.bar;
+    entry.accidentalBefore = entry.accidental;
+  }
+  entry.bar = bar;
+  entry.accidental = accidental;
+  entry.tick = note.GetTick();
+  return accidental;
+}
+
+std::int64_t MidiFileWriter::TiedPlayLength(const Note& note) {
+  std::int64_t length = note.GetPlayDuration();
+  const Tick tolerance = m_context->GetControlFlags().tieTolerance;
+  std::shared_ptr<const Note> current;
+  const Note* at = &note;
+  while (true) {
+    const auto tie = std::dynamic_pointer_cast<TieImpl>(at->GetTieRight());
+    const std::shared_ptr<ITieable> end = tie != nullptr ? tie->GetTieTo() : nullptr;
+    if (end == nullptr || end->GetClassId() != Note::kClassId) {
+      break;
+    }
+    const auto next = std::dynamic_pointer_cast<const Note>(end);
+    if (next == nullptr || m_consumedNotes.contains(next->GetId()) || next->GetPitch() != at->GetPitch()) {
+      break;
+    }
+    const std::int64_t gap = static_cast<std::int64_t>(next->GetPlayTick()) -
+                             (static_cast<std::int64_t>(at->GetPlayTick()) + at->GetPlayDuration());
+    if (gap < -static_cast<std::int64_t>(tolerance) || gap > tolerance) {
+      break;
+    }
+    length += next->GetPlayDuration();
+    m_consumedNotes.insert(next->GetId());
+    current = next;
+    at = current.get();
+  }
+  return length;
+}
+
 void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
   const Track* track = state.currentTrack.get();
   if (track == nullptr) {
@@ -80,39 +143,9 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
   }
 
   const auto ownAccidental = static_cast<std::int32_t>(note.GetAccidental().accidental);
-  std::int32_t accidental = ownAccidental;
-  const NotePitch position = note.GetPitch();
-  if (position >= 0 && static_cast<std::size_t>(position) < kAccidentalMemorySize) {
-    AccidentalMemoryEntry& entry = m_accidentals[static_cast<std::size_t>(position)];
-    const auto barOfNote = [&]() { return BarAt(note.GetTick()); };
-    if (accidental == static_cast<std::int32_t>(Accidental::None)) {
-      if (entry.bar != -1) {
-        if (barOfNote() != entry.bar) {
-          entry.bar = -1;
-        } else if (entry.tick < note.GetTick()) {
-          // Not from a note of the same chord: a D and a D sharp struck
-          // together are two keys.
-          accidental = entry.accidental;
-        } else if (entry.tick == note.GetTick() && entry.barBefore == entry.bar) {
-          // A chord-mate at this position wrote its own accidental; this
-          // note keeps what the earlier notes of the bar left.
-          accidental = entry.accidentalBefore;
-        }
-      }
-    } else {
-      const std::int32_t bar = barOfNote();
-      if (entry.tick != note.GetTick() || entry.bar != bar) {
-        entry.barBefore = entry.bar;
-        entry.accidentalBefore = entry.accidental;
-      }
-      entry.bar = bar;
-      entry.accidental = accidental;
-      entry.tick = note.GetTick();
-    }
-  }
-
+  const std::int32_t accidental = AccidentalInBar(note, ownAccidental);
   std::int64_t midiKey = static_cast<std::int64_t>(key.GetMidiPitch(SpelledPitch{
-                             position, static_cast<Accidental>(accidental)})) +
+                             note.GetPitch(), static_cast<Accidental>(accidental)})) +
                          track->GetPitchOffset();
   if (midiKey < 0 || midiKey > 127) {
     QV_LOG_WARN("Note pitch out of MIDI range: {}, clamping to 0-127", midiKey);
@@ -140,34 +173,8 @@ void MidiFileWriter::WriteMidiNote(const Note& note, MidiWriteState& state) {
     }
   }
 
-  // Ties join notes of the same position into one sounding note.
-  std::int64_t length = note.GetPlayDuration();
-  const Tick tolerance = m_context->GetControlFlags().tieTolerance;
-  std::shared_ptr<const Note> current;
-  const Note* at = &note;
-  while (true) {
-    const auto tie = std::dynamic_pointer_cast<TieImpl>(at->GetTieRight());
-    const std::shared_ptr<ITieable> end = tie != nullptr ? tie->GetTieTo() : nullptr;
-    if (end == nullptr || end->GetClassId() != Note::kClassId) {
-      break;
-    }
-    const auto next = std::dynamic_pointer_cast<const Note>(end);
-    if (next == nullptr || m_consumedNotes.contains(next->GetId()) || next->GetPitch() != at->GetPitch()) {
-      break;
-    }
-    const std::int64_t gap = static_cast<std::int64_t>(next->GetPlayTick()) -
-                             (static_cast<std::int64_t>(at->GetPlayTick()) + at->GetPlayDuration());
-    if (gap < -static_cast<std::int64_t>(tolerance) || gap > tolerance) {
-      break;
-    }
-    length += next->GetPlayDuration();
-    m_consumedNotes.insert(next->GetId());
-    current = next;
-    at = current.get();
-  }
-
   PendingEndNote::Values values;
-  values.time = ClampToTick(static_cast<std::int64_t>(note.GetPlayTick()) + length);
+  values.time = ClampToTick(static_cast<std::int64_t>(note.GetPlayTick()) + TiedPlayLength(note));
   values.pitch = static_cast<std::int32_t>(midiKey);
   values.channel = channel;
   values.accidental = ownAccidental;

@@ -13,6 +13,7 @@
 #include "common/log.h"
 #include "common/os.h"
 #include "file/midifilereader.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/clef.h"
@@ -21,6 +22,7 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/objectlistutils.h"
 #include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -39,7 +41,6 @@ namespace qv {
 namespace {
 
 constexpr int kErrorText = 437;
-constexpr int kProgramTitle = 453;
 constexpr std::string_view kTrailing = " \f\n\r\t\v";
 
 // Middle C's step: a stave whose notes average below it becomes a bass
@@ -218,9 +219,11 @@ int MidiFileReader::Error(bool saving, const std::filesystem::path& path, const 
     return 0;
   }
   if (ResourceInterface* resources = m_context->GetResourceInterface(); resources != nullptr) {
-    return resources->ShowMessage(nullptr, text, kProgramTitle, 0, 1);
+    return resources->ShowMessage(nullptr, text, kProgramTitleStringId, message_box::kButtonsOk,
+                                  message_box::kIconInformation);
   }
-  return ResourceInterface().ShowMessage(nullptr, text, kProgramTitle, 0, 1);
+  return ResourceInterface().ShowMessage(nullptr, text, kProgramTitleStringId, message_box::kButtonsOk,
+                                         message_box::kIconInformation);
 }
 
 void MidiFileReader::NameTracksFromText(const std::uint8_t* text, std::uint16_t length, std::uint32_t fileTrack,

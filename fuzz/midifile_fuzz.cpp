@@ -20,6 +20,7 @@
 #include "file/midifilereader.h"
 #include "file/miditrack.h"
 #include "fuzz/fuzz_context.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/song/isong.h"
 
 namespace {
@@ -66,7 +67,7 @@ std::vector<Decoded> DecodeTrack(qv::MidiTrack& track, const qv::MidiFile& file,
 void Import(const std::uint8_t* bytes, std::size_t size) {
   qv::fuzz::FuzzContext fuzz;
   qv::test::FakeContext& context = fuzz.context;
-  qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
+  qv::MidiFileReader reader(&context, qv::kProgramTitle);
   const qv::LoadResult result =
       reader.LoadBytes(std::span<const std::uint8_t>(bytes, size), "fuzz.mid", 0, nullptr);
   if (std::get<2>(result) != (std::get<0>(result) != nullptr)) {

@@ -25,6 +25,7 @@
 
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/undo.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   context.userString3.clear();
   context.copyright.clear();
 
-  qv::QV2FileReader reader(&context, "Quillotone Solivane 5");
+  qv::QV2FileReader reader(&context, qv::kProgramTitle);
   const auto [song, counts, loaded] =
       reader.LoadBytes(std::span<const std::uint8_t>(bytes, size), "fuzz.duz", 0, 0, false, nullptr);
   if (!loaded) {
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (song == nullptr) {
     std::abort();
   }
-  qv::QV2FileWriter writer(&context, "Quillotone Solivane 5");
+  qv::QV2FileWriter writer(&context, qv::kProgramTitle);
   const auto saved = writer.SaveBytes(*song, 0, 78, true, nullptr);
   if (!saved) {
     // Only a song with more connectors than link numbers is refused.
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     return 0;
   }
-  qv::QV2FileReader again(&context, "Quillotone Solivane 5");
+  qv::QV2FileReader again(&context, qv::kProgramTitle);
   if (!std::get<2>(again.LoadBytes(*saved, "fuzz-saved.duz", 0, 0, false, nullptr))) {
     std::abort();
   }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Texts shared by many units, defined once here.
+// Texts and resource numbers shared by many units, defined once here.
 
 #include <string_view>
 
@@ -8,6 +8,10 @@ namespace qv {
 
 // The program's title: the caption of its messages.
 inline constexpr const char* kProgramTitle = "Quillotone Solivane 5";
+// The string resource that holds the title.
+inline constexpr int kProgramTitleStringId = 453;
+// The program's icon: the main window's and the splash screen's.
+inline constexpr int kProgramIconId = 3006;
 
 // Support files: the default file name, and the name that ends the settings
 // keys under which a user may name another file.

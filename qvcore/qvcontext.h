@@ -335,12 +335,15 @@ class QVContext final : public IQVCoreContext {
   void Publish(PropertyId id, const std::string& value) const;
   IConfig& Store() const;
   // The state dump's keys that read the context's own members, each with how
-  // its text is read (the records it holds have tables of their own).
+  // its text is read (the records it holds have tables of their own): the
+  // context's state, flags and colours; its folders and files, the song's
+  // metadata, the page objects, fonts and support lists.
   struct OwnDumpField {
     const char* key;
     std::string (*read)(const QVContext&);
   };
-  static std::span<const OwnDumpField> OwnDumpFields();
+  static std::span<const OwnDumpField> StateDumpFields();
+  static std::span<const OwnDumpField> DocumentDumpFields();
 
   ContextPlatform m_platform;
   std::shared_ptr<ISong> m_song;

@@ -305,10 +305,9 @@ void AddFields(PropertyMap& map, const Record* record, const Field<Record> (&fie
 
 }  // namespace context_dump
 
-std::span<const QVContext::OwnDumpField> QVContext::OwnDumpFields() {
+std::span<const QVContext::OwnDumpField> QVContext::StateDumpFields() {
   using namespace context_dump;
   using C = QVContext;
-  using FM = io::FolderManager;
   static constexpr OwnDumpField kFields[] = {
       // The context's state.
       {"crotchetDuration", [](const C& c) { return Value(c.m_crotchetDuration); }},
@@ -339,6 +338,29 @@ std::span<const QVContext::OwnDumpField> QVContext::OwnDumpFields() {
       {"divisionFactor", [](const C& c) { return Real(c.m_divisionFactor); }},
       {"playerStatus", [](const C& c) { return Name(static_cast<int>(c.m_playerStatus), kPlayerStatusNames); }},
       {"activeUnitsToQvUnits", [](const C& c) { return Real(c.m_activeUnitsToQvUnits); }},
+      // The context's flags.
+      {"abortPrint", [](const C& c) { return Flag(c.m_abortPrint); }},
+      {"isRedrawing", [](const C& c) { return Flag(c.m_isRedrawing); }},
+      {"useSavedLocaction", [](const C& c) { return Flag(c.m_useSavedLocaction); }},
+      {"zoomIncrement", [](const C& c) { return Value(c.m_zoomIncrement); }},
+      // The colours, in the order m_colours keeps them.
+      {"pageColour", [](const C& c) { return std::to_string(c.m_colours[0]); }},
+      {"marginColour", [](const C& c) { return std::to_string(c.m_colours[1]); }},
+      {"handleColour", [](const C& c) { return std::to_string(c.m_colours[2]); }},
+      {"highlightColour", [](const C& c) { return std::to_string(c.m_colours[3]); }},
+      {"rulerDivisionColour", [](const C& c) { return std::to_string(c.m_colours[4]); }},
+      {"rulerTripletColour", [](const C& c) { return std::to_string(c.m_colours[5]); }},
+      {"rulerBarColour", [](const C& c) { return std::to_string(c.m_colours[6]); }},
+      {"rulerMarkerColour", [](const C& c) { return std::to_string(c.m_colours[7]); }},
+  };
+  return kFields;
+}
+
+std::span<const QVContext::OwnDumpField> QVContext::DocumentDumpFields() {
+  using namespace context_dump;
+  using C = QVContext;
+  using FM = io::FolderManager;
+  static constexpr OwnDumpField kFields[] = {
       // The folders.
       {"folderManager_dataRootFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetDataRootFolder); }},
       {"folderManager_supportFolder", [](const C& c) { return Folder(c.m_folderManager, &FM::GetSupportFolder); }},
@@ -362,20 +384,6 @@ std::span<const QVContext::OwnDumpField> QVContext::OwnDumpFields() {
       {"userString3", [](const C& c) { return Value(c.m_userString3); }},
       {"copyright", [](const C& c) { return Value(c.m_copyright); }},
       {"activeUnitName", [](const C& c) { return Value(c.m_activeUnitName); }},
-      // The context's flags.
-      {"abortPrint", [](const C& c) { return Flag(c.m_abortPrint); }},
-      {"isRedrawing", [](const C& c) { return Flag(c.m_isRedrawing); }},
-      {"useSavedLocaction", [](const C& c) { return Flag(c.m_useSavedLocaction); }},
-      {"zoomIncrement", [](const C& c) { return Value(c.m_zoomIncrement); }},
-      // The colours, in the order m_colours keeps them.
-      {"pageColour", [](const C& c) { return std::to_string(c.m_colours[0]); }},
-      {"marginColour", [](const C& c) { return std::to_string(c.m_colours[1]); }},
-      {"handleColour", [](const C& c) { return std::to_string(c.m_colours[2]); }},
-      {"highlightColour", [](const C& c) { return std::to_string(c.m_colours[3]); }},
-      {"rulerDivisionColour", [](const C& c) { return std::to_string(c.m_colours[4]); }},
-      {"rulerTripletColour", [](const C& c) { return std::to_string(c.m_colours[5]); }},
-      {"rulerBarColour", [](const C& c) { return std::to_string(c.m_colours[6]); }},
-      {"rulerMarkerColour", [](const C& c) { return std::to_string(c.m_colours[7]); }},
       // The page objects.
       {"pageDetails",
        [](const C& c) { return c.m_pageDetails != nullptr ? PageDetailsToString(*c.m_pageDetails) : std::string(); }},
@@ -407,8 +415,10 @@ std::span<const QVContext::OwnDumpField> QVContext::OwnDumpFields() {
 PropertyMap QVContext::DumpState() const {
   using namespace context_dump;
   PropertyMap map;
-  for (const OwnDumpField& field : OwnDumpFields()) {
-    map.emplace(field.key, field.read(*this));
+  for (const std::span<const OwnDumpField> fields : {StateDumpFields(), DocumentDumpFields()}) {
+    for (const OwnDumpField& field : fields) {
+      map.emplace(field.key, field.read(*this));
+    }
   }
   AddFields(map, &m_preferences, kPreferenceFields);
   AddFields(map, &m_selectArgs, kSelectFilterFields);

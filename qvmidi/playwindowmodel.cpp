@@ -11,6 +11,7 @@
 #include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/eventgrabber.h"
@@ -30,10 +31,6 @@
 namespace qv {
 
 namespace play_model {
-
-constexpr int kButtonsOk = 0;
-constexpr int kIconNone = 0;
-constexpr int kIconError = 3;
 
 // Bits of Play.UsePatchCaches.
 constexpr int kCacheOn = 1 << 0;
@@ -87,7 +84,7 @@ void PlayWindowModel::SetContext(IQVContext* context, INotifier* notifier) {
 
 void PlayWindowModel::ShowMessage(const ModelMessage& message, int icon) {
   if (m_message) {
-    m_message(message, kProgramTitle, play_model::kButtonsOk, icon);
+    m_message(message, kProgramTitle, message_box::kButtonsOk, icon);
   }
 }
 
@@ -110,7 +107,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   if (config != nullptr && config->GetInt("Play.ShowStartBeat", 0) != 0 && m_message) {
     m_message("start tick " + std::to_string(start) + " end tick " + std::to_string(end) + " recorder play from " +
                   std::to_string(playFrom) + " to " + std::to_string(playTo),
-              "starting player in PlayWindowModel::Play", kButtonsOk, kIconNone);
+              "starting player in PlayWindowModel::Play", message_box::kButtonsOk, message_box::kIconNone);
   }
   if (const auto tool = m_core != nullptr ? m_core->GetCurrentMusicTool() : nullptr;
       tool != nullptr && tool->GetNotePlayer() != nullptr) {
@@ -119,7 +116,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   m_refreshRequested = false;
   const auto& countOutputs = win::Winmm().outGetNumDevs;
   if (!countOutputs || countOutputs() == 0) {
-    ShowMessage(kNoOutputDeviceString, kIconError);
+    ShowMessage(kNoOutputDeviceString, message_box::kIconError);
     return false;
   }
   if (m_playing || m_recording || m_recordRun) {
@@ -127,7 +124,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   }
   m_countInTicks = 0;
   if (song == nullptr || song->CountObjectsOfType(ObjectType::Note) == 0) {
-    ShowMessage(kNoDataString, kIconNone);
+    ShowMessage(kNoDataString, message_box::kIconNone);
     return false;
   }
   PreparePlayer();
@@ -206,7 +203,7 @@ void PlayWindowModel::TogglePause() {
     if (!StartTimer()) {
       // A resume that cannot tick would leave the buttons saying "playing"
       // over silence: the playback ends instead.
-      ShowMessage(kNoTimerString, play_model::kIconError);
+      ShowMessage(kNoTimerString, message_box::kIconError);
       Stop();
       return;
     }
@@ -448,7 +445,7 @@ bool PlayWindowModel::StartTimer() {
 
 bool PlayWindowModel::StartPlayingTimer() {
   if (!StartTimer()) {
-    ShowMessage(kNoTimerString, play_model::kIconError);
+    ShowMessage(kNoTimerString, message_box::kIconError);
     Stop();
     return false;
   }
@@ -461,7 +458,7 @@ bool PlayWindowModel::OpenRunOutputs(int cacheBit, int metronomeBit) {
   // The output first: caching acts on the device that plays.
   int openResult = MMSYSERR_NOERROR;
   if (OpenOutput(&openResult) == nullptr) {
-    ShowMessage(m_devices->GetErrorText(openResult), play_model::kIconError);
+    ShowMessage(m_devices->GetErrorText(openResult), message_box::kIconError);
     Stop();
     return false;
   }

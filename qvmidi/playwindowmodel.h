@@ -36,6 +36,7 @@ namespace qv {
 class Filter;
 class IEventGrabber;
 class IPersistable;
+class ISong;
 class IStave;
 class Metronome;
 class Note;
@@ -154,6 +155,26 @@ class PlayWindowModel final : public IPlayWindowModel {
   // On the user-interface thread, in the order the device reported them.
   void HandleInputReport(const MidiInputReport& report);
   void OnMidiInputData(std::uint32_t message, std::uint32_t timeStamp);
+  // One channel message of the input as the take files it: its kind,
+  // channel and data bytes, the tick it was played at and the tick it is
+  // placed at (the step marker's while step recording).
+  struct RecordedMessage {
+    std::uint8_t kind;
+    std::uint8_t channel;
+    int first;
+    std::uint8_t second;
+    Tick eventTick;
+    Tick placedTick;
+  };
+  // False when the take's track is locked (logged once per take).
+  bool TakeTrackAcceptsInput();
+  // A note-on or note-off, or a key's after-touch: through the take's
+  // builder, or queued while speed recording.
+  void RecordNote(const RecordedMessage& message);
+  void RecordAfterTouch(const RecordedMessage& message);
+  // A controller: channel volume sets the track's volume, any other is
+  // filed as an event of the take.
+  void RecordController(const RecordedMessage& message, const std::shared_ptr<ISong>& song);
   // One note-on or note-off through the take's builder (live, or replayed
   // from the speed-record queue).
   void HandleNote(Tick tick, int key, const SpelledPitch& pitch, std::uint8_t velocity, std::uint16_t patch,

@@ -19,6 +19,7 @@
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/barbeat.h"
@@ -43,10 +44,6 @@
 namespace qv {
 
 namespace play_record {
-
-constexpr int kButtonsOk = 0;
-constexpr int kIconNone = 0;
-constexpr int kIconError = 3;
 
 constexpr const char* kTakeRefusedText = "Error attempting to start recording";
 constexpr const char* kTakeRefusedTitle = "record";
@@ -100,7 +97,7 @@ RecordRange ReadRecordRange(const ISong& song) {
 
 void PlayWindowModel::ShowMidiError(const std::string& text) {
   if (m_message) {
-    m_message(text, kMidiErrorTitle, play_record::kButtonsOk, play_record::kIconError);
+    m_message(text, kMidiErrorTitle, message_box::kButtonsOk, message_box::kIconError);
   }
 }
 
@@ -120,7 +117,7 @@ void PlayWindowModel::Record() {
   }
   const auto& countInputs = win::Winmm().inGetNumDevs;
   if (!countInputs || countInputs() == 0) {
-    ShowMessage(kNoInputDeviceString, kIconError);
+    ShowMessage(kNoInputDeviceString, message_box::kIconError);
     return;
   }
   const ControlFlags& flags = m_context->GetControlFlags();
@@ -128,7 +125,7 @@ void PlayWindowModel::Record() {
   const bool outputNeeded = flags.passThrough || (flags.metronomeMode & kMetronomeWhileRecording) != 0 || hasNotes;
   const auto& countOutputs = win::Winmm().outGetNumDevs;
   if (outputNeeded && (!countOutputs || countOutputs() == 0)) {
-    ShowMessage(kNoOutputDeviceString, kIconError);
+    ShowMessage(kNoOutputDeviceString, message_box::kIconError);
     return;
   }
   if (m_playing || m_recording || m_recordRun) {
@@ -340,7 +337,7 @@ bool PlayWindowModel::CreatePlayer() {
   }
   const auto& countInputs = win::Winmm().inGetNumDevs;
   if (!countInputs || countInputs() == 0) {
-    ShowMessage(kNoInputDeviceString, play_record::kIconError);
+    ShowMessage(kNoInputDeviceString, message_box::kIconError);
     return false;
   }
   // As PreparePlayer makes them, but not marked prepared: the idle player
@@ -411,8 +408,8 @@ void PlayWindowModel::RefuseTake() {
   m_take = Take{};
   m_takeRefused = true;
   if (m_message) {
-    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, play_record::kButtonsOk,
-              play_record::kIconNone);
+    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, message_box::kButtonsOk,
+              message_box::kIconNone);
   }
 }
 
@@ -500,71 +497,35 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
   const auto second = static_cast<std::uint8_t>(twoBytes ? (message >> 16) & 0x7F : 0);
   const Tick eventTick = m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(timeStamp, INT_MAX)), false);
   m_take.eventTick = eventTick;
-
-  const std::shared_ptr<Track>& track = m_take.tracks[0];
-  if (track != nullptr && !track->IsEditable()) {
-    if (!m_take.lockedTrackLogged) {
-      QV_LOG_WARN("recording: track '{}' is locked, the input is not recorded", track->GetTrackName());
-      m_take.lockedTrackLogged = true;
-    }
+  if (!TakeTrackAcceptsInput()) {
     return;
   }
   const Filter* filter = m_take.filter;
   const bool placeTest = filter == nullptr || (filter->AllowsTrackContent() && filter->AllowsStaveContent());
   const auto allows = [filter](std::size_t flag) { return filter == nullptr || filter->Has(flag); };
-  const Tick placedTick = m_take.stepMode ? StepTick() : eventTick;
-  const KeySigDetails recordKey;
+  const RecordedMessage recorded{kind, channel, first, second, eventTick, m_take.stepMode ? StepTick() : eventTick};
   const auto song = m_context->GetSong();
   if (song == nullptr) {
     return;
   }
+  const std::shared_ptr<Track>& track = m_take.tracks[0];
   switch (kind) {
     case kNoteOff:
-    case kNoteOn: {
-      if (!placeTest || !allows(kFilterNoteOnOff)) {
-        return;
-      }
-      const SpelledPitch pitch = recordKey.GetNotePitch(first);
-      const auto patch = static_cast<std::uint16_t>(m_recordPatch);
-      if (m_take.speedRecord) {
-        m_take.queue.push_back(QueuedNote{kind, second, eventTick, first, pitch, patch});
-      } else {
-        HandleNote(eventTick, first, pitch, second, patch, channel, kind);
+    case kNoteOn:
+      if (placeTest && allows(kFilterNoteOnOff)) {
+        RecordNote(recorded);
       }
       return;
-    }
-    case kPolyAfterTouch: {
-      if (!placeTest || !allows(kFilterNoteOnOff) || !allows(kFilterAfterTouch)) {
-        return;
-      }
-      const SpelledPitch pitch = recordKey.GetNotePitch(first);
-      if (m_take.speedRecord) {
-        m_take.queue.push_back(QueuedNote{kind, second, placedTick, first, pitch, 0});
-      } else if (m_take.builder != nullptr) {
-        m_take.builder->AddAfterTouch(m_context, placedTick, first, pitch.step, channel, second);
+    case kPolyAfterTouch:
+      if (placeTest && allows(kFilterNoteOnOff) && allows(kFilterAfterTouch)) {
+        RecordAfterTouch(recorded);
       }
       return;
-    }
-    case kController: {
-      if (filter != nullptr && !filter->GetControlChanges().test(static_cast<std::size_t>(first))) {
-        return;
+    case kController:
+      if (filter == nullptr || filter->GetControlChanges().test(static_cast<std::size_t>(first))) {
+        RecordController(recorded, song);
       }
-      if (first == kChannelVolume) {
-        if (track != nullptr && track->GetVelocity() != second) {
-          if (m_take.stepMode) {
-            song->StartNewOperation(kStepRecordOperation, 1);
-          } else {
-            OpenTakeOperation();
-          }
-          track->SetVelocity(second);
-        }
-        return;
-      }
-      FileRecordedEvent(std::make_shared<Event>(m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(),
-                                                track, m_take.staves[0], placedTick, channel, kind,
-                                                EventImpl::Data{static_cast<std::uint8_t>(first), second}));
       return;
-    }
     case kProgramChange: {
       if (!placeTest || !allows(kFilterPatch)) {
         return;
@@ -580,8 +541,8 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
         return;
       }
       FileRecordedEvent(std::make_shared<ChannelPressure>(
-          m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(), track, m_take.staves[0], placedTick,
-          channel, kind, EventImpl::Data{static_cast<std::uint8_t>(first)}));
+          m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(), track, m_take.staves[0],
+          recorded.placedTick, channel, kind, EventImpl::Data{static_cast<std::uint8_t>(first)}));
       return;
     }
     case kPitchWheel: {
@@ -589,14 +550,65 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
         return;
       }
       FileRecordedEvent(std::make_shared<PitchWheel>(m_context, song, m_context->GetNotifier(),
-                                                     m_context->GetUndoManager(), track, m_take.staves[0], placedTick,
-                                                     channel, kind,
+                                                     m_context->GetUndoManager(), track, m_take.staves[0],
+                                                     recorded.placedTick, channel, kind,
                                                      EventImpl::Data{static_cast<std::uint8_t>(first), second}));
       return;
     }
     default:
       return;
   }
+}
+
+bool PlayWindowModel::TakeTrackAcceptsInput() {
+  const std::shared_ptr<Track>& track = m_take.tracks[0];
+  if (track == nullptr || track->IsEditable()) {
+    return true;
+  }
+  if (!m_take.lockedTrackLogged) {
+    QV_LOG_WARN("recording: track '{}' is locked, the input is not recorded", track->GetTrackName());
+    m_take.lockedTrackLogged = true;
+  }
+  return false;
+}
+
+void PlayWindowModel::RecordNote(const RecordedMessage& message) {
+  const SpelledPitch pitch = KeySigDetails().GetNotePitch(message.first);
+  const auto patch = static_cast<std::uint16_t>(m_recordPatch);
+  if (m_take.speedRecord) {
+    m_take.queue.push_back(QueuedNote{message.kind, message.second, message.eventTick, message.first, pitch, patch});
+  } else {
+    HandleNote(message.eventTick, message.first, pitch, message.second, patch, message.channel, message.kind);
+  }
+}
+
+void PlayWindowModel::RecordAfterTouch(const RecordedMessage& message) {
+  const SpelledPitch pitch = KeySigDetails().GetNotePitch(message.first);
+  if (m_take.speedRecord) {
+    m_take.queue.push_back(QueuedNote{message.kind, message.second, message.placedTick, message.first, pitch, 0});
+  } else if (m_take.builder != nullptr) {
+    m_take.builder->AddAfterTouch(m_context, message.placedTick, message.first, pitch.step, message.channel,
+                                  message.second);
+  }
+}
+
+void PlayWindowModel::RecordController(const RecordedMessage& message, const std::shared_ptr<ISong>& song) {
+  const std::shared_ptr<Track>& track = m_take.tracks[0];
+  if (message.first == play_record::kChannelVolume) {
+    if (track != nullptr && track->GetVelocity() != message.second) {
+      if (m_take.stepMode) {
+        song->StartNewOperation(play_record::kStepRecordOperation, 1);
+      } else {
+        OpenTakeOperation();
+      }
+      track->SetVelocity(message.second);
+    }
+    return;
+  }
+  FileRecordedEvent(std::make_shared<Event>(m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(),
+                                            track, m_take.staves[0], message.placedTick, message.channel,
+                                            message.kind,
+                                            EventImpl::Data{static_cast<std::uint8_t>(message.first), message.second}));
 }
 
 void PlayWindowModel::FileRecordedEvent(const std::shared_ptr<IPersistable>& event) {

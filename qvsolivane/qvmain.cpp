@@ -18,6 +18,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/rendermode.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/display/displaylist.h"
@@ -25,7 +26,6 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/frame/splashscreen.h"
 #include "qvcore/listener/server.h"
-#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/mididevicehelpers.h"
 #include "qvcore/panes/workwindow.h"
@@ -55,7 +55,6 @@
 namespace qv {
 
 namespace program {
-
 
 bool IsRedirected(DWORD which) {
   const HANDLE handle = ::GetStdHandle(which);
@@ -132,11 +131,29 @@ FileHandlerPlatform MakeFileHandlerPlatform() {
 
 void LogGuiResources(std::string_view scope, std::string_view step) { win::LogGuiResourceCounts(scope, step); }
 
-DisplayListPlatform MakeDisplayListPlatform() {
+DisplayListPlatform MakeDisplayListPlatform(IQVCoreContext* context) {
   DisplayListPlatform platform;
   platform.waitCursor = [] { return std::static_pointer_cast<void>(std::make_shared<win::WaitCursor>()); };
   platform.logGuiResourceCounts = &LogGuiResources;
+  // A double click on an object opens its editor through the frame window.
+  platform.editObject = [context](IMusicObjectBase& object, DisplayObjectType part) {
+    auto* frame = dynamic_cast<IQVBaseWindow*>(context->GetFrameWindow());
+    return frame != nullptr ? frame->EditObject(object, part) : 0;
+  };
   return platform;
+}
+
+// Diagnostic: a machine without MIDI devices plays into one of the program's
+// own. Asked once the context has read the debug flags.
+void UseSoftwareMidiDevicesWhenFlagged() {
+  if (debug::IsFlagSet(win::kSoftwareMidiOutFlag)) {
+    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiOutput(win::RealWinmmMidiDeviceFunctions()));
+    QV_LOG_INFO("MIDI output: {} (debug flag {})", win::kSoftwareMidiOutName, win::kSoftwareMidiOutFlag);
+  }
+  if (debug::IsFlagSet(win::kSoftwareMidiInFlag)) {
+    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiInput(win::Winmm()));
+    QV_LOG_INFO("MIDI input: {} (debug flag {})", win::kSoftwareMidiInName, win::kSoftwareMidiInFlag);
+  }
 }
 
 PrintingPlatform MakePrintingPlatform() {
@@ -192,7 +209,6 @@ QVApp::QVApp(int argc, const char* const* argv) {
   m_logFile = options.logFile;
   m_logLevel = options.logLevel;
   m_debugLogLevel = options.debugLogLevel;
-  m_debugFlags = options.debugFlags;
   m_configFile = options.configFile;
   m_inputFile = options.inputFile;
   m_hideSplash = options.hideSplash;
@@ -231,70 +247,11 @@ void QVApp::InitMainWindow() {
   // The frame belongs to its native window once that exists; until then a
   // failure of the start deletes it here.
   auto frame = std::make_unique<QVFrameWindow>(m_context.get(), m_inputFile, m_context->GetWindowFactory());
-  QVFrameWindow* framePointer = frame.get();
-  m_fileDialogSvc = std::make_unique<win::Win32FileDialogSvc>([framePointer]() -> void* {
-    IWindowPeer* peer = framePointer->GetPeer();
-    return peer != nullptr ? peer->GetNativeHandle() : nullptr;
-  });
-  m_notifier = std::make_unique<Notifier>();
-  // The tools come after the notifier and before the context is set up;
-  // their warnings are the main window's.
-  m_toolManager = std::make_unique<MusicToolManager>(
-      m_context.get(), m_notifier.get(),
-      [framePointer](const std::string& message, IQVBaseWindow::CanDisableWarning kind,
-                     std::function<bool()> stillWanted, std::function<void(bool)> store) {
-        return framePointer->ShowWarning(message, kind, std::move(stillWanted), std::move(store));
-      });
-  m_context->SetMusicToolManager(m_toolManager.get());
-  m_pathProvider = std::make_unique<pal::windows::PathProvider>();
-  m_osService = std::make_unique<pal::windows::OSService>();
-  frame->SetOSService(m_osService.get());
-  frame->SetDesktopRectSource([] { return win::GetDesktopRect(); });
-  // The palettes cascade by the system's caption height.
-  WorkWindow::SetCaptionHeightSource([] { return GetSystemMetrics(SM_CYCAPTION); });
-  const std::filesystem::path executable = m_pathProvider->GetExecutablePath();
-  m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
-  frame->SetFolderManager(m_folderManager.get());
-  frame->SetFileHandlerPlatform(program::MakeFileHandlerPlatform());
-  frame->SetPrintingPlatform(program::MakePrintingPlatform());
-
-  // The listener holds the frame's poster, never the frame: texts that
-  // arrive before its window exists or after it is gone are dropped.
-  std::shared_ptr<TextCommandPoster> poster = frame->GetTextCommandPoster();
-  ContextInitArgs args;
-  args.executablePath = m_pathProvider->GetExecutablePath();
-  args.configFile = m_configFile;
-  args.notifier = m_notifier.get();
-  args.fileDialogSvc = m_fileDialogSvc.get();
-  args.pathProvider = m_pathProvider.get();
-  args.folderManager = m_folderManager.get();
-  args.listenPort = m_listenPort;
-  args.listenerCallback = [poster](std::string text) { ParseAndPostTextCommand(text, *poster); };
-  args.debugLevel = m_debugLevel;
-  args.logLevel = m_logLevel;
-  args.debugLogLevel = m_debugLogLevel;
-  args.logToConsole = m_logToConsole;
-  args.logFile = m_logFile;
-  m_context->Init(args);
-  // Diagnostic: a machine without MIDI devices plays into one of the
-  // program's own (the debug flags are known from here on).
-  if (debug::IsFlagSet(win::kSoftwareMidiOutFlag)) {
-    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiOutput(win::RealWinmmMidiDeviceFunctions()));
-    QV_LOG_INFO("MIDI output: {} (debug flag {})", win::kSoftwareMidiOutName, win::kSoftwareMidiOutFlag);
-  }
-  if (debug::IsFlagSet(win::kSoftwareMidiInFlag)) {
-    win::SetWinmmMidiDeviceFunctions(win::WithSoftwareMidiInput(win::Winmm()));
-    QV_LOG_INFO("MIDI input: {} (debug flag {})", win::kSoftwareMidiInName, win::kSoftwareMidiInFlag);
-  }
+  MakeServices(*frame);
+  InitContext(*frame);
+  program::UseSoftwareMidiDevicesWhenFlagged();
   if (DisplayList* list = m_context->GetDisplayList()) {
-    DisplayListPlatform platform = program::MakeDisplayListPlatform();
-    // A double click on an object opens its editor through the frame window.
-    IQVCoreContext* context = m_context.get();
-    platform.editObject = [context](IMusicObjectBase& object, DisplayObjectType part) {
-      auto* frame = dynamic_cast<IQVBaseWindow*>(context->GetFrameWindow());
-      return frame != nullptr ? frame->EditObject(object, part) : 0;
-    };
-    list->SetPlatform(std::move(platform));
+    list->SetPlatform(program::MakeDisplayListPlatform(m_context.get()));
   }
   SetPointerContextMenu(&win::ShowContextMenu);
 
@@ -317,6 +274,56 @@ void QVApp::InitMainWindow() {
   }
   // From here on the native window's peer owns the frame.
   SetMainWindow(frame.release());
+}
+
+void QVApp::MakeServices(QVFrameWindow& frame) {
+  QVFrameWindow* framePointer = &frame;
+  m_fileDialogSvc = std::make_unique<win::Win32FileDialogSvc>([framePointer]() -> void* {
+    IWindowPeer* peer = framePointer->GetPeer();
+    return peer != nullptr ? peer->GetNativeHandle() : nullptr;
+  });
+  m_notifier = std::make_unique<Notifier>();
+  // The tools come after the notifier and before the context is set up;
+  // their warnings are the main window's.
+  m_toolManager = std::make_unique<MusicToolManager>(
+      m_context.get(), m_notifier.get(),
+      [framePointer](const std::string& message, IQVBaseWindow::CanDisableWarning kind,
+                     std::function<bool()> stillWanted, std::function<void(bool)> store) {
+        return framePointer->ShowWarning(message, kind, std::move(stillWanted), std::move(store));
+      });
+  m_context->SetMusicToolManager(m_toolManager.get());
+  m_pathProvider = std::make_unique<pal::windows::PathProvider>();
+  m_osService = std::make_unique<pal::windows::OSService>();
+  frame.SetOSService(m_osService.get());
+  frame.SetDesktopRectSource([] { return win::GetDesktopRect(); });
+  // The palettes cascade by the system's caption height.
+  WorkWindow::SetCaptionHeightSource([] { return GetSystemMetrics(SM_CYCAPTION); });
+  const std::filesystem::path executable = m_pathProvider->GetExecutablePath();
+  m_folderManager = std::make_unique<io::FolderManager>(*m_pathProvider, m_fileDialogSvc.get(), executable);
+  frame.SetFolderManager(m_folderManager.get());
+  frame.SetFileHandlerPlatform(program::MakeFileHandlerPlatform());
+  frame.SetPrintingPlatform(program::MakePrintingPlatform());
+}
+
+void QVApp::InitContext(QVFrameWindow& frame) {
+  // The listener holds the frame's poster, never the frame: texts that
+  // arrive before its window exists or after it is gone are dropped.
+  std::shared_ptr<TextCommandPoster> poster = frame.GetTextCommandPoster();
+  ContextInitArgs args;
+  args.executablePath = m_pathProvider->GetExecutablePath();
+  args.configFile = m_configFile;
+  args.notifier = m_notifier.get();
+  args.fileDialogSvc = m_fileDialogSvc.get();
+  args.pathProvider = m_pathProvider.get();
+  args.folderManager = m_folderManager.get();
+  args.listenPort = m_listenPort;
+  args.listenerCallback = [poster](std::string text) { ParseAndPostTextCommand(text, *poster); };
+  args.debugLevel = m_debugLevel;
+  args.logLevel = m_logLevel;
+  args.debugLogLevel = m_debugLogLevel;
+  args.logToConsole = m_logToConsole;
+  args.logFile = m_logFile;
+  m_context->Init(args);
 }
 
 void ShowSplashScreen() {

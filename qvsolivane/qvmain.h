@@ -44,6 +44,13 @@ class QVApp final : public Application {
   void InitMainWindow() override;
 
  private:
+  // The steps of InitMainWindow: the services the frame and the context
+  // take (file dialogs, notifier, tools, paths, folders, the platform's
+  // parts), then the context's set-up, which reads the settings and starts
+  // the listener.
+  void MakeServices(QVFrameWindow& frame);
+  void InitContext(QVFrameWindow& frame);
+
   std::unique_ptr<QVContext> m_context;
   std::unique_ptr<INotifier> m_notifier;
   // Goes before the notifier and the context: its tools publish through
@@ -54,7 +61,6 @@ class QVApp final : public Application {
   std::string m_logFile;
   std::string m_logLevel;
   std::string m_debugLogLevel;
-  std::string m_debugFlags;
   std::filesystem::path m_configFile;
   std::filesystem::path m_inputFile;
   bool m_hideSplash = false;

@@ -16,6 +16,7 @@
 #include "common/log.h"
 #include "common/logger.h"
 #include "common/os.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
@@ -25,11 +26,6 @@
 namespace qv {
 
 namespace application_detail {
-
-constexpr int kButtonsOk = 0;
-constexpr int kIconInformation = 1;
-constexpr int kIconWarning = 2;
-constexpr int kIconError = 3;
 
 // The exit code of abort, which the terminate handler keeps.
 constexpr UINT kTerminateExitCode = 3;
@@ -55,7 +51,7 @@ void WaitForOtherThreadsDump() {
 }
 
 void ShowBox(const std::string& text, const std::string& caption, int icon) {
-  ResourceInterface().ShowMessage(nullptr, text, caption, kButtonsOk, icon);
+  ResourceInterface().ShowMessage(nullptr, text, caption, message_box::kButtonsOk, icon);
 }
 
 // What a window or dialog procedure caught: logged each time, shown once
@@ -173,7 +169,7 @@ void ReportUnhandledException(const std::string& what) {
   QV_LOG_CRITICAL("unhandled exception in the message loop: {}", what);
   application_detail::ShowBox("Quillotone hit an internal error.\n\n" + what +
                                   "\n\nYour work is still open. Save it under a new name, then restart Quillotone.",
-                              "Quillotone", application_detail::kIconError);
+                              "Quillotone", message_box::kIconError);
 }
 
 bool InitWindowsControls() {
@@ -200,18 +196,18 @@ void CheckVisualStyles() {
           "Common Controls version: " + std::to_string(version.dwMajorVersion) + "." +
               std::to_string(version.dwMinorVersion) + "\n" +
               (version.dwMajorVersion >= 6 ? "Visual styles enabled!" : "Old version - visual styles NOT enabled"),
-          "Visual Styles Check", application_detail::kIconInformation);
+          "Visual Styles Check", message_box::kIconInformation);
     }
   }
   if (::IsThemeActive() != FALSE) {
     application_detail::ShowBox("Visual themes are ACTIVE\nDialogs should have modern appearance.",
-                                "Visual Styles OK", application_detail::kIconInformation);
+                                "Visual Styles OK", message_box::kIconInformation);
   } else {
     application_detail::ShowBox(
         "Warning: Visual themes are NOT active!\nDialogs will use classic Windows 95 style.\n\nCheck that:\n"
         "1. Windows theme service is running\n2. app.manifest is properly embedded\n3. Common Controls 6.0 is "
         "loaded",
-        "Visual Styles Warning", application_detail::kIconWarning);
+        "Visual Styles Warning", message_box::kIconWarning);
   }
 }
 

@@ -35,12 +35,11 @@
 // starts and releases.
 #include "qvwin32/d2dfactories.h"
 #include "qvwin32/d2dwarmup.h"
+// The ComPtr alias.
+#include "qvwin32/fontfacelookup.h"
 #include "qvwin32/gdihandles.h"
 
 namespace qv::win {
-
-template <typename T>
-using ComPtr = Microsoft::WRL::ComPtr<T>;
 
 struct D2DRendererOptions {
   // Replaces the device context's pixels per inch in GetDpi.

@@ -211,6 +211,50 @@ PrintSystem SystemPrintSystem() {
   return system;
 }
 
+namespace printing {
+
+// The print dialog: false when the user cancels or no device context comes
+// back. The job takes the printer's device context and names (when the
+// dialog gives them), the answer the chosen pages and copies.
+bool ChoosePrinter(const PrintSystem& system, HWND owner, const PrintPageInfo& info, PrintJobInfo& job,
+                   PrintDialogAnswer& answer) {
+  const PrintDialogSetup setup = MakePrintDialogSetup(info);
+  PRINTDLGA dialog{};
+  dialog.lStructSize = sizeof(PRINTDLGA);
+  dialog.hwndOwner = owner;
+  dialog.Flags = setup.flags;
+  dialog.nFromPage = setup.fromPage;
+  dialog.nToPage = setup.toPage;
+  dialog.nMinPage = setup.minPage;
+  dialog.nMaxPage = setup.maxPage;
+  const BOOL chosen = system.printDialog(&dialog);
+  if (dialog.hDevNames != nullptr) {
+    job.deviceName = DevNamesText(dialog.hDevNames, false);
+    job.outputPort = DevNamesText(dialog.hDevNames, true);
+  }
+  // The printer's settings are not used after the dialog.
+  if (dialog.hDevMode != nullptr) {
+    ::GlobalFree(dialog.hDevMode);
+  }
+  if (dialog.hDevNames != nullptr) {
+    ::GlobalFree(dialog.hDevNames);
+  }
+  if (!chosen || dialog.hDC == nullptr) {
+    if (dialog.hDC != nullptr) {
+      system.deleteDC(dialog.hDC);
+    }
+    return false;
+  }
+  job.dc = dialog.hDC;
+  answer.flags = dialog.Flags;
+  answer.fromPage = dialog.nFromPage;
+  answer.toPage = dialog.nToPage;
+  answer.copies = dialog.nCopies;
+  return true;
+}
+
+}  // namespace printing
+
 void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& printout, bool showDialog) {
   PrintDocument(owner, deviceName, printout, showDialog, SystemPrintSystem());
 }
@@ -222,38 +266,9 @@ void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& pri
   printing::PrintJobInfo job;
   PrintDialogAnswer answer;
   if (showDialog) {
-    const PrintDialogSetup setup = MakePrintDialogSetup(info);
-    PRINTDLGA dialog{};
-    dialog.lStructSize = sizeof(PRINTDLGA);
-    dialog.hwndOwner = ownerHandle;
-    dialog.Flags = setup.flags;
-    dialog.nFromPage = setup.fromPage;
-    dialog.nToPage = setup.toPage;
-    dialog.nMinPage = setup.minPage;
-    dialog.nMaxPage = setup.maxPage;
-    const BOOL chosen = system.printDialog(&dialog);
-    if (dialog.hDevNames != nullptr) {
-      job.deviceName = printing::DevNamesText(dialog.hDevNames, false);
-      job.outputPort = printing::DevNamesText(dialog.hDevNames, true);
-    }
-    // The printer's settings are not used after the dialog.
-    if (dialog.hDevMode != nullptr) {
-      ::GlobalFree(dialog.hDevMode);
-    }
-    if (dialog.hDevNames != nullptr) {
-      ::GlobalFree(dialog.hDevNames);
-    }
-    if (!chosen || dialog.hDC == nullptr) {
-      if (dialog.hDC != nullptr) {
-        system.deleteDC(dialog.hDC);
-      }
+    if (!printing::ChoosePrinter(system, ownerHandle, info, job, answer)) {
       return;
     }
-    job.dc = dialog.hDC;
-    answer.flags = dialog.Flags;
-    answer.fromPage = dialog.nFromPage;
-    answer.toPage = dialog.nToPage;
-    answer.copies = dialog.nCopies;
     if (job.deviceName.empty()) {
       job.deviceName = deviceName;
     }

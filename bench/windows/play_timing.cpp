@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "file/midifilereader.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/song/eventgrabber.h"
 #include "qvcleancore/song/isong.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   context.notifier = &notifier;
   context.undoManager = &undoManager;
   context.crotchetDuration = 240;
-  qv::MidiFileReader reader(&context, "Quillotone Solivane 5");
+  qv::MidiFileReader reader(&context, qv::kProgramTitle);
   const auto loaded = reader.LoadFile(file, 0, 0, false, nullptr);
   const auto song = std::get<0>(loaded);
   if (!std::get<2>(loaded) || !song) {

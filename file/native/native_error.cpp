@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 
@@ -12,9 +14,6 @@ namespace qv::native {
 namespace {
 
 constexpr int kErrorTextId = 437;
-constexpr int kProgramTitleId = 453;
-constexpr int kInformationIcon = 1;
-constexpr int kOkButton = 0;
 
 }  // namespace
 
@@ -56,10 +55,12 @@ int ReportFileError(IQVContext* context, ErrorKind kind, const std::string& firs
   }
   ResourceInterface* resources = context->GetResourceInterface();
   if (resources != nullptr) {
-    return resources->ShowMessage(nullptr, message, kProgramTitleId, kOkButton, kInformationIcon);
+    return resources->ShowMessage(nullptr, message, kProgramTitleStringId, message_box::kButtonsOk,
+                                  message_box::kIconInformation);
   }
   ResourceInterface local;
-  return local.ShowMessage(nullptr, message, kProgramTitleId, kOkButton, kInformationIcon);
+  return local.ShowMessage(nullptr, message, kProgramTitleStringId, message_box::kButtonsOk,
+                           message_box::kIconInformation);
 }
 
 }  // namespace qv::native

@@ -110,10 +110,7 @@ class InfoScan {
   const std::optional<std::string>& Error() const { return m_error; }
 
   void Scan(std::string_view text, int baseDepth, const std::string& name) {
-    enum class State { Key, Data, DataContinued };
-    State state = State::Key;
-    bool haveLast = false;
-    int depth = baseDepth;
+    Position at{State::Key, false, baseDepth};
     std::size_t line = 0;
     std::size_t start = 0;
     while (start <= text.size() && !m_error) {
@@ -127,93 +124,104 @@ class InfoScan {
       rest = rest.substr(0, rest.find('\0'));
       start = end + 1;
       SkipSpace(rest);
-      if (!rest.empty() && rest.front() == '#') {
-        rest.remove_prefix(1);
-        if (ReadWord(rest) != "include") {
-          return;  // the reader refuses any other directive
-        }
-        std::string included;
-        if (!ReadString(rest, included, nullptr)) {
-          return;
-        }
-        Include(included, depth, name, line);
-        SkipSpace(rest);
-        if (!rest.empty()) {
-          return;  // the reader refuses what follows the name
-        }
-        if (lastLine) {
-          break;
-        }
-        continue;
-      }
-      for (;;) {
-        SkipSpace(rest);
-        if (rest.empty() || rest.front() == ';') {
-          if (state == State::Data) {
-            state = State::Key;
-          }
-          break;
-        }
-        const char c = rest.front();
-        if (state == State::DataContinued) {
-          bool more = false;
-          std::string ignored;
-          if (c != '"' || !ReadString(rest, ignored, &more)) {
-            return;
-          }
-          state = more ? State::DataContinued : State::Key;
-          continue;
-        }
-        if (c == '{') {
-          if (state == State::Key && !haveLast) {
-            return;  // an opening brace without a key
-          }
-          if (++depth > m_limit) {
-            m_error = fmt::format("{}: settings nested deeper than {} levels at line {}", name, m_limit, line);
-            return;
-          }
-          haveLast = false;
-          state = State::Key;
-          rest.remove_prefix(1);
-        } else if (c == '}') {
-          if (depth <= baseDepth) {
-            return;  // unmatched
-          }
-          --depth;
-          haveLast = false;
-          state = State::Key;
-          rest.remove_prefix(1);
-        } else if (state == State::Key) {
-          std::string ignored;
-          if (c == '"') {
-            if (!ReadString(rest, ignored, nullptr)) {
-              return;
-            }
-          } else if (!ReadWord(rest)) {
-            return;
-          }
-          haveLast = true;
-          state = State::Data;
-        } else {
-          bool more = false;
-          std::string ignored;
-          if (c == '"') {
-            if (!ReadString(rest, ignored, &more)) {
-              return;
-            }
-          } else if (!ReadWord(rest)) {
-            return;
-          }
-          state = more ? State::DataContinued : State::Key;
-        }
-      }
-      if (lastLine) {
-        break;
+      const bool goesOn = !rest.empty() && rest.front() == '#' ? ReadDirective(rest, at.depth, name, line)
+                                                               : ReadLine(rest, at, baseDepth, name, line);
+      if (!goesOn || lastLine) {
+        return;
       }
     }
   }
 
  private:
+  enum class State { Key, Data, DataContinued };
+  // Where the reader stands between lines: what it expects next, whether a
+  // key came last (an opening brace needs one) and how deep it is.
+  struct Position {
+    State state;
+    bool haveLast;
+    int depth;
+  };
+
+  // A directive line, from after its "#": false where the reader stops.
+  bool ReadDirective(std::string_view rest, int depth, const std::string& name, std::size_t line) {
+    rest.remove_prefix(1);
+    if (ReadWord(rest) != "include") {
+      return false;  // the reader refuses any other directive
+    }
+    std::string included;
+    if (!ReadString(rest, included, nullptr)) {
+      return false;
+    }
+    Include(included, depth, name, line);
+    SkipSpace(rest);
+    return rest.empty();  // the reader refuses what follows the name
+  }
+
+  // The keys, values and braces of one line: false where the reader stops.
+  bool ReadLine(std::string_view rest, Position& at, int baseDepth, const std::string& name, std::size_t line) {
+    for (;;) {
+      SkipSpace(rest);
+      if (rest.empty() || rest.front() == ';') {
+        if (at.state == State::Data) {
+          at.state = State::Key;
+        }
+        return true;
+      }
+      const char c = rest.front();
+      if (at.state == State::DataContinued) {
+        bool more = false;
+        std::string ignored;
+        if (c != '"' || !ReadString(rest, ignored, &more)) {
+          return false;
+        }
+        at.state = more ? State::DataContinued : State::Key;
+        continue;
+      }
+      if (c == '{') {
+        if (at.state == State::Key && !at.haveLast) {
+          return false;  // an opening brace without a key
+        }
+        if (++at.depth > m_limit) {
+          m_error = fmt::format("{}: settings nested deeper than {} levels at line {}", name, m_limit, line);
+          return false;
+        }
+        at.haveLast = false;
+        at.state = State::Key;
+        rest.remove_prefix(1);
+      } else if (c == '}') {
+        if (at.depth <= baseDepth) {
+          return false;  // unmatched
+        }
+        --at.depth;
+        at.haveLast = false;
+        at.state = State::Key;
+        rest.remove_prefix(1);
+      } else if (at.state == State::Key) {
+        std::string ignored;
+        if (c == '"') {
+          if (!ReadString(rest, ignored, nullptr)) {
+            return false;
+          }
+        } else if (!ReadWord(rest)) {
+          return false;
+        }
+        at.haveLast = true;
+        at.state = State::Data;
+      } else {
+        bool more = false;
+        std::string ignored;
+        if (c == '"') {
+          if (!ReadString(rest, ignored, &more)) {
+            return false;
+          }
+        } else if (!ReadWord(rest)) {
+          return false;
+        }
+        at.state = more ? State::DataContinued : State::Key;
+      }
+    }
+  }
+
   static void SkipSpace(std::string_view& text) {
     while (!text.empty() && IsInfoSpace(text.front())) {
       text.remove_prefix(1);
@@ -338,132 +346,162 @@ class InfoScan {
   std::optional<std::string> m_error;
 };
 
-}  // namespace
+// Follows a TOML text's table headers, inline tables, arrays and dotted
+// keys, to the depth at which the library would nest each value.
+class TomlScan {
+ public:
+  TomlScan(std::string_view text, int limit) : m_text(text), m_limit(limit) {}
 
-std::optional<std::string> TomlNestingError(std::string_view text, int limit) {
+  std::optional<std::string> Run() {
+    // The library passes over a byte-order mark at the start.
+    std::size_t i = m_text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (i < m_text.size()) {
+      const char c = m_text[i];
+      if (c == '\n') {
+        ++m_line;
+        if (m_open.empty()) {
+          m_keyContext = true;
+          m_keyDots = 0;
+          m_lineStart = true;
+        }
+        ++i;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+        continue;
+      }
+      if (c == '#') {
+        i = SkipToLineEnd(m_text, i);
+        continue;
+      }
+      if (!AllowedOutsideStrings(c)) {
+        return CharacterError(m_line);
+      }
+      if (c == '"' || c == '\'') {
+        std::optional<std::string> stringError;
+        i = SkipTomlString(m_text, i, m_line, m_keyContext, stringError);
+        if (stringError) {
+          return stringError;
+        }
+        m_lineStart = false;
+        continue;
+      }
+      if (m_lineStart && m_open.empty() && c == '[') {
+        if (auto error = ReadTableHeader(i)) {
+          return error;
+        }
+        m_lineStart = false;
+        continue;
+      }
+      m_lineStart = false;
+      if (auto error = ReadPunctuation(c)) {
+        return error;
+      }
+      ++i;
+    }
+    return std::nullopt;
+  }
+
+ private:
   // The dots of the key path and the brackets open at each level of inline
   // nesting.
   struct Level {
     int dots;
     char kind;
   };
-  std::vector<Level> open;
-  int pathDots = 0;
-  int tableDepth = 0;
-  int keyDots = 0;
-  bool keyContext = true;
-  bool lineStart = true;
-  std::size_t line = 1;
-  // The library passes over a byte-order mark at the start.
-  std::size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  std::optional<std::string> stringError;
-  const auto tooDeep = [&](int depth) -> std::optional<std::string> {
-    if (depth > limit) {
-      return fmt::format("tables nested deeper than {} levels at line {}", limit, line);
+
+  std::optional<std::string> TooDeep(int depth) const {
+    if (depth > m_limit) {
+      return fmt::format("tables nested deeper than {} levels at line {}", m_limit, m_line);
     }
     return std::nullopt;
-  };
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      if (open.empty()) {
-        keyContext = true;
-        keyDots = 0;
-        lineStart = true;
-      }
-      ++i;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') {
-      i = SkipToLineEnd(text, i);
-      continue;
-    }
-    if (!AllowedOutsideStrings(c)) {
-      return CharacterError(line);
-    }
-    if (c == '"' || c == '\'') {
-      i = SkipTomlString(text, i, line, keyContext, stringError);
-      if (stringError) {
-        return stringError;
-      }
-      lineStart = false;
-      continue;
-    }
-    if (lineStart && open.empty() && c == '[') {
-      // A table header: its dotted name is the depth of what follows.
-      int dots = text.substr(i, 2) == "[[" ? 1 : 0;
-      std::size_t j = i + 1 + static_cast<std::size_t>(dots);
-      while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) {
-        ++j;
-      }
-      const char first = j < text.size() ? text[j] : '\0';
-      const bool keyStart = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
-                            (first >= '0' && first <= '9') || first == '_' || first == '-' || first == '"' ||
-                            first == '\'' || (first == '[' && dots == 0);
-      if (!keyStart) {
-        return fmt::format("a table header without a key at line {}", line);
-      }
-      while (j < text.size() && text[j] != '\n' && text[j] != ']') {
-        if (text[j] == '"' || text[j] == '\'') {
-          j = SkipTomlString(text, j, line, true, stringError);
-          if (stringError) {
-            return stringError;
-          }
-          continue;
-        }
-        if (!AllowedOutsideStrings(text[j])) {
-          return CharacterError(line);
-        }
-        dots += text[j] == '.' ? 1 : 0;
-        ++j;
-      }
-      tableDepth = dots + 1;
-      if (auto error = tooDeep(tableDepth)) {
-        return error;
-      }
-      i = j;
-      lineStart = false;
-      continue;
-    }
-    lineStart = false;
-    if (c == '{' || c == '[') {
-      const int dots = keyContext ? 0 : keyDots;
-      open.push_back({dots, c});
-      pathDots += dots;
-      keyContext = c == '{';
-      keyDots = 0;
-      if (auto error = tooDeep(tableDepth + pathDots + static_cast<int>(open.size()))) {
-        return error;
-      }
-    } else if (c == '}' || c == ']') {
-      if (!open.empty()) {
-        pathDots -= open.back().dots;
-        open.pop_back();
-      }
-      keyContext = false;
-    } else if (c == ',' && !open.empty() && open.back().kind == '{') {
-      keyContext = true;
-      keyDots = 0;
-    } else if (keyContext && c == '.') {
-      ++keyDots;
-      if (auto error = tooDeep(tableDepth + pathDots + keyDots + static_cast<int>(open.size()) + 1)) {
-        return error;
-      }
-    } else if (keyContext && c == '=') {
-      keyContext = false;
-      if (auto error = tooDeep(tableDepth + pathDots + keyDots + static_cast<int>(open.size()) + 1)) {
-        return error;
-      }
-    }
-    ++i;
   }
-  return std::nullopt;
-}
+
+  // A table header at `at` ("[" or "[["): its dotted name is the depth of
+  // what follows. Moves `at` to the header's "]" or its line's end.
+  std::optional<std::string> ReadTableHeader(std::size_t& at) {
+    int dots = m_text.substr(at, 2) == "[[" ? 1 : 0;
+    std::size_t j = at + 1 + static_cast<std::size_t>(dots);
+    while (j < m_text.size() && (m_text[j] == ' ' || m_text[j] == '\t')) {
+      ++j;
+    }
+    const char first = j < m_text.size() ? m_text[j] : '\0';
+    const bool keyStart = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') ||
+                          (first >= '0' && first <= '9') || first == '_' || first == '-' || first == '"' ||
+                          first == '\'' || (first == '[' && dots == 0);
+    if (!keyStart) {
+      return fmt::format("a table header without a key at line {}", m_line);
+    }
+    while (j < m_text.size() && m_text[j] != '\n' && m_text[j] != ']') {
+      if (m_text[j] == '"' || m_text[j] == '\'') {
+        std::optional<std::string> stringError;
+        j = SkipTomlString(m_text, j, m_line, true, stringError);
+        if (stringError) {
+          return stringError;
+        }
+        continue;
+      }
+      if (!AllowedOutsideStrings(m_text[j])) {
+        return CharacterError(m_line);
+      }
+      dots += m_text[j] == '.' ? 1 : 0;
+      ++j;
+    }
+    m_tableDepth = dots + 1;
+    if (auto error = TooDeep(m_tableDepth)) {
+      return error;
+    }
+    at = j;
+    return std::nullopt;
+  }
+
+  // A character outside strings and comments that is not a table header's:
+  // the brackets and braces that open and close a level, and the commas,
+  // dots and equals signs of the keys inside inline tables.
+  std::optional<std::string> ReadPunctuation(char c) {
+    const int open = static_cast<int>(m_open.size());
+    if (c == '{' || c == '[') {
+      const int dots = m_keyContext ? 0 : m_keyDots;
+      m_open.push_back({dots, c});
+      m_pathDots += dots;
+      m_keyContext = c == '{';
+      m_keyDots = 0;
+      return TooDeep(m_tableDepth + m_pathDots + open + 1);
+    }
+    if (c == '}' || c == ']') {
+      if (!m_open.empty()) {
+        m_pathDots -= m_open.back().dots;
+        m_open.pop_back();
+      }
+      m_keyContext = false;
+    } else if (c == ',' && !m_open.empty() && m_open.back().kind == '{') {
+      m_keyContext = true;
+      m_keyDots = 0;
+    } else if (m_keyContext && c == '.') {
+      ++m_keyDots;
+      return TooDeep(m_tableDepth + m_pathDots + m_keyDots + open + 1);
+    } else if (m_keyContext && c == '=') {
+      m_keyContext = false;
+      return TooDeep(m_tableDepth + m_pathDots + m_keyDots + open + 1);
+    }
+    return std::nullopt;
+  }
+
+  std::string_view m_text;
+  int m_limit;
+  std::vector<Level> m_open;
+  int m_pathDots = 0;
+  int m_tableDepth = 0;
+  int m_keyDots = 0;
+  bool m_keyContext = true;
+  bool m_lineStart = true;
+  std::size_t m_line = 1;
+};
+
+}  // namespace
+
+std::optional<std::string> TomlNestingError(std::string_view text, int limit) { return TomlScan(text, limit).Run(); }
 
 std::optional<std::string> InfoNestingError(std::string_view text, int limit, int maxIncludes) {
   InfoScan scan(limit, maxIncludes);

@@ -50,6 +50,69 @@ KeySigDetails KeyOf(const ISong& song, const Note& note) {
 
 SpelledPitch WrittenPitch(const Note& note) { return SpelledPitch{note.GetPitch(), note.GetAccidental().accidental}; }
 
+// One run of Execute: what it scales, and the reference tick and pitch that
+// the first note or ornament sets.
+struct CompressPass {
+  double beatFactor;
+  double pitchFactor;
+  bool scaleStart;
+  bool scaleLength;
+  bool scalePitch;
+  INotifier* notifier;
+  int allowDoubleDots;
+  std::optional<Tick> referenceTick;
+  std::optional<int> referencePitch;
+
+  void Notify(const IPersistable* object) const {
+    if (notifier != nullptr) {
+      notifier->Notify(ActionType::Change, object);
+    }
+  }
+};
+
+void CompressNote(const ISong& song, Note& note, CompressPass& pass) {
+  if (!pass.referencePitch) {
+    pass.referencePitch = KeyOf(song, note).GetMidiPitch(WrittenPitch(note));
+  }
+  if (!pass.referenceTick) {
+    pass.referenceTick = note.GetTick();
+  } else {
+    if (pass.scalePitch) {
+      const KeySigDetails key = KeyOf(song, note);
+      const SpelledPitch written = WrittenPitch(note);
+      const int midi = key.GetMidiPitch(written);
+      // Held to the MIDI range: a large percentage must not carry the
+      // written step beyond what a pitch can hold.
+      const int target = RoundHeld(*pass.referencePitch + (midi - *pass.referencePitch) * pass.pitchFactor, 0, 127);
+      const SpelledPitch moved = key.TransposeNotePitch(written, target - midi);
+      note.SetPitchAndAccidental(moved.step, moved.accidental);
+    }
+    if (pass.scaleStart) {
+      note.SetTick(ScaledTick(*pass.referenceTick, note.GetTick(), pass.beatFactor));
+    }
+  }
+  if (pass.scaleLength) {
+    // A note keeps at least one tick, whatever the percentage.
+    const double length = std::abs(static_cast<double>(note.GetDuration())) * pass.beatFactor;
+    note.SetDuration(RoundHeld(length, 1, std::numeric_limits<Tick>::max()), pass.allowDoubleDots);
+  }
+  if (const auto beam = std::dynamic_pointer_cast<Beam>(note.GetBeam())) {
+    beam->BuildUndoObject();
+    beam->AutoBeam();
+    pass.Notify(beam.get());
+  }
+  pass.Notify(&note);
+}
+
+void CompressOrnament(MusicObjectBase& ornament, CompressPass& pass) {
+  if (!pass.referenceTick) {
+    pass.referenceTick = ornament.GetTick();
+  } else if (pass.scaleStart) {
+    ornament.SetTick(ScaledTick(*pass.referenceTick, ornament.GetTick(), pass.beatFactor));
+    pass.Notify(&ornament);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<ICompressor> Compressor::Create(const std::shared_ptr<ISong>& song, IQVContext* context,
@@ -83,70 +146,30 @@ bool Compressor::Execute() {
       (!m_args.adjustStartBeat && !m_args.adjustNoteLength && !m_args.adjustPitch)) {
     return true;
   }
-  const bool scaleStart = beatFactor != 1.0 && m_args.adjustStartBeat;
-  const bool scaleLength = beatFactor != 1.0 && m_args.adjustNoteLength;
-  const bool scalePitch = pitchFactor != 1.0 && m_args.adjustPitch;
-  const auto notify = [this](const IPersistable* object) {
-    if (m_notifier != nullptr) {
-      m_notifier->Notify(ActionType::Change, object);
-    }
-  };
+  CompressPass pass{beatFactor,
+                    pitchFactor,
+                    beatFactor != 1.0 && m_args.adjustStartBeat,
+                    beatFactor != 1.0 && m_args.adjustNoteLength,
+                    pitchFactor != 1.0 && m_args.adjustPitch,
+                    m_notifier,
+                    m_allowDoubleDots,
+                    std::nullopt,
+                    std::nullopt};
 
   const ISelectList::Entries objects = selection->GetObjects();
-  std::optional<Tick> referenceTick;
-  std::optional<int> referencePitch;
   for (const auto& entry : objects) {
     if (entry == nullptr) {
       continue;
     }
     const int classId = entry->GetClassId();
     if (classId == Note::kClassId) {
-      const auto note = std::const_pointer_cast<Note>(std::dynamic_pointer_cast<const Note>(entry));
-      if (!note) {
-        continue;
+      if (const auto note = std::const_pointer_cast<Note>(std::dynamic_pointer_cast<const Note>(entry))) {
+        CompressNote(*song, *note, pass);
       }
-      if (!referencePitch) {
-        referencePitch = KeyOf(*song, *note).GetMidiPitch(WrittenPitch(*note));
-      }
-      if (!referenceTick) {
-        referenceTick = note->GetTick();
-      } else {
-        if (scalePitch) {
-          const KeySigDetails key = KeyOf(*song, *note);
-          const SpelledPitch written = WrittenPitch(*note);
-          const int midi = key.GetMidiPitch(written);
-          // Held to the MIDI range: a large percentage must not carry the
-          // written step beyond what a pitch can hold.
-          const int target = RoundHeld(*referencePitch + (midi - *referencePitch) * pitchFactor, 0, 127);
-          const SpelledPitch moved = key.TransposeNotePitch(written, target - midi);
-          note->SetPitchAndAccidental(moved.step, moved.accidental);
-        }
-        if (scaleStart) {
-          note->SetTick(ScaledTick(*referenceTick, note->GetTick(), beatFactor));
-        }
-      }
-      if (scaleLength) {
-        // A note keeps at least one tick, whatever the percentage.
-        const double length = std::abs(static_cast<double>(note->GetDuration())) * beatFactor;
-        note->SetDuration(RoundHeld(length, 1, std::numeric_limits<Tick>::max()), m_allowDoubleDots);
-      }
-      if (const auto beam = std::dynamic_pointer_cast<Beam>(note->GetBeam())) {
-        beam->BuildUndoObject();
-        beam->AutoBeam();
-        notify(beam.get());
-      }
-      notify(note.get());
     } else if (classId == Ornament::kClassId) {
-      const auto ornament =
-          std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(entry));
-      if (!ornament) {
-        continue;
-      }
-      if (!referenceTick) {
-        referenceTick = ornament->GetTick();
-      } else if (scaleStart) {
-        ornament->SetTick(ScaledTick(*referenceTick, ornament->GetTick(), beatFactor));
-        notify(ornament.get());
+      if (const auto ornament =
+              std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(entry))) {
+        CompressOrnament(*ornament, pass);
       }
     }
   }

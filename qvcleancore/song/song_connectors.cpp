@@ -94,6 +94,60 @@ std::vector<std::shared_ptr<ITieable>> TieableSelection(const ISelectList& selec
   return objects;
 }
 
+// Only objects that take a tuplet bracket count: a connector in the
+// selection has a length of 0, which would leave the notes unscaled.
+std::shared_ptr<ITieable> Bracketable(const ISelectList::Entry& entry) {
+  auto tieable = songedit::Changeable<ITieable>(entry);
+  if (!tieable || !songedit::Changeable<MusicObjectBase>(entry) || !tieable->CanTie()) {
+    return nullptr;
+  }
+  return tieable;
+}
+
+// The earliest and the latest of the selection's objects that take a tuplet
+// bracket, and the shortest length among them; no ends when there are none.
+struct BracketRun {
+  std::shared_ptr<ITieable> first;
+  std::shared_ptr<ITieable> last;
+  Tick shortest = 0;
+};
+
+BracketRun BracketableEnds(const ISelectList& selection) {
+  BracketRun run;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    const std::shared_ptr<ITieable> tieable = Bracketable(entry);
+    if (!tieable) {
+      continue;
+    }
+    if (!run.first || tieable->GetTick() < run.first->GetTick()) {
+      run.first = tieable;
+    }
+    if (!run.last || tieable->GetTick() > run.last->GetTick()) {
+      run.last = tieable;
+    }
+    if (run.shortest == 0 || tieable->GetDuration() < run.shortest) {
+      run.shortest = tieable->GetDuration();
+    }
+  }
+  return run;
+}
+
+// Adds to the selection the notes of the list on the stave and track of
+// `first` that lie strictly between the two ends.
+void SelectNotesBetween(const ObjectList& notes, const ITieable& first, const ITieable& last,
+                        ISelectList& selection) {
+  std::vector<ISelectList::Entry> between;
+  for (const auto& [key, object] : notes) {
+    const auto note = std::dynamic_pointer_cast<Note>(object);
+    if (note && note->GetTrack() == first.GetTrack() && note->GetStave() == first.GetStave() &&
+        note->GetTick() > first.GetTick() && note->GetTick() < last.GetTick()) {
+      between.push_back(note);
+    }
+  }
+  ISelectList::Entries& objects = selection.GetObjects();
+  objects.insert(objects.end(), between.begin(), between.end());
+}
+
 }  // namespace
 
 void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::string& name) {
@@ -189,34 +243,7 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   if (!tuplet || selection.size() < 2) {
     return false;
   }
-  // Only objects that take a tuplet bracket count: a connector in the
-  // selection has a length of 0, which would leave the notes unscaled.
-  const auto bracketable = [](const ISelectList::Entry& entry) -> std::shared_ptr<ITieable> {
-    auto tieable = songedit::Changeable<ITieable>(entry);
-    if (!tieable || !songedit::Changeable<MusicObjectBase>(entry) || !tieable->CanTie()) {
-      return nullptr;
-    }
-    return tieable;
-  };
-  std::shared_ptr<ITieable> first;
-  std::shared_ptr<ITieable> last;
-  // The shortest selected length.
-  Tick shortest = 0;
-  for (const ISelectList::Entry& entry : selection.GetObjects()) {
-    const std::shared_ptr<ITieable> tieable = bracketable(entry);
-    if (!tieable) {
-      continue;
-    }
-    if (!first || tieable->GetTick() < first->GetTick()) {
-      first = tieable;
-    }
-    if (!last || tieable->GetTick() > last->GetTick()) {
-      last = tieable;
-    }
-    if (shortest == 0 || tieable->GetDuration() < shortest) {
-      shortest = tieable->GetDuration();
-    }
-  }
+  const auto [first, last, shortest] = BracketableEnds(selection);
   if (!first || !last) {
     return false;
   }
@@ -228,16 +255,7 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
 
   // Two selected notes stand for the whole run of notes between them.
   if (selection.size() == 2) {
-    std::vector<ISelectList::Entry> between;
-    for (const auto& [key, object] : m_noteList) {
-      const auto note = std::dynamic_pointer_cast<Note>(object);
-      if (note && note->GetTrack() == first->GetTrack() && note->GetStave() == first->GetStave() &&
-          note->GetTick() > first->GetTick() && note->GetTick() < last->GetTick()) {
-        between.push_back(note);
-      }
-    }
-    ISelectList::Entries& objects = selection.GetObjects();
-    objects.insert(objects.end(), between.begin(), between.end());
+    SelectNotesBetween(m_noteList, *first, *last, selection);
   }
 
   const int n = tuplet->GetNumberToShow();
@@ -251,7 +269,7 @@ bool Song::TupletSelected(int /*step*/, const std::shared_ptr<Triplet>& tuplet, 
   const ISelectList::Entries run = selection.GetObjects();
   for (const ISelectList::Entry& entry : run) {
     const auto music = songedit::Changeable<MusicObjectBase>(entry);
-    const std::shared_ptr<ITieable> tieable = bracketable(entry);
+    const std::shared_ptr<ITieable> tieable = Bracketable(entry);
     // Notes already under a tuplet keep their timing.
     if (!music || !tieable || music->GetPlayDurationTickOffset() != 0) {
       continue;

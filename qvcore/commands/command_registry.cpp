@@ -5,17 +5,12 @@
 #include <utility>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/icommand_enabler.h"
 
 namespace qv {
-
-namespace command_registry_detail {
-// String resource 453: the program's title, the caption of its messages.
-constexpr int kProgramTitleStringId = 453;
-constexpr int kButtonsOk = 0;
-constexpr int kIconError = 3;
-}  // namespace command_registry_detail
 
 void CommandRegistry::Register(int commandId, Action action, Enabler enabler) {
   m_entries[commandId] = Entry{std::move(action), std::move(enabler)};
@@ -60,8 +55,8 @@ bool RunCommandReportingFailure(const CommandRegistry& registry, int commandId, 
   QV_LOG_ERROR("command {} failed: {}", commandId, failure);
   // Shown outside the handler, so a message box that runs its own message
   // loop does not do so while an exception is in flight.
-  ResourceInterface().ShowMessage(owner, failure, command_registry_detail::kProgramTitleStringId,
-                                  command_registry_detail::kButtonsOk, command_registry_detail::kIconError);
+  ResourceInterface().ShowMessage(owner, failure, kProgramTitleStringId, message_box::kButtonsOk,
+                                  message_box::kIconError);
   return true;
 }
 

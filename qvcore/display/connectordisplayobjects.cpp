@@ -57,6 +57,86 @@ Rect ConnectorEndRect(DisplayObjectType type, Point p, int g) {
   }
 }
 
+namespace connector_displays_detail {
+
+// The display objects of one connector as they are made: the curve's part
+// and its two end parts, each with its ruler.
+struct ConnectorParts {
+  IQVCoreContext& context;
+  const TieImpl& connector;
+  const std::shared_ptr<IMusicObjectBase>& object;
+  graphics::OutputDeviceType device;
+  int g;
+  std::vector<DisplayablePtr>& out;
+
+  void Make(Point at, const Rect& rect, DisplayObjectType type, const std::shared_ptr<Ruler>& ruler) const {
+    out.push_back(DisplayObjectFactory::CreateDisplayObject(&context, at, rect, object, type, ruler, -1));
+  }
+  void MakeEnd(const ConnectorEnd& end, const std::shared_ptr<Ruler>& ruler) const {
+    Make(*end.point, ConnectorEndRect(end.type, *end.point, g), end.type, ruler);
+  }
+
+  // Both ends on one system: one curve between them; nothing when an end or
+  // the apex cannot be placed.
+  void MakeOnOneSystem(const Layout& layout, const ConnectorEnd& first, const ConnectorEnd& second) const {
+    const Expected<Point> apex = TieGeometry::ApexPos(&context, connector, device);
+    if (!first.point || !second.point || !apex) return;
+    const IPageSize* pageSize = context.GetPageSize();
+    if (pageSize != nullptr && apex->x < pageSize->GetMargins().left) {
+      QV_LOG_ERROR("Attempted to add tie out of bounds");
+    }
+    const Point s = *first.point;
+    const Point e = *second.point;
+    const int top = std::min({s.y, e.y, apex->y});
+    const int bottom = std::max({s.y, e.y, apex->y});
+    const int left = std::min(s.x, e.x);
+    const int right = std::max(s.x, e.x);
+    const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(first.tick);
+    Make(*apex,
+         {SaturateToInt(std::int64_t{left} - g / 2), SaturateToInt(std::int64_t{top} - g / 2),
+          SaturateToInt(std::int64_t{right} + g / 2), SaturateToInt(std::int64_t{bottom} + g / 2)},
+         connector.GetDisplayType(), ruler);
+    // The start end before the end end, whichever comes first on the page.
+    const ConnectorEnd& startEnd = first.type == connector.GetLeftDisplayType() ? first : second;
+    const ConnectorEnd& endEnd = first.type == connector.GetLeftDisplayType() ? second : first;
+    MakeEnd(startEnd, ruler);
+    MakeEnd(endEnd, ruler);
+  }
+
+  // The ends on two systems: a half curve from the first end to the page's
+  // right margin, and one from just left of the second system's start to the
+  // second end. False when that start cannot be found.
+  bool MakeAcrossSystems(const Layout& layout, const ConnectorEnd& first, const ConnectorEnd& second, int h) const {
+    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(first.tick); ruler && first.point) {
+      const IQVContext* own = connector.GetContext();
+      const IPageSize* pageSize = own != nullptr ? own->GetPageSize() : context.GetPageSize();
+      if (pageSize != nullptr) {
+        const int right = SaturateToInt(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
+        const Point s = *first.point;
+        Make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
+             ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
+        MakeEnd(first, ruler);
+      }
+    }
+    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(second.tick); ruler && second.point) {
+      const Expected<int> systemStart =
+          ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context.GetSnap());
+      if (!systemStart) {
+        QV_LOG_ERROR("{}", ErrorText(systemStart.error()));
+        return false;
+      }
+      const int x0 = SaturateToInt(std::int64_t{*systemStart} - 2 * std::int64_t{g});
+      const Point e = *second.point;
+      Make({SaturateToInt(x0 + (std::int64_t{e.x} - x0) / 2), SaturateToInt(std::int64_t{e.y} + h)},
+           ConnectorHalfRect(x0, e.x, e.y, h, g), connector.GetDisplayType(), ruler);
+      MakeEnd(second, ruler);
+    }
+    return true;
+  }
+};
+
+}  // namespace connector_displays_detail
+
 std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, const TieImpl& connector,
                                                     const std::shared_ptr<IMusicObjectBase>& object,
                                                     graphics::OutputDeviceType device) {
@@ -86,62 +166,12 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
     if (!onPage(first.tick) && !onPage(second.tick)) return out;
   }
 
-  auto make = [&](Point at, const Rect& rect, DisplayObjectType type, const std::shared_ptr<Ruler>& ruler) {
-    out.push_back(DisplayObjectFactory::CreateDisplayObject(&context, at, rect, object, type, ruler, -1));
-  };
-  auto makeEnd = [&](const ConnectorEnd& end, const std::shared_ptr<Ruler>& ruler) {
-    make(*end.point, ConnectorEndRect(end.type, *end.point, g), end.type, ruler);
-  };
-
+  const ConnectorParts parts{context, connector, object, device, g, out};
   if (layout->GetRulerTopOfTick(first.tick) == layout->GetRulerTopOfTick(second.tick)) {
-    const Expected<Point> apex = TieGeometry::ApexPos(&context, connector, device);
-    if (!first.point || !second.point || !apex) return out;
-    const IPageSize* pageSize = context.GetPageSize();
-    if (pageSize != nullptr && apex->x < pageSize->GetMargins().left) {
-      QV_LOG_ERROR("Attempted to add tie out of bounds");
-    }
-    const Point s = *first.point;
-    const Point e = *second.point;
-    const int top = std::min({s.y, e.y, apex->y});
-    const int bottom = std::max({s.y, e.y, apex->y});
-    const int left = std::min(s.x, e.x);
-    const int right = std::max(s.x, e.x);
-    const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(first.tick);
-    make(*apex,
-         {SaturateToInt(std::int64_t{left} - g / 2), SaturateToInt(std::int64_t{top} - g / 2),
-          SaturateToInt(std::int64_t{right} + g / 2), SaturateToInt(std::int64_t{bottom} + g / 2)},
-         connector.GetDisplayType(), ruler);
-    // The start end before the end end, whichever comes first on the page.
-    const ConnectorEnd& startEnd = first.type == connector.GetLeftDisplayType() ? first : second;
-    const ConnectorEnd& endEnd = first.type == connector.GetLeftDisplayType() ? second : first;
-    makeEnd(startEnd, ruler);
-    makeEnd(endEnd, ruler);
+    parts.MakeOnOneSystem(*layout, first, second);
     return out;
   }
-
-  if (const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(first.tick); ruler && first.point) {
-    const IPageSize* pageSize = own != nullptr ? own->GetPageSize() : context.GetPageSize();
-    if (pageSize != nullptr) {
-      const int right = SaturateToInt(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
-      const Point s = *first.point;
-      make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
-           ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
-      makeEnd(first, ruler);
-    }
-  }
-  if (const std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(second.tick); ruler && second.point) {
-    const Expected<int> systemStart =
-        ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context.GetSnap());
-    if (!systemStart) {
-      QV_LOG_ERROR("{}", ErrorText(systemStart.error()));
-      return {};
-    }
-    const int x0 = SaturateToInt(std::int64_t{*systemStart} - 2 * std::int64_t{g});
-    const Point e = *second.point;
-    make({SaturateToInt(x0 + (std::int64_t{e.x} - x0) / 2), SaturateToInt(std::int64_t{e.y} + h)},
-         ConnectorHalfRect(x0, e.x, e.y, h, g), connector.GetDisplayType(), ruler);
-    makeEnd(second, ruler);
-  }
+  if (!parts.MakeAcrossSystems(*layout, first, second, h)) return {};
   return out;
 }
 

@@ -18,6 +18,7 @@
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
@@ -41,9 +42,6 @@ constexpr int kNoteClassId = 299;
 constexpr int kTextDisplayType = 51;
 constexpr int kMoveSelectedObjectsText = 325;
 constexpr int kEditNoteText = 324;
-constexpr int kYesNoButtons = 2;
-constexpr int kWarningIcon = 2;
-constexpr int kAnswerYes = 1;
 constexpr const char* kDetachQuestion =
     "Some notes have attachments. Do you wish to remove the notes from the attachments so that they can be moved "
     "to different beats?";
@@ -278,8 +276,9 @@ std::optional<bool> AskToDetach(const IQVCoreContext& context, const ISong& song
   ResourceInterface fallback;
   const int answer =
       (resources != nullptr ? resources : &fallback)
-          ->ShowMessage(context.GetFrameWindow(), kDetachQuestion, kProgramTitle, kYesNoButtons, kWarningIcon);
-  if (answer != kAnswerYes) return std::nullopt;
+          ->ShowMessage(context.GetFrameWindow(), kDetachQuestion, kProgramTitle, message_box::kButtonsYesNo,
+                        message_box::kIconWarning);
+  if (answer != message_box::kAnswerYes) return std::nullopt;
   return true;
 }
 

@@ -19,6 +19,43 @@ bool NeedsHyphen(const LyricImpl& syllable) {
          (syllable.GetSyllabic() == Syllabic::Begin || syllable.GetSyllabic() == Syllabic::Middle);
 }
 
+// Where the syllable's extender line ends, half a line gap before: the
+// next syllable's text when it is on this system (`nextHere`), or the
+// extender's own end tick on this system when that comes sooner, else the
+// system's right edge; none when the next syllable cannot be placed and no
+// end tick on this system stands in for it.
+std::optional<int> ExtenderEnd(const Placing& p, const LyricImpl& lyric, const Lyric* nextHere,
+                               const std::shared_ptr<Ruler>& ruler) {
+  const Layout& layout = p.GetLayout();
+  std::optional<int> endX;
+  bool noEnd = false;
+  if (nextHere != nullptr) {
+    const auto* nextBase = static_cast<const MusicObjectBase*>(nextHere);
+    const Expected<int> nx =
+        layout.GetXOfTick(nextHere->GetTick(), static_cast<RuleMarkType>(nextBase->GetSpace()), Snap::On);
+    if (nx) {
+      endX = *nx + nextHere->GetTextLeft();
+    } else {
+      noEnd = true;
+    }
+  }
+  if (const std::optional<Tick> e = lyric.GetExtenderEnd(); e && layout.GetRulerOfTick(*e) == ruler) {
+    const Expected<int> ex = layout.GetXOfTick(*e, p.MarkType(), Snap::On);
+    if (ex) {
+      endX = endX ? std::min(*endX, *ex) : *ex;
+      noEnd = false;
+    }
+  }
+  const int halfGap = p.Gap() / 2;
+  if (endX) {
+    return *endX - halfGap;
+  }
+  if (!noEnd && ruler) {
+    return ruler->GetRightXPos() - halfGap;
+  }
+  return std::nullopt;
+}
+
 }  // namespace lyricdisplays_detail
 
 using namespace lyricdisplays_detail;
@@ -61,31 +98,7 @@ Displays LyricDisplays(const Placing& p) {
   int extenderEnd = 0;
   bool noTrailingHyphen = false;
   if (lyric->GetExtend()) {
-    std::optional<int> endX;
-    bool noEnd = false;
-    if (nextHere) {
-      const auto* nextBase = static_cast<const MusicObjectBase*>(next.get());
-      const Expected<int> nx =
-          layout.GetXOfTick(next->GetTick(), static_cast<RuleMarkType>(nextBase->GetSpace()), Snap::On);
-      if (nx) {
-        endX = *nx + next->GetTextLeft();
-      } else {
-        noEnd = true;
-      }
-    }
-    if (const std::optional<Tick> e = lyric->GetExtenderEnd(); e && layout.GetRulerOfTick(*e) == ruler) {
-      const Expected<int> ex = layout.GetXOfTick(*e, p.MarkType(), Snap::On);
-      if (ex) {
-        endX = endX ? std::min(*endX, *ex) : *ex;
-        noEnd = false;
-      }
-    }
-    std::optional<int> end;
-    if (endX) {
-      end = *endX - halfGap;
-    } else if (!noEnd && ruler) {
-      end = ruler->GetRightXPos() - halfGap;
-    }
+    const std::optional<int> end = ExtenderEnd(p, *lyric, nextHere ? next.get() : nullptr, ruler);
     if (end && *end > *x) {
       extenderEnd = *end;
       ext.right = *end - *x;

@@ -96,6 +96,111 @@ int MaxEndGap(IQVCoreContext* context, const TieImpl& tie, const ITieable& endOb
   return TieGeometry::GapToBand(base, band, tie.GetOrientation(), lineGap);
 }
 
+}  // namespace TieDragOperations
+
+namespace tiedrag_detail {
+
+// One drag of a tie's part: the pointer, the tie's points as the drag moves
+// them, and what bounds them. Every distance is counted in tenths of the
+// line gap.
+struct TieDrag {
+  using Setter = void (TieImpl::*)(int);
+
+  IQVCoreContext* context;
+  TieImpl& tie;
+  graphics::OutputDeviceType device;
+  Point point;
+  bool preview;
+  // The line gap, a tenth of it, and the tie's orientation.
+  int L;
+  double I;
+  int O;
+  TieDragSettings settings;
+  bool sameRuler;
+  // Where the ends sit without their offsets and gaps.
+  Point bs;
+  Point be;
+  // The start, the end, the apex and the middle between the ends.
+  Point s;
+  Point e;
+  Point a;
+  Point m;
+
+  // The apex over the middle of the ends at the connector's stored height.
+  void ApexAtStoredHeight() {
+    m.y = DragHalfway(s.y, e.y);
+    a.y = DragAway(m.y, O, RoundToInt(tie.GetMidOffset() * I));
+  }
+
+  // The dragged end's new point: sideways by the pointer within the offset
+  // limit, away from its note by the pointer within its stave's band. The
+  // offset and then the gap are written when committing.
+  Point MoveEnd(Point base, const ITieable& object, Setter setOffset, Setter setGap) {
+    const double u =
+        DragBound((point.x - static_cast<double>(base.x)) / I, -settings.maxCurveOffset, settings.maxCurveOffset);
+    const double dist = O != 0 ? static_cast<double>(base.y) - point.y : static_cast<double>(point.y) - base.y;
+    const double g = DragBound(dist / I, 0, TieDragOperations::MaxEndGap(context, tie, object, base, device, L));
+    if (!preview) {
+      (tie.*setOffset)(RoundToInt(u));
+      (tie.*setGap)(RoundToInt(g));
+    }
+    return Point{SaturateToInt(std::int64_t{base.x} + RoundToInt(u * I)), DragAway(base.y, O, RoundToInt(g * I))};
+  }
+
+  void DragStart(const ITieable& from) {
+    s = MoveEnd(bs, from, &TieImpl::SetStartHorizOffset, &TieImpl::SetStartGap);
+    a.x = DragHalfway(s.x, e.x);
+    if (!sameRuler) e.y = s.y;
+    ApexAtStoredHeight();
+    if (!sameRuler) {
+      if (const std::optional<int> right = DragPrintableRight(*context)) e.x = *right;
+      a.x = DragHalfway(s.x, e.x);
+    }
+  }
+
+  // False when the start of the end's system cannot be found.
+  bool DragEnd(const Layout& layout, const ITieable& to) {
+    e = MoveEnd(be, to, &TieImpl::SetEndHorizOffset, &TieImpl::SetEndGap);
+    a.x = DragHalfway(s.x, e.x);
+    if (!sameRuler) s.y = e.y;
+    ApexAtStoredHeight();
+    if (!sameRuler) {
+      // The second half comes in from just left of its system's start.
+      if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(to.GetTick())) {
+        const Expected<int> x0 = ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context->GetSnap());
+        if (!x0) {
+          QV_LOG_ERROR("{}", ErrorText(x0.error()));
+          return false;
+        }
+        s.x = SaturateToInt(std::int64_t{*x0} - 2 * std::int64_t{L});
+      }
+      a.x = DragHalfway(s.x, e.x);
+    }
+    return true;
+  }
+
+  // The middle: the curve's height follows the pointer within the bounds.
+  void DragCurve() {
+    if (!sameRuler) {
+      m.y = s.y;
+      if (const std::optional<int> right = DragPrintableRight(*context)) e.x = *right;
+      e.y = s.y;
+      a.x = DragHalfway(s.x, e.x);
+    }
+    const double P = O == 0 ? static_cast<double>(point.y) - m.y : static_cast<double>(m.y) - point.y;
+    const double N = TieGeometry::NaturalCurvature(bs, be, L);
+    double limit = N < settings.maxCurvature ? N : settings.maxCurvature;
+    if (limit < settings.minCurvature) limit = settings.minCurvature;
+    const double c = DragBound(P / I, settings.minCurvature, limit);
+    if (!preview) tie.SetMidOffset(RoundToInt(c));
+    a.y = DragAway(m.y, O, RoundToInt(c * I));
+  }
+};
+
+}  // namespace tiedrag_detail
+
+namespace TieDragOperations {
+
 TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDeviceType device, Point point, int partType,
                     bool preview) {
   const TieDragPoints nowhere{};
@@ -121,78 +226,18 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
   const auto apex = TieGeometry::ApexPos(context, tie, device);
   if (!bs || !be || !mid || !start || !end || !apex) return nowhere;
   const std::array<int, 5> before = TieShape(tie);
-  Point s = *start;
-  Point e = *end;
-  Point a = *apex;
-  Point m = *mid;
-
-  // The apex over the middle of the ends at the connector's stored height.
-  auto apexAtStoredHeight = [&] {
-    m.y = DragHalfway(s.y, e.y);
-    a.y = DragAway(m.y, O, RoundToInt(tie.GetMidOffset() * I));
-  };
-
-  // The dragged end's new point: sideways by the pointer within the offset
-  // limit, away from its note by the pointer within its stave's band. The
-  // offset and then the gap are written when committing.
-  using Setter = void (TieImpl::*)(int);
-  auto moveEnd = [&](Point base, const ITieable& object, Setter setOffset, Setter setGap) {
-    const double u =
-        DragBound((point.x - static_cast<double>(base.x)) / I, -settings.maxCurveOffset, settings.maxCurveOffset);
-    const double dist = O != 0 ? static_cast<double>(base.y) - point.y : static_cast<double>(point.y) - base.y;
-    const double g = DragBound(dist / I, 0, MaxEndGap(context, tie, object, base, device, L));
-    if (!preview) {
-      (tie.*setOffset)(RoundToInt(u));
-      (tie.*setGap)(RoundToInt(g));
-    }
-    return Point{SaturateToInt(std::int64_t{base.x} + RoundToInt(u * I)), DragAway(base.y, O, RoundToInt(g * I))};
-  };
-
+  TieDrag drag{context, tie, device, point, preview, L, I, O, settings, sameRuler, *bs, *be, *start, *end, *apex, *mid};
   if (IsTieStartPart(partType)) {
-    s = moveEnd(*bs, *from, &TieImpl::SetStartHorizOffset, &TieImpl::SetStartGap);
-    a.x = DragHalfway(s.x, e.x);
-    if (!sameRuler) e.y = s.y;
-    apexAtStoredHeight();
-    if (!sameRuler) {
-      if (const std::optional<int> right = DragPrintableRight(*context)) e.x = *right;
-      a.x = DragHalfway(s.x, e.x);
-    }
+    drag.DragStart(*from);
   } else if (IsTieEndPart(partType)) {
-    e = moveEnd(*be, *to, &TieImpl::SetEndHorizOffset, &TieImpl::SetEndGap);
-    a.x = DragHalfway(s.x, e.x);
-    if (!sameRuler) s.y = e.y;
-    apexAtStoredHeight();
-    if (!sameRuler) {
-      // The second half comes in from just left of its system's start.
-      if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(to->GetTick())) {
-        const Expected<int> x0 = ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context->GetSnap());
-        if (!x0) {
-          QV_LOG_ERROR("{}", ErrorText(x0.error()));
-          return nowhere;
-        }
-        s.x = SaturateToInt(std::int64_t{*x0} - 2 * std::int64_t{L});
-      }
-      a.x = DragHalfway(s.x, e.x);
-    }
+    if (!drag.DragEnd(layout, *to)) return nowhere;
   } else {
-    if (!sameRuler) {
-      m.y = s.y;
-      if (const std::optional<int> right = DragPrintableRight(*context)) e.x = *right;
-      e.y = s.y;
-      a.x = DragHalfway(s.x, e.x);
-    }
-    const double P = O == 0 ? static_cast<double>(point.y) - m.y : static_cast<double>(m.y) - point.y;
-    const double N = TieGeometry::NaturalCurvature(*bs, *be, L);
-    double limit = N < settings.maxCurvature ? N : settings.maxCurvature;
-    if (limit < settings.minCurvature) limit = settings.minCurvature;
-    const double c = DragBound(P / I, settings.minCurvature, limit);
-    if (!preview) tie.SetMidOffset(RoundToInt(c));
-    a.y = DragAway(m.y, O, RoundToInt(c * I));
+    drag.DragCurve();
   }
   // One notice for the whole drop, and none for a drop that changed nothing
   // (a track that refuses changes, or the values already stored).
   if (!preview && TieShape(tie) != before) tie.NotifyChanged();
-  return TieDragPoints{e, a, s};
+  return TieDragPoints{drag.e, drag.a, drag.s};
 }
 
 }  // namespace TieDragOperations

@@ -274,7 +274,7 @@ void EditSelectedDlg::ExchangeArgs(bool save, EditSelectedArgs& args) {
     return composite;
   };
   const int crotchet = m_context != nullptr ? static_cast<int>(m_context->GetNoteNames().GetCrotchetDuration()) : 0;
-  m_velocityValidator = anyOf(kVelocity, kLargestVelocity, args.velocities.items);
+  anyOf(kVelocity, kLargestVelocity, args.velocities.items);
   anyOf(kDuration, crotchet * kLongestInCrotchets, args.durations.items);
   m_octaveValidator = anyOf(kOctave, kLargestOctaveChange, args.octaves.items);
   m_noteValidator = anyOf(kNote, kLargestPitchChange, args.notes.items);

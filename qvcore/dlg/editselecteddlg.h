@@ -91,7 +91,6 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
 
   IQVCoreContext* m_context;
   KeySigType m_key;
-  CompositeValidator* m_velocityValidator = nullptr;
   CompositeValidator* m_octaveValidator = nullptr;
   CompositeValidator* m_noteValidator = nullptr;
   CompositeValidator* m_midiValidator = nullptr;

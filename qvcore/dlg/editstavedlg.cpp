@@ -118,7 +118,7 @@ bool AddStaveDlg::Validate() {
     return true;
   }
   const std::string title = m_title.GetText();
-  const std::string caption = ResourceInterface().GetString(453);
+  const std::string caption = ResourceInterface().GetString(kProgramTitleStringId);
   std::string refusal;
   if (title.empty()) {
     refusal = edit_stave_dlg::kNoTitle;

@@ -15,7 +15,6 @@ namespace edit_track_dlg {
 
 constexpr const char* kNoTitle = "You must enter a title for this track. Tracks cannot be unnamed.";
 constexpr int kTitleTakenString = 343;
-constexpr int kProgramTitleString = 453;
 constexpr int kPatchCount = 128;
 constexpr int kChannelCount = 16;
 
@@ -140,7 +139,7 @@ bool EditTrackDlg::Validate() {
   if (refusal.empty()) {
     return true;
   }
-  const std::string caption = ResourceInterface().GetString(edit_track_dlg::kProgramTitleString);
+  const std::string caption = ResourceInterface().GetString(kProgramTitleStringId);
   peer->ShowMessage(refusal, caption.empty() ? std::string(kProgramTitle) : caption);
   peer->FocusItem(kTitle);
   return false;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/timebeatconverter.h"
@@ -19,9 +21,6 @@ namespace qv::dlg {
 
 namespace metronome_dlg {
 
-constexpr int kProgramTitleString = 453;
-constexpr int kButtonsOk = 0;
-constexpr int kInformationIcon = 1;
 constexpr const char* kNotNumbers =
     "Enter a number in every field before playing.\n\nThe note previews and the click track take their values "
     "from the fields above them.";
@@ -235,8 +234,8 @@ void MetronomeDlg::TellNotNumbers() const {
   ResourceInterface fallback;
   ResourceInterface* resources = m_context->GetResourceInterface();
   (resources != nullptr ? resources : &fallback)
-      ->ShowMessage(nullptr, metronome_dlg::kNotNumbers, metronome_dlg::kProgramTitleString,
-                    metronome_dlg::kButtonsOk, metronome_dlg::kInformationIcon);
+      ->ShowMessage(nullptr, metronome_dlg::kNotNumbers, kProgramTitleStringId, message_box::kButtonsOk,
+                    message_box::kIconInformation);
 }
 
 std::int32_t MetronomeDlg::PreviewDevice() const {

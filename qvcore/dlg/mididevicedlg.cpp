@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/icommand_enabler.h"
@@ -13,7 +14,6 @@ namespace qv::dlg {
 
 namespace midi_device_dlg {
 
-constexpr int kProgramTitleString = 453;
 constexpr std::int32_t kMidiMapperId = -1;
 constexpr const char* kNoDevices = "No MIDI devices were found. You may need to reconfigure your system";
 constexpr const char* kNoInputDevices = "No MIDI input devices were found. You may need to reconfigure your system";
@@ -82,7 +82,7 @@ void MidiDeviceDlg::Tell(const char* text) {
   }
   ResourceInterface fallback;
   const ResourceInterface* resources = m_context->GetResourceInterface();
-  peer->ShowMessage(text, (resources != nullptr ? resources : &fallback)->GetString(midi_device_dlg::kProgramTitleString));
+  peer->ShowMessage(text, (resources != nullptr ? resources : &fallback)->GetString(kProgramTitleStringId));
 }
 
 void MidiDeviceDlg::SelectDefaultDevices() {

@@ -47,7 +47,7 @@ bool StaveTitleDlg::Validate() {
   if (other == nullptr || other == m_stave) {
     return true;
   }
-  const std::string caption = ResourceInterface().GetString(453);
+  const std::string caption = ResourceInterface().GetString(kProgramTitleStringId);
   peer->ShowMessage(ResourceTextWith(334, title), caption.empty() ? std::string(kProgramTitle) : caption);
   peer->FocusItem(kTitle);
   return false;

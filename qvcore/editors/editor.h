@@ -11,6 +11,7 @@
 // of that object's display objects). User-interface thread only; an editor
 // keeps no state between the steps of an edit.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ class IEditor {
 // Shows a refusal of an editor to the user: the program's message box with
 // the program's title, OK and the warning icon, owned by the frame window.
 void ReportEditRefusal(IQVCoreContext* context, const std::string& text);
+
+// Runs an object's own edit with the context's edit mode Current, and Null
+// again after it, also when the edit throws; without a context the edit
+// alone.
+void RunInCurrentEditMode(IQVCoreContext* context, const std::function<void()>& edit);
 
 // The refusal for an object on a locked track; empty when its track may be
 // edited (an object whose track has gone may).

@@ -178,6 +178,22 @@ std::string NoteEditor::CheckArgs(const EditNoteArgs& args, Note& note) const {
   return {};
 }
 
+std::int32_t NoteEditor::ChosenPatch(const std::string& chosen, const std::string& shown, const Note& note) const {
+  using namespace note_editor;
+  if (chosen == shown) {
+    return note.GetPatch();
+  }
+  if (chosen == kUsePatchFromLayer) {
+    return kTrackPatch;
+  }
+  const std::vector<std::string> patches = m_context != nullptr ? m_context->GetPatchList() : std::vector<std::string>{};
+  if (const auto found = std::find(patches.begin(), patches.end(), chosen); found != patches.end()) {
+    return static_cast<std::int32_t>(found - patches.begin());
+  }
+  QV_LOG_ERROR("unable to find patch {} in patch list", chosen);
+  return static_cast<std::int32_t>(patches.size());
+}
+
 void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
   using namespace note_editor;
   // What the dialog showed for the note: a field the user left as it was
@@ -192,18 +208,7 @@ void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
     values.channel = ChannelText(note.GetChannel());
   }
 
-  const std::string patch = SelectedItemText(args.patches);
-  const std::vector<std::string> patches = m_context != nullptr ? m_context->GetPatchList() : std::vector<std::string>{};
-  if (patch == SelectedItemText(shown.patches)) {
-    values.patch = note.GetPatch();
-  } else if (patch == kUsePatchFromLayer) {
-    values.patch = kTrackPatch;
-  } else if (const auto found = std::find(patches.begin(), patches.end(), patch); found != patches.end()) {
-    values.patch = static_cast<std::int32_t>(found - patches.begin());
-  } else {
-    QV_LOG_ERROR("unable to find patch {} in patch list", patch);
-    values.patch = static_cast<std::int32_t>(patches.size());
-  }
+  values.patch = ChosenPatch(SelectedItemText(args.patches), SelectedItemText(shown.patches), note);
 
   const std::string octave = SelectedItemText(args.octaves);
   values.octave = octave.empty() ? 0 : ParseSignedInt(octave);
@@ -224,21 +229,10 @@ void NoteEditor::Apply(const EditNoteArgs& args, Note& note) const {
     note.SelectAttachedNotes();
   }
   const std::shared_ptr<ISong> song = note.GetSong().lock();
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Current);
-  }
-  try {
+  RunInCurrentEditMode(m_context, [&] {
     const bool doubleDots = m_context != nullptr && m_context->GetDisplayIni().allowDoubleDottedNotes == 1;
     note.EditNote(values, doubleDots ? 1 : 0);
-  } catch (...) {
-    if (m_context != nullptr) {
-      m_context->SetEditMode(EditMode::Null);
-    }
-    throw;
-  }
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Null);
-  }
+  });
   // The note's own values that the dialog's yes-or-no fields cannot show
   // (an orientation other than up and down, another grace type, another
   // triplet count) come back when the user left those fields alone.

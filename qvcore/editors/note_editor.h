@@ -24,6 +24,12 @@ class NoteEditor final : public EditorBase<Note, EditNoteArgs> {
   // cannot be read, and a missing length are refused.
   std::string CheckArgs(const EditNoteArgs& args, Note& note) const override;
   void Apply(const EditNoteArgs& args, Note& note) const override;
+
+ private:
+  // The patch chosen in the list: the note's own when the choice is the one
+  // shown, the layer's, or the chosen entry's index (the list's length, with
+  // an error logged, for a name the list does not hold).
+  std::int32_t ChosenPatch(const std::string& chosen, const std::string& shown, const Note& note) const;
 };
 
 }  // namespace qv::dlg

@@ -99,21 +99,10 @@ std::string TimeSigEditor::GetActionName(TimeSig& /*timeSig*/) const {
 void TimeSigEditor::Apply(const TimeSigArgs& args, TimeSig& timeSig) const {
   using signature_editors::kLeastBeats;
   using signature_editors::kMostBeats;
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Current);
-  }
-  try {
+  RunInCurrentEditMode(m_context, [&] {
     timeSig.SetNumerator(std::clamp(args.numerator, kLeastBeats, kMostBeats));
     timeSig.SetDenominator(std::clamp(args.denominator, kLeastBeats, kMostBeats));
-  } catch (...) {
-    if (m_context != nullptr) {
-      m_context->SetEditMode(EditMode::Null);
-    }
-    throw;
-  }
-  if (m_context != nullptr) {
-    m_context->SetEditMode(EditMode::Null);
-  }
+  });
 }
 
 void TimeSigEditor::AfterApply(TimeSig& /*timeSig*/) const { RefreshWholePage(m_context); }

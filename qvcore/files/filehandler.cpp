@@ -9,6 +9,7 @@
 #include "common/os.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -34,7 +35,7 @@ namespace qv {
 
 namespace file_handler {
 
-using namespace file_messages;
+using namespace message_box;
 
 constexpr int kSongNameString = 298;
 constexpr int kSaveQuestionString = 310;
@@ -164,9 +165,9 @@ void FileHandler::RegisterCommands(CommandRegistry& registry, std::function<bool
 int FileHandler::Message(IWindow* owner, const std::string& text, int buttons, int icon) {
   ResourceInterface* resources = m_context->GetResourceInterface();
   if (resources != nullptr) {
-    return resources->ShowMessage(owner, text, file_handler::kCaptionString, buttons, icon);
+    return resources->ShowMessage(owner, text, kProgramTitleStringId, buttons, icon);
   }
-  return ResourceInterface().ShowMessage(owner, text, file_handler::kCaptionString, buttons, icon);
+  return ResourceInterface().ShowMessage(owner, text, kProgramTitleStringId, buttons, icon);
 }
 
 std::string FileHandler::Text(int id) const {

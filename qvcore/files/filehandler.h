@@ -48,19 +48,10 @@ inline constexpr SaveQuestionResult kQuestionSaved = 0;
 inline constexpr SaveQuestionResult kQuestionNotSaved = 1;
 inline constexpr SaveQuestionResult kQuestionCancel = 2;
 
-// The message convention of the file commands: string 453 as caption; the
-// button sets, icons and answers of ResourceInterface::ShowMessage.
+// The file commands' messages take the program title's string as caption
+// and message_box's button sets, icons and answers.
 namespace file_messages {
-inline constexpr int kCaptionString = 453;
 inline constexpr int kCantUndoString = 300;
-inline constexpr int kButtonsOk = 0;
-inline constexpr int kButtonsYesNo = 2;
-inline constexpr int kButtonsYesNoCancel = 3;
-inline constexpr int kIconNone = 0;
-inline constexpr int kIconWarning = 2;
-inline constexpr int kIconError = 3;
-inline constexpr int kAnswerYes = 1;
-inline constexpr int kAnswerNo = 2;
 }  // namespace file_messages
 
 // The panes that show the document, as the file handler needs them: the
@@ -181,6 +172,11 @@ class FileHandler {
   void RefreshPlayer();
   void ShowLoadReport(const LoadCounts& counts);
   void OpenTail(bool read);
+  // The steps of Open once a song was read: the open song's undo history
+  // ends (its changes can no longer be undone); the new song becomes the
+  // context's, with its file name, folder and disk state, and is announced.
+  void ForgetOpenSongHistory();
+  void InstallOpenedSong(const std::shared_ptr<ISong>& song, const std::filesystem::path& path);
   // Before a new song is installed: the display forgets the old song's
   // layout (with Debug.FileNewTest bit 0x10 its display list and rulers
   // too) and every page after the first is laid out afresh.

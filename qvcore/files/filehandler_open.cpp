@@ -6,6 +6,7 @@
 #include "common/os.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
@@ -23,7 +24,7 @@ namespace qv {
 
 namespace file_open {
 
-using namespace file_messages;
+using namespace message_box;
 
 
 // The reader of a document to open (merge: to add to the open song); none
@@ -164,28 +165,9 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
         QV_LOG_WARN("{} was read only in part", PathToSettingText(path));
       }
       if (resetHistory) {
-        if (auto old = m_context->GetSong()) {
-          old->StartNewOperation(Text(file_messages::kCantUndoString), 2);
-        } else if (IUndoManager* manager = m_context->GetUndoManager()) {
-          if (IUndo* undo = manager->GetUndo()) {
-            undo->ClearUndoList(true);
-          }
-          manager->MarkSaved();
-        }
+        ForgetOpenSongHistory();
       }
-      if (auto first = bl::TrackListUtils::GetFirstTrack(song->GetTracks())) {
-        song->SetCurrentTrack(first);
-      }
-      ResetDisplayForNewSong();
-      m_context->SetSong(song);
-      m_context->SetSongFileName(path);
-      if (m_folders != nullptr) {
-        m_folders->SetSongFolder(path.parent_path());
-      }
-      RememberDiskState(path);
-      QV_LOG_INFO("opened {}", PathToSettingText(path));
-      Publish(PropertyId::FileLoad, PathToSettingText(path));
-      RefreshNotifier(song.get(), m_notifier);
+      InstallOpenedSong(song, path);
       if (addToRecent) {
         UpdateFileListAndAddToMenu(PathToSettingText(path));
       }
@@ -201,6 +183,33 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
   }
   OpenTail(read);
   return read;
+}
+
+void FileHandler::ForgetOpenSongHistory() {
+  if (auto old = m_context->GetSong()) {
+    old->StartNewOperation(Text(file_messages::kCantUndoString), 2);
+  } else if (IUndoManager* manager = m_context->GetUndoManager()) {
+    if (IUndo* undo = manager->GetUndo()) {
+      undo->ClearUndoList(true);
+    }
+    manager->MarkSaved();
+  }
+}
+
+void FileHandler::InstallOpenedSong(const std::shared_ptr<ISong>& song, const std::filesystem::path& path) {
+  if (auto first = bl::TrackListUtils::GetFirstTrack(song->GetTracks())) {
+    song->SetCurrentTrack(first);
+  }
+  ResetDisplayForNewSong();
+  m_context->SetSong(song);
+  m_context->SetSongFileName(path);
+  if (m_folders != nullptr) {
+    m_folders->SetSongFolder(path.parent_path());
+  }
+  RememberDiskState(path);
+  QV_LOG_INFO("opened {}", PathToSettingText(path));
+  Publish(PropertyId::FileLoad, PathToSettingText(path));
+  RefreshNotifier(song.get(), m_notifier);
 }
 
 void FileHandler::OpenTail(bool read) {

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/constants.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
@@ -19,7 +20,7 @@ namespace qv {
 
 namespace file_save {
 
-using namespace file_messages;
+using namespace message_box;
 
 // The writer for Save as and Export: MIDI, the JSON export, else native.
 std::shared_ptr<io::IFileWriter> SaveAsWriter(FileType type, IQVContext* context) {

@@ -16,6 +16,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/context/iclipboard.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
@@ -47,7 +48,6 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
-#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 
 namespace qv {

@@ -10,6 +10,7 @@
 #include "qvcleancore/connectors/large_clear.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -34,7 +35,6 @@
 #include "qvcore/editors/object_editor_support.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
-#include "qvcore/message_box_flags.h"
 
 namespace qv {
 

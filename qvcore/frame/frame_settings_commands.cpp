@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/timesig.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -20,7 +22,6 @@
 #include "qvcore/dlg/mididevicedlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
-#include "qvcore/message_box_flags.h"
 #include "qvcore/panes/mididevicehelpers.h"
 
 namespace qv {
@@ -29,7 +30,6 @@ namespace frame_settings {
 
 constexpr int kNoMidiDevicesString = 24;
 constexpr int kNoMidiOutputDevicesString = 432;
-constexpr int kProgramTitleString = 453;
 constexpr std::int32_t kMidiMapperId = -1;
 constexpr std::int32_t kRecordBit = 1;
 constexpr std::int32_t kPlayBit = 2;
@@ -117,7 +117,7 @@ void QVFrameWindow::CMMidiDevices() {
   ResourceInterface fallback;
   ResourceInterface& resources = m_resources != nullptr ? *m_resources : fallback;
   if (!hasOutput && inputs.empty()) {
-    resources.ShowMessage(this, frame_settings::kNoMidiDevicesString, frame_settings::kProgramTitleString,
+    resources.ShowMessage(this, frame_settings::kNoMidiDevicesString, kProgramTitleStringId,
                           message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
@@ -155,7 +155,7 @@ void QVFrameWindow::CMMetronome() {
   if (outputs.empty()) {
     ResourceInterface fallback;
     (m_resources != nullptr ? m_resources : &fallback)
-        ->ShowMessage(this, frame_settings::kNoMidiOutputDevicesString, frame_settings::kProgramTitleString,
+        ->ShowMessage(this, frame_settings::kNoMidiOutputDevicesString, kProgramTitleStringId,
                       message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }

@@ -9,6 +9,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -20,7 +21,6 @@
 #include "qvcore/dlg/edittrackdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
-#include "qvcore/message_box_flags.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/palettes/staveoperations.h"
 

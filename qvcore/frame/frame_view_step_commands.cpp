@@ -9,6 +9,7 @@
 
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
@@ -17,7 +18,6 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
-#include "qvcore/message_box_flags.h"
 
 namespace qv {
 

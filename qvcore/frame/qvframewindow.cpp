@@ -11,6 +11,7 @@
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/platform/os_service.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -26,7 +27,6 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/frame_palette_commands.h"
 #include "qvcore/layout/pagedetails.h"
-#include "qvcore/message_box_flags.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/panes/iconwindow.h"
 #include "qvcore/panes/ipalette.h"
@@ -134,7 +134,7 @@ WindowParams QVFrameWindow::GetWindowParams() const {
   WindowParams params;
   params.name = m_title;
   params.frameKind = 1;
-  params.iconId = kFrameIconId;
+  params.iconId = kProgramIconId;
   params.menuName = kFrameMenuName;
   params.acceleratorId = kNormalAccelerators;
   params.hasBackground = true;
@@ -184,8 +184,6 @@ void QVFrameWindow::Setup() {
   RegisterViewStepCommands();
   RegisterDisplayPrefsCommands();
   RegisterGlyphCommands();
-  // Commands of the panes, the player, the tools and the settings dialogs are
-  // registered here by their subsystems as they come.
   m_fileHandler->AddFilesToMenu();
   if (INotifier* notifier = m_context->GetNotifier()) {
     for (const PropertyId id :
@@ -533,6 +531,11 @@ void QVFrameWindow::GotoPageOrBar(const GotoTarget& target) {
   ShowPage(*pages, page);
 }
 
+bool QVFrameWindow::PlaybackHoldsMidiDevice() const {
+  const IPlayWindowModel* model = m_playWindow != nullptr ? m_playWindow->GetModel() : nullptr;
+  return model != nullptr && (model->HasOutputDevice() || model->HasInputDevice());
+}
+
 void QVFrameWindow::OnSize(const Size& clientSize) {
   using namespace frame_window;
   const int w = clientSize.width;
@@ -668,8 +671,8 @@ void QVFrameWindow::OnCommand(int commandId) {
 }
 
 void QVFrameWindow::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned /*position*/) {
-  // Items whose subsystem has not registered them yet are shown greyed
-  // rather than doing nothing when chosen.
+  // Items no command is registered for are shown greyed rather than doing
+  // nothing when chosen.
   const int id = static_cast<int>(commandId);
   if (!m_registry.Contains(id) || m_autoLayoutRunning.load()) {
     enabler.Enable(false);

@@ -30,6 +30,7 @@
 #include "qvcore/panes/ipalette.h"
 #include "qvcore/palettes/trackpalette.h"
 #include "qvcore/panes/statuswindow.h"
+#include "qvcore/tools/iplaybackdevicestate.h"
 
 namespace qv {
 
@@ -72,7 +73,6 @@ inline constexpr int kMaxPendingDisplayMessages = 64;
 inline constexpr const char* kFrameMenuName = "QVMAINMENU";
 inline constexpr int kNormalAccelerators = 1000;
 inline constexpr int kTextEditAccelerators = 133;
-inline constexpr int kFrameIconId = 3006;
 
 // The parts of `area` that none of `covers` overlaps, as rectangles that do
 // not overlap each other; nothing for an empty area.
@@ -82,7 +82,7 @@ std::vector<geom::Rect<int>> UncoveredParts(const geom::Rect<int>& area, const s
 geom::Rect<int> FrameDefaultSize(int desktopWidth, int desktopHeight);
 
 class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocumentViews, public IPaletteHost,
-                            public ITrackCommands, public IPageOrBarNavigator {
+                            public ITrackCommands, public IPageOrBarNavigator, public IPlaybackDeviceState {
  public:
   QVFrameWindow(IQVCoreContext* context, std::filesystem::path inputFile, IWindowFactory* factory);
   ~QVFrameWindow() override;
@@ -179,6 +179,8 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // that bar, and redraws the page. Digits beyond the int range throw
   // std::out_of_range ("stoi argument out of range").
   void GotoPageOrBar(const GotoTarget& target) override;
+  // IPlaybackDeviceState
+  bool PlaybackHoldsMidiDevice() const override;
 
   // IDocumentViews: until the page window exists the frame's client area
   // stands for the page.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "qvcleancore/constants.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow_peer.h"
@@ -11,7 +12,6 @@ namespace qv {
 namespace splash_screen {
 
 constexpr const char* kName = "DUZ Title";
-constexpr int kIconId = 3006;
 // The notice's two blanks.
 constexpr const char* kNoticeYear = "2026";
 constexpr const char* kNoticeHolder = "Pellucidora";
@@ -47,7 +47,7 @@ WindowParams SplashScreen::GetWindowParams() const {
   params.name = splash_screen::kName;
   params.frameKind = 0;
   params.topmost = true;
-  params.iconId = splash_screen::kIconId;
+  params.iconId = kProgramIconId;
   return params;
 }
 

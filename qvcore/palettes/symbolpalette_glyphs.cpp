@@ -14,6 +14,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -36,10 +37,7 @@ constexpr int kPointSize = 42;
 constexpr int kOffsetY = -10;
 constexpr const char* kSetNoteheadName = "Set Bravura Notehead";
 constexpr int kOperationKind = 1;
-constexpr int kButtonsOk = 0;
-constexpr int kIconInformation = 1;
-constexpr int kIconWarning = 2;
-constexpr int kIconError = 3;
+using namespace message_box;
 
 void TellGlyphUser(IQVCoreContext* context, const std::string& text, int icon) {
   ResourceInterface().ShowMessage(context != nullptr ? context->GetFrameWindow() : nullptr, text, kProgramTitle,

@@ -5,7 +5,9 @@
 
 #include "common/log.h"
 #include "common/outside_text.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 
@@ -13,10 +15,6 @@ namespace qv {
 
 namespace midi_device_helpers {
 
-// The program's title, the caption of every message here.
-constexpr int kCaptionString = 453;
-constexpr int kButtonsOk = 0;
-constexpr int kNoIcon = 0;
 
 MidiDeviceLists& Installed() {
   static MidiDeviceLists lists;
@@ -62,7 +60,8 @@ int ShowDeviceMessage(IQVCoreContext& context, Args... args) {
 }
 
 void Tell(IQVCoreContext& context, const std::string& text) {
-  ShowDeviceMessage(context, std::string_view(text), kCaptionString, kButtonsOk, kNoIcon);
+  ShowDeviceMessage(context, std::string_view(text), kProgramTitleStringId, message_box::kButtonsOk,
+                    message_box::kIconNone);
 }
 
 // What tells the input side from the output side.
@@ -165,11 +164,9 @@ namespace MidiManager {
 
 bool ConfirmMixedMapperDevices(IQVCoreContext& context) {
   constexpr int kMixedMapperQuestion = 435;
-  constexpr int kButtonsYesNo = 2;
-  constexpr int kWarningIcon = 2;
-  constexpr int kAnswerYes = 1;
-  return midi_device_helpers::ShowDeviceMessage(context, kMixedMapperQuestion, midi_device_helpers::kCaptionString,
-                                                kButtonsYesNo, kWarningIcon) == kAnswerYes;
+  return midi_device_helpers::ShowDeviceMessage(context, kMixedMapperQuestion, kProgramTitleStringId,
+                                                message_box::kButtonsYesNo,
+                                                message_box::kIconWarning) == message_box::kAnswerYes;
 }
 
 }  // namespace MidiManager

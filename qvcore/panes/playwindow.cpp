@@ -7,6 +7,7 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/playmarker.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/window/iwindow_factory.h"
@@ -45,8 +46,6 @@ constexpr std::size_t kRecordButton = 4;
 constexpr int kButtonStep = 35;
 constexpr Colour kBackground(0xFFC0C0C0u);
 constexpr int kNoOutputDeviceString = 432;
-constexpr int kButtonsOk = 0;
-constexpr int kIconError = 3;
 
 PlaybackParts& Registered() {
   static PlaybackParts parts;
@@ -290,8 +289,8 @@ void PlayWindow::SayIfNoOutputDevice() {
   // The player says so itself; without one the user still learns why
   // nothing sounds.
   if (!DefaultMidiOutSelection().valid) {
-    ShowModelMessage(play_window::kNoOutputDeviceString, kProgramTitle, play_window::kButtonsOk,
-                     play_window::kIconError);
+    ShowModelMessage(play_window::kNoOutputDeviceString, kProgramTitle, message_box::kButtonsOk,
+                     message_box::kIconError);
   }
 }
 void PlayWindow::Record() {

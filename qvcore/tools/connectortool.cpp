@@ -8,12 +8,14 @@
 
 #include "common/log.h"
 #include "qvcleancore/connectors/triplet.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/colour.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notes/tieoperations.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -37,9 +39,6 @@ namespace qv {
 
 namespace connector_tool_detail {
 
-constexpr int kProgramTitleId = 453;
-constexpr int kMessageOk = 0;
-constexpr int kMessageWarningIcon = 2;
 constexpr int kEditApplied = 2;
 
 // The texts and names of one kind, by string resource number.
@@ -169,8 +168,8 @@ bool ConnectorTool::RButtonDown(graphics::IRenderer& /*renderer*/, const Point& 
 }
 
 void ConnectorTool::ShowRefusal(int textId) const {
-  ResourceInterface().ShowMessage(Context()->GetFrameWindow(), textId, kProgramTitleId, kMessageOk,
-                                  kMessageWarningIcon);
+  ResourceInterface().ShowMessage(Context()->GetFrameWindow(), textId, kProgramTitleStringId, message_box::kButtonsOk,
+                                  message_box::kIconWarning);
 }
 
 bool ConnectorTool::TrackAllowsJoin(const IMusicObjectBase& object) const {
@@ -178,8 +177,8 @@ bool ConnectorTool::TrackAllowsJoin(const IMusicObjectBase& object) const {
   if (!track || track->IsEditable()) return true;
   const std::string text = LockedTrackText(*track);
   QV_LOG_INFO("{}", text);
-  ResourceInterface().ShowMessage(Context()->GetFrameWindow(), text, kProgramTitleId, kMessageOk,
-                                  kMessageWarningIcon);
+  ResourceInterface().ShowMessage(Context()->GetFrameWindow(), text, kProgramTitleStringId, message_box::kButtonsOk,
+                                  message_box::kIconWarning);
   return false;
 }
 

@@ -22,12 +22,11 @@
 #include "qvcore/display/displayable.h"
 #include "qvcore/display/dragfeedback.h"
 #include "qvcore/display/pitchutils.h"
-#include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/staveplacement.h"
 #include "qvcore/page/pagewindow.h"
-#include "qvcore/panes/playwindow.h"
 #include "qvcore/tools/asyncnoteplayer.h"
+#include "qvcore/tools/iplaybackdevicestate.h"
 
 namespace qv {
 
@@ -45,10 +44,8 @@ geom::Rect<int> OffsetRect(const geom::Rect<int>& rect, const geom::Point<int>& 
 
 // Playback holds a MIDI device: the tools then make no player of their own.
 bool PlaybackHoldsDevice(const IQVCoreContext& context) {
-  const auto* frame = dynamic_cast<const QVFrameWindow*>(context.GetFrameWindow());
-  if (frame == nullptr || frame->GetPlayWindow() == nullptr) return false;
-  const IPlayWindowModel* model = frame->GetPlayWindow()->GetModel();
-  return model != nullptr && (model->HasOutputDevice() || model->HasInputDevice());
+  const auto* frame = dynamic_cast<const IPlaybackDeviceState*>(context.GetFrameWindow());
+  return frame != nullptr && frame->PlaybackHoldsMidiDevice();
 }
 
 }  // namespace music_tool_base_detail

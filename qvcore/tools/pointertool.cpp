@@ -516,7 +516,6 @@ void PointerTool::ShowUserCursor(graphics::IRenderer& renderer, const CursorPos&
     } else if (!m_savedScorePos.IsValid()) {
       return;
     }
-    m_dragPitchOffset = dragPitchOffset;
   }
   const Point device = renderer.LogicalToDevice(location.pt);
   if (debug::IsFlagSet(kDragFlag)) QV_LOG_TRACE("** unexpected call! about to ShowUserCursor");

@@ -99,7 +99,6 @@ class PointerTool : public MusicToolBase {
   Point m_lastPickPoint{0, 0};
   bool m_moved = false;
   ScorePos m_savedScorePos;
-  DeltaPitch m_dragPitchOffset = 0;
 
  private:
   DisplayablePtr PickAt(graphics::IRenderer& renderer, const Point& point, bool cycle);

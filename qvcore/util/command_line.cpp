@@ -10,6 +10,7 @@
 
 #include "common/os.h"
 #include "qvcleancore/constants.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcore/util/file_utils.h"
 
@@ -29,7 +30,8 @@ void ShowMissingConfig(const CommandLineServices& services, const std::string& t
     services.showMissingConfig(text);
     return;
   }
-  ResourceInterface().ShowMessage(nullptr, text, "Missing Config", 0, 3);
+  ResourceInterface().ShowMessage(nullptr, text, "Missing Config", message_box::kButtonsOk,
+                                  message_box::kIconError);
 }
 
 void PostQuit(const CommandLineServices& services, int exitCode) {

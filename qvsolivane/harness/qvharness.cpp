@@ -90,11 +90,11 @@
 #include <utility>
 #include <vector>
 
+#include "qvcleancore/constants.h"
 #include "qvwin32/screen_png.h"
+#include "qvwin32/textconv.h"
 
 namespace {
-
-constexpr wchar_t kTitlePrefix[] = L"Quillotone Solivane 5";
 
 struct Search {
   DWORD processId = 0;
@@ -117,7 +117,8 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
     return TRUE;
   }
   const std::wstring title = WindowTitle(window);
-  if (title.rfind(kTitlePrefix, 0) != 0) {
+  static const std::wstring titlePrefix = qv::Utf8ToWide(qv::kProgramTitle);
+  if (title.rfind(titlePrefix, 0) != 0) {
     return TRUE;
   }
   if (!search->titleHas.empty() && title.find(search->titleHas) == std::wstring::npos) {

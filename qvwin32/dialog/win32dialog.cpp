@@ -9,6 +9,7 @@
 #include <array>
 
 #include "qvcleancore/fonts/font_description.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/dialog/message_dialog.h"
 #include "qvwin32/textconv.h"
@@ -18,6 +19,7 @@
 #include "qvwin32/window/win32window.h"
 #include "qvwin32/window/window_errors.h"
 #include "qvwin32/window/window_helpers.h"
+#include "qvwin32/window/window_rects.h"
 
 // The peer's own operation, not the common dialog's A/W macro.
 #ifdef ChooseFont
@@ -26,8 +28,6 @@
 
 namespace qv::win {
 namespace dialog_detail {
-
-geom::Rect<int> FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 std::string ListText(HWND list, UINT lengthMessage, UINT textMessage, int index) {
   const LRESULT length = ::SendMessageA(list, lengthMessage, static_cast<WPARAM>(index), 0);
@@ -85,7 +85,6 @@ int Win32Dialog::DoModal() {
 }
 
 void Win32Dialog::EndDialog(int result) {
-  m_result = result;
   if (m_window != nullptr) {
     ::EndDialog(m_window, result == 0 ? IDOK : IDCANCEL);
   }
@@ -159,15 +158,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return FALSE;
     case WM_SETTINGCHANGE:
-      if (RefreshDarkModeSetting()) {
-        if (EnsureDarkModeSetting()) {
-          ApplyDarkModeToWindowTree(m_window);
-        } else {
-          RemoveDarkModeFromWindowTree(m_window);
-        }
-        SetButtonsOwnerDrawnInTree(m_window);
-        ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
-      }
+      FollowDarkModeSetting();
       m_dialog->OnSettingChange();
       return FALSE;
     case WM_GETMINMAXINFO:
@@ -180,26 +171,9 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_DRAWITEM:
       return lParam != 0 && DrawDarkControl(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDOK) {
-        if (ValidateAll()) {
-          m_dialog->OnOK();
-        }
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        m_dialog->OnCancel();
-        return TRUE;
-      }
-      CheckPartial(id, HIWORD(wParam));
-      if (lParam != 0) {
-        MapControlNotification(*m_dialog, reinterpret_cast<HWND>(lParam), HIWORD(wParam), id);
-      } else {
-        m_dialog->OnCommand(id);
-      }
+    case WM_COMMAND:
+      HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return TRUE;
-    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (lParam == 0) {
@@ -226,6 +200,38 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return ControlColours(message, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     default:
       return FALSE;
+  }
+}
+
+void Win32Dialog::FollowDarkModeSetting() {
+  if (!RefreshDarkModeSetting()) {
+    return;
+  }
+  if (EnsureDarkModeSetting()) {
+    ApplyDarkModeToWindowTree(m_window);
+  } else {
+    RemoveDarkModeFromWindowTree(m_window);
+  }
+  SetButtonsOwnerDrawnInTree(m_window);
+  ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+void Win32Dialog::HandleCommand(int id, int code, HWND control) {
+  if (id == IDOK) {
+    if (ValidateAll()) {
+      m_dialog->OnOK();
+    }
+    return;
+  }
+  if (id == IDCANCEL) {
+    m_dialog->OnCancel();
+    return;
+  }
+  CheckPartial(id, code);
+  if (control != nullptr) {
+    MapControlNotification(*m_dialog, control, code, id);
+  } else {
+    m_dialog->OnCommand(id);
   }
 }
 
@@ -643,7 +649,7 @@ void Win32Dialog::OpenWithShell(const std::string& target) {
 }
 
 int Win32Dialog::ShowMessage(const std::string& text, const std::string& caption) {
-  return ShowMessageDialog(m_window, text, caption, 0, 2);
+  return ShowMessageDialog(m_window, text, caption, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
 void Win32Dialog::FocusItem(int id) {
@@ -709,7 +715,7 @@ IDialogPeer::Rect Win32Dialog::GetWindowRect() {
   if (m_window != nullptr) {
     ::GetWindowRect(m_window, &outer);
   }
-  return FromRect(outer);
+  return window_detail::FromRect(outer);
 }
 
 IDialogPeer::Rect Win32Dialog::GetItemRect(int id) {
@@ -717,7 +723,7 @@ IDialogPeer::Rect Win32Dialog::GetItemRect(int id) {
   if (HWND control = Item(id); control != nullptr) {
     ::GetWindowRect(control, &outer);
   }
-  return FromRect(outer);
+  return window_detail::FromRect(outer);
 }
 
 void Win32Dialog::Move(const Rect& rect) {

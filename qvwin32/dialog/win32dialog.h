@@ -84,6 +84,12 @@ class Win32Dialog final : public IDialogPeer {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR InitDialog(HWND window);
   INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // A change of the system's dark mode setting: the dialog's controls follow
+  // it and are drawn again.
+  void FollowDarkModeSetting();
+  // WM_COMMAND: OK (after every validator accepts), Cancel, or the command
+  // or the notification of a control.
+  void HandleCommand(int id, int code, HWND control);
   bool ValidateAll();
   void CheckPartial(int id, int code);
   ValidatorEntry* FirstValidator(int id);
@@ -106,7 +112,6 @@ class Win32Dialog final : public IDialogPeer {
   int m_initialWidth = 0;
   int m_initialHeight = 0;
   bool m_faceBackground;
-  int m_result = 1;
   HWND m_toolTip = nullptr;
   std::vector<ValidatorEntry> m_validators;
   std::map<int, ControlColour> m_controlColours;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The button sets and icons of ResourceInterface::ShowMessage, and the
-// answers of its OK and Yes buttons.
+// answers of its OK, Yes and No buttons.
 
 namespace qv::message_box {
 
@@ -17,5 +17,6 @@ inline constexpr int kIconError = 3;
 
 inline constexpr int kAnswerOk = 0;
 inline constexpr int kAnswerYes = 1;
+inline constexpr int kAnswerNo = 2;
 
 }  // namespace qv::message_box
