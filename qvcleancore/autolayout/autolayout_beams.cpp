@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -134,6 +135,36 @@ class AccidentalStaveKeys {
   std::vector<const KeySig*> m_keys;
 };
 
+// The notes by tick, then id, those equal in both keeping their order. The
+// keys are read once: a sort comparing through the notes reaches into two
+// notes spread over the heap at every comparison. A run's notes come mostly
+// in order already (the list's order is by tick).
+void SortByTickThenId(std::vector<std::shared_ptr<Note>>& notes) {
+  struct Key {
+    Tick tick;
+    std::uint64_t id;
+    std::size_t at;
+    bool operator<(const Key& other) const {
+      return std::tie(tick, id, at) < std::tie(other.tick, other.id, other.at);
+    }
+  };
+  std::vector<Key> keys;
+  keys.reserve(notes.size());
+  for (const std::shared_ptr<Note>& note : notes) {
+    keys.push_back({note->GetTick(), note->GetId(), keys.size()});
+  }
+  if (std::is_sorted(keys.begin(), keys.end())) {
+    return;
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::shared_ptr<Note>> sorted;
+  sorted.reserve(notes.size());
+  for (const Key& key : keys) {
+    sorted.push_back(std::move(notes[key.at]));
+  }
+  notes.swap(sorted);
+}
+
 }  // namespace
 
 void AutoLayout::AutoAccidentals() {
@@ -192,9 +223,7 @@ void AutoLayout::AutoBeams() {
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
   for (std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoBeams")) {
-    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
-      return std::pair(a->GetTick(), a->GetId()) < std::pair(b->GetTick(), b->GetId());
-    });
+    SortByTickThenId(notes);
     std::vector<std::shared_ptr<Note>> pending;
     Tick previousGroup = 0;
     for (const std::shared_ptr<Note>& note : notes) {
