@@ -139,7 +139,7 @@ class AccidentalStaveKeys {
 // keys are read once: a sort comparing through the notes reaches into two
 // notes spread over the heap at every comparison. A run's notes come mostly
 // in order already (the list's order is by tick).
-void SortByTickThenId(std::vector<std::shared_ptr<Note>>& notes) {
+std::vector<const std::shared_ptr<Note>*> SortedByTickThenId(const std::vector<std::shared_ptr<Note>>& notes) {
   struct Key {
     Tick tick;
     std::uint64_t id;
@@ -153,16 +153,15 @@ void SortByTickThenId(std::vector<std::shared_ptr<Note>>& notes) {
   for (const std::shared_ptr<Note>& note : notes) {
     keys.push_back({note->GetTick(), note->GetId(), keys.size()});
   }
-  if (std::is_sorted(keys.begin(), keys.end())) {
-    return;
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::sort(keys.begin(), keys.end());
   }
-  std::sort(keys.begin(), keys.end());
-  std::vector<std::shared_ptr<Note>> sorted;
+  std::vector<const std::shared_ptr<Note>*> sorted;
   sorted.reserve(notes.size());
   for (const Key& key : keys) {
-    sorted.push_back(std::move(notes[key.at]));
+    sorted.push_back(&notes[key.at]);
   }
-  notes.swap(sorted);
+  return sorted;
 }
 
 }  // namespace
@@ -173,7 +172,8 @@ void AutoLayout::AutoAccidentals() {
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
-  for (const std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoAccidentals")) {
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoAccidentals");
+  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     // The accidentals written earlier in the bar, per pitch; where the bar
     // has none, the key signature in force at the bar's first note decides.
     BarAccidentals written;
@@ -222,19 +222,20 @@ void AutoLayout::AutoBeams() {
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
-  for (std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoBeams")) {
-    SortByTickThenId(notes);
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoBeams");
+  for (const std::vector<std::shared_ptr<Note>>& group : *groups) {
+    const std::vector<const std::shared_ptr<Note>*> notes = SortedByTickThenId(group);
     std::vector<std::shared_ptr<Note>> pending;
     Tick previousGroup = 0;
-    for (const std::shared_ptr<Note>& note : notes) {
-      const Tick tick = note->GetTick();
-      const Tick group = BeamGroupStartIn(bars.GroupingOfBar(bars.BarAt(tick)), tick);
-      if (!pending.empty() && group != previousGroup) {
+    for (const std::shared_ptr<Note>* note : notes) {
+      const Tick tick = (*note)->GetTick();
+      const Tick beamGroup = BeamGroupStartIn(bars.GroupingOfBar(bars.BarAt(tick)), tick);
+      if (!pending.empty() && beamGroup != previousGroup) {
         BeamPendingNotes(pending);
         pending.clear();
       }
-      pending.push_back(note);
-      previousGroup = group;
+      pending.push_back(*note);
+      previousGroup = beamGroup;
     }
     BeamPendingNotes(pending);
   }
