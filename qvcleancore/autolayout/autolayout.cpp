@@ -168,23 +168,39 @@ AutoLayoutStats AutoLayout::Execute() {
   if (StopRequested()) {
     return m_stats;
   }
-  if (m_options->autoFlip) {
-    Emit("Flipping note heads...");
-    AutoHeadFlip();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->autoAccident) {
-    Emit("Setting note accidentals...");
-    AutoAccidentals();
-  }
-  if (StopRequested()) {
-    return m_stats;
+  {
+    // Head flips and accidentals change notes in place, so the walk of the
+    // selected notes made for the first of the next steps serves the others.
+    struct KeptWalks {
+      explicit KeptWalks(AutoLayout& owner) : run(owner) { run.m_keepWalks = true; }
+      ~KeptWalks() {
+        run.m_keepWalks = false;
+        run.m_keptWalk.reset();
+      }
+      KeptWalks(const KeptWalks&) = delete;
+      KeptWalks& operator=(const KeptWalks&) = delete;
+      AutoLayout& run;
+    } const keptWalks(*this);
+    if (m_options->autoFlip) {
+      Emit("Flipping note heads...");
+      AutoHeadFlip();
+    }
+    if (StopRequested()) {
+      return m_stats;
+    }
+    if (m_options->autoAccident) {
+      Emit("Setting note accidentals...");
+      AutoAccidentals();
+    }
+    if (StopRequested()) {
+      return m_stats;
+    }
+    if (m_options->autoBeam) {
+      Emit("Beaming notes...");
+      AutoBeams();
+    }
   }
   if (m_options->autoBeam) {
-    Emit("Beaming notes...");
-    AutoBeams();
     RebuildSelectionFromUseFlag(m_recordedIds);
     m_recordedIds.clear();
     if (m_options->autoOrient) {

@@ -7,6 +7,7 @@
 // behind a progress window; the caller opens the undo step, keeps everyone
 // else off the song and refreshes the display afterwards.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,8 +149,11 @@ class AutoLayout final : public IAutoLayout {
   // The selected notes of the note list (the entries SkipUnwalkable lets
   // through under the list name), one group per stave and track in the
   // song's stave order and then track order, each group in list order.
-  std::vector<std::vector<std::shared_ptr<Note>>> SelectedNotesByStaveAndTrack(ISong& song,
-                                                                               const char* listName) const;
+  // While the run keeps walks (head flips, accidentals, beams: steps that
+  // neither file nor select anything), a walk whose list and selection are
+  // unchanged is handed out again instead of walking the list once more.
+  using NoteGroups = std::vector<std::vector<std::shared_ptr<Note>>>;
+  std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName);
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
 
   // Accidentals and beams: helpers.
@@ -170,6 +174,12 @@ class AutoLayout final : public IAutoLayout {
   std::int32_t m_defaultDenominator;
   std::vector<std::uint64_t> m_recordedIds;
   AutoLayoutStats m_stats;
+  // The walk kept for the next step, with the note list's generation and
+  // the selection's size it was made under.
+  bool m_keepWalks = false;
+  std::shared_ptr<const NoteGroups> m_keptWalk;
+  std::uint64_t m_keptGeneration = 0;
+  std::size_t m_keptSelected = 0;
 };
 
 // True when the object of a song-list entry cannot be walked; logs why with

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -134,6 +135,35 @@ class AccidentalStaveKeys {
   std::vector<const KeySig*> m_keys;
 };
 
+// The notes by tick, then id, those equal in both keeping their order. The
+// keys are read once: a sort comparing through the notes reaches into two
+// notes spread over the heap at every comparison. A run's notes come mostly
+// in order already (the list's order is by tick).
+std::vector<const std::shared_ptr<Note>*> SortedByTickThenId(const std::vector<std::shared_ptr<Note>>& notes) {
+  struct Key {
+    Tick tick;
+    std::uint64_t id;
+    std::size_t at;
+    bool operator<(const Key& other) const {
+      return std::tie(tick, id, at) < std::tie(other.tick, other.id, other.at);
+    }
+  };
+  std::vector<Key> keys;
+  keys.reserve(notes.size());
+  for (const std::shared_ptr<Note>& note : notes) {
+    keys.push_back({note->GetTick(), note->GetId(), keys.size()});
+  }
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::sort(keys.begin(), keys.end());
+  }
+  std::vector<const std::shared_ptr<Note>*> sorted;
+  sorted.reserve(notes.size());
+  for (const Key& key : keys) {
+    sorted.push_back(&notes[key.at]);
+  }
+  return sorted;
+}
+
 }  // namespace
 
 void AutoLayout::AutoAccidentals() {
@@ -142,7 +172,8 @@ void AutoLayout::AutoAccidentals() {
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
-  for (const std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoAccidentals")) {
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoAccidentals");
+  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     // The accidentals written earlier in the bar, per pitch; where the bar
     // has none, the key signature in force at the bar's first note decides.
     BarAccidentals written;
@@ -191,21 +222,20 @@ void AutoLayout::AutoBeams() {
     return;
   }
   BeamBarCache bars(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
-  for (std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoBeams")) {
-    std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
-      return std::pair(a->GetTick(), a->GetId()) < std::pair(b->GetTick(), b->GetId());
-    });
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoBeams");
+  for (const std::vector<std::shared_ptr<Note>>& group : *groups) {
+    const std::vector<const std::shared_ptr<Note>*> notes = SortedByTickThenId(group);
     std::vector<std::shared_ptr<Note>> pending;
     Tick previousGroup = 0;
-    for (const std::shared_ptr<Note>& note : notes) {
-      const Tick tick = note->GetTick();
-      const Tick group = BeamGroupStartIn(bars.GroupingOfBar(bars.BarAt(tick)), tick);
-      if (!pending.empty() && group != previousGroup) {
+    for (const std::shared_ptr<Note>* note : notes) {
+      const Tick tick = (*note)->GetTick();
+      const Tick beamGroup = BeamGroupStartIn(bars.GroupingOfBar(bars.BarAt(tick)), tick);
+      if (!pending.empty() && beamGroup != previousGroup) {
         BeamPendingNotes(pending);
         pending.clear();
       }
-      pending.push_back(note);
-      previousGroup = group;
+      pending.push_back(*note);
+      previousGroup = beamGroup;
     }
     BeamPendingNotes(pending);
   }

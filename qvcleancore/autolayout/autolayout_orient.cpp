@@ -111,8 +111,15 @@ std::shared_ptr<ISong> AutoLayout::LockSongForStep() const {
   return song;
 }
 
-std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStaveAndTrack(ISong& song,
-                                                                                       const char* listName) const {
+std::shared_ptr<const AutoLayout::NoteGroups> AutoLayout::SelectedNotesByStaveAndTrack(ISong& song,
+                                                                                       const char* listName) {
+  const ISelectList* selection = song.GetSelectList();
+  const std::uint64_t generation = song.GetNoteList().GetGeneration();
+  const std::size_t selected = selection != nullptr ? selection->size() : 0;
+  if (m_keepWalks && m_keptWalk && m_keptGeneration == generation && m_keptSelected == selected) {
+    return m_keptWalk;
+  }
+  m_keptWalk.reset();
   // One pass over the note list fills a bucket per stave and track; the
   // buckets come out in the song's stave order, then track order.
   std::unordered_map<const IStave*, std::size_t> staveIndex;
@@ -123,13 +130,20 @@ std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStave
   for (const std::shared_ptr<Track>& track : song.GetTracks()) {
     trackIndex.try_emplace(track.get(), trackIndex.size());
   }
-  std::vector<std::vector<std::shared_ptr<Note>>> buckets(staveIndex.size() * trackIndex.size());
-  const ISelectList* selection = song.GetSelectList();
+  auto groups = std::make_shared<NoteGroups>(staveIndex.size() * trackIndex.size());
+  NoteGroups& buckets = *groups;
   if (selection == nullptr || buckets.empty()) {
-    return {};
+    return std::make_shared<const NoteGroups>();
   }
+  // A walk that had entries to refuse is not handed out again: each step
+  // logs the refusals under its own name.
+  bool refused = false;
   for (const ObjectList::value_type& entry : song.GetNoteList()) {
-    if (SkipUnwalkable(entry, listName) || entry.second == nullptr || entry.second->GetClassId() != Note::kClassId) {
+    if (SkipUnwalkable(entry, listName)) {
+      refused = true;
+      continue;
+    }
+    if (entry.second == nullptr || entry.second->GetClassId() != Note::kClassId) {
       continue;
     }
     std::shared_ptr<Note> note = MusicObjectCast<Note>(entry.second);
@@ -144,7 +158,12 @@ std::vector<std::vector<std::shared_ptr<Note>>> AutoLayout::SelectedNotesByStave
     buckets[stave->second * trackIndex.size() + track->second].push_back(std::move(note));
   }
   std::erase_if(buckets, [](const auto& bucket) { return bucket.empty(); });
-  return buckets;
+  if (m_keepWalks && !refused) {
+    m_keptWalk = groups;
+    m_keptGeneration = generation;
+    m_keptSelected = selected;
+  }
+  return groups;
 }
 
 void AutoLayout::AutoOrientation() {
@@ -234,7 +253,8 @@ void AutoLayout::AutoHeadFlip() {
   if (!song) {
     return;
   }
-  for (const std::vector<std::shared_ptr<Note>>& notes : SelectedNotesByStaveAndTrack(*song, "AutoHeadFlip")) {
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoHeadFlip");
+  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     std::vector<std::shared_ptr<Note>> chord;
     const Note* last = nullptr;
     for (const std::shared_ptr<Note>& note : notes) {

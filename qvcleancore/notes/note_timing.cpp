@@ -546,10 +546,10 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   const std::int64_t rounded = playDuration + allowance + grid / 2;
   std::int64_t remaining = std::max(rounded - (rounded % grid), grid);
 
+  // The offsets go to the pieces; the note itself leaves the song unchanged
+  // (changing it first would only cost an undo copy of a note on its way out).
   const int startOffset = static_cast<int>(std::clamp<std::int64_t>(sounding - start, INT32_MIN, INT32_MAX));
   const int endOffset = static_cast<int>(std::clamp<std::int64_t>(playDuration - remaining, INT32_MIN, INT32_MAX));
-  SetPlayTickOffset(startOffset);
-  SetPlayDurationTickOffset(endOffset);
 
   const ObjectList& globals = song->GetGlobalsList();
   const IQVContext* context = GetContext();

@@ -694,7 +694,7 @@ bool MusicObjectBase::RegisterUndoCopy() {
   }
   const int operationNumber = m_undoManager->GetOperationNumber();
   IUndo* undo = m_undoManager->GetUndo();
-  if (IsLastOpCount(operationNumber) || undo == nullptr) {
+  if (IsLastOpCount(operationNumber) || undo == nullptr || m_addedAsNewIn == operationNumber) {
     return false;
   }
   std::shared_ptr<const IUndoable> copy = Clone();

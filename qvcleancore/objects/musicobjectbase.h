@@ -23,6 +23,7 @@
 // nothing and log.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <source_location>
 #include <string>
@@ -81,6 +82,10 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   void SetId(std::uint64_t id) override;
   std::int64_t GetLastOpCount() const override;
   bool IsLastOpCount(int operationNumber) const override;
+  // The song took the object as a new one (it had no id) in the operation:
+  // changes within that operation take no undo copy, since undoing the
+  // operation takes the object out whole and redo puts it back as it ended.
+  void MarkAddedAsNew(int operationNumber) { m_addedAsNewIn = operationNumber; }
 
   // ISelectable.
   void GatherEditValues(EditSelectedValues& values) const override;
@@ -245,8 +250,9 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // The 18 entries that begin every score object's property list.
   PropertyMap GetBaseProperties() const;
   // Steps of BuildUndoObject after the song was locked: when undo recording
-  // is on, the object has an id and no copy was taken in this operation,
-  // registers the object with a Clone and notes the operation number.
+  // is on, the object has an id, no copy was taken in this operation and
+  // the song did not take it as new in this operation, registers the object
+  // with a Clone and notes the operation number.
   // Returns whether a copy was registered.
   bool RegisterUndoCopy();
   // The whole of BuildUndoObject for most classes: locks the song (when it
@@ -317,6 +323,9 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   std::weak_ptr<IStave> m_stave;
   int m_tripletFlag = 0;
   bool m_isTailHidden = false;
+  // The operation in which the song took the object as new, or none.
+  static constexpr int kNotAddedAsNew = std::numeric_limits<int>::min();
+  int m_addedAsNewIn = kNotAddedAsNew;
 };
 
 }  // namespace qv

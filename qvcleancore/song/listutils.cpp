@@ -132,9 +132,19 @@ std::uint64_t AddWithId(ObjectList& list, INotifier& notifier, IUndoManager& und
   const std::uint64_t given = EnsureId(*object);
   Insert(list, object);
   notifier.Notify(ActionType::Add, object.get());
-  if (!object->IsLastOpCount(undoManager.GetOperationNumber()) && undoManager.IsUndoEnabled()) {
+  const int operationNumber = undoManager.GetOperationNumber();
+  if (!object->IsLastOpCount(operationNumber) && undoManager.IsUndoEnabled()) {
     if (IUndo* undo = undoManager.GetUndo(); undo != nullptr) {
       undo->Register(UndoableOf(object), nullptr, "");
+      // An object that came without an id was never in the song: the record
+      // just made undoes all of it, so its later changes in this operation
+      // need no copies (a run that makes thousands of notes, ties and beams
+      // and then edits them would otherwise copy each one again).
+      if (given != 0) {
+        if (MusicObjectBase* music = AsMusicObject(object.get()); music != nullptr) {
+          music->MarkAddedAsNew(operationNumber);
+        }
+      }
     }
   }
   return given;

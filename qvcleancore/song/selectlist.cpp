@@ -46,7 +46,7 @@ void SelectList::AddObject(const Entry& object) {
     return;
   }
   m_objects.push_back(object);
-  ++index[object.get()];
+  index.insert(object.get());
   StampIndex();
   Publish(ActionType::Select, object.get());
 }
@@ -71,7 +71,7 @@ void SelectList::ToggleObject(const Entry& object) {
     return;
   }
   m_objects.push_back(object);
-  ++m_index[object.get()];
+  m_index.insert(object.get());
   StampIndex();
   Publish(ActionType::Select, object.get());
 }
@@ -152,7 +152,7 @@ void SelectList::push_back(const Entry& object) {
   Settle();
   Index& index = AddressIndex();
   m_objects.push_back(object);
-  ++index[object.get()];
+  index.insert(object.get());
   StampIndex();
 }
 
@@ -231,7 +231,7 @@ SelectList::Index& SelectList::AddressIndex() const {
     m_index.clear();
     m_index.reserve(m_objects.size());
     for (const Entry& entry : m_objects) {
-      ++m_index[entry.get()];
+      m_index.insert(entry.get());
     }
     StampIndex();
   }
@@ -314,7 +314,7 @@ void SelectList::Unpark(const ISelectable* object) {
   for (Parked& parked : entries) {
     const std::size_t position = std::min(parked.position + inserted++, m_objects.size());
     m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(position), std::move(parked.entry));
-    ++index[object];
+    index.insert(object);
   }
   StampIndex();
 }

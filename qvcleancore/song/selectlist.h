@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/song/address_set.h"
 #include "qvcleancore/song/iselectlist.h"
 
 namespace qv {
@@ -94,7 +95,7 @@ class SelectList final : public ISelectList {
   IUndoManager* GetUndoManager() const { return m_undoManager; }
 
  private:
-  using Index = std::unordered_map<const ISelectable*, std::size_t>;
+  using Index = AddressSet;
   struct Parked {
     std::size_t position;
     Entry entry;
@@ -102,8 +103,8 @@ class SelectList final : public ISelectList {
 
   void OnAction(ActionType type, const IPersistable* object);
   void Publish(ActionType type, const ISelectable* object) const;
-  // The entries' addresses with their counts, rebuilt when the entries
-  // changed behind the list's back.
+  // The entries' addresses, rebuilt when the entries changed behind the
+  // list's back.
   Index& AddressIndex() const;
   void StampIndex() const;
   // Takes the entries that are out of the song out of the vector, keeping

@@ -2,12 +2,14 @@
 // automatic layout. The notes do the snapping; the song chooses which objects
 // take part and frames the user's command as one undo step.
 
-#include <map>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
@@ -137,18 +139,29 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
   if (changed == nullptr) {
     return;
   }
-  std::map<std::uint64_t, std::pair<Tick, Tick>> notes;
+  // The notes by id, the first listed of an id standing for it: one array
+  // sorted once, where a tree would allocate a node per note of the song.
+  struct Listed {
+    std::uint64_t id;
+    Tick tick;
+    Tick length;
+  };
+  std::vector<Listed> notes;
+  notes.reserve(m_noteList.size());
   for (const auto& [key, object] : m_noteList) {
     if (const auto note = MusicObjectCast<const Note>(object)) {
-      notes.emplace(note->GetId(), std::make_pair(note->GetTick(), note->GetDuration()));
+      notes.push_back({note->GetId(), note->GetTick(), note->GetDuration()});
     }
   }
+  const auto byId = [](const Listed& a, const Listed& b) { return a.id < b.id; };
+  std::stable_sort(notes.begin(), notes.end(), byId);
   *changed = 0;
   for (const VisualChange& change : changes) {
     bool unchanged = false;
     if (change.ids.size() == 1) {
-      const auto found = notes.find(change.ids.front());
-      unchanged = found != notes.end() && found->second.first == change.tick && found->second.second == change.length;
+      const auto found = std::lower_bound(notes.begin(), notes.end(), Listed{change.ids.front(), 0, 0}, byId);
+      unchanged = found != notes.end() && found->id == change.ids.front() && found->tick == change.tick &&
+                  found->length == change.length;
     }
     if (!unchanged) {
       ++*changed;

@@ -4,7 +4,7 @@
 
 UndoObject UndoObject::MakeMarker(const std::string& name) {
   UndoObject record(Kind::Marker);
-  record.m_name = name;
+  record.m_named = std::make_shared<const Named>(Named{name, {}, {}});
   return record;
 }
 
@@ -29,11 +29,20 @@ UndoObject UndoObject::MakeChanged(ObjectPtr object, ObjectPtr savedCopy) {
 
 UndoObject UndoObject::MakeAction(qv::IUndo::Action undoAction, qv::IUndo::Action redoAction, const std::string& name) {
   UndoObject record(Kind::Action);
-  record.m_undoAction = std::move(undoAction);
-  record.m_redoAction = std::move(redoAction);
-  record.m_name = name;
+  record.m_named = std::make_shared<const Named>(Named{name, std::move(undoAction), std::move(redoAction)});
   return record;
 }
+
+const UndoObject::Named& UndoObject::NoName() {
+  static const Named none;
+  return none;
+}
+
+const std::string& UndoObject::GetName() const { return (m_named ? *m_named : NoName()).name; }
+
+const qv::IUndo::Action& UndoObject::GetUndoAction() const { return (m_named ? *m_named : NoName()).undoAction; }
+
+const qv::IUndo::Action& UndoObject::GetRedoAction() const { return (m_named ? *m_named : NoName()).redoAction; }
 
 void UndoObject::ReleaseData() {
   m_savedCopy.reset();

@@ -10,6 +10,11 @@
 //
 // Records hold the song's objects as const: applying a record changes the
 // object through the song, never through the record.
+//
+// A long edit leaves a record for every object it adds, removes or changes,
+// so a record is kept small: the name and the callables that only markers
+// and action records carry live in a block of their own, shared by the
+// copies of the record.
 
 #include <cstdint>
 #include <memory>
@@ -38,31 +43,30 @@ class UndoObject {
   static UndoObject MakeChanged(ObjectPtr object, ObjectPtr savedCopy);
   static UndoObject MakeAction(qv::IUndo::Action undoAction, qv::IUndo::Action redoAction, const std::string& name);
 
-  UndoObject(const UndoObject&) = default;
-  UndoObject(UndoObject&&) = default;
-  UndoObject& operator=(const UndoObject&) = default;
-  UndoObject& operator=(UndoObject&&) = default;
-  virtual ~UndoObject() = default;
-
   // Drops the saved copy, and for a removed record the object too.
-  virtual void ReleaseData();
+  void ReleaseData();
 
   Kind GetKind() const { return m_kind; }
   bool IsMarker() const { return m_kind == Kind::Marker; }
   const ObjectPtr& GetObject() const { return m_object; }
   const ObjectPtr& GetSavedCopy() const { return m_savedCopy; }
   // Markers and action records; empty for the other kinds.
-  const std::string& GetName() const { return m_name; }
-  const qv::IUndo::Action& GetUndoAction() const { return m_undoAction; }
-  const qv::IUndo::Action& GetRedoAction() const { return m_redoAction; }
+  const std::string& GetName() const;
+  const qv::IUndo::Action& GetUndoAction() const;
+  const qv::IUndo::Action& GetRedoAction() const;
 
  private:
+  struct Named {
+    std::string name;
+    qv::IUndo::Action undoAction;
+    qv::IUndo::Action redoAction;
+  };
+
   explicit UndoObject(Kind kind) : m_kind(kind) {}
+  static const Named& NoName();
 
   Kind m_kind;
   ObjectPtr m_savedCopy;
   ObjectPtr m_object;
-  std::string m_name;
-  qv::IUndo::Action m_undoAction;
-  qv::IUndo::Action m_redoAction;
+  std::shared_ptr<const Named> m_named;
 };
