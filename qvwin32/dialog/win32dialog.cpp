@@ -204,13 +204,8 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32Dialog::FollowDarkModeSetting() {
-  if (!RefreshDarkModeSetting()) {
+  if (!FollowDarkModeSettingInTree(m_window)) {
     return;
-  }
-  if (EnsureDarkModeSetting()) {
-    ApplyDarkModeToWindowTree(m_window);
-  } else {
-    RemoveDarkModeFromWindowTree(m_window);
   }
   SetButtonsOwnerDrawnInTree(m_window);
   ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);

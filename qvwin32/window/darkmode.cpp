@@ -232,6 +232,18 @@ void RemoveDarkModeFromWindowTree(HWND window) {
   ForEachDescendant(window, remove);
 }
 
+bool FollowDarkModeSettingInTree(HWND window) {
+  if (!RefreshDarkModeSetting()) {
+    return false;
+  }
+  if (EnsureDarkModeSetting()) {
+    ApplyDarkModeToWindowTree(window);
+  } else {
+    RemoveDarkModeFromWindowTree(window);
+  }
+  return true;
+}
+
 void SetDwmDarkTitleBar(HWND window, bool dark) {
   if (window == nullptr || (::GetWindowLongPtrA(window, GWL_STYLE) & WS_CHILD) != 0 ||
       Entries().setAttribute == nullptr) {

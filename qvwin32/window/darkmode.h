@@ -49,6 +49,10 @@ void InitDarkMode();
 void ApplyDarkModeToWindow(HWND window);
 void ApplyDarkModeToWindowTree(HWND window);
 void RemoveDarkModeFromWindowTree(HWND window);
+// After a system setting changed: reads the dark setting again and, when it
+// changed, applies or removes dark mode on the window and its children.
+// False when nothing changed.
+bool FollowDarkModeSettingInTree(HWND window);
 // Nothing for child windows or without the title-bar entry point.
 void SetDwmDarkTitleBar(HWND window, bool dark);
 // With theme colours on, push buttons become owner-drawn (their style kept in

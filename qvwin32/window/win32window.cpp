@@ -401,13 +401,8 @@ std::optional<LRESULT> Win32Window::OnFrameMessage(const Message& args) {
 }
 
 void Win32Window::OnSettingChange(HWND window) {
-  if (!RefreshDarkModeSetting()) {
+  if (!FollowDarkModeSettingInTree(window)) {
     return;
-  }
-  if (EnsureDarkModeSetting()) {
-    ApplyDarkModeToWindowTree(window);
-  } else {
-    RemoveDarkModeFromWindowTree(window);
   }
   MarkPictureStale({});
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
