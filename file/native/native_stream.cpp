@@ -308,4 +308,31 @@ std::int32_t NativeWriteContext::StoredTick(Tick tick) const {
   return ClampToTick(relative / factor);
 }
 
+void WrittenIds::reserve(std::size_t count) {
+  const std::size_t words = count / 8 + 1;
+  if (m_bits.size() < words) {
+    m_bits.resize(words, 0);
+  }
+}
+
+void WrittenIds::clear() {
+  std::fill(m_bits.begin(), m_bits.end(), 0);
+  m_large.clear();
+}
+
+bool WrittenIds::contains(std::uint64_t id) const {
+  if (id / 64 < m_bits.size()) {
+    return (m_bits[id / 64] >> (id % 64) & 1U) != 0;
+  }
+  return m_large.contains(id);
+}
+
+void WrittenIds::insert(std::uint64_t id) {
+  if (id / 64 < m_bits.size()) {
+    m_bits[id / 64] |= std::uint64_t{1} << (id % 64);
+    return;
+  }
+  m_large.insert(id);
+}
+
 }  // namespace qv::native

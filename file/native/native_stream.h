@@ -313,6 +313,23 @@ struct NativeReadContext {
   Tick ScaleTick(double stored) const;
 };
 
+// The ids a save has written. A song numbers its objects from 1 up, so an
+// id below the bound set by reserve() takes one bit of a table; a larger
+// one goes to a hash set. A hundred thousand notes take 100 KB instead of
+// a hash node each.
+class WrittenIds {
+ public:
+  // Room for ids below about eight times `count`, without growing.
+  void reserve(std::size_t count);
+  void clear();
+  bool contains(std::uint64_t id) const;
+  void insert(std::uint64_t id);
+
+ private:
+  std::vector<std::uint64_t> m_bits;
+  std::unordered_set<std::uint64_t> m_large;
+};
+
 // What one save shares. Made by QV2FileWriter::SaveFile.
 struct NativeWriteContext {
   IQVContext* context = nullptr;
@@ -332,7 +349,7 @@ struct NativeWriteContext {
   // cannot hold the song.
   bool linksUsedUp = false;
   // Ids of the notes already written.
-  std::unordered_set<std::uint64_t> notesWritten;
+  WrittenIds notesWritten;
 
   bool SelectionMode() const { return !wholeSong; }
   bool FilterHas(int bit) const;

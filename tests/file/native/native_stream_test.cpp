@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "file/native/native_stream.h"
@@ -77,6 +78,30 @@ TEST(NativeStreamTest, TheStatusWordEncodesAccidentalVisibilityAndEditability) {
   // Several accidental bits: the first of 0x800, 0x400, ... 0x10 wins.
   EXPECT_EQ(AttributesFromStatusWord(0x0830).accidental, static_cast<Accidental>(7));
   EXPECT_EQ(AttributesFromStatusWord(0x0030).accidental, Accidental::Flat);
+}
+
+TEST(NativeStreamTest, WrittenIdsHoldEveryIdOnceWhetherInTheTableOrBeyondIt) {
+  WrittenIds ids;
+  ids.reserve(100);  // the table holds ids below about 800
+  const std::vector<std::uint64_t> held{0, 1, 63, 64, 799, 800, 801, 5000, 1ULL << 40, ~std::uint64_t{0}};
+  for (const std::uint64_t id : held) {
+    EXPECT_FALSE(ids.contains(id)) << id;
+    ids.insert(id);
+    ids.insert(id);
+    EXPECT_TRUE(ids.contains(id)) << id;
+  }
+  for (const std::uint64_t id : {2ULL, 62ULL, 65ULL, 798ULL, 802ULL, 4999ULL, (1ULL << 40) + 1}) {
+    EXPECT_FALSE(ids.contains(id)) << id;
+  }
+  ids.clear();
+  for (const std::uint64_t id : held) {
+    EXPECT_FALSE(ids.contains(id)) << id;
+  }
+  // Without room made first every id goes beyond the table.
+  WrittenIds unreserved;
+  unreserved.insert(3);
+  EXPECT_TRUE(unreserved.contains(3));
+  EXPECT_FALSE(unreserved.contains(4));
 }
 
 }  // namespace
