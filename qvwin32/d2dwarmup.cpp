@@ -95,6 +95,8 @@ void WaitForD2DWarmUp() {
   state.ended.wait(lock, [&state] { return !state.running; });
 }
 
+void SetD2DWarmingUp(bool warming) { WarmUpState().warming = warming; }
+
 }  // namespace detail
 
 void StartD2DWarmUp(std::function<void()> whenWarm) {

@@ -23,6 +23,9 @@ bool D2DWarmingUp();
 namespace detail {
 // Returns once no warm-up runs.
 void WaitForD2DWarmUp();
+// Makes D2DWarmingUp answer as given until the next warm-up's start or end:
+// what painting does meanwhile, without a warm-up's timing.
+void SetD2DWarmingUp(bool warming);
 }  // namespace detail
 
 }  // namespace qv::win

@@ -45,6 +45,13 @@ struct WindowParams {
   // platform's plain drawing, which costs far less to start than the screen
   // renderer and draws those the same.
   bool plainPainting = false;
+  // The peer keeps a copy of what the window's last paint drew and repaints
+  // from it (the window's Paint is not called) until what the window shows
+  // may have changed: an invalidation through the peer, a new client size or
+  // scroll position, a drawing outside painting, a changed setting. For
+  // windows that draw through the screen renderer and seldom change; a
+  // window that keeps a picture (IWindow::GetKeptPicture) keeps that instead.
+  bool keepLastPaint = false;
 
   friend bool operator==(const WindowParams&, const WindowParams&) = default;
 };

@@ -40,6 +40,7 @@ class Win32Scroller final : public IScroller {
   // The peer's side: the native window and which bars it has.
   void Attach(HWND window, bool hasHorizontalBar, bool hasVerticalBar);
   void Detach() { m_window = nullptr; }
+  bool HasBars() const { return m_hasHorizontalBar || m_hasVerticalBar; }
   // After every paint: the bars' positions follow the stored ones.
   void SyncScrollBars();
   void ScrollBy(int dx, int dy) { ScrollTo(m_xPos + dx, m_yPos + dy); }

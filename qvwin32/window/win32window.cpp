@@ -196,7 +196,7 @@ std::string Win32Window::RegisterWindowClass(const WindowParams& params) {
   if (const auto found = table.find(key); found != table.end()) {
     return found->second.className;
   }
-  ClassEntry entry{fmt::format("qvWin32Window_{}", table.size() + 1), params.menuName};
+  ClassEntry entry{fmt::format("{}{}", kClassNamePrefix, table.size() + 1), params.menuName};
   HINSTANCE module = ::GetModuleHandleA(nullptr);
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof(windowClass);
@@ -351,6 +351,7 @@ std::optional<LRESULT> Win32Window::OnLifetimeMessage(const Message& args) {
 std::optional<LRESULT> Win32Window::OnFrameMessage(const Message& args) {
   switch (args.id) {
     case WM_SIZE:
+      MarkLastPaintStale();
       m_owner->OnSize({LOWORD(args.lParam), HIWORD(args.lParam)});
       return 0;
     case WM_SETFOCUS:
@@ -379,11 +380,14 @@ std::optional<LRESULT> Win32Window::OnFrameMessage(const Message& args) {
         return *native;
       }
       return args.Default();
-    case WM_NCPAINT: {
-      const LRESULT result = args.Default();
-      PaintBorder();
-      return result;
-    }
+    case WM_NCPAINT:
+      return OnNcPaint(args);
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_DPICHANGED:
+    case WM_STYLECHANGED:
+      m_nonClient.Discard();
+      return args.Default();
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -400,11 +404,30 @@ std::optional<LRESULT> Win32Window::OnFrameMessage(const Message& args) {
   }
 }
 
+LRESULT Win32Window::OnNcPaint(const Message& args) {
+  // Only a child window's scroll bars are worth keeping: they are all its
+  // non-client area holds beside the border, and they cost the most to draw.
+  const bool keep = m_parent != nullptr && m_scroller.HasBars();
+  const std::uint32_t look =
+      m_params.border ? static_cast<std::uint32_t>(RoleColour(GetThemePalette(), ThemeRole::Border)) : 0;
+  if (keep && m_nonClient.Paint(args.window, args.wParam, look)) {
+    return 0;
+  }
+  const LRESULT result = args.Default();
+  PaintBorder();
+  if (keep && m_window != nullptr) {
+    m_nonClient.Keep(args.window, args.wParam, look);
+  }
+  return result;
+}
+
 void Win32Window::OnSettingChange(HWND window) {
+  m_nonClient.Discard();
   if (!FollowDarkModeSettingInTree(window)) {
     return;
   }
   MarkPictureStale({});
+  MarkLastPaintsStaleInTree(window);
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
 }
 
@@ -573,7 +596,7 @@ void Win32Window::PaintWith() {
     ~PaintEnd() { ::EndPaint(window, paint); }
   } end{window, &paint};
   const geom::Rect<int> update = FromRect(paint.rcPaint);
-  const bool painted = PaintFromPicture(dc, update) || PaintDirectly(dc, update);
+  const bool painted = PaintFromPicture(dc, update) || PaintFromLastPaint(dc, update) || PaintDirectly(dc, update);
   if (m_dead) {
     return;
   }
@@ -677,6 +700,9 @@ void Win32Window::InvalidateOver(const Rect& rect) {
   if (m_window == nullptr) {
     return;
   }
+  // Everything a window paints is in the copy of its last paint, so the copy
+  // goes stale here too.
+  MarkLastPaintStale();
   if (IsEmpty(rect)) {
     ::InvalidateRect(m_window, nullptr, FALSE);
     return;
@@ -688,6 +714,7 @@ void Win32Window::InvalidateOver(const Rect& rect) {
 void Win32Window::RedrawFrame() {
   if (m_window != nullptr) {
     MarkPictureStale({});
+    MarkLastPaintsStaleInTree(m_window);
     ::RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
   }
 }
@@ -848,13 +875,13 @@ void Win32Window::SetAreaToolTip(int toolId, const Rect& area, int stringId) {
   if (text.empty()) {
     return;
   }
+  // Adding a tool whose id is taken adds a second one rather than failing,
+  // and the first keeps its old area: the id's tool goes first.
+  ::SendMessageA(m_toolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   tool.uFlags = TTF_SUBCLASS;
   tool.rect = {area.left, area.top, area.right, area.bottom};
   tool.lpszText = text.data();
-  if (::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool)) == FALSE) {
-    ::SendMessageA(m_toolTip, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageA(m_toolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-  }
+  ::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32Window::SetFocus() {
@@ -882,6 +909,7 @@ void Win32Window::SetTitle(const std::string& utf8) {
 
 void Win32Window::Enable(bool enable) {
   if (m_window != nullptr) {
+    MarkLastPaintStale();
     ::EnableWindow(m_window, enable ? TRUE : FALSE);
   }
 }
@@ -935,6 +963,9 @@ void Win32Window::DrawNow(const std::function<void(graphics::IRenderer&)>& draw)
     HDC dc;
     ~Release() { ::ReleaseDC(window, dc); }
   } release{window, dc};
+  // What is drawn now is on the screen but not in the copy of the last
+  // paint.
+  MarkLastPaintStale();
   std::unique_ptr<graphics::IRenderer> renderer = MakeWindowRenderer(dc, WindowSurface::Immediate);
   if (renderer != nullptr) {
     draw(*renderer);

@@ -33,6 +33,7 @@
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvwin32/window/kept_picture.h"
+#include "qvwin32/window/nonclient_copy.h"
 #include "qvwin32/window/win32menu.h"
 #include "qvwin32/window/win32scroller.h"
 
@@ -136,6 +137,9 @@ class Win32Window final : public IWindowPeer, public IScroller {
   int GetYLine() override { return m_scroller.GetYLine(); }
 
  private:
+  // What the names of the window classes registered here begin with.
+  static constexpr const char* kClassNamePrefix = "qvWin32Window_";
+
   static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -156,6 +160,7 @@ class Win32Window final : public IWindowPeer, public IScroller {
   std::optional<LRESULT> OnCommandMessage(const Message& args);
   std::optional<LRESULT> OnMouseMessage(const Message& args);
   void OnSettingChange(HWND window);
+  LRESULT OnNcPaint(const Message& args);
   void OnGetMinMaxInfo(MINMAXINFO& info);
   void OnScrollMessage(bool horizontal, ScrollCode code, unsigned thumbPosition);
   void OnWheelMessage(const Message& args);
@@ -164,6 +169,10 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // Paints the update rectangle from the kept picture, painting its stale
   // tiles there first; false when the window keeps none.
   bool PaintFromPicture(HDC dc, const Rect& update);
+  // Paints the update rectangle from the copy of the window's last paint
+  // (WindowParams::keepLastPaint), painting the whole client area into the
+  // copy first when it is stale; false when the window keeps no copy now.
+  bool PaintFromLastPaint(HDC dc, const Rect& update);
   // Paints through the window's Paint; false without a renderer.
   bool PaintDirectly(HDC dc, const Rect& update);
   enum class Freshness { Fresh, Refused, NoRenderer };
@@ -176,6 +185,11 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // The kept picture's parts under the client rectangle go stale; an empty
   // rectangle makes all of it stale.
   void MarkPictureStale(const Rect& clientRect);
+  // The copy of the last paint goes stale: the next paint calls Paint.
+  void MarkLastPaintStale();
+  // The same for the window and every peer's window below it, before a
+  // redraw of them all.
+  static void MarkLastPaintsStaleInTree(HWND window);
   void DrawOverlays(graphics::IRenderer& renderer);
   void PaintBorder();
   void InitMenuPopup(HMENU menu);
@@ -194,6 +208,11 @@ class Win32Window final : public IWindowPeer, public IScroller {
   std::unique_ptr<Win32Menu> m_menu;
   std::vector<WindowOverlay> m_overlays;
   KeptPicture m_picture;
+  // A child window's scroll bars as last drawn (see NonClientCopy).
+  NonClientCopy m_nonClient;
+  // The copy of the last paint: a picture of the client area, all of it
+  // stale or none, keyed by the scroll position it was painted at.
+  KeptPicture m_lastPaint;
   // Messages of this peer being handled now (nested sends included); the
   // peer deletes itself after WM_NCDESTROY only when this falls to 0.
   int m_depth = 0;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -371,6 +373,44 @@ TEST_F(Win32WindowTest, AWindowWhoseSetupThrowsStaysItsCreatorsAndTheChildrenItM
   EXPECT_TRUE(m_log->destroyed);
   EXPECT_EQ(m_log->callsAfterDestruction, 0);
   EXPECT_EQ(childLog->callsAfterDestruction, 0);
+}
+
+TEST_F(Win32WindowTest, AnAreaTipSetAgainMovesTheOneTipOfItsIdAndStringZeroRemovesIt) {
+  TestWindow& window = MakeWindow();
+  qv::IWindowPeer& peer = *window.GetPeer();
+  peer.SetAreaToolTip(7, {0, 0, 10, 10}, 30001);
+  peer.SetAreaToolTip(7, {20, 0, 30, 10}, 30001);
+  peer.SetAreaToolTip(8, {40, 0, 50, 10}, 30001);
+  struct Search {
+    HWND owner;
+    HWND tip;
+  } search{window.Handle(), nullptr};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM data) -> BOOL {
+        auto* found = reinterpret_cast<Search*>(data);
+        std::array<char, 64> name{};
+        ::GetClassNameA(candidate, name.data(), static_cast<int>(name.size()));
+        if (::GetWindow(candidate, GW_OWNER) == found->owner && std::string(name.data()) == TOOLTIPS_CLASSA) {
+          found->tip = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  ASSERT_NE(search.tip, nullptr);
+  EXPECT_EQ(::SendMessageA(search.tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  std::array<char, 1024> text{};
+  TTTOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = window.Handle();
+  tool.uId = 7;
+  tool.lpszText = text.data();
+  ASSERT_NE(::SendMessageA(search.tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)), FALSE);
+  EXPECT_EQ(tool.rect.left, 20);
+  EXPECT_EQ(tool.rect.right, 30);
+  peer.SetAreaToolTip(7, {}, 0);
+  EXPECT_EQ(::SendMessageA(search.tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 }
 
 TEST_F(Win32WindowTest, PumpingForOneWindowPaintsAnotherThatWaitsInsteadOfSpinning) {
