@@ -4,9 +4,58 @@
 
 namespace qv {
 
+void ChildButton::SetOwner(IWindow& owner, const Rect& rect) {
+  m_owner = &owner;
+  m_rect = rect;
+}
+
 void ChildButton::SetRect(const Rect& rect) {
-  if (IWindowPeer* peer = GetPeer()) {
-    peer->Move(rect);
+  if (m_owner == nullptr) {
+    if (IWindowPeer* peer = GetPeer()) {
+      peer->Move(rect);
+    }
+    return;
+  }
+  if (rect == m_rect) {
+    return;
+  }
+  const Rect old = m_rect;
+  m_rect = rect;
+  if (IWindowPeer* peer = m_owner->GetPeer()) {
+    peer->Invalidate(old);
+    peer->Invalidate(m_rect);
+  }
+  if (m_toolTip != 0) {
+    RegisterToolTip();
+  }
+}
+
+bool ChildButton::Contains(const Point& point) const {
+  return m_owner != nullptr && point.x >= m_rect.left && point.x < m_rect.right && point.y >= m_rect.top &&
+         point.y < m_rect.bottom;
+}
+
+void ChildButton::SetToolTip(int stringId) {
+  m_toolTip = stringId;
+  RegisterToolTip();
+}
+
+void ChildButton::RegisterToolTip() {
+  if (m_owner == nullptr) {
+    return;
+  }
+  if (IWindowPeer* peer = m_owner->GetPeer()) {
+    peer->SetAreaToolTip(m_commandId, m_rect, m_toolTip);
+  }
+}
+
+void ChildButton::Repaint() {
+  if (m_owner != nullptr) {
+    if (IWindowPeer* peer = m_owner->GetPeer()) {
+      peer->Invalidate(m_rect);
+    }
+  } else if (IWindowPeer* peer = GetPeer()) {
+    peer->Invalidate({});
   }
 }
 

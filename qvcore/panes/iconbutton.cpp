@@ -27,16 +27,12 @@ void IconButton::SetState(int state) {
     return;
   }
   m_state = state;
-  if (IWindowPeer* peer = GetPeer()) {
-    peer->Invalidate({});
-  }
+  Repaint();
 }
 
 void IconButton::ToggleState() {
   m_state = m_state == 0 ? 1 : 0;
-  if (IWindowPeer* peer = GetPeer()) {
-    peer->Invalidate({});
-  }
+  Repaint();
 }
 
 int IconButton::GetImageForState(int state) const {
@@ -65,31 +61,37 @@ WindowParams IconButton::GetWindowParams() const {
 
 void IconButton::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect*/) {
   IWindowPeer* peer = GetPeer();
-  const Rect client = peer != nullptr ? peer->GetClientRect() : renderer.GetDeviceRect();
+  Draw(renderer, peer != nullptr ? peer->GetClientRect() : renderer.GetDeviceRect());
+}
+
+void IconButton::Draw(graphics::IRenderer& renderer, const Rect& box) {
   const ThemePalette palette = GetThemePalette();
   if (m_alphaIcons) {
-    const int w = client.right - client.left;
-    const int h = client.bottom - client.top;
-    renderer.FillRect({0, 0, w + 1, h + 1}, palette.Get(ThemeRole::SurfaceRaised));
+    const int x = box.left;
+    const int y = box.top;
+    const int w = box.right - box.left;
+    const int h = box.bottom - box.top;
+    renderer.FillRect({x, y, x + w + 1, y + h + 1}, palette.Get(ThemeRole::SurfaceRaised));
     if (m_state != 0) {
       graphics::Pen frame;
       frame.colour = palette.Get(ThemeRole::Accent);
       frame.fill = true;
       frame.fillColour = palette.Get(ThemeRole::Selection);
       constexpr int kFrame = icon_button::kPaletteInset - 2;
-      renderer.RoundRect({kFrame, kFrame, w - kFrame, h - kFrame}, icon_button::kPaletteFrameRadius, frame);
+      renderer.RoundRect({x + kFrame, y + kFrame, x + w - kFrame, y + h - kFrame}, icon_button::kPaletteFrameRadius,
+                         frame);
     }
     graphics::Image image = ImageForState(renderer, m_state);
     if (!image.IsEmpty()) {
       image.SetMode(graphics::Image::kModeTinted);
-      renderer.DrawImageTinted(image, {0, 0, w, h}, icon_button::kPaletteInset, palette.Get(ThemeRole::Text));
+      renderer.DrawImageTinted(image, box, icon_button::kPaletteInset, palette.Get(ThemeRole::Text));
     }
     return;
   }
-  renderer.FillRect(client, palette.Get(m_state == 0 ? ThemeRole::SurfaceRaised : ThemeRole::SurfaceSunken));
+  renderer.FillRect(box, palette.Get(m_state == 0 ? ThemeRole::SurfaceRaised : ThemeRole::SurfaceSunken));
   const graphics::Image image = ImageForState(renderer, m_state);
   if (!image.IsEmpty()) {
-    renderer.DrawImage(image, client, std::max(0, (client.bottom - client.top - icon_button::kImageHeight) / 2));
+    renderer.DrawImage(image, box, std::max(0, (box.bottom - box.top - icon_button::kImageHeight) / 2));
   }
 }
 

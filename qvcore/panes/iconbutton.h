@@ -36,6 +36,9 @@ class IconButton final : public ChildButton {
   int GetImageForState(int state) const;
   void SetAlphaIcons(bool alphaIcons) { m_alphaIcons = alphaIcons; }
   bool HasAlphaIcons() const { return m_alphaIcons; }
+  // Draws the button in the box: its own client area, or its rectangle in
+  // the paint of the pane that owns it.
+  void Draw(graphics::IRenderer& renderer, const Rect& box);
 
   // IWindow
   WindowParams GetWindowParams() const override;

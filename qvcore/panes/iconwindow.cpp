@@ -6,7 +6,6 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
-#include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/panes/iconbutton.h"
 #include "qvcore/tools/imusictool.h"
@@ -58,35 +57,26 @@ void IconWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams IconWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "IconWindow";
-  // Only a fill (or nothing): no need of the screen renderer.
+  // A fill and the buttons' bitmaps: no need of the screen renderer.
   params.plainPainting = true;
+  // Its buttons change only when a tool or a state does: a repaint of the
+  // bar, after a window over it went away, copies the last paint.
+  params.keepLastPaint = true;
   return params;
 }
 
 void IconWindow::Setup() {
-  IWindowFactory* factory = m_context != nullptr ? m_context->GetWindowFactory() : nullptr;
   for (IconEntry& entry : m_buttons) {
-    auto button = std::make_unique<IconButton>(entry.controlId, entry.upImage, entry.downImage, entry.altImage,
-                                               [this](int id) { OnButton(id); });
     const int x = static_cast<int>(entry.position * kButtonWidth);
-    if (factory != nullptr) {
-      factory->CreateChildWindow(*button, *this, {x, entry.top, x + kButtonWidth, entry.top + kButtonHeight});
-    }
-    entry.button = button.get();
-    if (button->GetPeer() != nullptr) {
-      button.release();  // owned by its peer from here on
-    } else {
-      m_ownButtons.push_back(std::move(button));
-    }
+    IconButton& button = m_drawn.Add(std::make_unique<IconButton>(entry.controlId, entry.upImage, entry.downImage,
+                                                                  entry.altImage, [this](int id) { OnButton(id); }),
+                                     {x, entry.top, x + kButtonWidth, entry.top + kButtonHeight});
+    button.SetToolTip(entry.toolTip);
+    entry.button = &button;
   }
   if (m_notifier != nullptr) {
     m_connections.emplace_back(m_notifier->SubscribeProperty(
         PropertyId::ContextMusicTool, false, [this](const std::string& name) { OnToolChanged(name); }));
-  }
-  if (IWindowPeer* peer = GetPeer()) {
-    for (const IconEntry& entry : m_buttons) {
-      peer->SetControlToolTip(entry.controlId, entry.toolTip);
-    }
   }
 }
 
@@ -103,10 +93,13 @@ void IconWindow::OnSize(const Size& /*clientSize*/) {
   }
 }
 
+void IconWindow::MouseUp(const Point& point, MouseModifier modifier) { m_drawn.MouseUp(point, modifier); }
+
 void IconWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   const ThemePalette palette = m_context != nullptr ? m_context->GetThemeColours() : MakeBuiltInPalette(false);
   renderer.FillRect(GetPeer() != nullptr ? GetPeer()->GetClientRect() : updateRect,
                     palette.Get(ThemeRole::SurfaceRaised));
+  m_drawn.Paint(renderer);
 }
 
 void IconWindow::OnButton(int controlId) {

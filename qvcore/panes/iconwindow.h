@@ -13,6 +13,7 @@
 
 #include "qvcleancore/context/music_tool_type.h"
 #include "qvcleancore/window/iwindow.h"
+#include "qvcore/panes/panebuttons.h"
 
 namespace qv {
 
@@ -21,7 +22,7 @@ class INotifier;
 class IconButton;
 
 struct IconEntry {
-  IconButton* button = nullptr;  // owned by its peer once made
+  IconButton* button = nullptr;  // owned by the tool bar, which draws it
   int controlId = 0;
   // Left edge in button widths; x = position x 36, truncated.
   double position = 0.0;
@@ -57,6 +58,8 @@ class IconWindow final : public IWindow {
   WindowParams GetWindowParams() const override;
   void Setup() override;
   void OnSize(const Size& clientSize) override;
+  // A release over a button is its click.
+  void MouseUp(const Point& point, MouseModifier modifier) override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
  private:
@@ -64,8 +67,7 @@ class IconWindow final : public IWindow {
   INotifier* m_notifier = nullptr;
   std::vector<boost::signals2::scoped_connection> m_connections;
   std::vector<IconEntry> m_buttons;
-  // Buttons whose native window could not be made stay ours.
-  std::vector<std::unique_ptr<IconButton>> m_ownButtons;
+  PaneButtons m_drawn{*this};
   int m_previousRight = 0;
 };
 

@@ -48,6 +48,9 @@ WindowParams PlayBar::GetWindowParams() const {
   WindowParams params;
   params.name = "PlayBar";
   params.border = false;
+  // An expose repaints it from the copy: a screen-renderer paint costs
+  // milliseconds even when nothing in it changed.
+  params.keepLastPaint = true;
   return params;
 }
 

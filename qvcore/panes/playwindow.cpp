@@ -82,8 +82,11 @@ void PlayWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams PlayWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "PlayWindow";
-  // Only a fill (or nothing): no need of the screen renderer.
+  // A fill and the buttons' bitmaps: no need of the screen renderer.
   params.plainPainting = true;
+  // Its buttons change only with the play state: a repaint of the strip,
+  // after a window over it went away, copies the last paint.
+  params.keepLastPaint = true;
   return params;
 }
 
@@ -129,9 +132,9 @@ void PlayWindow::Setup() {
   int x = 0;
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
     const ButtonSpec& spec = kButtons[i];
-    m_buttons[i] = place(std::make_unique<IconButton>(spec.command, spec.upImage, spec.downImage, 0,
-                                                      [this](int id) { OnButton(id); }),
-                         {x, 0, x + kButtonWidth, kButtonHeight});
+    m_buttons.Add(std::make_unique<IconButton>(spec.command, spec.upImage, spec.downImage, 0,
+                                               [this](int id) { OnButton(id); }),
+                  {x, 0, x + kButtonWidth, kButtonHeight});
     x += kButtonStep;
   }
   if (m_notifier == nullptr) {
@@ -152,9 +155,9 @@ void PlayWindow::FollowPlayer() {
   const bool playing = m_model != nullptr && m_model->IsPlaying();
   const bool paused = m_model != nullptr && m_model->IsPaused();
   const bool recording = m_model != nullptr && m_model->IsRecording();
-  m_buttons[kPlayButton]->SetState(playing ? 1 : 0);
-  m_buttons[kPauseButton]->SetState(paused ? 1 : 0);
-  m_buttons[kRecordButton]->SetState(recording ? 1 : 0);
+  m_buttons.At(kPlayButton)->SetState(playing ? 1 : 0);
+  m_buttons.At(kPauseButton)->SetState(paused ? 1 : 0);
+  m_buttons.At(kRecordButton)->SetState(recording ? 1 : 0);
 }
 
 void PlayWindow::OnSize(const Size& clientSize) {
@@ -193,8 +196,11 @@ bool PlayWindow::OnClose() {
   return true;
 }
 
+void PlayWindow::MouseUp(const Point& point, MouseModifier modifier) { m_buttons.MouseUp(point, modifier); }
+
 void PlayWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   renderer.FillRect(GetPeer() != nullptr ? GetPeer()->GetClientRect() : updateRect, play_window::kBackground);
+  m_buttons.Paint(renderer);
 }
 
 void PlayWindow::RefreshPanes() {

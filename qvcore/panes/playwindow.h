@@ -13,6 +13,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include "qvcore/panes/iplaywindowmodel.h"
+#include "qvcore/panes/panebuttons.h"
 
 namespace qv {
 
@@ -63,7 +64,7 @@ class PlayWindow final : public IWindow {
   // Null without registered playback parts.
   IPlayWindowModel* GetModel() const { return m_model.get(); }
   // Rewind, play, pause, stop, record; null before Setup.
-  IconButton* GetButton(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
+  IconButton* GetButton(int index) const { return m_buttons.At(static_cast<std::size_t>(index)); }
   IPlayBar* GetPlayBar() const { return m_playBar; }
   IRecordWindow* GetRecordWindow() const { return m_recordWindow; }
   IReadoutWindow* GetReadout() const { return m_readout; }
@@ -72,6 +73,8 @@ class PlayWindow final : public IWindow {
   WindowParams GetWindowParams() const override;
   void Setup() override;
   void OnSize(const Size& clientSize) override;
+  // A release over a button is its click.
+  void MouseUp(const Point& point, MouseModifier modifier) override;
   bool OnClose() override;
   void Paint(graphics::IRenderer& renderer, const Rect& updateRect) override;
 
@@ -98,8 +101,8 @@ class PlayWindow final : public IWindow {
 
   IQVCoreContext* m_context;
   INotifier* m_notifier = nullptr;
-  // Rewind, play, pause, stop, record; owned by their peers once made.
-  std::array<IconButton*, 5> m_buttons{};
+  // Rewind, play, pause, stop, record, drawn by the strip.
+  PaneButtons m_buttons{*this};
   IReadoutWindow* m_readout = nullptr;
   IRecordWindow* m_recordWindow = nullptr;
   IPlayBar* m_playBar = nullptr;

@@ -42,6 +42,9 @@ void QVReadoutWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 WindowParams QVReadoutWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "Readout";
+  // An expose repaints it from the copy: a screen-renderer paint costs
+  // milliseconds even when nothing in it changed.
+  params.keepLastPaint = true;
   return params;
 }
 

@@ -58,6 +58,9 @@ WindowParams RecordWindow::GetWindowParams() const {
   WindowParams params;
   params.name = "Record";
   params.border = false;
+  // An expose repaints it from the copy: a screen-renderer paint costs
+  // milliseconds even when nothing in it changed.
+  params.keepLastPaint = true;
   return params;
 }
 

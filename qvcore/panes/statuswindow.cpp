@@ -167,19 +167,13 @@ void StatusWindow::Setup() {
   }
   for (std::size_t i = 0; i < kButtons.size(); ++i) {
     const ButtonSpec& spec = kButtons[i];
-    auto button = std::make_unique<IconButton>(spec.controlId, spec.upImage, spec.downImage, 0,
-                                               [this](int id) { OnButtonClick(id); });
     // The page buttons start beside the toggles; OnSize moves them.
     const int x = i < 3 ? static_cast<int>(i) * w : static_cast<int>(i - 3) * w;
-    if (factory != nullptr) {
-      factory->CreateChildWindow(*button, *this, {x, 0, x + w, m_buttonHeight});
-    }
-    m_buttons[i] = button.get();
-    if (button->GetPeer() != nullptr) {
-      button.release();  // owned by its peer from here on
-    } else {
-      m_ownButtons.push_back(std::move(button));
-    }
+    m_buttons
+        .Add(std::make_unique<IconButton>(spec.controlId, spec.upImage, spec.downImage, 0,
+                                          [this](int id) { OnButtonClick(id); }),
+             {x, 0, x + w, m_buttonHeight})
+        .SetToolTip(spec.toolTip);
   }
   m_fieldsLeft = 3 * w + 8;
   if (m_context != nullptr) {
@@ -195,15 +189,15 @@ void StatusWindow::Setup() {
       m_pitchFormat = 1;
     }
     if (m_context->GetSnap() == Snap::On) {
-      m_buttons[kSnapButton]->SetState(1);
+      m_buttons.At(kSnapButton)->SetState(1);
     }
     if (m_context->GetDivisionsMatchNote()) {
-      m_buttons[kDivisionsButton]->SetState(1);
+      m_buttons.At(kDivisionsButton)->SetState(1);
     }
     // The play-sound button starts as the setting is, not only from its first
     // publication.
     if (m_context->GetPlayNoteWhenDragging()) {
-      m_buttons[kPlaySoundButton]->SetState(1);
+      m_buttons.At(kPlaySoundButton)->SetState(1);
     }
   }
   if (m_notifier != nullptr) {
@@ -211,7 +205,7 @@ void StatusWindow::Setup() {
         MessageType::Cursor, [this](const CursorLocation& location) { OnCursorLocation(location); }));
     const auto follow = [this](PropertyId id, int button) {
       m_connections.emplace_back(m_notifier->SubscribeProperty(id, false, [this, button](const std::string& value) {
-        m_buttons[button]->SetState(DecodeBool(value) ? 1 : 0);
+        m_buttons.At(button)->SetState(DecodeBool(value) ? 1 : 0);
       }));
     };
     follow(PropertyId::ContextSnap, kSnapButton);
@@ -237,9 +231,6 @@ void StatusWindow::Setup() {
         }));
   }
   if (IWindowPeer* peer = GetPeer()) {
-    for (const ButtonSpec& spec : kButtons) {
-      peer->SetControlToolTip(spec.controlId, spec.toolTip);
-    }
     peer->SetControlToolTip(kEditId, kEditToolTip);
   }
   LayoutFields();
@@ -309,9 +300,8 @@ std::string StatusWindow::FieldValue(int field) const {
 void StatusWindow::LayoutFields() {
   const Rect client = ClientRect();
   int nextWidth = m_buttonWidth;
-  if (IconButton* next = m_buttons[status_window::kNextPageButton]; next != nullptr && next->GetPeer() != nullptr) {
-    const Rect rect = next->GetPeer()->GetClientRect();
-    nextWidth = rect.right - rect.left;
+  if (const IconButton* next = m_buttons.At(status_window::kNextPageButton)) {
+    nextWidth = next->GetRect().right - next->GetRect().left;
   }
   m_pageGroupLeft = std::max(client.right - 2 * nextWidth - m_pageNumberWidth, 120);
   if (m_textHeight < 1) {
@@ -397,10 +387,10 @@ void StatusWindow::UpdateToolTips() {
 void StatusWindow::OnSize(const Size& /*clientSize*/) {
   Relayout();
   const int w = m_buttonWidth;
-  if (IconButton* previous = m_buttons[status_window::kPreviousPageButton]) {
+  if (IconButton* previous = m_buttons.At(status_window::kPreviousPageButton)) {
     previous->SetRect({m_pageGroupLeft, 0, m_pageGroupLeft + w, m_buttonHeight});
   }
-  if (IconButton* next = m_buttons[status_window::kNextPageButton]) {
+  if (IconButton* next = m_buttons.At(status_window::kNextPageButton)) {
     const int left = m_pageGroupLeft + w + m_pageNumberWidth;
     next->SetRect({left, 0, left + w, m_buttonHeight});
   }
@@ -545,7 +535,12 @@ bool StatusWindow::InField(int field, const Point& point) const {
          point.y < f.labelRect.bottom;
 }
 
-void StatusWindow::MouseUp(const Point& point, MouseModifier /*modifier*/) {
+void StatusWindow::MouseUp(const Point& point, MouseModifier modifier) {
+  // A button's click is all a release over it does, as when each button was
+  // a window of its own.
+  if (m_buttons.MouseUp(point, modifier)) {
+    return;
+  }
   if (m_positionEditing) {
     EndPositionEdit();
     FocusPageWindow();
@@ -768,6 +763,7 @@ void StatusWindow::Paint(graphics::IRenderer& renderer, const Rect& /*updateRect
     DrawPrompt(renderer);
   }
   DrawPageNumber(renderer);
+  m_buttons.Paint(renderer);
 }
 
 void StatusWindow::DrawFields(graphics::IRenderer& renderer) {

@@ -19,6 +19,7 @@
 #include "qvcleancore/graphics/text_font.h"
 #include "qvcleancore/notify/notification_types.h"
 #include "qvcleancore/window/iwindow.h"
+#include "qvcore/panes/panebuttons.h"
 
 namespace qv {
 
@@ -97,7 +98,7 @@ class StatusWindow final : public IWindow {
   int GetPitchFormat() const { return m_pitchFormat; }
   // The buttons, in the order made (play sound, snap, divisions, previous
   // page, next page); null before Setup.
-  IconButton* GetButton(int index) const { return m_buttons.at(index); }
+  IconButton* GetButton(int index) const { return m_buttons.At(static_cast<std::size_t>(index)); }
 
   // Position and pitch texts of a location; empty without a song.
   std::string PositionText(const CursorLocation& location) const;
@@ -144,11 +145,8 @@ class StatusWindow final : public IWindow {
 
   int m_buttonWidth = 30;
   int m_buttonHeight = 22;
-  // Play sound, snap, divisions, previous page, next page; owned by their
-  // peers once made.
-  std::array<IconButton*, 5> m_buttons{};
-  // Buttons whose native window could not be made stay ours.
-  std::vector<std::unique_ptr<IconButton>> m_ownButtons;
+  // Play sound, snap, divisions, previous page, next page, drawn by the line.
+  PaneButtons m_buttons{*this};
   std::unique_ptr<IEditControl> m_edit;
   Rect m_editRect;
   int m_fieldsLeft = 0;

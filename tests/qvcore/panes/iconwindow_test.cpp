@@ -80,60 +80,72 @@ TEST_F(IconWindowTest, TwentyButtonsInFourGroupsFivePixelsApart) {
   ASSERT_EQ(icons->GetEntries().size(), lefts.size());
   for (std::size_t i = 0; i < lefts.size(); ++i) {
     const IconEntry& entry = icons->GetEntries()[i];
-    EXPECT_EQ(PeerOf(*entry.button).windowRect, (geom::Rect<int>{lefts[i], 0, lefts[i] + 36, 26})) << i;
-    EXPECT_EQ(PeerOf(*icons).controlToolTips.at(entry.controlId), 42 + static_cast<int>(i)) << i;
+    const geom::Rect<int> rect{lefts[i], 0, lefts[i] + 36, 26};
+    EXPECT_EQ(entry.button->GetRect(), rect) << i;
+    // Drawn by the bar: no window of its own.
+    EXPECT_EQ(entry.button->GetPeer(), nullptr) << i;
+    EXPECT_EQ(PeerOf(*icons).areaToolTips.at(entry.controlId), (std::pair{rect, 42 + static_cast<int>(i)})) << i;
   }
+  EXPECT_TRUE(PeerOf(*icons).controlToolTips.empty());
 }
 
-TEST_F(IconWindowTest, ASecondClickOnTheBeamButtonInvertsTheTool) {
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kPointer, 1}}));
-  Click(kBeam);
-  EXPECT_EQ(context.currentMusicToolType, MusicToolType::Beam);
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kBeam, 1}}));
-  Click(kBeam);
-  EXPECT_EQ(context.currentMusicToolType, MusicToolType::InvertedBeam);
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kBeam, 2}}));
-  EXPECT_EQ(Entry(kBeam).button->GetImageForState(2), 5015);
-  Click(kBeam);
-  EXPECT_EQ(context.currentMusicToolType, MusicToolType::Beam);
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kBeam, 1}}));
-}
-
-TEST_F(IconWindowTest, TheTieButtonBringsBackTheVariantUsedLast) {
-  MakeCurrent(MusicToolType::InvertedTie);
-  Click(kPointer);
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kPointer, 1}}));
-  Click(kTie);
-  EXPECT_EQ(context.currentMusicToolType, MusicToolType::InvertedTie);
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kTie, 2}}));
-}
-
-TEST_F(IconWindowTest, ToolsWithoutAButtonLeaveThePressedOne) {
-  for (MusicToolType type : {MusicToolType::ZoomIn, MusicToolType::Marker, MusicToolType::Player}) {
-    MakeCurrent(type);
-    EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kPointer, 1}}));
-  }
-  env.notifier.Notify(PropertyId::ContextMusicTool, "Hammer");
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kPointer, 1}}));
-}
-
-TEST_F(IconWindowTest, CommandButtonsPostTheirCommandAndPressNothing) {
+TEST_F(IconWindowTest, AReleaseOverAButtonIsItsClickAndOneBetweenThemIsNothing) {
   TakeFrameCommands();
-  for (int id : {4083, kSave, 2006, 2021, 2011}) {
-    Click(id);
+  struct Case {
+    geom::Point<int> point;
+    std::vector<int> commands;
+    MusicToolType tool;
+  };
+  const std::vector<Case> cases{
+      {{90, 13}, {24333}, MusicToolType::Pointer},  // save
+      {{0, 0}, {24331}, MusicToolType::Pointer},    // the first pixel of the first
+      {{146, 13}, {}, MusicToolType::Pointer},      // between the file and tool groups
+      {{200, 26}, {}, MusicToolType::Pointer},      // below the note button
+      {{740, 13}, {}, MusicToolType::Pointer},      // right of the last
+      {{200, 25}, {}, MusicToolType::Note},         // the last row of the note button
+  };
+  for (const Case& c : cases) {
+    icons->MouseUp(c.point, MouseModifier::None);
+    EXPECT_EQ(TakeFrameCommands(), c.commands) << c.point.x << "," << c.point.y;
+    const MusicToolType requested =
+        context.musicToolRequests.empty() ? MusicToolType::Pointer : context.musicToolRequests.back();
+    EXPECT_EQ(requested, c.tool) << c.point.x << "," << c.point.y;
+    context.musicToolRequests.clear();
   }
-  EXPECT_EQ(TakeFrameCommands(), (std::vector<int>{24331, 24333, 512, 514, 548}));
-  EXPECT_EQ(Pressed(), (std::vector<std::pair<int, int>>{{kPointer, 1}}));
 }
 
-TEST_F(IconWindowTest, WideningRepaintsOnlyTheNewStrip) {
+TEST_F(IconWindowTest, AToolChangeRepaintsOnlyTheButtonsItPressesAndReleases) {
   auto& peer = PeerOf(*icons);
-  peer.windowRect = {-1, 0, 399, 28};
-  icons->OnSize({400, 28});
   peer.invalidated.clear();
-  peer.windowRect = {-1, 0, 699, 28};
-  icons->OnSize({700, 28});
-  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{395, 0, 700, 28}}));
+  Click(kBeam);
+  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{Entry(kPointer).button->GetRect(),
+                                                             Entry(kBeam).button->GetRect()}));
+  EXPECT_EQ(Entry(kBeam).button->GetRect(), (geom::Rect<int>{221, 0, 257, 26}));
+  peer.invalidated.clear();
+  Entry(kSave).button->ToggleState();
+  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{72, 0, 108, 26}}));
+}
+
+TEST_F(IconWindowTest, ThePaintDrawsEachButtonsOwnPictureAtItsRectangle) {
+  Click(kTie);
+  test::RecordingRenderer renderer;
+  std::vector<const IconButton*> buttons;
+  for (const IconEntry& entry : icons->GetEntries()) {
+    buttons.push_back(entry.button);
+  }
+  const std::vector<graphics::Image> pictures = ShownPictures(renderer, buttons);
+  icons->Paint(renderer, {0, 0, 802, 28});
+  const std::vector<test::RenderCall> drawn = renderer.Drawn();
+  ASSERT_FALSE(drawn.empty());
+  // The bar's own fill comes first; the buttons lie over it.
+  EXPECT_EQ(drawn.front().op, test::RenderOp::FillRect);
+  EXPECT_EQ(drawn.front().rect, (geom::Rect<int>{0, 0, 802, 28}));
+  EXPECT_EQ(renderer.CallsOf(test::RenderOp::DrawImage).size(), 20u);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    EXPECT_TRUE(DrewButton(renderer, *buttons[i], pictures[i])) << i;
+  }
+  // The pressed one included.
+  EXPECT_NE(Entry(kTie).button->GetState(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
 
 namespace qv {
@@ -112,7 +113,8 @@ TEST_F(PlayWindowTest, PlacesButtonsAtTheLeftAndThePanesAfterThem) {
   const std::vector<int> lefts{0, 35, 70, 105, 140};
   const std::vector<int> commands{327, 322, 326, 325, 323};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(PeerOf(*play->GetButton(i)).windowRect, (geom::Rect<int>{lefts[i], 0, lefts[i] + 36, 26}));
+    EXPECT_EQ(play->GetButton(i)->GetRect(), (geom::Rect<int>{lefts[i], 0, lefts[i] + 36, 26}));
+    EXPECT_EQ(play->GetButton(i)->GetPeer(), nullptr);
     EXPECT_EQ(play->GetButton(i)->GetCommandId(), commands[i]);
   }
   EXPECT_EQ(play->GetButton(1)->GetImageForState(1), 2186);
@@ -147,7 +149,7 @@ TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {
   play->OnButton(322);
   play->PlayAll(-1, -1);
   EXPECT_TRUE(play->OnClose());
-  EXPECT_EQ(PeerOf(*play->GetButton(4)).windowRect, (geom::Rect<int>{140, 0, 176, 26}));
+  EXPECT_EQ(play->GetButton(4)->GetRect(), (geom::Rect<int>{140, 0, 176, 26}));
   EXPECT_TRUE(recorder.shown.empty());
 
   // With no output device every way to play says so.
@@ -182,6 +184,44 @@ TEST_F(PlayWindowTest, ButtonsCallTheModelOnlyWhenItIsFree) {
   }
   EXPECT_EQ(log, (CallLog{"PlayAll -1 -1", "bar UpdateScale", "range UpdateRange", "readout Refresh", "Record",
                           "Stop", "TogglePause", "UpdatePlayMarkers"}));
+}
+
+TEST_F(PlayWindowTest, AReleaseOverAButtonIsItsClick) {
+  Make(800);
+  model->playing = false;
+  // Neighbours share a column: the left one takes it.
+  for (const int x : {0, 35, 36, 106, 175}) {
+    play->MouseUp({x, 13}, MouseModifier::None);
+  }
+  play->MouseUp({50, 26}, MouseModifier::None);  // below the buttons
+  play->MouseUp({176, 13}, MouseModifier::None);
+  EXPECT_EQ(log, (CallLog{"UpdatePlayMarkers", "UpdatePlayMarkers", "PlayAll -1 -1", "Stop", "bar UpdateScale",
+                          "range UpdateRange", "readout Refresh", "Record"}));
+}
+
+TEST_F(PlayWindowTest, AStateChangeRepaintsOnlyThatButtonAndThePaintDrawsEveryButton) {
+  Make(800);
+  auto& peer = PeerOf(*play);
+  peer.invalidated.clear();
+  model->paused = true;
+  env.notifier.Notify(PlayerStatus::Playing);
+  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{70, 0, 106, 26}}));
+
+  test::RecordingRenderer renderer;
+  const std::vector<graphics::Image> pictures = ShownPictures(
+      renderer, {play->GetButton(0), play->GetButton(1), play->GetButton(2), play->GetButton(3), play->GetButton(4)});
+  play->Paint(renderer, {0, 0, 802, 26});
+  std::vector<geom::Rect<int>> order;
+  for (const test::RenderCall& call : renderer.CallsOf(test::RenderOp::DrawImage)) {
+    order.push_back(call.rect);
+  }
+  // Right to left, so a shared column shows the left button as it did when
+  // each was a window.
+  EXPECT_EQ(order, (std::vector<geom::Rect<int>>{
+                       {140, 0, 176, 26}, {105, 0, 141, 26}, {70, 0, 106, 26}, {35, 0, 71, 26}, {0, 0, 36, 26}}));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(DrewButton(renderer, *play->GetButton(i), pictures[static_cast<std::size_t>(i)])) << i;
+  }
 }
 
 TEST_F(PlayWindowTest, ButtonStatesFollowTheModelAtEveryStatusPublication) {

@@ -1,5 +1,6 @@
 #include "qvcore/panes/statuswindow.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,18 +269,25 @@ TEST_F(StatusWindowTest, ButtonsPostTheirCommandsAndFollowTheSettings) {
   EXPECT_EQ(status->GetButton(0)->GetState(), 1);
   EXPECT_EQ(status->GetButton(1)->GetState(), 1);
   EXPECT_EQ(status->GetButton(2)->GetState(), 0);
-  EXPECT_EQ(PeerOf(*status).controlToolTips.at(3084), 64);
+  EXPECT_EQ(PeerOf(*status).areaToolTips.at(3084), (std::pair{geom::Rect<int>{0, 0, 30, 22}, 64}));
   EXPECT_EQ(PeerOf(*status).controlToolTips.at(StatusWindow::kEditId), 25034);
-  // The page buttons sit either side of the page number box.
+  // The page buttons sit either side of the page number box; their tips
+  // follow them there.
   const int left = status->GetPageGroupLeft();
-  EXPECT_EQ(PeerOf(*status->GetButton(3)).windowRect, (geom::Rect<int>{left, 0, left + 30, 22}));
-  EXPECT_EQ(PeerOf(*status->GetButton(4)).windowRect, (geom::Rect<int>{left + 60, 0, left + 90, 22}));
+  EXPECT_EQ(status->GetButton(3)->GetRect(), (geom::Rect<int>{left, 0, left + 30, 22}));
+  EXPECT_EQ(status->GetButton(4)->GetRect(), (geom::Rect<int>{left + 60, 0, left + 90, 22}));
+  EXPECT_EQ(PeerOf(*status).areaToolTips.at(3075), (std::pair{status->GetButton(4)->GetRect(), 63}));
 
-  for (int i = 0; i < 5; ++i) {
-    status->GetButton(i)->MouseUp({5, 5}, MouseModifier::None);
+  // A release over a button of the line is that button's click.
+  for (const int x : {5, 45, 89, left + 1, left + 89}) {
+    Click(x, 5);
   }
   EXPECT_EQ(TakeFrameCommands(), (std::vector<int>{32775, 32776, 32774, 6074, 6075}));
   EXPECT_EQ(status->GetButton(1)->GetState(), 1);  // only the setting moves it
+  // Below the buttons, and between the toggles and the first field, nothing.
+  Click(5, 22);
+  Click(93, 5);
+  EXPECT_TRUE(TakeFrameCommands().empty());
 
   env.notifier.Notify(PropertyId::ContextSnap, "false");
   env.notifier.Notify(PropertyId::ContextDivisionsMatchNote, "true");
@@ -287,6 +295,44 @@ TEST_F(StatusWindowTest, ButtonsPostTheirCommandsAndFollowTheSettings) {
   EXPECT_EQ(status->GetButton(0)->GetState(), 0);
   EXPECT_EQ(status->GetButton(1)->GetState(), 0);
   EXPECT_EQ(status->GetButton(2)->GetState(), 1);
+}
+
+TEST_F(StatusWindowTest, AButtonRepaintsOnlyItsOwnRectangleAndThePageButtonsMoveWithTheWidth) {
+  context.snap = Snap::Off;
+  Make(800);
+  auto& peer = PeerOf(*status);
+  peer.invalidated.clear();
+  env.notifier.Notify(PropertyId::ContextSnap, "true");
+  EXPECT_EQ(peer.invalidated, (std::vector<geom::Rect<int>>{{30, 0, 60, 22}}));
+
+  const geom::Rect<int> before = status->GetButton(4)->GetRect();
+  peer.invalidated.clear();
+  peer.windowRect = {-1, 576, 599, 600};
+  status->OnSize({600, 24});
+  const geom::Rect<int> after = status->GetButton(4)->GetRect();
+  EXPECT_EQ(after, (geom::Rect<int>{570, 0, 600, 22}));
+  // The old place and the new one repaint; the tip moves along.
+  EXPECT_NE(std::find(peer.invalidated.begin(), peer.invalidated.end(), before), peer.invalidated.end());
+  EXPECT_NE(std::find(peer.invalidated.begin(), peer.invalidated.end(), after), peer.invalidated.end());
+  EXPECT_EQ(peer.areaToolTips.at(3075), (std::pair{after, 63}));
+  Click(585, 11);
+  EXPECT_EQ(TakeFrameCommands(), (std::vector<int>{6075}));
+}
+
+TEST_F(StatusWindowTest, ThePaintDrawsEachButtonsOwnPictureOverTheLine) {
+  context.snap = Snap::On;
+  Make(800);
+  test::RecordingRenderer renderer;
+  const std::vector<graphics::Image> pictures = ShownPictures(
+      renderer, {status->GetButton(0), status->GetButton(1), status->GetButton(2), status->GetButton(3),
+                 status->GetButton(4)});
+  status->Paint(renderer, {0, 0, 800, 24});
+  ASSERT_FALSE(renderer.Drawn().empty());
+  EXPECT_EQ(renderer.Drawn().front().op, test::RenderOp::FillRect);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(DrewButton(renderer, *status->GetButton(i), pictures[static_cast<std::size_t>(i)])) << i;
+  }
+  EXPECT_EQ(status->GetButton(1)->GetState(), 1);
 }
 
 }  // namespace
