@@ -76,21 +76,25 @@ class UniqueDc {
   HDC m_dc = nullptr;
 };
 
-// The screen's device context (GetDC of no window), released with
-// ReleaseDC.
-class ScreenDc {
+// A window's device context, released with ReleaseDC when it goes: of its
+// client area (GetDC) or of the whole window with its frame and bars
+// (GetWindowDC); of no window, the screen's.
+class ReleasedDc {
  public:
-  ScreenDc() : m_dc(::GetDC(nullptr)) {}
-  ScreenDc(const ScreenDc&) = delete;
-  ScreenDc& operator=(const ScreenDc&) = delete;
-  ~ScreenDc() {
+  enum class Area { Client, WholeWindow };
+  explicit ReleasedDc(HWND window = nullptr, Area area = Area::Client)
+      : m_window(window), m_dc(area == Area::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)) {}
+  ReleasedDc(const ReleasedDc&) = delete;
+  ReleasedDc& operator=(const ReleasedDc&) = delete;
+  ~ReleasedDc() {
     if (m_dc != nullptr) {
-      ::ReleaseDC(nullptr, m_dc);
+      ::ReleaseDC(m_window, m_dc);
     }
   }
   HDC Get() const { return m_dc; }
 
  private:
+  HWND m_window;
   HDC m_dc;
 };
 

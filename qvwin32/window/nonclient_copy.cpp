@@ -32,24 +32,6 @@ void CopyStrips(HDC to, HDC from, const std::array<RECT, 4>& strips) {
   }
 }
 
-// The window's device context, released when it goes.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : m_window(window), m_dc(::GetWindowDC(window)) {}
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  ~WindowDc() {
-    if (m_dc != nullptr) {
-      ::ReleaseDC(m_window, m_dc);
-    }
-  }
-  HDC Get() const { return m_dc; }
-
- private:
-  HWND m_window;
-  HDC m_dc;
-};
-
 }  // namespace
 
 NonClientCopy::NonClientCopy() = default;
@@ -150,7 +132,7 @@ bool NonClientCopy::Paint(HWND window, WPARAM region, std::uint32_t look) {
   if (!Read(window, now, origin) || !(now == m_state) || !Settled(now, origin)) {
     return false;
   }
-  WindowDc dc(window);
+  const ReleasedDc dc(window, ReleasedDc::Area::WholeWindow);
   if (dc.Get() == nullptr) {
     return false;
   }
@@ -192,7 +174,7 @@ void NonClientCopy::Keep(HWND window, WPARAM region, std::uint32_t look) {
     Discard();
     return;
   }
-  WindowDc dc(window);
+  const ReleasedDc dc(window, ReleasedDc::Area::WholeWindow);
   if (dc.Get() == nullptr || !WhollyVisible(dc.Get(), now, origin)) {
     return;
   }

@@ -21,6 +21,7 @@
 #include "common/log.h"
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/theme/theme.h"
+#include "qvwin32/gdihandles.h"
 #include "qvwin32/resourcestring.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/control_notifications.h"
@@ -653,7 +654,8 @@ void Win32Window::PaintBorder() {
   if (width < 3 || height < 3) {
     return;
   }
-  HDC dc = ::GetWindowDC(m_window);
+  const ReleasedDc owned(m_window, ReleasedDc::Area::WholeWindow);
+  HDC dc = owned.Get();
   if (dc == nullptr) {
     return;
   }
@@ -664,7 +666,6 @@ void Win32Window::PaintBorder() {
     ::FillRect(dc, &strip, brush);
   }
   ::DeleteObject(brush);
-  ::ReleaseDC(m_window, dc);
 }
 
 void Win32Window::InitMenuPopup(HMENU menu) {
@@ -954,15 +955,11 @@ void Win32Window::DrawNow(const std::function<void(graphics::IRenderer&)>& draw)
   if (window == nullptr) {
     return;
   }
-  HDC dc = ::GetDC(window);
+  const ReleasedDc owned(window);
+  HDC dc = owned.Get();
   if (dc == nullptr) {
     return;
   }
-  struct Release {
-    HWND window;
-    HDC dc;
-    ~Release() { ::ReleaseDC(window, dc); }
-  } release{window, dc};
   // What is drawn now is on the screen but not in the copy of the last
   // paint.
   MarkLastPaintStale();
