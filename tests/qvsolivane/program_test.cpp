@@ -166,17 +166,27 @@ TEST(ProgramMidiDevices, TheSettingsAskTheStartToConfigureTheDefaultDevices) {
 }
 
 // The display objects that each paint of the page window showed and left
-// out (outside the view), in order, from the program's debug log. The parts
-// of the kept picture painted while the program was idle are not counted:
-// they are not what a paint showed.
+// out (outside the view), in order, from the program's debug log. Parts of
+// the kept picture drawn apart from a paint of the whole of them are not
+// counted: those drawn while the program was idle, and those a paint drew
+// when the idle drawing had already made the rest of its area fresh (the
+// paint showed more than the part holds).
 std::vector<std::pair<int, int>> PaintedObjects(const std::string& log) {
   std::vector<std::pair<int, int>> counts;
   const std::string key = "count displayed: ";
+  const std::string keptKey = "kept picture: painted ";
+  const std::string paintedKey = "PageWindow painted ";
+  // The "WxH" after the key at `at`.
+  const auto size = [&log](std::size_t at, const std::string& after) {
+    const std::size_t from = at + after.size();
+    return log.substr(from, log.find(' ', from) - from);
+  };
   for (std::size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-    const std::size_t kept = log.find("kept picture: painted", at);
-    const std::size_t painted = log.find("PageWindow painted", at);
+    const std::size_t kept = log.find(keptKey, at);
+    const std::size_t painted = log.find(paintedKey, at);
     if (kept != std::string::npos && kept < painted &&
-        log.substr(kept, log.find('\n', kept) - kept).find("while idle") != std::string::npos) {
+        (log.substr(kept, log.find('\n', kept) - kept).find("while idle") != std::string::npos ||
+         (painted != std::string::npos && size(kept, keptKey) != size(painted, paintedKey)))) {
       continue;
     }
     const std::size_t hidden = log.find("hidden: ", at);
