@@ -6,7 +6,6 @@
 #include "common/log.h"
 #include "qvcleancore/autolayout/census.h"
 #include "qvcleancore/notes/note.h"
-#include "qvcleancore/objects/quantise_options.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/values/note_duration_names.h"
@@ -68,6 +67,44 @@ bool AutoLayout::StopRequested() {
   return true;
 }
 
+// The steps in run order. Each is switched on by its option, emits its
+// progress text first and leaves the selection as the later steps need it:
+// a step that may replace or remove selected objects records the selection
+// again, and one whose replacements were recorded by id selects them first.
+struct AutoLayout::RunStep {
+  enum class Then { Nothing, Record, Reselect, ReselectAndRecord };
+  bool dlg::AutoLayoutArgs::*option;
+  const char* progress;
+  void (AutoLayout::*action)();
+  Then then;
+  // Head flips, accidentals and beams change notes in place: the walk of the
+  // selected notes made for the first of them serves the others.
+  bool sharesWalk;
+};
+
+const AutoLayout::RunStep AutoLayout::kRunSteps[] = {
+    {&dlg::AutoLayoutArgs::concatenateNotes, "Concatenating tied notes...", &AutoLayout::JoinTiedNotes,
+     RunStep::Then::Record, false},
+    {&dlg::AutoLayoutArgs::audioQuantise, "Audio quantising...", &AutoLayout::AudioQuantiseSelection,
+     RunStep::Then::Nothing, false},
+    {&dlg::AutoLayoutArgs::visualQuantise, "Visual quantising...", &AutoLayout::VisualQuantiseSelection,
+     RunStep::Then::ReselectAndRecord, false},
+    {&dlg::AutoLayoutArgs::autoSplit, "Splitting overlapping notes...", &AutoLayout::SplitOverlaps,
+     RunStep::Then::ReselectAndRecord, false},
+    // The new rests are selected with the beams, after beaming.
+    {&dlg::AutoLayoutArgs::autoRest, "Clearing old rests...", &AutoLayout::ReplaceRests, RunStep::Then::Nothing,
+     false},
+    {&dlg::AutoLayoutArgs::autoClef, "Choosing clefs...", &AutoLayout::AutoClef, RunStep::Then::Nothing, false},
+    {&dlg::AutoLayoutArgs::autoOrient, "Setting stem orientations...", &AutoLayout::AutoOrientation,
+     RunStep::Then::Nothing, false},
+    {&dlg::AutoLayoutArgs::autoFlip, "Flipping note heads...", &AutoLayout::AutoHeadFlip, RunStep::Then::Nothing,
+     true},
+    {&dlg::AutoLayoutArgs::autoAccident, "Setting note accidentals...", &AutoLayout::AutoAccidentals,
+     RunStep::Then::Nothing, true},
+    {&dlg::AutoLayoutArgs::autoBeam, "Beaming notes...", &AutoLayout::BeamAndOrientBeams, RunStep::Then::Nothing,
+     true},
+};
+
 AutoLayoutStats AutoLayout::Execute() {
   m_stats = AutoLayoutStats{};
   const std::shared_ptr<ISong> song = m_song.lock();
@@ -78,137 +115,104 @@ AutoLayoutStats AutoLayout::Execute() {
   CensusLists(*song, "at the start of the run");
   m_recordedIds.clear();
   SetUseFlagOnSelectedObjects();
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->concatenateNotes) {
-    Emit("Concatenating tied notes...");
-    CollapseConsecutiveNotes(m_allowDoubleDotted);
-    m_recordedIds.clear();
-    SetUseFlagOnSelectedObjects();
-  }
   const std::int32_t resolution = m_noteNames != nullptr ? m_noteNames->GetDuration(m_options->resolution) : 0;
-  if (StopRequested()) {
-    return m_stats;
-  }
-  const SmartQuantiseOptions quantise{m_options->autoResolution, resolution, m_options->dotsOrTiesIndex,
-                                      m_options->staccatoIndex};
-  if (m_options->audioQuantise) {
-    Emit("Audio quantising...");
-    std::unordered_map<std::uint64_t, std::pair<Tick, Tick>> before;
-    if (const ISelectList* selection = song->GetSelectList()) {
-      for (const ISelectList::Entry& entry : selection->GetObjects()) {
-        if (const auto* note = dynamic_cast<const Note*>(entry.get())) {
-          before.try_emplace(note->GetId(), note->GetTick(), note->GetDuration());
-        }
-      }
+  m_quantise = SmartQuantiseOptions{m_options->autoResolution, resolution, m_options->dotsOrTiesIndex,
+                                    m_options->staccatoIndex};
+  // A walk is kept only while the steps that share it run, and never past
+  // the run.
+  struct KeptWalkScope {
+    explicit KeptWalkScope(AutoLayout& owner) : run(owner) {}
+    ~KeptWalkScope() {
+      run.m_keepWalks = false;
+      run.m_keptWalk.reset();
     }
-    song->AudioQuantise(&quantise, m_crotchet);
-    for (const ObjectList::value_type& entry : song->GetNoteList()) {
-      if (SkipUnwalkable(entry, "AudioQuantise")) {
-        continue;
-      }
-      const auto* note = dynamic_cast<const Note*>(entry.second.get());
-      if (note == nullptr) {
-        continue;
-      }
-      if (const auto it = before.find(note->GetId()); it != before.end()) {
-        if (note->GetTick() != it->second.first || note->GetDuration() != it->second.second) {
-          ++m_stats.notesAudioQuantised;
-        }
-      }
-    }
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->visualQuantise) {
-    Emit("Visual quantising...");
-    int changed = 0;
-    const std::function<bool()> neverStop = [] { return false; };
-    song->VisualQuantise(&quantise, m_crotchet, &m_recordedIds, &changed, &neverStop);
-    m_stats.notesVisuallyQuantised = changed;
-    RebuildSelectionFromUseFlag(m_recordedIds);
-    m_recordedIds.clear();
-    SetUseFlagOnSelectedObjects();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->autoSplit) {
-    Emit("Splitting overlapping notes...");
-    SplitOverlaps();
-    RebuildSelectionFromUseFlag(m_recordedIds);
-    m_recordedIds.clear();
-    SetUseFlagOnSelectedObjects();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->autoRest) {
-    Emit("Clearing old rests...");
-    RemoveSelectedRests();
-    Emit("Generating new rests...");
-    AddRests();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->autoClef) {
-    Emit("Choosing clefs...");
-    AutoClef();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  if (m_options->autoOrient) {
-    Emit("Setting stem orientations...");
-    AutoOrientation();
-  }
-  if (StopRequested()) {
-    return m_stats;
-  }
-  {
-    // Head flips and accidentals change notes in place, so the walk of the
-    // selected notes made for the first of the next steps serves the others.
-    struct KeptWalks {
-      explicit KeptWalks(AutoLayout& owner) : run(owner) { run.m_keepWalks = true; }
-      ~KeptWalks() {
-        run.m_keepWalks = false;
-        run.m_keptWalk.reset();
-      }
-      KeptWalks(const KeptWalks&) = delete;
-      KeptWalks& operator=(const KeptWalks&) = delete;
-      AutoLayout& run;
-    } const keptWalks(*this);
-    if (m_options->autoFlip) {
-      Emit("Flipping note heads...");
-      AutoHeadFlip();
-    }
+    KeptWalkScope(const KeptWalkScope&) = delete;
+    KeptWalkScope& operator=(const KeptWalkScope&) = delete;
+    AutoLayout& run;
+  } const keptWalks(*this);
+  for (const RunStep& step : kRunSteps) {
     if (StopRequested()) {
       return m_stats;
     }
-    if (m_options->autoAccident) {
-      Emit("Setting note accidentals...");
-      AutoAccidentals();
+    if (!(m_options->*step.option)) {
+      continue;
     }
-    if (StopRequested()) {
-      return m_stats;
+    m_keepWalks = step.sharesWalk;
+    if (!m_keepWalks) {
+      m_keptWalk.reset();
     }
-    if (m_options->autoBeam) {
-      Emit("Beaming notes...");
-      AutoBeams();
+    Emit(step.progress);
+    (this->*step.action)();
+    if (step.then == RunStep::Then::Reselect || step.then == RunStep::Then::ReselectAndRecord) {
+      RebuildSelectionFromUseFlag(m_recordedIds);
     }
-  }
-  if (m_options->autoBeam) {
-    RebuildSelectionFromUseFlag(m_recordedIds);
-    m_recordedIds.clear();
-    if (m_options->autoOrient) {
-      Emit("Setting beam orientations...");
-      AutoBeamOrientation();
+    if (step.then == RunStep::Then::Record || step.then == RunStep::Then::ReselectAndRecord) {
+      m_recordedIds.clear();
+      SetUseFlagOnSelectedObjects();
     }
   }
   return m_stats;
+}
+
+void AutoLayout::JoinTiedNotes() { CollapseConsecutiveNotes(m_allowDoubleDotted); }
+
+void AutoLayout::AudioQuantiseSelection() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  std::unordered_map<std::uint64_t, std::pair<Tick, Tick>> before;
+  if (const ISelectList* selection = song->GetSelectList()) {
+    for (const ISelectList::Entry& entry : selection->GetObjects()) {
+      if (const auto* note = dynamic_cast<const Note*>(entry.get())) {
+        before.try_emplace(note->GetId(), note->GetTick(), note->GetDuration());
+      }
+    }
+  }
+  song->AudioQuantise(&m_quantise, m_crotchet);
+  for (const ObjectList::value_type& entry : song->GetNoteList()) {
+    if (SkipUnwalkable(entry, "AudioQuantise")) {
+      continue;
+    }
+    const auto* note = dynamic_cast<const Note*>(entry.second.get());
+    if (note == nullptr) {
+      continue;
+    }
+    if (const auto it = before.find(note->GetId()); it != before.end()) {
+      if (note->GetTick() != it->second.first || note->GetDuration() != it->second.second) {
+        ++m_stats.notesAudioQuantised;
+      }
+    }
+  }
+}
+
+void AutoLayout::VisualQuantiseSelection() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  int changed = 0;
+  const std::function<bool()> neverStop = [] { return false; };
+  song->VisualQuantise(&m_quantise, m_crotchet, &m_recordedIds, &changed, &neverStop);
+  m_stats.notesVisuallyQuantised = changed;
+}
+
+void AutoLayout::ReplaceRests() {
+  RemoveSelectedRests();
+  Emit("Generating new rests...");
+  AddRests();
+}
+
+void AutoLayout::BeamAndOrientBeams() {
+  AutoBeams();
+  // The beams and the new rests join the selection; no stop check lies
+  // between beaming and orienting the beams.
+  RebuildSelectionFromUseFlag(m_recordedIds);
+  m_recordedIds.clear();
+  if (m_options->autoOrient) {
+    Emit("Setting beam orientations...");
+    AutoBeamOrientation();
+  }
 }
 
 }  // namespace qv

@@ -17,6 +17,7 @@
 #include "qvcleancore/dialogdata/auto_layout_args.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/objects/quantise_options.h"
 #include "qvcleancore/song/object_list.h"
 
 namespace qv {
@@ -124,6 +125,16 @@ class AutoLayout final : public IAutoLayout {
              BeamWarningHandler beamWarningHandler);
 
  private:
+  struct RunStep;
+  static const RunStep kRunSteps[];
+
+  // The steps as the run calls them, with the run's own arguments.
+  void JoinTiedNotes();
+  void AudioQuantiseSelection();
+  void VisualQuantiseSelection();
+  void ReplaceRests();
+  void BeamAndOrientBeams();
+
   bool StopRequested();
   void Emit(const std::string& text);
   void SetUseFlagOnSelectedObjects();
@@ -174,6 +185,8 @@ class AutoLayout final : public IAutoLayout {
   std::int32_t m_defaultDenominator;
   std::vector<std::uint64_t> m_recordedIds;
   AutoLayoutStats m_stats;
+  // The quantise parameters of the run, from the options.
+  SmartQuantiseOptions m_quantise;
   // The walk kept for the next step, with the note list's generation and
   // the selection's size it was made under.
   bool m_keepWalks = false;

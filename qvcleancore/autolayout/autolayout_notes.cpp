@@ -112,48 +112,20 @@ void AutoLayout::SplitOverlaps() {
   if (selection == nullptr) {
     return;
   }
-  // One walk of the note list sorts the selected notes by stave and track,
-  // keeping the list's order (by tick, then pitch) inside each pair; pieces
-  // made while splitting are not selected, so none of them would be kept by
-  // a walk made after an earlier pair was split.
-  struct PairKey {
-    const IStave* stave;
-    const ITrack* track;
-    bool operator==(const PairKey&) const = default;
-  };
-  struct PairHash {
-    std::size_t operator()(const PairKey& key) const {
-      return std::hash<const void*>{}(key.stave) * 31u ^ std::hash<const void*>{}(key.track);
-    }
-  };
-  std::unordered_map<PairKey, std::vector<std::shared_ptr<Note>>, PairHash> notesByPair;
-  for (const ObjectList::value_type& entry : song->GetNoteList()) {
-    if (SkipUnwalkable(entry, "SplitOverlaps")) {
-      continue;
-    }
-    auto note = MusicObjectCast<Note>(entry.second);
-    if (!note || !selection->Contains(static_cast<const ISelectable*>(note.get()))) {
-      continue;
-    }
-    notesByPair[PairKey{note->GetStave().get(), note->GetTrack().get()}].push_back(std::move(note));
-  }
-  for (const std::shared_ptr<Stave>& stave : song->GetStaves()) {
-    for (const std::shared_ptr<Track>& track : song->GetTracks()) {
-      const auto found = notesByPair.find(PairKey{stave.get(), track.get()});
-      if (found == notesByPair.end()) {
-        continue;
+  // The walk is made before anything is split: the pieces are not selected,
+  // and each pair keeps the list's order (by tick, then pitch).
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "SplitOverlaps");
+  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
+    std::vector<std::shared_ptr<Note>> group;
+    const Note* previous = nullptr;
+    for (const std::shared_ptr<Note>& note : notes) {
+      if (previous != nullptr && note->GetTick() > previous->GetTick()) {
+        SplitPendingNotes(group, note->GetTick());
       }
-      std::vector<std::shared_ptr<Note>> group;
-      const Note* previous = nullptr;
-      for (const std::shared_ptr<Note>& note : found->second) {
-        if (previous != nullptr && note->GetTick() > previous->GetTick()) {
-          SplitPendingNotes(group, note->GetTick());
-        }
-        group.push_back(note);
-        previous = note.get();
-      }
-      SplitPendingNotes(group, 0);
+      group.push_back(note);
+      previous = note.get();
     }
+    SplitPendingNotes(group, 0);
   }
 }
 

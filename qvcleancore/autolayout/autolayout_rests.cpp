@@ -134,41 +134,11 @@ void AutoLayout::AddRests() {
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
-  const ISong::StaveVector& staves = song->GetStaves();
-  const ISong::TrackVector& tracks = song->GetTracks();
-  std::unordered_map<const IStave*, std::size_t> staveIndex;
-  std::unordered_map<const ITrack*, std::size_t> trackIndex;
-  for (std::size_t i = 0; i < staves.size(); ++i) {
-    staveIndex.emplace(staves[i].get(), i);
-  }
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    trackIndex.emplace(tracks[i].get(), i);
-  }
-
-  // One walk of the note list sorts the selected notes by stave, then track,
-  // each run keeping the list's order; the rests are then written stave by
-  // stave and track by track.
-  const ISelectList& selection = *song->GetSelectList();
-  std::map<std::pair<std::size_t, std::size_t>, std::vector<std::shared_ptr<Note>>> runs;
-  for (const auto& entry : song->GetNoteList()) {
-    if (SkipUnwalkable(entry, "AddRests") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
-      continue;
-    }
-    auto note = MusicObjectCast<Note>(entry.second);
-    if (!note || !selection.Contains(note.get())) {
-      continue;
-    }
-    const auto stave = staveIndex.find(note->GetStave().get());
-    const auto track = trackIndex.find(note->GetTrack().get());
-    if (stave == staveIndex.end() || track == trackIndex.end()) {
-      continue;
-    }
-    runs[{stave->second, track->second}].push_back(std::move(note));
-  }
-
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AddRests");
   RestGrid grid(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
-  for (const auto& [place, notes] : runs) {
-    if (!tracks[place.second]->IsEditable()) {
+  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
+    const std::shared_ptr<ITrack> track = notes.front()->GetTrack();
+    if (!track->IsEditable()) {
       continue;
     }
     std::vector<std::shared_ptr<Note>> group;
