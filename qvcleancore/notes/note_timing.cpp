@@ -242,17 +242,35 @@ std::int64_t Allowance(QuantiseKind kind, std::int32_t staccatoIndex, std::int64
   }
 }
 
-// The grid: the given resolution, or the smallest fraction of a crotchet
-// (from c/8 or c/16, doubling) that holds the allowed length, but no more
-// than half a crotchet. Never below 1 tick, so nothing divides by zero and
-// the doubling ends even for a tiny crotchet.
-std::int64_t Grid(const Note::SmartQuantiseOptions& options, QuantiseKind kind, std::int64_t crotchet,
-                  std::int64_t duration, std::int64_t allowance) {
+// The grid of the audio quantise: the given resolution, or the smallest
+// fraction of a crotchet (from c/8, doubling) that holds the allowed length,
+// but no more than half a crotchet. Never below 1 tick, so nothing divides by
+// zero and the doubling ends even for a tiny crotchet.
+std::int64_t AudioGrid(const Note::SmartQuantiseOptions& options, std::int64_t crotchet, std::int64_t duration,
+                       std::int64_t allowance) {
   if (!options.autoResolution) {
     return std::max<std::int64_t>(options.resolution, 1);
   }
-  std::int64_t grid = std::max<std::int64_t>(kind == QuantiseKind::Visual ? crotchet / 16 : crotchet / 8, 1);
+  std::int64_t grid = std::max<std::int64_t>(crotchet / 8, 1);
   while (grid < duration + allowance && grid < crotchet / 2) {
+    grid *= 2;
+  }
+  return grid;
+}
+
+// The grid of the visual quantise: the given resolution, or the longest
+// fraction of a crotchet (from c/16, doubling, at most half a crotchet) that
+// the written length fills. The allowance plays no part: it lengthens the
+// note, it does not coarsen where the note may start. A grid no longer than
+// the note keeps apart notes that follow each other at their own length, so
+// a run of semiquavers keeps its onsets, and so do triplets, whose lengths
+// lie between two grid steps.
+std::int64_t WrittenGrid(const Note::SmartQuantiseOptions& options, std::int64_t crotchet, std::int64_t duration) {
+  if (!options.autoResolution) {
+    return std::max<std::int64_t>(options.resolution, 1);
+  }
+  std::int64_t grid = std::max<std::int64_t>(crotchet / 16, 1);
+  while (2 * grid <= duration && grid < crotchet / 2) {
     grid *= 2;
   }
   return grid;
@@ -511,7 +529,7 @@ std::shared_ptr<Note> Note::SplitAtBeat(Tick tick, int allowDoubleDots, std::vec
 
 void Note::AutoQuantise(const SmartQuantiseOptions& options, Tick crotchet) {
   const std::int64_t allowance = Allowance(QuantiseKind::Audio, options.staccatoIndex, crotchet);
-  const std::int64_t grid = Grid(options, QuantiseKind::Audio, crotchet, m_duration, allowance);
+  const std::int64_t grid = AudioGrid(options, crotchet, m_duration, allowance);
   Quantise(QuantiseArgs{ClampToTick(grid), true, 2});
 }
 
@@ -534,7 +552,7 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
     return;
   }
   const std::int64_t allowance = Allowance(QuantiseKind::Visual, options.staccatoIndex, crotchet);
-  const std::int64_t grid = Grid(options, QuantiseKind::Visual, crotchet, m_duration, allowance);
+  const std::int64_t grid = WrittenGrid(options, crotchet, m_duration);
 
   // The sounding start rounded to the nearest grid position, halves up.
   const std::int64_t sounding = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();

@@ -165,9 +165,9 @@ TEST_F(AutoLayoutWholeRun, TheDefaultRunWritesThePinnedResultAndUndoesAndRedoesE
   for (const std::string& line : relative) {
     shown += line + "\n";
   }
-  EXPECT_EQ(WholeRunCounters(stats), "0 0 187 10 6 19 0 23 6 0 4 128 9 ") << shown;
-  EXPECT_EQ(relative.size(), 333u);
-  EXPECT_EQ(WholeRunFingerprint(relative), 16918675125754660544ull) << shown;
+  EXPECT_EQ(WholeRunCounters(stats), "0 0 163 58 6 30 0 33 16 0 10 177 11 ") << shown;
+  EXPECT_EQ(relative.size(), 447u);
+  EXPECT_EQ(WholeRunFingerprint(relative), 14436143703770266287ull) << shown;
 
   TheSong().Undo();
   EXPECT_EQ(Dump(), before);
@@ -181,8 +181,8 @@ TEST_F(AutoLayoutWholeRun, IdsFarApartGiveTheSameRunAsIdsCloseTogether) {
   const auto before = Dump();
   TheSong().StartNewOperation("Auto Layout", 1);
   const AutoLayoutStats stats = MakeRun()->Execute();
-  EXPECT_EQ(WholeRunCounters(stats), "0 0 187 10 6 19 0 23 6 0 4 128 9 ");
-  EXPECT_EQ(Dump().size(), 333u);
+  EXPECT_EQ(WholeRunCounters(stats), "0 0 163 58 6 30 0 33 16 0 10 177 11 ");
+  EXPECT_EQ(Dump().size(), 447u);
   TheSong().Undo();
   EXPECT_EQ(Dump(), before);
 }
