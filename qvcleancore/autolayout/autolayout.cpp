@@ -83,6 +83,9 @@ struct AutoLayout::RunStep {
 };
 
 const AutoLayout::RunStep AutoLayout::kRunSteps[] = {
+    // Quietly, before any note moves.
+    {&dlg::AutoLayoutArgs::autoAccident, nullptr, &AutoLayout::SpellSoundingAccidentals, RunStep::Then::Nothing,
+     false},
     {&dlg::AutoLayoutArgs::concatenateNotes, "Concatenating tied notes...", &AutoLayout::JoinTiedNotes,
      RunStep::Then::Record, false},
     {&dlg::AutoLayoutArgs::audioQuantise, "Audio quantising...", &AutoLayout::AudioQuantiseSelection,
@@ -141,7 +144,9 @@ AutoLayoutStats AutoLayout::Execute() {
     if (!m_keepWalks) {
       m_keptWalk.reset();
     }
-    Emit(step.progress);
+    if (step.progress != nullptr) {
+      Emit(step.progress);
+    }
     (this->*step.action)();
     if (step.then == RunStep::Then::Reselect || step.then == RunStep::Then::ReselectAndRecord) {
       RebuildSelectionFromUseFlag(m_recordedIds);

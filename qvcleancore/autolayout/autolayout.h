@@ -105,7 +105,10 @@ class AutoLayout final : public IAutoLayout {
   void AutoHeadFlip();
   void AutoBeamOrientation();
 
-  // Accidentals and beams.
+  // Accidentals and beams. Before anything moves, a selected note written
+  // without an accidental that sounds with one the bar gave it takes that
+  // accidental, so that moving it or the notes before it keeps its pitch.
+  void SpellSoundingAccidentals();
   void AutoAccidentals();
   void AutoBeams();
 

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "qvcleancore/autolayout/autolayout.h"
@@ -9,7 +11,9 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/song/barbeat.h"
+#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
 #include "qvcleancore/song/stave.h"
@@ -28,13 +32,19 @@ Accidental KeyImpliedAccidental(KeySigType key, NotePitch pitch) {
   return given == Accidental::Sharp || given == Accidental::Flat ? given : Accidental::Natural;
 }
 
-// True when the note continues a tie from a note of the same pitch and
-// accidental: the tie carries the accidental, across a bar line too.
+// True when the note continues a tie from a note of the same pitch: the tie
+// carries the accidental, across a bar line too. A note written without an
+// accidental sounds as the note it is tied from; one with a different
+// accidental is another pitch, and the tie does not carry.
 bool CarriedByTie(const Note& note) {
   const ITieable::Link left = note.GetTieLeft();
   const auto* tie = dynamic_cast<const TieImpl*>(left.get());
   const std::shared_ptr<ITieable> from = tie != nullptr ? tie->GetTieFrom() : nullptr;
-  return from != nullptr && from->GetPitch() == note.GetPitch() && from->GetAccidental().accidental == note.GetAccidental().accidental;
+  if (from == nullptr || from->GetPitch() != note.GetPitch()) {
+    return false;
+  }
+  const Accidental own = note.GetAccidental().accidental;
+  return own == Accidental::None || from->GetAccidental().accidental == own;
 }
 
 // The stave's key signatures in list (tick) order, gathered once per stave so
@@ -67,7 +77,95 @@ class AccidentalStaveKeys {
   std::vector<const KeySig*> m_keys;
 };
 
+// The accidental each step of a stave sounds with in the current bar, as
+// playback keeps it: an accidental written at a step holds for the later
+// notes of that step on the stave until the bar ends.
+class SoundingBarAccidentals {
+ public:
+  // What is in force at the step in the bar: the bar's own accidental, else
+  // the key's.
+  Accidental InForce(NotePitch pitch, int bar, KeySigType key) const {
+    const Entry& entry = m_entries[static_cast<std::size_t>(pitch)];
+    return entry.bar == bar ? entry.accidental : KeyImpliedAccidental(key, pitch);
+  }
+  void Remember(NotePitch pitch, int bar, Accidental accidental) {
+    m_entries[static_cast<std::size_t>(pitch)] = {bar, accidental};
+  }
+
+ private:
+  struct Entry {
+    int bar = -1;
+    Accidental accidental = Accidental::None;
+  };
+  std::array<Entry, kAccidentalPitches> m_entries{};
+};
+
 }  // namespace
+
+void AutoLayout::SpellSoundingAccidentals() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  const ISelectList* selection = song->GetSelectList();
+  if (selection == nullptr || selection->empty()) {
+    return;
+  }
+  BarLookup bars(m_crotchet, m_defaultNumerator, m_defaultDenominator);
+  bars.Reset(song->GetGlobalsList());
+  // Every note of a stave counts, selected or not: playback remembers a
+  // stave's accidentals across its tracks.
+  struct StaveState {
+    explicit StaveState(const ObjectList& keySigs, const IStave* stave) : keys(keySigs, stave) {}
+    AccidentalStaveKeys keys;
+    SoundingBarAccidentals written;
+  };
+  std::unordered_map<const IStave*, StaveState> staves;
+  // What each note sounds with, for the notes tied from it.
+  std::unordered_map<const Note*, Accidental> sounding;
+  for (const ObjectList::value_type& entry : song->GetNoteList()) {
+    if (SkipUnwalkable(entry, "AutoAccidentals") || entry.second == nullptr ||
+        entry.second->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    const std::shared_ptr<Note> note = MusicObjectCast<Note>(entry.second);
+    const NotePitch pitch = note != nullptr ? note->GetPitch() : -1;
+    if (pitch < 0 || pitch >= kAccidentalPitches) {
+      continue;
+    }
+    const IStave* stave = note->GetStave().get();
+    auto state = staves.find(stave);
+    if (state == staves.end()) {
+      state = staves.try_emplace(stave, song->GetKeySigList(), dynamic_cast<const Stave*>(stave)).first;
+    }
+    const Tick tick = note->GetTick();
+    const KeySig* keySig = state->second.keys.At(tick);
+    const KeySigType key = keySig != nullptr ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor;
+    const int bar = bars.BarAt(tick);
+    const Accidental own = note->GetAccidental().accidental;
+    Accidental sounds = own;
+    if (CarriedByTie(*note)) {
+      // Played as one with the note it is tied from; it leaves nothing in
+      // the bar.
+      const auto* from = dynamic_cast<const Note*>(
+          dynamic_cast<const TieImpl*>(note->GetTieLeft().get())->GetTieFrom().get());
+      const auto found = sounding.find(from);
+      sounds = found != sounding.end() ? found->second : state->second.written.InForce(pitch, bar, key);
+    } else if (own == Accidental::None) {
+      sounds = state->second.written.InForce(pitch, bar, key);
+    } else {
+      state->second.written.Remember(pitch, bar, own);
+    }
+    sounding[note.get()] = sounds;
+    // A note written without an accidental that sounds other than its key
+    // says takes the accidental it sounds with, so that it keeps its pitch
+    // wherever the later steps move it and the notes around it.
+    if (own == Accidental::None && sounds != KeyImpliedAccidental(key, pitch) &&
+        selection->Contains(note.get())) {
+      note->SetAccidental(sounds);
+    }
+  }
+}
 
 void AutoLayout::AutoAccidentals() {
   const std::shared_ptr<ISong> song = LockSongForStep();
@@ -96,16 +194,35 @@ void AutoLayout::AutoAccidentals() {
       if (pitch < 0 || pitch >= kAccidentalPitches) {
         continue;
       }
-      const Accidental accidental = note->GetAccidental().accidental;
+      const bool carried = CarriedByTie(*note);
+      Accidental accidental = note->GetAccidental().accidental;
+      const Accidental writtenBefore = accidental;
+      const bool shownBefore = note->GetShowAccidental();
+      if (carried && accidental == Accidental::None) {
+        // Sounds as the note it is tied from, and needs no sign.
+        continue;
+      }
+      const BarAccidentals::Found found = written.Find(0, pitch);
+      const Accidental inForce =
+          found.bar == bar ? static_cast<Accidental>(found.accidental) : KeyImpliedAccidental(key, pitch);
+      if (accidental == Accidental::None) {
+        // Written without an accidental, the note sounds as the key says.
+        // Where the bar has changed that, it needs its own sign, a natural
+        // included.
+        const Accidental ofKey = KeyImpliedAccidental(key, pitch);
+        if (ofKey != inForce) {
+          note->SetAccidental(ofKey);
+          accidental = note->GetAccidental().accidental;
+        }
+      }
       if (accidental != Accidental::None) {
-        const BarAccidentals::Found found = written.Find(0, pitch);
-        const Accidental inForce =
-            found.bar == bar ? static_cast<Accidental>(found.accidental) : KeyImpliedAccidental(key, pitch);
-        const bool carried = CarriedByTie(*note);
         const bool show = !carried && accidental != inForce;
         if (note->GetShowAccidental() != show) {
           note->SetShowAccidental(show);
-          m_stats.accidentalsShownOrHidden += note->GetShowAccidental() == show ? 1 : 0;
+        }
+        // One change for a note whose sign appeared, went or was replaced.
+        if (note->GetShowAccidental() != shownBefore || accidental != writtenBefore) {
+          ++m_stats.accidentalsShownOrHidden;
         }
         if (carried && found.bar != bar) {
           // The tie carries the accidental into this bar for this note
@@ -113,9 +230,9 @@ void AutoLayout::AutoAccidentals() {
           continue;
         }
       }
-      // A note without an accidental is remembered as such, so that the
-      // next explicit accidental at the pitch is written again.
-      written.Remember(0, pitch, bar, static_cast<std::int32_t>(accidental));
+      // What the note sounds with stays in force for the rest of the bar.
+      written.Remember(0, pitch, bar,
+                       static_cast<std::int32_t>(accidental == Accidental::None ? inForce : accidental));
     }
   }
 }

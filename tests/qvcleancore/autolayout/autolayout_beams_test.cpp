@@ -34,6 +34,9 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
     bool shown;       // expected after the step
     int voice = 0;    // 1: a second track on the same stave
     bool tied = false;  // tied from the note before it in the case
+    // The accidental a note written without one is given (none: it keeps
+    // none).
+    Accidental given = Accidental::None;
   };
   struct Case {
     const char* what;
@@ -47,8 +50,21 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
        {{0, kF, Accidental::Sharp, true}, {480, kF, Accidental::Sharp, false}, {960, kF, Accidental::Natural, true}}},
       {"the same sharp in the next bar", KeySigType::CMajor,
        {{0, kF, Accidental::Sharp, true}, {bar, kF, Accidental::Sharp, true}}},
+      {"F sharp, then F: the F takes a natural", KeySigType::CMajor,
+       {{0, kF, Accidental::Sharp, true}, {480, kF, Accidental::None, true, 0, false, Accidental::Natural}}},
       {"a note without an accidental between two sharps", KeySigType::CMajor,
-       {{0, kF, Accidental::Sharp, true}, {480, kF, Accidental::None, true}, {960, kF, Accidental::Sharp, true}}},
+       {{0, kF, Accidental::Sharp, true},
+        {480, kF, Accidental::None, true, 0, false, Accidental::Natural},
+        {960, kF, Accidental::Sharp, true}}},
+      {"G major: after a natural, F without an accidental takes the sharp back", KeySigType::GMajor,
+       {{0, kF, Accidental::Natural, true}, {480, kF, Accidental::None, true, 0, false, Accidental::Sharp}}},
+      {"a note tied from a sharp over the bar line sounds sharp without a sign; the next F is natural",
+       KeySigType::CMajor,
+       {{3 * 480, kF, Accidental::Sharp, true},
+        {bar, kF, Accidental::None, true, 0, true},
+        {bar + 480, kF, Accidental::None, true}}},
+      {"F without an accidental in a bar of its own", KeySigType::CMajor,
+       {{0, kF, Accidental::Sharp, true}, {bar, kF, Accidental::None, true}}},
       {"another octave keeps its own memory", KeySigType::CMajor,
        {{0, kF, Accidental::Sharp, true}, {480, kF + 7, Accidental::Sharp, true}}},
       {"two voices on one stave keep their own memories", KeySigType::CMajor,
@@ -83,7 +99,7 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
       // Start from the opposite of what is expected, so every answer shows.
       const bool start = written.accidental == Accidental::None ? true : !written.shown;
       note->SetShowAccidental(start);
-      changes += start != written.shown ? 1 : 0;
+      changes += start != written.shown || written.given != Accidental::None ? 1 : 0;
       if (written.tied) {
         const std::shared_ptr<Track> usual = m_track;
         m_track = voices[written.voice];
@@ -100,7 +116,11 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (std::size_t n = 0; n < made[i].size(); ++n) {
-      EXPECT_EQ(made[i][n]->GetShowAccidental(), cases[i].notes[n].shown) << cases[i].what << ", note " << n;
+      const Written& written = cases[i].notes[n];
+      EXPECT_EQ(made[i][n]->GetShowAccidental(), written.shown) << cases[i].what << ", note " << n;
+      EXPECT_EQ(made[i][n]->GetAccidental().accidental,
+                written.given != Accidental::None ? written.given : written.accidental)
+          << cases[i].what << ", note " << n;
     }
   }
   EXPECT_EQ(run->Stats().accidentalsShownOrHidden, changes);

@@ -1,0 +1,211 @@
+// The whole run with the default options over small songs shaped like real
+// music: each case writes what the laid-out song holds (values, onsets,
+// accidentals, head flips, ties and rests) as one line, and undoing the run
+// gives the song back exactly.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/qvcleancore/autolayout/autolayout_fixture.h"
+
+namespace qv::test {
+namespace {
+
+class AutoLayoutShapes;
+
+struct ShapeCase {
+  const char* name;
+  std::function<void(AutoLayoutShapes&)> build;
+  // Per stave, in the song's stave order: "name:" and its notes by tick and
+  // pitch as tick+length, p and the pitch, the accidental ("#", "b", "n";
+  // in brackets when hidden), "f" for a flipped head and "~" for a tie to
+  // the next note; then its rests as r, tick and symbol.
+  const char* laidOut;
+};
+
+void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+
+constexpr NotePitch kShapeE = 37;  // E above middle C
+constexpr NotePitch kShapeD = 36;
+constexpr NotePitch kShapeF = 38;
+constexpr NotePitch kShapeG = 39;
+
+class AutoLayoutShapes : public AutoLayoutFixture, public testing::WithParamInterface<ShapeCase> {
+ public:
+  std::shared_ptr<Note> Add(Tick tick, NotePitch pitch, Tick length, Accidental accidental = Accidental::None,
+                            const std::shared_ptr<Stave>& stave = nullptr,
+                            const std::shared_ptr<Track>& track = nullptr) {
+    auto note = AddNoteIn(tick, pitch, length, track, stave);
+    note->SetAccidental(accidental);
+    return note;
+  }
+  void Meter(int numerator, int denominator) {
+    TheSong().AddToList(std::make_shared<TimeSig>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, 0,
+                                                  numerator, denominator, false),
+                        0);
+  }
+  // A second part on a stave and track of its own.
+  std::pair<std::shared_ptr<Stave>, std::shared_ptr<Track>> SecondPart(const char* name) {
+    const auto stave = m_env.AddStave(name);
+    AddClefOf(0, ClefType::Treble, stave);
+    return {stave, m_env.AddTrack(name)};
+  }
+
+  std::string LaidOut() {
+    std::string text;
+    for (const std::shared_ptr<Stave>& stave : TheSong().GetStaves()) {
+      std::vector<std::shared_ptr<Note>> notes;
+      std::vector<std::pair<Tick, int>> rests;
+      for (const auto& [key, object] : TheSong().GetNoteList()) {
+        if (auto note = std::dynamic_pointer_cast<Note>(object); note && note->GetStave() == stave) {
+          notes.push_back(note);
+        } else if (auto rest = std::dynamic_pointer_cast<Ornament>(object);
+                   rest && rest->IsRest() && rest->GetStave() == stave) {
+          rests.emplace_back(rest->GetTick(), rest->GetCharCode());
+        }
+      }
+      std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) {
+        return std::tuple(a->GetTick(), a->GetPitch()) < std::tuple(b->GetTick(), b->GetPitch());
+      });
+      std::sort(rests.begin(), rests.end());
+      text += text.empty() ? "" : " | ";
+      text += stave->GetStaveName() + ":";
+      for (const auto& note : notes) {
+        text += " " + std::to_string(note->GetTick()) + "+" + std::to_string(note->GetDuration()) + " p" +
+                std::to_string(note->GetPitch());
+        const char* sign = "";
+        switch (note->GetAccidental().accidental) {
+          case Accidental::Sharp:
+            sign = "#";
+            break;
+          case Accidental::Flat:
+            sign = "b";
+            break;
+          case Accidental::Natural:
+            sign = "n";
+            break;
+          default:
+            break;
+        }
+        if (*sign != '\0') {
+          text += note->GetShowAccidental() ? sign : std::string("(") + sign + ")";
+        }
+        text += note->IsHeadFlipped() ? "f" : "";
+        text += note->GetTieRight() ? "~" : "";
+      }
+      for (const auto& [tick, symbol] : rests) {
+        text += " r" + std::to_string(tick) + ":" + std::to_string(symbol);
+      }
+    }
+    return text;
+  }
+};
+
+TEST_P(AutoLayoutShapes, TheDefaultRunLaysTheShapeOutAndUndoesExactly) {
+  AddClefOf(0, ClefType::Treble);
+  GetParam().build(*this);
+  SelectAllNotes();
+  const auto before = Dump();
+  TheSong().StartNewOperation("Auto Layout", 1);
+  MakeRun()->Execute();
+
+  EXPECT_EQ(LaidOut(), GetParam().laidOut);
+
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+const ShapeCase kShapes[] = {
+    {"LegatoSemiquaverRun",
+     [](AutoLayoutShapes& song) {
+       // Played a little unevenly, each note held into the next.
+       const Tick jitter[] = {0, 3, -2, 2, -3, 1, 0, 2};
+       for (int i = 0; i < 8; ++i) {
+         song.Add(i * 120 + jitter[i], static_cast<NotePitch>(35 + i), 124);
+       }
+     },
+     "Upper: 0+120 p35 120+120 p36 240+120 p37 360+120 p38 480+120 p39 600+120 p40 720+120 p41 840+120 p42"},
+    {"DetachedSemiquavers",
+     [](AutoLayoutShapes& song) {
+       for (int i = 0; i < 4; ++i) {
+         song.Add(i * 120, static_cast<NotePitch>(35 + i), 70);
+       }
+     },
+     "Upper: 0+120 p35 120+120 p36 240+120 p37 360+120 p38"},
+    {"TripletQuavers",
+     [](AutoLayoutShapes& song) {
+       song.Add(0, 35, 160);
+       song.Add(160, 36, 160);
+       song.Add(320, 37, 160);
+       song.Add(480, 38, 480);
+     },
+     // Three onsets, on the semiquaver grid their lengths fill.
+     "Upper: 0+120 p35~ 120+120 p35 120+120 p36f~ 240+120 p36 360+120 p37~ 480+120 p37 480+480 p38f"},
+    {"SemiquaversInThreeEight",
+     [](AutoLayoutShapes& song) {
+       // E D# E D# E B | D C A: the second D# written without its sign, as
+       // a file's reader writes an accidental the bar already has.
+       song.Meter(3, 8);
+       const NotePitch pitches[] = {kShapeE, kShapeD, kShapeE, kShapeD, kShapeE, 33, kShapeD, 35};
+       for (int i = 0; i < 8; ++i) {
+         song.Add(i * 120, pitches[i], 118, i == 1 ? Accidental::Sharp : Accidental::None);
+       }
+       song.Add(960, 33, 240);
+     },
+     "Upper: 0+120 p37 120+120 p36# 240+120 p37 360+120 p36(#) 480+120 p37 600+120 p33 720+120 p36 840+120 p35 "
+     "960+240 p33"},
+    {"FSharpThenFInOneBar",
+     [](AutoLayoutShapes& song) {
+       // Written without a sign after the sharp, the F sounds sharp, and
+       // keeps sounding so; the natural after it is shown.
+       song.Add(0, kShapeF, 480, Accidental::Sharp);
+       song.Add(480, kShapeF, 480);
+       song.Add(960, kShapeF, 480, Accidental::Natural);
+       // Played early, the sharp still belongs to the next bar, and so does
+       // the F after it.
+       song.Add(1915, kShapeF, 470, Accidental::Sharp);
+       song.Add(2400, kShapeF, 480);
+       // A locked part keeps its notes as they were.
+       const auto [stave, track] = song.SecondPart("Locked");
+       song.Add(0, kShapeF, 470, Accidental::Sharp, stave, track);
+       song.Add(470, kShapeF, 500, Accidental::None, stave, track);
+       track->SetEditable(false);
+     },
+     "Upper: 0+480 p38# 480+480 p38(#) 960+480 p38n 1920+480 p38# 2400+480 p38n r1440:116 | Locked: 0+470 p38# "
+     "470+500 p38"},
+    {"ChordOfASecondWithTwoAccidentals",
+     [](AutoLayoutShapes& song) {
+       song.Add(0, kShapeF, 480, Accidental::Sharp);
+       song.Add(0, kShapeG, 480, Accidental::Sharp);
+       song.Add(480, kShapeF, 480, Accidental::Natural);
+       song.Add(480, kShapeG, 480, Accidental::Natural);
+     },
+     "Upper: 0+480 p38# 0+480 p39#f 480+480 p38n 480+480 p39nf"},
+    {"PartSilentForItsFirstBars",
+     [](AutoLayoutShapes& song) {
+       for (Tick tick = 0; tick < 5 * 1920; tick += 1920) {
+         song.Add(tick, 35, 1920);
+       }
+       // Enters in the third bar, rests through the fourth, plays the second
+       // half of the fifth, and is silent in the sixth.
+       const auto [stave, track] = song.SecondPart("Entering");
+       song.Add(2 * 1920, 40, 1920, Accidental::None, stave, track);
+       song.Add(4 * 1920 + 960, 40, 960, Accidental::None, stave, track);
+       song.Add(5 * 1920, 35, 1920);
+     },
+     "Upper: 0+1920 p35 1920+1920 p35 3840+1920 p35 5760+1920 p35 7680+1920 p35 9600+1920 p35 | "
+     "Entering: 3840+1920 p40 8640+960 p40 r5760:115 r7680:114"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AutoLayoutShapes, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qv::test
