@@ -1,10 +1,14 @@
 // The automatic layout run with the default options over the whole song,
 // everything selected, inside one open undo step and on a worker thread
 // with the bus flagged for a background run, as the frame command runs it
-// (so the run's notifications are dropped, not delivered): the 19,000-note orchestral score of the MIDI benchmark, and generated
-// one-stave songs of 10k, 50k and 100k notes (quavers, semiquavers and
-// crotchets a little off the grid, chords, and the odd overlap). The song
-// is made again, untimed, for every iteration.
+// (so the run's notifications are dropped, not delivered): the 19,000-note
+// orchestral score of the MIDI benchmark (even quavers), a score of the same
+// size shaped as a played one (PlayedOrchestralScore: its tracks,
+// controllers, semiquaver runs, triplets, rests, chords, accidentals and
+// parts that enter late), and generated one-stave songs of 10k, 50k and
+// 100k notes (quavers, semiquavers and crotchets a little off the grid,
+// chords, and the odd overlap). The song is made again, untimed, for every
+// iteration.
 //
 // StepBound measures how soon a stop request is honoured: the run checks
 // for one between steps, so the longest step of a 20,000-note run is the
@@ -18,15 +22,22 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/midi_bytes.h"
 #include "bench/note_song.h"
 #include "bench/orchestral_layout.h"
+#include "file/midifilereader.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/constants.h"
 #include "qvcleancore/dialogdata/auto_layout_args.h"
 #include "qvcleancore/objects/ornament.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/undo/undo.h"
+#include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/values/note_duration_names.h"
+#include "tests/support/fake_context.h"
 
 namespace {
 
@@ -91,6 +102,147 @@ std::unique_ptr<NoteSong> MakeNoteSong(std::int64_t n) {
   return made;
 }
 
+// A MIDI file shaped as a played orchestral score: a conductor chunk (4/4
+// with a 3/4 bar every eighth, a key change every 16 bars) and 34
+// instrument chunks of about 19,000 notes in all. Each part plays its own
+// cycle of bars: legato semiquaver runs through accidentals, triplet
+// quavers, crotchet chords with a rest, dotted rhythms; notes start up to
+// a few ticks early or late and are held a little short or long, with
+// expression, pedal and pitch-wheel messages among them. Some parts enter
+// after a few bars' rest and some fall silent for a bar now and then.
+std::vector<std::uint8_t> MakePlayedOrchestralFile() {
+  using qv::bench::kDivision;
+  constexpr int kInstruments = 34;
+  constexpr int kBars = 58;
+  constexpr std::uint32_t kBeat = kDivision;
+  struct Timed {
+    std::uint32_t tick;
+    std::vector<std::uint8_t> bytes;
+  };
+  const auto encode = [](std::vector<Timed>& timed) {
+    std::stable_sort(timed.begin(), timed.end(), [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+    std::vector<std::uint8_t> events;
+    std::uint32_t last = 0;
+    for (const Timed& event : timed) {
+      qv::bench::PutVarLen(events, event.tick - last);
+      last = event.tick;
+      events.insert(events.end(), event.bytes.begin(), event.bytes.end());
+    }
+    return events;
+  };
+  std::vector<std::uint32_t> barStarts;
+  std::vector<int> barBeats;
+  std::vector<Timed> conductor;
+  std::uint32_t at = 0;
+  for (int bar = 0; bar < kBars; ++bar) {
+    const int beats = bar % 8 == 7 ? 3 : 4;
+    if (bar == 0 || beats != barBeats.back()) {
+      conductor.push_back({at, {0xFF, 0x58, 0x04, static_cast<std::uint8_t>(beats), 0x02, 0x18, 0x08}});
+    }
+    if (bar % 16 == 0) {
+      conductor.push_back({at, {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(bar / 16 % 7 - 3)),
+                                0x00}});
+    }
+    barStarts.push_back(at);
+    barBeats.push_back(beats);
+    at += static_cast<std::uint32_t>(beats) * kBeat;
+  }
+  std::vector<std::uint8_t> file = qv::bench::Header(kInstruments + 1);
+  qv::bench::PutChunk(file, encode(conductor));
+  for (int instrument = 0; instrument < kInstruments; ++instrument) {
+    const auto channel = static_cast<std::uint8_t>(instrument % 16);
+    std::vector<Timed> timed = {{0, {static_cast<std::uint8_t>(0xC0 | channel),
+                                     static_cast<std::uint8_t>(instrument * 3 % 128)}}};
+    int played = 0;
+    const auto note = [&](std::uint32_t tick, std::uint32_t length, int key) {
+      // Early or late by up to 5 ticks, held up to 8 short or 4 long.
+      const int shift = (played * 7 + instrument) % 11 - 5;
+      const int hold = (played * 5 + instrument) % 13 - 8;
+      const auto start = static_cast<std::uint32_t>(std::max<int>(0, static_cast<int>(tick) + shift));
+      const auto end = start + static_cast<std::uint32_t>(std::max<int>(10, static_cast<int>(length) + hold));
+      const auto k = static_cast<std::uint8_t>(std::clamp(key, 28, 100));
+      if (played % 3 == 0) {
+        const auto value = static_cast<std::uint8_t>((played * 13 + instrument) % 128);
+        timed.push_back({start, {static_cast<std::uint8_t>(0xB0 | channel), 11, value}});
+        timed.push_back({start, {static_cast<std::uint8_t>(0xE0 | channel), value, 0x40}});
+      }
+      if (played % 16 == 0) {
+        timed.push_back({start, {static_cast<std::uint8_t>(0xB0 | channel), 64, 127}});
+        timed.push_back({end, {static_cast<std::uint8_t>(0xB0 | channel), 64, 0}});
+      }
+      timed.push_back({start, {static_cast<std::uint8_t>(0x90 | channel), k, 80}});
+      timed.push_back({end, {static_cast<std::uint8_t>(0x80 | channel), k, 64}});
+      ++played;
+    };
+    const int base = 40 + instrument % 24;
+    const int enters = instrument % 5 == 4 ? 2 + instrument % 7 : 0;
+    for (int bar = enters; bar < kBars; ++bar) {
+      if ((bar + instrument) % 23 == 0) {
+        continue;  // a bar's rest
+      }
+      const std::uint32_t start = barStarts[static_cast<std::size_t>(bar)];
+      const int beats = barBeats[static_cast<std::size_t>(bar)];
+      for (int beat = 0; beat < beats; ++beat) {
+        const std::uint32_t b = start + static_cast<std::uint32_t>(beat) * kBeat;
+        const int pitch = base + (bar * 5 + beat * 3) % 12;
+        switch ((bar + beat + instrument) % 5) {
+          case 0:  // a chromatic semiquaver run
+            for (int i = 0; i < 4; ++i) {
+              note(b + static_cast<std::uint32_t>(i) * kBeat / 4, kBeat / 4 + 4, pitch + i);
+            }
+            break;
+          case 1:  // triplet quavers
+            for (int i = 0; i < 3; ++i) {
+              note(b + static_cast<std::uint32_t>(i) * kBeat / 3, kBeat / 3, pitch + 2 * i);
+            }
+            break;
+          case 2:  // a crotchet chord
+            note(b, kBeat, pitch);
+            note(b, kBeat, pitch + 4);
+            note(b, kBeat, pitch + 7);
+            break;
+          case 3:  // a dotted quaver and a semiquaver
+            note(b, 3 * kBeat / 4, pitch + 1);
+            note(b + 3 * kBeat / 4, kBeat / 4, pitch - 1);
+            break;
+          default:  // a quaver, then a quaver rest
+            note(b, kBeat / 2, pitch + 6);
+            break;
+        }
+      }
+    }
+    qv::bench::PutChunk(file, encode(timed));
+  }
+  return file;
+}
+
+// The played score read into a song, with what a run needs beside it.
+struct PlayedOrchestra {
+  PlayedOrchestra()
+      : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
+    context.notifier = &notifier;
+    context.undoManager = &undoManager;
+    context.crotchetDuration = 240;
+    qv::MidiFileReader reader(&context, qv::kProgramTitle);
+    static const std::vector<std::uint8_t> file = MakePlayedOrchestralFile();
+    const qv::LoadResult result = reader.LoadBytes(file, "played.mid", 0, nullptr);
+    Check(std::get<2>(result), "the played score did not load");
+    song = std::get<0>(result);
+    context.song = song;
+    context.crotchetDuration = song->GetCrotchetDuration();
+    context.noteNames = qv::NoteDurationNames(song->GetCrotchetDuration(), "");
+  }
+
+  qv::Notifier notifier;
+  qv::UndoManager undoManager;
+  qv::test::FakeContext context;
+  std::shared_ptr<qv::ISong> song;
+};
+
+RunParts PartsOf(PlayedOrchestra& env) {
+  return {&env.context, env.song, &env.notifier, &env.undoManager, &env.context.noteNames};
+}
+
 RunParts PartsOf(OrchestralLayout& env) {
   return {&env.context, env.song, &env.notifier, &env.undoManager, &env.context.noteNames};
 }
@@ -143,6 +295,10 @@ void OrchestralScore(benchmark::State& state) {
   TimeWholeRuns(state, [] { return std::make_unique<OrchestralLayout>(); });
 }
 
+void PlayedOrchestralScore(benchmark::State& state) {
+  TimeWholeRuns(state, [] { return std::make_unique<PlayedOrchestra>(); });
+}
+
 void GeneratedSong(benchmark::State& state) {
   TimeWholeRuns(state, [&state] { return MakeNoteSong(state.range(0)); });
   state.SetComplexityN(state.range(0));
@@ -184,6 +340,7 @@ void StepBound(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(OrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlayedOrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GeneratedSong)
     ->Arg(10'000)
     ->Arg(50'000)
