@@ -16,6 +16,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/window/icommand_enabler.h"
+#include "qvcore/dlg/autolayoutdlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
@@ -427,6 +428,25 @@ TEST_F(ReplicateTest, TheDialogOffersTheValuesConfirmedLastAndACancelForgetsWhat
   };
   EXPECT_EQ(shown(0), "1 0 1");
   EXPECT_EQ(shown(3), "2 1 3");
+}
+
+TEST_F(FrameEditCommandsTest, TheAutoLayoutOptionsChosenWithOkAreKeptAndCancelLeavesTheKeptOnes) {
+  frame->SetAutoLayoutExecutor([](IAutoLayout&) { return AutoLayoutStats{}; });
+  env.song->SelectAll();
+  const auto untick = [](FakeDialogPeer& p) { p.SetChecked(dlg::AutoLayoutDlg::kAutoFlip, false); };
+  Run(cmd::kAutoLayout, 4012, [&untick](FakeDialogPeer& p) {
+    untick(p);
+    p.PressCancel();
+  });
+  EXPECT_TRUE(context.config->GetBool("Dialogs.AutoLayout.AutoFlip", true));
+  Run(cmd::kAutoLayout, 4012, [&untick](FakeDialogPeer& p) {
+    untick(p);
+    p.PressOk();
+  });
+  EXPECT_FALSE(context.config->GetBool("Dialogs.AutoLayout.AutoFlip", true));
+  // The next run's dialog starts from what was kept.
+  Run(cmd::kAutoLayout, 4012, [](FakeDialogPeer& p) { p.PressCancel(); });
+  EXPECT_EQ(dialogs.runs.back().controls.at(dlg::AutoLayoutDlg::kAutoFlip).check, 0);
 }
 
 }  // namespace
