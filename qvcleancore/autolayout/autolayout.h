@@ -109,6 +109,11 @@ class AutoLayout final : public IAutoLayout {
   // without an accidental that sounds with one the bar gave it takes that
   // accidental, so that moving it or the notes before it keeps its pitch.
   void SpellSoundingAccidentals();
+  // Shows each selected note's accidental where it differs from what the
+  // key and the bar's earlier notes give, and hides it where it repeats
+  // them. A note written without an accidental sounds as its key says (the
+  // step before made sure of that): where the bar has changed that, it is
+  // given the key's accidental, a natural included, and shows it.
   void AutoAccidentals();
   void AutoBeams();
 
