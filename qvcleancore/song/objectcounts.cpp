@@ -3,6 +3,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/song/playable_types.h"
 
 namespace qv {
 
@@ -80,6 +81,20 @@ std::size_t CountObjectsOfTypeInList(const ObjectList& list, ObjectType type, co
     if (entry != nullptr) {
       count += EntryCount(*entry, type, stave, track);
     }
+  }
+  return count;
+}
+
+std::size_t CountPlayableInEntry(const IPersistable& entry) {
+  const auto* object = dynamic_cast<const MusicObjectBase*>(&entry);
+  if (object == nullptr) {
+    return 0;
+  }
+  // After-touch is counted inside the notes, never as an object of its own.
+  const ObjectType type = object->GetObjectType();
+  std::size_t count = type != ObjectType::AfterTouch && IsPlayableType(type) ? 1 : 0;
+  if (const auto* note = dynamic_cast<const Note*>(object)) {
+    count += note->GetAfterTouchCount();
   }
   return count;
 }
