@@ -114,8 +114,10 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     tool->ClearNotePlayer();
   }
   m_refreshRequested = false;
-  const auto& countOutputs = win::Winmm().outGetNumDevs;
-  if (!countOutputs || countOutputs() == 0) {
+  // Without an output device the playback can still go into the player's
+  // trace when the settings ask for one.
+  const bool traceOnly = !HasAnyOutputDevice();
+  if (traceOnly && !WritesPlayerTrace()) {
     ShowMessage(kNoOutputDeviceString, message_box::kIconError);
     return false;
   }
@@ -128,7 +130,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     return false;
   }
   PreparePlayer();
-  if (!OpenRunOutputs(kCacheBeforePlaying, kMetronomeWhilePlaying)) {
+  if (!traceOnly && !OpenRunOutputs(kCacheBeforePlaying, kMetronomeWhilePlaying)) {
     return false;
   }
   if (start == -1) {
@@ -421,12 +423,18 @@ void PlayWindowModel::PreparePlayer() {
     return;
   }
   const auto config = m_context->GetConfig();
-  auto sink = play::MakeWindowsMidiEventPlayer(MakeUiPublisher());
-  if (config->GetBool("Debug.SavePlayerToFile", false)) {
+  std::shared_ptr<play::IMidiEventPlayer> sink;
+  if (WritesPlayerTrace()) {
     const std::string name = config->GetString("Debug.SavePlayerToFileName", play::kDefaultPlayerTraceName);
-    const auto folder = m_core->GetLogFileName().parent_path();
-    sink = play::MakeCompositeMidiEventPlayer(
-        std::move(sink), play::MakeFileMidiEventPlayer({}, play::PlayerTraceFilePath(name, folder)));
+    const auto file = play::PlayerTraceFilePath(name, m_core->GetLogFileName().parent_path());
+    // With no device to send to, the trace alone carries the playback and
+    // its reports.
+    sink = HasAnyOutputDevice()
+               ? play::MakeCompositeMidiEventPlayer(play::MakeWindowsMidiEventPlayer(MakeUiPublisher()),
+                                                    play::MakeFileMidiEventPlayer({}, file))
+               : play::MakeFileMidiEventPlayer(MakeUiPublisher(), file);
+  } else {
+    sink = play::MakeWindowsMidiEventPlayer(MakeUiPublisher());
   }
   m_playState.sink = sink;
   m_playState.player = play::MakePlayer(std::move(sink));
@@ -434,6 +442,16 @@ void PlayWindowModel::PreparePlayer() {
   const auto song = m_context->GetSong();
   m_playTimeConverter =
       std::make_unique<TimeBeatConverter>(m_context, song != nullptr ? &song->GetGlobalsList() : nullptr, 0);
+}
+
+bool PlayWindowModel::HasAnyOutputDevice() {
+  const auto& countOutputs = win::Winmm().outGetNumDevs;
+  return countOutputs && countOutputs() != 0;
+}
+
+bool PlayWindowModel::WritesPlayerTrace() const {
+  const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
+  return config != nullptr && config->GetBool("Debug.SavePlayerToFile", false);
 }
 
 bool PlayWindowModel::StartTimer() {
