@@ -86,15 +86,13 @@ std::size_t CountObjectsOfTypeInList(const ObjectList& list, ObjectType type, co
 }
 
 std::size_t CountPlayableInEntry(const IPersistable& entry) {
-  const auto* object = dynamic_cast<const MusicObjectBase*>(&entry);
-  if (object == nullptr) {
-    return 0;
-  }
-  // After-touch is counted inside the notes, never as an object of its own.
-  const ObjectType type = object->GetObjectType();
+  // By type and class alone: a checked cast for every entry of a large song
+  // costs more than the rest of a start of playback. After-touch is counted
+  // inside the notes, never as an object of its own.
+  const ObjectType type = entry.GetObjectType();
   std::size_t count = type != ObjectType::AfterTouch && IsPlayableType(type) ? 1 : 0;
-  if (const auto* note = dynamic_cast<const Note*>(object)) {
-    count += note->GetAfterTouchCount();
+  if (entry.GetClassId() == Note::kClassId) {
+    count += static_cast<const Note&>(entry).GetAfterTouchCount();
   }
   return count;
 }

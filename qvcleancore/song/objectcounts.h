@@ -47,8 +47,8 @@ std::size_t CountObjectsOfTypeInList(const ObjectList& list, ObjectType type, co
                                      const std::shared_ptr<ITrack>& track);
 
 // What the counts of every playable type (playable_types.h) above give
-// together for one entry that passes the filters: 1 for a MusicObjectBase of
-// a playable object type, plus a note's after-touch samples.
+// together for one MusicObjectBase entry that passes the filters: 1 for a
+// playable object type, plus a note's after-touch samples.
 std::size_t CountPlayableInEntry(const IPersistable& entry);
 
 }  // namespace qv

@@ -810,11 +810,11 @@ std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) con
 std::unordered_map<const ITrack*, std::size_t> Song::CountPlayableObjectsByTrack() const {
   std::unordered_map<const ITrack*, std::size_t> counts;
   for (const auto& [key, entry] : m_noteList) {
-    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
-    if (object == nullptr) {
+    const std::size_t count = entry != nullptr ? CountPlayableInEntry(*entry) : 0;
+    if (count == 0) {
       continue;
     }
-    if (const std::size_t count = CountPlayableInEntry(*object); count > 0) {
+    if (const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get())) {
       counts[object->GetTrack().get()] += count;
     }
   }
