@@ -1,8 +1,9 @@
 // Measures how punctually playback sends: plays the first two minutes of a
 // MIDI file with the real play timer into a sink that stamps every message
 // with a steady clock, then prints the lateness of every message against
-// its nominal time (median, 99th percentile, maximum) and the drift between
-// the first and the last message. A timed command, not a test (see
+// its nominal time (median, 99th percentile, maximum) and the drift: how the
+// median lateness of the last ten seconds differs from that of the first ten
+// (single messages are too noisy to show it). A timed command, not a test (see
 // scripts/bench_play_timing.sh):
 //
 //   cmake/wine-run.sh build/windows/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
@@ -154,8 +155,25 @@ int main(int argc, char** argv) {
   std::printf("lateness over %zu messages: median %.2f ms, p99 %.2f ms, max %.2f ms, min %.2f ms\n", lateness.size(),
               Percentile(lateness, 0.5), Percentile(lateness, 0.99),
               *std::max_element(lateness.begin(), lateness.end()), *std::min_element(lateness.begin(), lateness.end()));
-  std::printf("drift first -> last message: %.2f ms (first %.2f ms late at %d ms, last %.2f ms late at %d ms)\n",
-              lateness.back() - lateness.front(), lateness.front(), sink->Stamps().front().time, lateness.back(),
-              sink->Stamps().back().time);
+  // The median lateness of each window of play time: a clock that drifts
+  // makes them climb (or fall) from window to window.
+  constexpr int kWindowMs = 10'000;
+  std::vector<std::vector<double>> windows;
+  for (std::size_t i = 0; i < lateness.size(); ++i) {
+    const auto index = static_cast<std::size_t>(std::max(0, sink->Stamps()[i].time) / kWindowMs);
+    if (windows.size() <= index) windows.resize(index + 1);
+    windows[index].push_back(lateness[i]);
+  }
+  std::vector<double> medians;
+  std::string listed;
+  for (const auto& window : windows) {
+    if (window.empty()) continue;
+    medians.push_back(Percentile(window, 0.5));
+    char text[32];
+    std::snprintf(text, sizeof text, " %.2f", medians.back());
+    listed += text;
+  }
+  std::printf("drift (median lateness, last %d s window minus first): %.2f ms; window medians:%s\n", kWindowMs / 1000,
+              medians.back() - medians.front(), listed.c_str());
   return 0;
 }
