@@ -10,6 +10,7 @@
 #include "qvcleancore/metronome/song_metronome_timeline.h"
 #include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_type.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -42,6 +43,20 @@ constexpr int kMetronomeWhilePlaying = 1 << 1;
 constexpr int kInputEndsRun = 1 << 1;
 
 std::int32_t DeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(setting); }
+
+// Whether the song holds a note, as a count of its notes above 0 would say;
+// the first one found ends the walk.
+bool SongHoldsANote(const ISong& song) {
+  for (const ObjectList* list : {&song.GetNoteList(), &song.GetExtrasList()}) {
+    for (const auto& [key, object] : *list) {
+      if (object != nullptr && object->GetObjectType() == ObjectType::Note &&
+          dynamic_cast<const MusicObjectBase*>(object.get()) != nullptr) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace play_model
 
@@ -125,7 +140,7 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     return false;
   }
   m_countInTicks = 0;
-  if (song == nullptr || song->CountObjectsOfType(ObjectType::Note) == 0) {
+  if (song == nullptr || !play_model::SongHoldsANote(*song)) {
     ShowMessage(kNoDataString, message_box::kIconNone);
     return false;
   }
