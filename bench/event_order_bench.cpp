@@ -1,10 +1,14 @@
 // Building the player's ordered message list of the orchestral score (about
 // 19,000 notes on 34 tracks, key and tempo changes) from the whole song, as a
-// start of playback does.
+// start of playback does; and the whole portable part of a start, for each
+// play command, on the score as played (controllers with every note, mixed
+// rhythms): the play command's checks and grabber, the tracks' opening
+// messages and the ordered messages of the range.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "bench/orchestral_layout.h"
 #include "qvcleancore/midi/eventproxyfactory.h"
 #include "qvcleancore/song/eventgrabber.h"
+#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/symbols/filter.h"
 
@@ -36,5 +41,88 @@ void BM_OrderOrchestralScore(benchmark::State& state) {
   state.counters["messages"] = static_cast<double>(records.size());
 }
 BENCHMARK(BM_OrderOrchestralScore)->Unit(benchmark::kMillisecond);
+
+// The orchestral score with two controller messages a note and mixed
+// rhythms, loaded once for all the play commands' runs.
+qv::bench::OrchestralLayout& PlayedScore() {
+  static qv::bench::OrchestralLayout score(100, qv::bench::MakeOrchestralFile(20, 2, true));
+  return score;
+}
+
+enum class PlayCommand { Play, PlayStave, PlayTrack, PlaySelection };
+
+// What a start of playback does before the first tick, up to the player's
+// records: the model's range, the command's grabber, the player's converter
+// and factory, the opening messages and the ordered range. (The model's
+// check for a note stops at the first one.)
+void TimePlayStart(benchmark::State& state, PlayCommand command) {
+  auto& score = PlayedScore();
+  const auto& song = score.song;
+  const auto& notes = song->GetNoteList();
+  const qv::Filter filter;
+  // A middle part: the stave and track of the tenth instrument.
+  const std::shared_ptr<qv::IStave> stave = song->GetStaves().at(10);
+  const std::shared_ptr<qv::Track> track = song->GetTracks().at(10);
+  if (command == PlayCommand::PlaySelection) {
+    // A passage of every part: the middle third of the song.
+    const qv::Tick end = song->GetHighestNoteTick();
+    qv::ISelectList::Entries chosen;
+    for (const auto& [key, object] : notes) {
+      const auto* music = dynamic_cast<const qv::IMusicObjectBase*>(object.get());
+      auto selectable = std::dynamic_pointer_cast<const qv::ISelectable>(object);
+      if (music != nullptr && selectable && music->GetTick() >= end / 3 && music->GetTick() < 2 * (end / 3)) {
+        chosen.push_back(std::move(selectable));
+      }
+    }
+    song->GetSelectList()->SetObjects(chosen);
+  }
+  std::vector<qv::MidiEventRecord> records;
+  std::size_t opening = 0;
+  for (auto _ : state) {
+    std::unique_ptr<qv::TrackListEventGrabber> grabber;
+    qv::Tick start = 0;
+    switch (command) {
+      case PlayCommand::Play:
+        grabber = std::make_unique<qv::TrackListEventGrabber>(&notes);
+        break;
+      case PlayCommand::PlayStave:
+        grabber = std::make_unique<qv::TrackListGetEventsOnStave>(&notes, stave);
+        break;
+      case PlayCommand::PlayTrack:
+        grabber = std::make_unique<qv::TrackListGetEventsOnTrack>(&notes, track);
+        break;
+      case PlayCommand::PlaySelection: {
+        auto selection = std::make_unique<qv::SelectListGetEvents>(&notes, song->GetSelectList());
+        start = selection->GetStartTick();
+        grabber = std::move(selection);
+        break;
+      }
+    }
+    const qv::Tick end = song->GetHighestNoteTick();
+    qv::TimeBeatConverter converter(&score.context, &song->GetGlobalsList(), 0);
+    const std::int32_t startTime = converter.GetTime(start, false);
+    qv::EventProxyFactory factory(&score.context, song, static_cast<std::int32_t>(song->GetStaves().size()), start,
+                                  end);
+    const auto initial = factory.MakeInitialTrackEvents(&filter);
+    factory.WriteBlock(records, converter, -startTime, [&](const std::shared_ptr<qv::IMusicObjectBase>&) {
+      return grabber->NextEvent(filter, start, end);
+    });
+    opening = initial.size();
+    benchmark::DoNotOptimize(records.data());
+  }
+  if (records.empty() || opening == 0) {
+    throw std::runtime_error("the play command gave no messages");
+  }
+  state.counters["messages"] = static_cast<double>(records.size() + opening);
+}
+
+void BM_PlayStartAll(benchmark::State& state) { TimePlayStart(state, PlayCommand::Play); }
+void BM_PlayStartStave(benchmark::State& state) { TimePlayStart(state, PlayCommand::PlayStave); }
+void BM_PlayStartTrack(benchmark::State& state) { TimePlayStart(state, PlayCommand::PlayTrack); }
+void BM_PlayStartSelection(benchmark::State& state) { TimePlayStart(state, PlayCommand::PlaySelection); }
+BENCHMARK(BM_PlayStartAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayStartStave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayStartTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayStartSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -43,7 +43,10 @@ inline std::vector<std::uint8_t> Header(std::uint16_t chunks) {
 // every note-off is sent twice, as many sequencers do. With `controllers`,
 // each note comes with that many controller messages (expression, the
 // sustain pedal, modulation and pitch-wheel moves, as a played score has).
-inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos, int controllers = 0) {
+// With `mixedRhythms`, the notes of a part run through quavers, semiquavers,
+// crotchets and dotted quavers, each part from its own place in the pattern,
+// so the parts' notes start and end at different ticks.
+inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos, int controllers = 0, bool mixedRhythms = false) {
   constexpr int kInstruments = 34;
   constexpr int kNotesPerInstrument = 19'000 / kInstruments;
   constexpr std::uint32_t kLength = kDivision / 2;
@@ -96,7 +99,9 @@ inline std::vector<std::uint8_t> MakeOrchestralFile(int tempos, int controllers 
       }
       PutVarLen(events, 0);
       events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 80});
-      PutVarLen(events, kLength);
+      // In quarters of a quaver; six notes last six quavers, as six plain ones do.
+      constexpr std::uint32_t kQuarters[] = {4, 2, 2, 8, 6, 2};
+      PutVarLen(events, mixedRhythms ? kLength * kQuarters[(i + instrument) % 6] / 4 : kLength);
       events.insert(events.end(), {static_cast<std::uint8_t>(0x80 | channel), key, 64});
       PutVarLen(events, 0);
       events.insert(events.end(), {static_cast<std::uint8_t>(0x90 | channel), key, 0});

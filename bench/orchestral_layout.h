@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/midi_bytes.h"
 #include "file/midifilereader.h"
@@ -22,13 +23,14 @@
 namespace qv::bench {
 
 struct OrchestralLayout {
-  explicit OrchestralLayout(int widthFactor = 100)
+  // Another file of that shape may stand in for the score (MakeOrchestralFile's options).
+  explicit OrchestralLayout(int widthFactor = 100, const std::vector<std::uint8_t>& file = MakeOrchestralFile(20))
       : undoManager([](IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
     context.notifier = &notifier;
     context.undoManager = &undoManager;
     context.crotchetDuration = 240;
     MidiFileReader reader(&context, kProgramTitle);
-    const LoadResult result = reader.LoadBytes(MakeOrchestralFile(20), "bench.mid", 0, nullptr);
+    const LoadResult result = reader.LoadBytes(file, "bench.mid", 0, nullptr);
     if (!std::get<2>(result)) {
       throw std::runtime_error("the generated file did not load");
     }

@@ -10,6 +10,7 @@
 #include "qvcleancore/metronome/song_metronome_timeline.h"
 #include "qvcleancore/midi/click_players.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_type.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -42,6 +43,20 @@ constexpr int kMetronomeWhilePlaying = 1 << 1;
 constexpr int kInputEndsRun = 1 << 1;
 
 std::int32_t DeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(setting); }
+
+// Whether the song holds a note, as a count of its notes above 0 would say;
+// the first one found ends the walk.
+bool SongHoldsANote(const ISong& song) {
+  for (const ObjectList* list : {&song.GetNoteList(), &song.GetExtrasList()}) {
+    for (const auto& [key, object] : *list) {
+      if (object != nullptr && object->GetObjectType() == ObjectType::Note &&
+          dynamic_cast<const MusicObjectBase*>(object.get()) != nullptr) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace play_model
 
@@ -114,8 +129,10 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     tool->ClearNotePlayer();
   }
   m_refreshRequested = false;
-  const auto& countOutputs = win::Winmm().outGetNumDevs;
-  if (!countOutputs || countOutputs() == 0) {
+  // Without an output device the playback can still go into the player's
+  // trace when the settings ask for one.
+  const bool traceOnly = !HasAnyOutputDevice();
+  if (traceOnly && !WritesPlayerTrace()) {
     ShowMessage(kNoOutputDeviceString, message_box::kIconError);
     return false;
   }
@@ -123,12 +140,12 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     return false;
   }
   m_countInTicks = 0;
-  if (song == nullptr || song->CountObjectsOfType(ObjectType::Note) == 0) {
+  if (song == nullptr || !play_model::SongHoldsANote(*song)) {
     ShowMessage(kNoDataString, message_box::kIconNone);
     return false;
   }
   PreparePlayer();
-  if (!OpenRunOutputs(kCacheBeforePlaying, kMetronomeWhilePlaying)) {
+  if (!traceOnly && !OpenRunOutputs(kCacheBeforePlaying, kMetronomeWhilePlaying)) {
     return false;
   }
   if (start == -1) {
@@ -421,12 +438,18 @@ void PlayWindowModel::PreparePlayer() {
     return;
   }
   const auto config = m_context->GetConfig();
-  auto sink = play::MakeWindowsMidiEventPlayer(MakeUiPublisher());
-  if (config->GetBool("Debug.SavePlayerToFile", false)) {
+  std::shared_ptr<play::IMidiEventPlayer> sink;
+  if (WritesPlayerTrace()) {
     const std::string name = config->GetString("Debug.SavePlayerToFileName", play::kDefaultPlayerTraceName);
-    const auto folder = m_core->GetLogFileName().parent_path();
-    sink = play::MakeCompositeMidiEventPlayer(
-        std::move(sink), play::MakeFileMidiEventPlayer({}, play::PlayerTraceFilePath(name, folder)));
+    const auto file = play::PlayerTraceFilePath(name, m_core->GetLogFileName().parent_path());
+    // With no device to send to, the trace alone carries the playback and
+    // its reports.
+    sink = HasAnyOutputDevice()
+               ? play::MakeCompositeMidiEventPlayer(play::MakeWindowsMidiEventPlayer(MakeUiPublisher()),
+                                                    play::MakeFileMidiEventPlayer({}, file))
+               : play::MakeFileMidiEventPlayer(MakeUiPublisher(), file);
+  } else {
+    sink = play::MakeWindowsMidiEventPlayer(MakeUiPublisher());
   }
   m_playState.sink = sink;
   m_playState.player = play::MakePlayer(std::move(sink));
@@ -434,6 +457,16 @@ void PlayWindowModel::PreparePlayer() {
   const auto song = m_context->GetSong();
   m_playTimeConverter =
       std::make_unique<TimeBeatConverter>(m_context, song != nullptr ? &song->GetGlobalsList() : nullptr, 0);
+}
+
+bool PlayWindowModel::HasAnyOutputDevice() {
+  const auto& countOutputs = win::Winmm().outGetNumDevs;
+  return countOutputs && countOutputs() != 0;
+}
+
+bool PlayWindowModel::WritesPlayerTrace() const {
+  const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
+  return config != nullptr && config->GetBool("Debug.SavePlayerToFile", false);
 }
 
 bool PlayWindowModel::StartTimer() {

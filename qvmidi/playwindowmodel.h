@@ -127,6 +127,10 @@ class PlayWindowModel final : public IPlayWindowModel {
   // Stops the timer, the player and the recording and releases everything.
   void Halt();
   void PreparePlayer();
+  // The system has an output device to play on.
+  static bool HasAnyOutputDevice();
+  // Debug.SavePlayerToFile: the player's traffic is traced to a file.
+  bool WritesPlayerTrace() const;
   bool StartTimer();
   // The play output, opened when none is held; the open's winmm result
   // goes to `result`.

@@ -2,8 +2,8 @@
 # Measures how punctually playback sends under Wine: plays the first two
 # minutes of a corpus MIDI file with the real play timer, once with the
 # default 20 ms interval and once with 1 ms, and prints the lateness of the
-# messages (median, 99th percentile, maximum) and the drift between the
-# first and the last. Usage: scripts/bench_play_timing.sh [file.mid] [seconds]
+# messages (median, 99th percentile, maximum) and the drift: the change of
+# the median lateness from the first tenth of the played time to the last. Usage: scripts/bench_play_timing.sh [file.mid] [seconds]
 # Uses the build tree in QV_BUILD_DIR (default build/windows), building the
 # tool there when needed.
 set -euo pipefail

@@ -1,8 +1,9 @@
 // Measures how punctually playback sends: plays the first two minutes of a
 // MIDI file with the real play timer into a sink that stamps every message
 // with a steady clock, then prints the lateness of every message against
-// its nominal time (median, 99th percentile, maximum) and the drift between
-// the first and the last message. A timed command, not a test (see
+// its nominal time (median, 99th percentile, maximum) and the drift: how the
+// median lateness of the last tenth of the played time differs from that of
+// the first tenth (single messages are too noisy to show it). A timed command, not a test (see
 // scripts/bench_play_timing.sh):
 //
 //   cmake/wine-run.sh build/windows/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
@@ -154,8 +155,26 @@ int main(int argc, char** argv) {
   std::printf("lateness over %zu messages: median %.2f ms, p99 %.2f ms, max %.2f ms, min %.2f ms\n", lateness.size(),
               Percentile(lateness, 0.5), Percentile(lateness, 0.99),
               *std::max_element(lateness.begin(), lateness.end()), *std::min_element(lateness.begin(), lateness.end()));
-  std::printf("drift first -> last message: %.2f ms (first %.2f ms late at %d ms, last %.2f ms late at %d ms)\n",
-              lateness.back() - lateness.front(), lateness.front(), sink->Stamps().front().time, lateness.back(),
-              sink->Stamps().back().time);
+  // The median lateness of each tenth of the played time: a clock that
+  // drifts makes them climb (or fall) from window to window.
+  constexpr int kWindows = 10;
+  const int firstMs = sink->Stamps().front().time;
+  const int windowMs = std::max(1, (sink->Stamps().back().time - firstMs) / kWindows + 1);
+  std::vector<std::vector<double>> windows(kWindows);
+  for (std::size_t i = 0; i < lateness.size(); ++i) {
+    const auto index = static_cast<std::size_t>(std::max(0, sink->Stamps()[i].time - firstMs) / windowMs);
+    windows[std::min<std::size_t>(index, kWindows - 1)].push_back(lateness[i]);
+  }
+  std::vector<double> medians;
+  std::string listed;
+  for (const auto& window : windows) {
+    if (window.empty()) continue;
+    medians.push_back(Percentile(window, 0.5));
+    char text[32];
+    std::snprintf(text, sizeof text, " %.2f", medians.back());
+    listed += text;
+  }
+  std::printf("drift (median lateness, last tenth of the time minus first, %d ms each): %.2f ms; medians:%s\n",
+              windowMs, medians.back() - medians.front(), listed.c_str());
   return 0;
 }

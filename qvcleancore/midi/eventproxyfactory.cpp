@@ -122,8 +122,14 @@ std::vector<MidiEventRecord> EventProxyFactory::MakeInitialTrackEvents(const Fil
   const bool playEmpty = m_context->GetControlFlags().playEmptyTracks;
   const bool sendProgram = AllowsTrackAndStaveKind(filter, kFilterPatch);
   const bool sendVolume = filter == nullptr || filter->GetControlChanges().test(kVolumeController);
+  // One walk of the note list for all tracks: asking track by track walks it
+  // once per track.
+  std::unordered_map<const ITrack*, std::size_t> playable;
+  if (!playEmpty) {
+    playable = m_song->CountPlayableObjectsByTrack();
+  }
   for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
-    if (track == nullptr || !track->IsVisible() || (!playEmpty && m_song->CountPlayableObjects(track) == 0)) {
+    if (track == nullptr || !track->IsVisible() || (!playEmpty && !playable.contains(track.get()))) {
       continue;
     }
     const auto channel = static_cast<std::uint8_t>(track->GetChannel());

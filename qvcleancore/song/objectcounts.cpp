@@ -3,6 +3,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/ornament.h"
+#include "qvcleancore/song/playable_types.h"
 
 namespace qv {
 
@@ -80,6 +81,18 @@ std::size_t CountObjectsOfTypeInList(const ObjectList& list, ObjectType type, co
     if (entry != nullptr) {
       count += EntryCount(*entry, type, stave, track);
     }
+  }
+  return count;
+}
+
+std::size_t CountPlayableInEntry(const IPersistable& entry) {
+  // By type and class alone: a checked cast for every entry of a large song
+  // costs more than the rest of a start of playback. After-touch is counted
+  // inside the notes, never as an object of its own.
+  const ObjectType type = entry.GetObjectType();
+  std::size_t count = type != ObjectType::AfterTouch && IsPlayableType(type) ? 1 : 0;
+  if (entry.GetClassId() == Note::kClassId) {
+    count += static_cast<const Note&>(entry).GetAfterTouchCount();
   }
   return count;
 }

@@ -19,6 +19,7 @@
 
 namespace qv {
 
+class IPersistable;
 class IStave;
 class ITrack;
 class MusicObjectBase;
@@ -44,5 +45,10 @@ std::size_t CountObjectsOnTrack(const ObjectList& list, const std::shared_ptr<IT
 //   counts rests and other ornaments alike).
 std::size_t CountObjectsOfTypeInList(const ObjectList& list, ObjectType type, const std::shared_ptr<IStave>& stave,
                                      const std::shared_ptr<ITrack>& track);
+
+// What the counts of every playable type (playable_types.h) above give
+// together for one MusicObjectBase entry that passes the filters: 1 for a
+// playable object type, plus a note's after-touch samples.
+std::size_t CountPlayableInEntry(const IPersistable& entry);
 
 }  // namespace qv

@@ -17,7 +17,6 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/song/listutils.h"
 #include "qvcleancore/song/objectcounts.h"
-#include "qvcleancore/song/playable_types.h"
 #include "qvcleancore/song/select_criteria.h"
 #include "qvcleancore/song/selectlist.h"
 #include "qvcleancore/song/stavelist.h"
@@ -788,18 +787,38 @@ std::size_t Song::CountObjectsOfType(ObjectType type) const { return CountObject
 
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) const {
   std::size_t count = 0;
-  for (const ObjectType type : kPlayableTypes) {
-    count += CountObjectsOfTypeInList(m_noteList, type, stave, nullptr);
+  for (const auto& [key, entry] : m_noteList) {
+    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
+    if (object != nullptr && PassesStaveAndTrackFilter(*object, stave.get(), nullptr)) {
+      count += CountPlayableInEntry(*object);
+    }
   }
   return count;
 }
 
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) const {
   std::size_t count = 0;
-  for (const ObjectType type : kPlayableTypes) {
-    count += CountObjectsOfTypeInList(m_noteList, type, nullptr, track);
+  for (const auto& [key, entry] : m_noteList) {
+    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
+    if (object != nullptr && PassesStaveAndTrackFilter(*object, nullptr, track.get())) {
+      count += CountPlayableInEntry(*object);
+    }
   }
   return count;
+}
+
+std::unordered_map<const ITrack*, std::size_t> Song::CountPlayableObjectsByTrack() const {
+  std::unordered_map<const ITrack*, std::size_t> counts;
+  for (const auto& [key, entry] : m_noteList) {
+    const std::size_t count = entry != nullptr ? CountPlayableInEntry(*entry) : 0;
+    if (count == 0) {
+      continue;
+    }
+    if (const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get())) {
+      counts[object->GetTrack().get()] += count;
+    }
+  }
+  return counts;
 }
 
 std::optional<std::pair<int, int>> Song::GetTrackPitchRange(const std::shared_ptr<ITrack>& track) const {

@@ -138,12 +138,13 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
     }
   }
 
-  // Unprepares the block once the device has let go of it, resetting the
-  // device when it holds it past the bound; false when the device still
-  // holds it, so it must not be freed.
+  // Unprepares the block; false when the device still holds it, so it must
+  // not be freed. A block let go of is not wanted any more: a device still
+  // sending it is reset, which hands every header back at once, rather than
+  // waited for (a long block takes seconds, and playback stops meanwhile).
   bool Release(PreparedBlock& block) {
     const auto& winmm = win::Winmm();
-    if (!WaitUntilDeviceLetsGo(*block.header, TimeToSend(*block.header))) {
+    if (HeldByDevice(*block.header)) {
       winmm.outReset(block.out);
       WaitUntilDeviceLetsGo(*block.header, std::chrono::milliseconds(500));
     }

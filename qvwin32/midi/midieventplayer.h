@@ -54,7 +54,8 @@ class IMidiEventPlayer {
 // 0xF7) is refused with MMSYSERR_INVALPARAM and not sent; data bytes are sent
 // with their top bit clear. The sink keeps its own copy of each prepared
 // block, and neither frees nor reuses a header while the device still holds
-// it.
+// it: unpreparing (and the sink's end) resets a device that is still
+// sending the block, so that it gives the header back at once.
 std::shared_ptr<IMidiEventPlayer> MakeWindowsMidiEventPlayer(MidiEventPublisher publisher);
 // Writes the trace to the file (truncating it); writes nothing when the file
 // cannot be opened.

@@ -212,8 +212,11 @@ void Player::WriteBlock(const Filter* filter) {
 
 void Player::SilenceSoundingNotes(const std::string& label) {
   if (!m_buffer) return;
-  // Count what the sent records left sounding, per output, channel and key.
+  // Count what the sent records left sounding, per output, channel and key,
+  // and which pedals that hold notes on (sustain, sostenuto, hold 2) they
+  // left down: a released key sounds on under a pedal.
   std::map<std::tuple<HMIDIOUT, std::uint8_t, std::uint8_t>, int> sounding;
+  std::map<std::tuple<HMIDIOUT, std::uint8_t, std::uint8_t>, bool> pedalDown;
   const auto& records = m_buffer->records;
   for (std::size_t i = 0; i < m_buffer->cursor && i < records.size(); ++i) {
     const auto& record = records[i];
@@ -227,12 +230,20 @@ void Player::SilenceSoundingNotes(const std::string& label) {
     } else if (status == 0x80 || status == 0x90) {
       const auto found = sounding.find({record.out, channel, key});
       if (found != sounding.end() && --found->second == 0) sounding.erase(found);
+    } else if (status == 0xB0 && (key == 64 || key == 66 || key == 69)) {
+      // The controller number is where a note's key is; 64 and above is down.
+      pedalDown[{record.out, channel, key}] = velocity >= 64;
     }
   }
   for (const auto& [note, count] : sounding) {
     const auto& [out, channel, key] = note;
     const std::uint32_t noteOff = 0x80U | channel | (static_cast<std::uint32_t>(key) << 8);
     for (int i = 0; i < count; ++i) m_sink->SendShortMessage(0, out, noteOff, label);
+  }
+  for (const auto& [pedal, down] : pedalDown) {
+    if (!down) continue;
+    const auto& [out, channel, controller] = pedal;
+    m_sink->SendShortMessage(0, out, 0xB0U | channel | (static_cast<std::uint32_t>(controller) << 8), label);
   }
 }
 

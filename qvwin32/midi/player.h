@@ -176,7 +176,8 @@ class Player final : public IPlayer {
   Tick GetMaxUpdateBeat() const override { return m_maxUpdateBeat; }
 
  private:
-  // Sends a note-off for every note the sent records left sounding.
+  // Sends a note-off for every note the sent records left sounding, then
+  // lifts every pedal they left holding notes on.
   void SilenceSoundingNotes(const std::string& label);
   // Unprepares and drops every long message, then the buffer.
   void FreeBuffer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -34,12 +35,8 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
   std::condition_variable idle;
   PlayState* state = nullptr;
   int running = 0;
-  int intervalMs = 0;
-  // The steady time at which play time was 0 for this start (one interval
-  // before the first tick is due), and the play time the ticks have
-  // advanced since.
-  Clock::time_point anchor;
-  std::int64_t advancedMs = 0;
+  // Play time 0 of this start is one interval before the first tick is due.
+  std::optional<PlayClockFollower> clock;
 
   // A copy of the play state and how much this tick's step of the play
   // clock differs from one interval, or false after Stop.
@@ -48,14 +45,7 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
     if (state == nullptr) return false;
     copy = *state;
     ++running;
-    const auto now = Clock::now();
-    // The play clock goes to where the steady clock says, never back: a
-    // late tick catches up, and the ticks a timer queue fires in a burst
-    // after a stall do not run ahead of it.
-    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - anchor).count();
-    const std::int64_t stepMs = std::max<std::int64_t>(0, elapsedMs - advancedMs);
-    advancedMs += stepMs;
-    correctionMs = static_cast<int>(stepMs - intervalMs);
+    correctionMs = clock->CorrectionAt(Clock::now());
     return true;
   }
 
@@ -88,6 +78,13 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
   }
 };
 
+int PlayClockFollower::CorrectionAt(Clock::time_point now) {
+  const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_anchor).count();
+  const std::int64_t stepMs = std::max<std::int64_t>(0, elapsedMs - m_advancedMs);
+  m_advancedMs += stepMs;
+  return static_cast<int>(stepMs - m_intervalMs);
+}
+
 PlayTimerSettings ReadPlayTimerSettings(const IConfig& config) {
   PlayTimerSettings settings;
   const bool oldTimer = config.GetBool("Play.UseOldTimer", false);
@@ -117,11 +114,11 @@ bool PlayTimer::Start(void* playState) {
   const std::lock_guard lock(m_mutex);
   m_gate = std::make_shared<Gate>();
   m_gate->state = static_cast<PlayState*>(playState);
-  m_gate->intervalMs = m_settings.intervalMs;
   // The first tick is due after the start delay (the multimedia timer: after
   // one interval) and plays the first interval.
   const int firstTickMs = m_settings.backEnd == 1 ? m_settings.intervalMs : m_settings.startDelayMs;
-  m_gate->anchor = Gate::Clock::now() + std::chrono::milliseconds(firstTickMs - m_settings.intervalMs);
+  m_gate->clock.emplace(Gate::Clock::now() + std::chrono::milliseconds(firstTickMs - m_settings.intervalMs),
+                        m_settings.intervalMs);
   m_queue = nullptr;
   m_timerId = 0;
   m_resolutionUsed = static_cast<UINT>(m_settings.resolutionMs);

@@ -15,6 +15,7 @@
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,24 @@ struct PlayTimerSettings {
 // default also stands for a value below 1) and Play.TimerResolutionMS
 // (negative delays and resolutions count as 0).
 PlayTimerSettings ReadPlayTimerSettings(const IConfig& config);
+
+// Keeps the play clock on the steady clock. Play time 0 is the anchor; each
+// tick the play clock goes to where the steady clock says, never back: a late
+// tick catches up, and the ticks a timer fires in a burst after a stall do
+// not run ahead of it. The tick adds one interval plus the correction.
+class PlayClockFollower {
+ public:
+  using Clock = std::chrono::steady_clock;
+  PlayClockFollower(Clock::time_point anchor, int intervalMs) : m_anchor(anchor), m_intervalMs(intervalMs) {}
+  // How much the step of a tick at `now` differs from one interval.
+  int CorrectionAt(Clock::time_point now);
+
+ private:
+  Clock::time_point m_anchor;
+  int m_intervalMs;
+  // The play time the ticks have advanced since the anchor.
+  std::int64_t m_advancedMs = 0;
+};
 
 class PlayTimer final : public IPlayTimer {
  public:

@@ -5,6 +5,7 @@
 
 #include "qvmidi/playwindowmodel.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,18 +15,23 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/midi/click_players.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/playmarkerset.h"
 #include "qvcore/tools/imusictool.h"
+#include "qvwin32/midi/midieventplayer.h"
 #include "qvwin32/midi/player.h"
+#include "qvwin32/midi/playtick.h"
 #include "tests/qvcleancore/notes/note_fixture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/scripted_winmm.h"
+#include "tests/support/temp_folder.h"
 
 namespace qv {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
 struct Shown {
   ModelMessage message;
@@ -138,6 +144,12 @@ class PlayWindowModelTest : public test::NoteFixture {
     EXPECT_FALSE(m_model->HasOutputDevice());
     EXPECT_EQ(m_winmm.OpenOutputs(), 0);
     ExpectNoTimerLeft(failedQueues);
+  }
+  // One tick of the started playback on the test's thread (the timer's own
+  // first tick is a minute away).
+  void TickOnce() {
+    const play::PlayState& state = m_model->GetPlayState();
+    play::PlayTick(*state.sink, state.player, *state.timer, 0);
   }
   bool PublishedPlaying() const {
     for (const PlayerStatus status : m_watch.PlayerStatuses()) {
@@ -281,6 +293,40 @@ TEST_F(PlayWindowModelTest, AFailedStartIsToldOnceAndLeavesNothingBehind) {
     }
     m_model.reset();
   }
+}
+
+TEST_F(PlayWindowModelTest, WithoutAnOutputDeviceThePlaybackGoesIntoTheTraceWhenTheSettingsAskForOne) {
+  AddFourNotes();
+  test::TempFolder folder;
+  m_context.logFileName = folder / "run.log";
+  m_context.config->SetBool("Debug.SavePlayerToFile", true);
+  m_context.config->SetString("Debug.SavePlayerToFileName", "trace.txt");
+  test::ScriptedWinmm noDevices;
+  ASSERT_TRUE(Model().PlayAll(-1, -1));
+  EXPECT_TRUE(m_shown.empty());
+  EXPECT_TRUE(m_model->IsPlaying());
+  TickOnce();
+  m_model->Stop();
+  EXPECT_THAT(test::TempFolder::ReadFile(folder / "trace.txt"), HasSubstr("note on"));
+  EXPECT_EQ(noDevices.Count("midiOutOpen"), 0);
+  ExpectIdle();
+}
+
+TEST_F(PlayWindowModelTest, StopDuringALongSystemExclusiveBlockResetsTheDeviceRatherThanWaitForIt) {
+  AddNote(9600, 35, 480);
+  EventImpl::Data block(70'000, 0x10);
+  block.back() = 0xF7;
+  m_env.song->AddToList(std::make_shared<SysEx>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track,
+                                                m_stave, 0, 0, SysEx::kStatus, block));
+  // Slow, yet well inside the 23 seconds such a block may take to send.
+  m_winmm.SetLongMessageDelay(std::chrono::seconds(1));
+  ASSERT_TRUE(Model().PlayAll(-1, -1));
+  TickOnce();
+  ASSERT_EQ(m_winmm.LongMessages().size(), 1u);
+  m_model->Stop();
+  EXPECT_EQ(m_winmm.CallNames({"midiOutReset", "midiOutUnprepareHeader"}),
+            (std::vector<std::string>{"midiOutReset", "midiOutUnprepareHeader"}));
+  ExpectIdle();
 }
 
 TEST_F(PlayWindowModelTest, StartBeatMessageShowsTheRangeAsAskedBeforePlaying) {

@@ -176,7 +176,7 @@ TEST_F(WindowsSinkTest, ABlockIsPreparedSentAndUnpreparedFromTheSinksOwnCopy) {
   EXPECT_EQ(m_winmm.CallNames(), std::vector<std::string>{"midiOutLongMsg"});
 }
 
-TEST_F(WindowsSinkTest, ABlockTheDeviceStillHoldsIsNeitherSentAgainNorFreedUntilItIsDone) {
+TEST_F(WindowsSinkTest, ABlockTheDeviceStillHoldsIsNotSentAgainUntilItIsDoneAndIsTakenBackByAResetWhenLetGo) {
   m_winmm.SetLongMessageDelay(std::chrono::milliseconds(150));
   auto sink = MakeWindowsMidiEventPlayer({});
   const std::uint8_t bytes[] = {0xF0, 0x7E, 0xF7};
@@ -184,14 +184,22 @@ TEST_F(WindowsSinkTest, ABlockTheDeviceStillHoldsIsNeitherSentAgainNorFreedUntil
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(sink->SendLongMessage(0, m_out->Get(), header), MMSYSERR_NOERROR);
   EXPECT_EQ(sink->SendLongMessage(1, m_out->Get(), header), MMSYSERR_NOERROR);  // waits for the first
-  sink->UnprepareLongMessage(m_out->Get(), header);                             // waits for the second
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(290));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  // The second is still being sent: the device gives it back on a reset.
+  sink->UnprepareLongMessage(m_out->Get(), header);
   EXPECT_EQ(m_winmm.LongMessages().size(), 2u);
+  EXPECT_EQ(m_winmm.CallNames({"midiOutUnprepareHeader", "midiOutReset"}),
+            (std::vector<std::string>{"midiOutReset", "midiOutUnprepareHeader"}));
+
+  // A block the device is done with is unprepared without a reset.
+  header = sink->PrepareLongMessage(m_out->Get(), bytes, 3);
+  m_winmm.ClearCalls();
+  sink->UnprepareLongMessage(m_out->Get(), header);
   EXPECT_EQ(m_winmm.CallNames({"midiOutUnprepareHeader", "midiOutReset"}),
             std::vector<std::string>{"midiOutUnprepareHeader"});
 }
 
-TEST_F(WindowsSinkTest, ADeviceThatKeepsABlockIsResetAfterABoundedWaitAndTheBlockThenUnprepared) {
+TEST_F(WindowsSinkTest, ADeviceThatKeepsABlockIsResetAndTheBlockThenUnprepared) {
   m_winmm.SetLongMessageDelay(std::chrono::milliseconds(-1));
   auto sink = MakeWindowsMidiEventPlayer({});
   const std::uint8_t bytes[] = {0xF0, 0x7E, 0xF7};

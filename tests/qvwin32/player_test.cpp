@@ -10,8 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,7 @@
 #include "qvwin32/midi/playtimer.h"
 #include "tests/qvcleancore/notes/note_fixture.h"
 #include "tests/support/scripted_winmm.h"
+#include "tests/support/temp_folder.h"
 
 namespace qv::play {
 namespace {
@@ -427,6 +431,39 @@ TEST_F(PlayerTest, TheTimersCorrectionMovesTheClockForwardButNeverBack) {
   EXPECT_EQ(player->GetTime(), 85) << "the clock never goes back";
 }
 
+TEST_F(PlayerTest, OverASimulatedClockThePlayClockKeepsToTheTimeThatPassedHoweverTheTicksCome) {
+  struct Case {
+    const char* what;
+    std::vector<int> gapsMs;  // from one tick to the next, after the first
+  };
+  const auto repeat = [](std::vector<int> gaps, int gap, int times) {
+    gaps.insert(gaps.end(), static_cast<std::size_t>(times), gap);
+    return gaps;
+  };
+  const Case cases[] = {
+      {"on time", repeat({}, 20, 500)},
+      {"a millisecond late every time", repeat({}, 21, 500)},
+      {"a little early every time", repeat({}, 19, 500)},
+      {"a stall, then the missed ticks in a burst", repeat(repeat(repeat(repeat({}, 20, 50), 300, 1), 0, 14), 20, 50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 20);
+    player->GetEventBuffer()->records = {Short(100'000, 0x403C90)};  // keeps the playback from ending
+    const auto anchor = PlayClockFollower::Clock::time_point{} + std::chrono::hours(1);
+    PlayClockFollower clock(anchor, 20);
+    auto now = anchor + std::chrono::milliseconds(20);  // the first tick plays the first interval
+    int lastTime = 0;
+    for (std::size_t i = 0; i <= c.gapsMs.size(); ++i) {
+      if (i > 0) now += std::chrono::milliseconds(c.gapsMs[i - 1]);
+      RunTick(player, clock.CorrectionAt(now));
+      ASSERT_GE(player->GetTime(), lastTime) << "the clock went back at tick " << i;
+      lastTime = player->GetTime();
+    }
+    EXPECT_EQ(player->GetTime(), std::chrono::duration_cast<std::chrono::milliseconds>(now - anchor).count());
+  }
+}
+
 TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) {
   struct Case {
     std::string name;
@@ -522,6 +559,70 @@ TEST_F(PlayerTest, PauseAndShutdownSilenceExactlyTheNotesLeftSounding) {
   EXPECT_THAT(Sent(),
               ::testing::UnorderedElementsAre(std::pair{kPlayHandle, 0x3C80ULL}, std::pair{kClickHandle, 0x4C89ULL}));
   EXPECT_EQ(player->GetEventBuffer(), nullptr);
+}
+
+// What still sounds after the traced messages, as a device hears them: held
+// keys, and keys released under a pedal (64 sustain, 66 sostenuto, 69 hold)
+// that is still down. The decimal columns of a trace line are status, first
+// data byte and the rest.
+std::set<std::pair<unsigned, unsigned>> StillSoundingAfter(const std::string& trace) {
+  std::map<std::pair<unsigned, unsigned>, int> held;  // (channel, key)
+  std::set<std::pair<unsigned, unsigned>> released;
+  std::map<std::pair<unsigned, unsigned>, bool> pedals;  // (channel, controller)
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string time, at, data, hexStatus, hexFirst, hexRest;
+    unsigned status = 0, first = 0, rest = 0;
+    words >> time >> at >> data >> hexStatus >> status >> hexFirst >> first >> hexRest >> rest;
+    const unsigned channel = status & 0x0F;
+    if ((status & 0xF0) == 0x90 && rest != 0) {
+      ++held[{channel, first}];
+      released.erase({channel, first});
+    } else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) {
+      if (--held[{channel, first}] <= 0) {
+        held.erase({channel, first});
+        released.insert({channel, first});
+      }
+    } else if ((status & 0xF0) == 0xB0 && (first == 64 || first == 66 || first == 69)) {
+      pedals[{channel, first}] = rest >= 64;
+    }
+  }
+  std::set<std::pair<unsigned, unsigned>> sounding;
+  for (const auto& [note, count] : held) sounding.insert(note);
+  for (const auto& note : released) {
+    for (const auto& [pedal, down] : pedals) {
+      if (down && pedal.first == note.first) sounding.insert(note);
+    }
+  }
+  return sounding;
+}
+
+TEST_F(PlayerTest, AfterPauseOrShutdownNoNoteSoundsOnUnderAPedalLeftDown) {
+  for (const bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "pause" : "shutdown");
+    test::TempFolder folder;
+    const auto file = folder / "trace.txt";
+    {
+      auto sink = MakeFileMidiEventPlayer({}, file);
+      auto player = std::make_shared<Player>(sink);
+      player->Start(&m_context, std::make_shared<TrackListEventGrabber>(&m_env.song->GetNoteList()), m_playOut,
+                    m_clickOut, 10, 0, 0, nullptr, true, false, nullptr);
+      player->GetEventBuffer()->records = {
+          Short(0, 0x7F40B0),  Short(0, 0x403C90),   // sustain down, key 60 on channel 0
+          Short(0, 0x7F42B1),  Short(0, 0x403E91),   // sostenuto down, key 62 on channel 1
+          Short(0, 0x7F40B2),  Short(0, 0x404092),   // sustain down, key 64 on channel 2
+          Short(10, 0x3C80),   Short(10, 0x3E81),    // both keys let go under their pedals
+          Short(10, 0x0040B2), Short(10, 0x4082),    // the pedal of channel 2 up: key 64 ends
+          Short(10, 0x404390), Short(40, 0x0040B0),  // key 67 held; the pedal would go up later
+      };
+      PlayTick(*sink, player, m_timer, 0);
+      ASSERT_EQ(player->GetEventBuffer()->cursor, 11U);
+      ASSERT_FALSE(StillSoundingAfter(test::TempFolder::ReadFile(file)).empty());
+      EXPECT_TRUE(pause ? player->Stop() : player->Shutdown());
+    }
+    EXPECT_THAT(StillSoundingAfter(test::TempFolder::ReadFile(file)), ::testing::IsEmpty());
+  }
 }
 
 TEST_F(PlayerTest, TheUpdateWindowIsReadAtStartAndTheMaximaAreScaled) {

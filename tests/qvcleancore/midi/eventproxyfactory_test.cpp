@@ -139,7 +139,8 @@ TEST_F(EventOrderTest, TiedNotesOfOneStepWithinTheToleranceSoundAsOneNote) {
   };
   const Case cases[] = {
       {"touching", 480, kMiddleC, 1, 480},       {"gap of 1", 481, kMiddleC, 1, 480},
-      {"overlap of 2", 478, kMiddleC, 1, 480},   {"gap of 3", 483, kMiddleC, 2, 240},
+      {"gap of 2", 482, kMiddleC, 1, 480},       {"overlap of 2", 478, kMiddleC, 1, 480},
+      {"gap of 3", 483, kMiddleC, 2, 240},       {"overlap of 3", 477, kMiddleC, 2, 240},
       {"other step", 480, kMiddleC + 1, 2, 240},
   };
   for (const auto& c : cases) {

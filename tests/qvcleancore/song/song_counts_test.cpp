@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notes/aftertouch.h"
+#include "qvcleancore/objects/midievents.h"
 #include "tests/qvcleancore/notes/note_fixture.h"
 
 namespace qv::test {
@@ -21,6 +22,26 @@ TEST_F(SongCountsTest, AfterTouchSamplesCountOneByOneAndArePlayable) {
   EXPECT_EQ(m_env.song->CountObjectsOfType(ObjectType::AfterTouch, stave), 6u);
   EXPECT_EQ(m_env.song->CountPlayableObjects(stave), 8u);
   EXPECT_EQ(m_env.song->CountObjectsOfType(ObjectType::Note, std::shared_ptr<ITrack>(m_track)), 2u);
+}
+
+TEST_F(SongCountsTest, CountingEveryTrackAtOnceGivesWhatEachTracksOwnCountGives) {
+  auto strings = m_env.AddTrack("Strings");
+  auto silent = m_env.AddTrack("Silent");
+  AddNote(0, 35, 240)->SetAfterTouch({AfterTouch(0, 10), AfterTouch(16, 20)});
+  AddNote(480, 35, 240);
+  m_env.song->AddToList(std::make_shared<Event>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, strings,
+                                                m_stave, 0, 255, Event::kStatus, EventImpl::Data{64, 127}));
+  TieNotes(AddNote(960, 35, 240), AddNote(1200, 35, 240));  // the tie is no playable object
+
+  const auto counts = m_env.song->CountPlayableObjectsByTrack();
+  EXPECT_EQ(counts.size(), 2u) << "a track with nothing to play is left out";
+  for (const std::shared_ptr<ITrack>& track :
+       {std::shared_ptr<ITrack>(m_track), std::shared_ptr<ITrack>(strings), std::shared_ptr<ITrack>(silent)}) {
+    const auto found = counts.find(track.get());
+    EXPECT_EQ(found == counts.end() ? 0u : found->second, m_env.song->CountPlayableObjects(track));
+  }
+  EXPECT_EQ(counts.at(m_track.get()), 6u);
+  EXPECT_EQ(counts.at(strings.get()), 1u);
 }
 
 TEST_F(SongCountsTest, TheTrackPitchRangeSoundsEachNoteInItsKeyWithTheTracksOffset) {
