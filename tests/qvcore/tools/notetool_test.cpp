@@ -227,21 +227,35 @@ TEST_F(NoteToolTest, TripletDivisionsWithAdjustedLengthsGiveAThirdOffAndTheTripl
   }
 }
 
-TEST_F(NoteToolTest, ALockedOrHiddenTrackTakesNothingAndTheUserIsTold) {
+TEST_F(NoteToolTest, ALockedHiddenOrMissingTrackTakesNothingAndTheUserIsToldWhy) {
   tool->PrepareNewObject(NotePrototype());
-  Move(960, 35);
-  const auto before = DumpSong(*env.song);
-  track->SetEditable(false);
-  EXPECT_FALSE(Click(960, 35));
-  track->SetEditable(true);
-  EXPECT_EQ(DumpSong(*env.song), before);
-  track->SetHidden(true);
-  const auto hidden = DumpSong(*env.song);
-  Move(1920, 35);
-  EXPECT_FALSE(Click(1920, 35));
-  EXPECT_EQ(DumpSong(*env.song), hidden);
-  EXPECT_EQ(warnings, (std::vector<std::string>{"The track \"Piano\" is locked: nothing was added to it.",
-                                                "The track \"Piano\" is hidden: nothing was added to it."}));
+  env.song->StartNewOperation("Before", 1);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"locked", [&] { track->SetEditable(false); },
+       "The track \"Piano\" is locked: unlock it to change what it holds."},
+      {"hidden", [&] { track->SetHidden(true); }, "The track \"Piano\" is hidden: show it to change what it holds."},
+      // A new song has staves but, until one is added, no track.
+      {"no track", [&] { env.song->DetachFromList(track, ShouldDelete::Delete); },
+       "The song has no track to hold it: choose Score > Add Track, then try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    const auto before = DumpSong(*env.song);
+    warnings.clear();
+    Move(960, 35);
+    EXPECT_FALSE(Click(960, 35));
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), "Before") << "no step";
+    EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    track->SetEditable(true);
+    track->SetHidden(false);
+  }
 }
 
 TEST_F(NoteToolTest, WhilePlayingOrOffTheRulersNothingIsAdded) {
