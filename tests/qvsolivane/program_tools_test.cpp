@@ -61,7 +61,7 @@ TEST_F(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTake
   // The crotchet is the fourth button of the palette's first column.
   const Finished run = RunOnDocument(
       settings, document,
-      L"--pause 1000 --command 514 --pause 1000 --click Notes:18,109 --pause 500 --shot " + Quoted(before) +
+      L"--pause 1000 --command 514 --pause 1000 --click-child Notes:18,109 --pause 500 --shot " + Quoted(before) +
           L" --click PageWindow:" + kClick + L" --pause 800 --shot " + Quoted(placed) +
           L" --command 24333 --pause 1000 --command 24341 --pause 800 --shot " + Quoted(undone) +
           L" --command 24333 --pause 1000");
