@@ -16,6 +16,7 @@
 #include "qvcore/tools/texttool.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/tools/track_refusal_cases.h"
 #include "tests/support/recording_subscriber.h"
 
 namespace qv::test {
@@ -380,17 +381,7 @@ TEST_F(LyricToolTest, TheLyricAndTextToolsRefuseALockedHiddenOrMissingTrackWithO
       {"new syllable", [&] { return tool->BeginEdit(Under(960)); }},
       {"page text", [&] { return text->LButtonDown(immediate, {1200, 900}, MouseModifier::None); }},
   };
-  struct Case {
-    const char* name;
-    std::function<void()> set;
-    std::string warning;
-  };
-  const Case cases[] = {
-      {"locked", [&] { track->SetEditable(false); },
-       "The track \"Piano\" is locked: unlock it to change what it holds."},
-      {"hidden", [&] { track->SetHidden(true); }, "The track \"Piano\" is hidden: show it to change what it holds."},
-  };
-  for (const Case& k : cases) {
+  for (const TrackRefusalCase& k : LockedAndHiddenTrack(track)) {
     for (const Tool& t : tools) {
       SCOPED_TRACE(::testing::Message() << k.name << " " << t.name);
       k.set();
@@ -404,8 +395,7 @@ TEST_F(LyricToolTest, TheLyricAndTextToolsRefuseALockedHiddenOrMissingTrackWithO
       EXPECT_EQ(DumpSong(*env.song), before);
       EXPECT_EQ(UndoName(), "Before") << "no step";
       EXPECT_EQ(warnings, std::vector<std::string>{k.warning});
-      track->SetEditable(true);
-      track->SetHidden(false);
+      Reset(*track);
     }
   }
   // A song whose only track went: the syllable would be on no track.
@@ -418,8 +408,7 @@ TEST_F(LyricToolTest, TheLyricAndTextToolsRefuseALockedHiddenOrMissingTrackWithO
     warnings.clear();
     EXPECT_FALSE(t.start());
     EXPECT_EQ(DumpSong(*env.song), before);
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{"The song has no track to hold it: choose Score > Add Track, then try again."});
+    EXPECT_EQ(warnings, std::vector<std::string>{kNoTrackWarning});
   }
 }
 

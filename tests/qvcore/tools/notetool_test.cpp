@@ -32,6 +32,7 @@
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/tools/edit_recording_frame.h"
 #include "tests/qvcore/tools/notetool_fixture.h"
+#include "tests/qvcore/tools/track_refusal_cases.h"
 
 namespace qv::test {
 namespace {
@@ -230,20 +231,10 @@ TEST_F(NoteToolTest, TripletDivisionsWithAdjustedLengthsGiveAThirdOffAndTheTripl
 TEST_F(NoteToolTest, ALockedHiddenOrMissingTrackTakesNothingAndTheUserIsToldWhy) {
   tool->PrepareNewObject(NotePrototype());
   env.song->StartNewOperation("Before", 1);
-  struct Case {
-    const char* name;
-    std::function<void()> set;
-    std::string warning;
-  };
-  const Case cases[] = {
-      {"locked", [&] { track->SetEditable(false); },
-       "The track \"Piano\" is locked: unlock it to change what it holds."},
-      {"hidden", [&] { track->SetHidden(true); }, "The track \"Piano\" is hidden: show it to change what it holds."},
-      // A new song has staves but, until one is added, no track.
-      {"no track", [&] { env.song->DetachFromList(track, ShouldDelete::Delete); },
-       "The song has no track to hold it: choose Score > Add Track, then try again."},
-  };
-  for (const Case& c : cases) {
+  std::vector<TrackRefusalCase> cases = LockedAndHiddenTrack(track);
+  // A new song has staves but, until one is added, no track.
+  cases.push_back({"no track", [&] { env.song->DetachFromList(track, ShouldDelete::Delete); }, kNoTrackWarning});
+  for (const TrackRefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.set();
     const auto before = DumpSong(*env.song);
@@ -253,8 +244,7 @@ TEST_F(NoteToolTest, ALockedHiddenOrMissingTrackTakesNothingAndTheUserIsToldWhy)
     EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before") << "no step";
     EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
-    track->SetEditable(true);
-    track->SetHidden(false);
+    Reset(*track);
   }
 }
 
