@@ -240,6 +240,10 @@ SaveResult FileHandler::SaveToFile(const std::filesystem::path& path, FilterKind
 }
 
 bool FileHandler::ReportUnstoredObjects(const ISong& song, const std::filesystem::path& path) {
+  // The export writes every object as it is, with or without a track.
+  if (GetFileType(path) == FileType::QvJson) {
+    return true;
+  }
   const std::string left = DescribeObjectsOnNoTrack(song);
   if (left.empty()) {
     return true;

@@ -362,6 +362,12 @@ TEST_F(FileHandlerTest, ASaveWithoutObjectsOnNoTrackNamesThemAndLeavesTheSongMod
   m_context.song->AddToList(std::make_shared<Text>(&m_context, m_context.song, &m_notifier, &m_undo, nullptr,
                                                    geom::Point<int>{10, 10}, 0, "Largo", SharedFont(FontDescription{}),
                                                    TextAlignment::Left));
+  {
+    // The export keeps them.
+    test::ScriptedMessageBox box{kAnswerOk};
+    SaveAsName(m_temp / "loose.qvjson");
+    EXPECT_TRUE(box.Calls().empty());
+  }
   for (const char* name : {"loose.mid", "loose.duz"}) {
     SCOPED_TRACE(name);
     test::ScriptedMessageBox box{kAnswerOk};
