@@ -5,6 +5,7 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv::dlg {
 
@@ -31,11 +32,7 @@ void RunInCurrentEditMode(IQVCoreContext* context, const std::function<void()>& 
 }
 
 std::string LockedTrackRefusal(const IMusicObjectBase& object) {
-  const std::shared_ptr<ITrack> track = object.GetTrack();
-  if (track == nullptr || track->IsEditable()) {
-    return {};
-  }
-  return fmt::format("The track \"{}\" is locked: unlock it to edit what it holds.", track->GetTrackName());
+  return TrackRefusalText(object.GetTrack().get(), HiddenTrack::Allowed);
 }
 
 }  // namespace qv::dlg

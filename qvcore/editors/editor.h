@@ -77,7 +77,10 @@ class EditorBase : public IEditor {
       ReportEditRefusal(m_context, refusal);
       return false;
     }
-    if (ShouldRecordUndo(typed, args)) {
+    // An object the song does not hold yet (a tool's new object, shown for
+    // its settings before it is added) has nothing to undo: the tool's own
+    // step adds it.
+    if (typed.GetId() != 0 && ShouldRecordUndo(typed, args)) {
       const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
       if (song != nullptr) {
         song->StartNewOperation(GetActionName(typed), 1);

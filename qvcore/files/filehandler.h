@@ -195,6 +195,9 @@ class FileHandler {
   // and the title follow, and the song counts as saved when the file holds
   // all of it (otherwise it counts as modified until the next save).
   void TakeSavedName(const std::filesystem::path& path, bool holdsAll = true);
+  // After a write: tells the user which objects of the song, being on no
+  // track, the file could not take; true when it took them all.
+  bool ReportUnstoredObjects(const ISong& song, const std::filesystem::path& path);
   // False when the user does not want to write over a file changed by
   // somebody else; `saveAs` is set when they chose another name instead.
   bool ConfirmOverwriteChangedFile(const std::filesystem::path& path, bool& saveAs);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "file/objects_on_no_track.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -188,9 +189,13 @@ SaveResult FileHandler::Save() {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(path));
     return kSaveFailed;
   }
-  MarkSaved();
+  if (ReportUnstoredObjects(*song, path)) {
+    MarkSaved();
+    QV_LOG_INFO("saved {}", PathToSettingText(path));
+  } else if (IUndoManager* manager = m_context->GetUndoManager()) {
+    manager->MarkUnsaved();
+  }
   RememberDiskState(path);
-  QV_LOG_INFO("saved {}", PathToSettingText(path));
   return kSaveDone;
 }
 
@@ -229,8 +234,27 @@ SaveResult FileHandler::SaveToFile(const std::filesystem::path& path, FilterKind
   // stays modified, so closing still offers to save it whole.
   const FileType type = GetFileType(path);
   const bool native = type != FileType::StandardMidi && type != FileType::QvJson;
-  TakeSavedName(path, !native || revision >= kRevision);
+  const bool whole = ReportUnstoredObjects(*song, path);
+  TakeSavedName(path, (!native || revision >= kRevision) && whole);
   return kSaveDone;
+}
+
+bool FileHandler::ReportUnstoredObjects(const ISong& song, const std::filesystem::path& path) {
+  // The export writes every object as it is, with or without a track.
+  if (GetFileType(path) == FileType::QvJson) {
+    return true;
+  }
+  const std::string left = DescribeObjectsOnNoTrack(song);
+  if (left.empty()) {
+    return true;
+  }
+  QV_LOG_WARN("{} was written without what is on no track: {}", PathToSettingText(path), left);
+  Message(m_frame,
+          fmt::format("{} was saved, but without these objects, which are on no track and so cannot be stored: "
+                      "{}.",
+                      PathToSettingText(path.filename()), left),
+          file_save::kButtonsOk, file_save::kIconWarning);
+  return false;
 }
 
 void FileHandler::TakeSavedName(const std::filesystem::path& path, bool holdsAll) {
@@ -266,7 +290,7 @@ SaveResult FileHandler::SaveAsTemplate(FilterKind filter) {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
     return kSaveFailed;
   }
-  TakeSavedName(*path);
+  TakeSavedName(*path, ReportUnstoredObjects(*song, *path));
   return kSaveDone;
 }
 
@@ -301,6 +325,7 @@ SaveResult FileHandler::SaveAsSpecial() {
     QV_LOG_ERROR("saving {} failed", PathToSettingText(*path));
     return kSaveFailed;
   }
+  ReportUnstoredObjects(*song, *path);
   QV_LOG_INFO("saved a filtered copy as {}", PathToSettingText(*path));
   return kSaveDone;
 }

@@ -35,6 +35,7 @@
 #include "qvcore/editors/object_editor_support.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -62,8 +63,23 @@ std::shared_ptr<ITrack> LockedTrackOfSelection(const ISelectList& selection) {
   return nullptr;
 }
 
-std::string LockedTrackMessage(const ITrack& track) {
-  return "The track \"" + track.GetTrackName() + "\" is locked: unlock it to edit its notes.";
+std::string LockedTrackMessage(const ITrack& track) { return TrackRefusalText(&track, HiddenTrack::Allowed); }
+
+// The locked track of a selection whose every object is on a locked track,
+// so that deleting it would change nothing.
+std::shared_ptr<ITrack> LockedTrackOfWholeSelection(const ISelectList& selection) {
+  std::shared_ptr<ITrack> first;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    const auto* music = dynamic_cast<const IMusicObjectBase*>(entry.get());
+    std::shared_ptr<ITrack> track = music != nullptr ? music->GetTrack() : nullptr;
+    if (track == nullptr || track->IsEditable()) {
+      return nullptr;
+    }
+    if (first == nullptr) {
+      first = std::move(track);
+    }
+  }
+  return first;
 }
 
 
@@ -125,6 +141,10 @@ void QVFrameWindow::DeleteSelection(const std::string& undoName) {
   }
   ISelectList* selection = song->GetSelectList();
   if (selection == nullptr || selection->empty()) {
+    return;
+  }
+  if (const std::shared_ptr<ITrack> locked = frame_objects::LockedTrackOfWholeSelection(*selection)) {
+    Ask(frame_objects::LockedTrackMessage(*locked), message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   song->StartNewOperation(undoName, 1);

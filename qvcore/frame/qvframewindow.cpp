@@ -596,7 +596,9 @@ void QVFrameWindow::OnObjectAction(ActionType type, const IPersistable* object) 
   }
   const auto* music = dynamic_cast<const IMusicObjectBase*>(object);
   IWindowPeer* peer = GetPeer();
-  if (music == nullptr || peer == nullptr) {
+  // An object without an id is not in the song yet (a tool's new object
+  // being set up): its addition brings it on screen.
+  if (music == nullptr || peer == nullptr || object->GetId() == 0) {
     return;
   }
   const std::shared_ptr<ISong> song = m_context->GetSong();

@@ -34,6 +34,7 @@
 #include "qvcore/tools/musictoolfactory.h"
 #include "qvcore/tools/musictoolregistrations.h"
 #include "qvcore/tools/tiebeamchecks.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -79,11 +80,6 @@ bool ConnectedOnBothSides(const IMusicObjectBase& object, ConnectorKind kind) {
   }
   return false;
 }
-
-std::string LockedTrackText(const ITrack& track) {
-  return fmt::format("The track \"{}\" is locked: no connector was made.", track.GetTrackName());
-}
-
 
 std::string ConnectorUndoName(int textId, const char* fallback) {
   const std::string text = ResourceInterface().GetString(textId);
@@ -175,7 +171,7 @@ void ConnectorTool::ShowRefusal(int textId) const {
 bool ConnectorTool::TrackAllowsJoin(const IMusicObjectBase& object) const {
   const std::shared_ptr<ITrack> track = object.GetTrack();
   if (!track || track->IsEditable()) return true;
-  const std::string text = LockedTrackText(*track);
+  const std::string text = TrackRefusalText(track.get(), HiddenTrack::Allowed);
   QV_LOG_INFO("{}", text);
   ResourceInterface().ShowMessage(Context()->GetFrameWindow(), text, kProgramTitleStringId, message_box::kButtonsOk,
                                   message_box::kIconWarning);
@@ -190,28 +186,6 @@ bool ConnectorTool::MayCarry(const IMusicObjectBase& object, bool atPress) const
 
 std::string ConnectorTool::UndoName(int textId, const char* fallback) const {
   return ConnectorUndoName(textId, fallback);
-}
-
-geom::Rect<int> ConnectorTool::PickSquare(graphics::IRenderer& renderer, const Point& point) const {
-  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
-  return {point.x - d, point.y - d, point.x + d, point.y + d};
-}
-
-std::shared_ptr<IMusicObjectBase> ConnectorTool::LockedObjectIn(geom::Rect<int> rect) const {
-  DisplayList* list = Context()->GetDisplayList();
-  if (list == nullptr) return nullptr;
-  rect = {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
-          std::max(rect.top, rect.bottom)};
-  for (const DisplayablePtr& shown : list->GetObjects()) {
-    const std::shared_ptr<IMusicObjectBase> object = shown->GetMusicObject();
-    const geom::Point<int> p = shown->GetPosition();
-    if (!object || !object->IsTieable() || p.x < rect.left || p.x > rect.right || p.y < rect.top || p.y > rect.bottom) {
-      continue;
-    }
-    const std::shared_ptr<ITrack> track = object->GetTrack();
-    if (track && !track->IsEditable()) return object;
-  }
-  return nullptr;
 }
 
 bool ConnectorTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {

@@ -51,9 +51,6 @@ class ConnectorTool : public PointerTool {
   void ShowRefusal(int textId) const;
   // False, after telling the user, when the object lies on a locked track.
   bool TrackAllowsJoin(const IMusicObjectBase& object) const;
-  geom::Rect<int> PickSquare(graphics::IRenderer& renderer, const Point& point) const;
-  // A note-like object on a locked track whose anchor lies in the rectangle.
-  std::shared_ptr<IMusicObjectBase> LockedObjectIn(geom::Rect<int> rect) const;
   bool MayCarry(const IMusicObjectBase& object, bool atPress) const;
   void JoinTwo(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second);
   void MakeTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last, Tick step,

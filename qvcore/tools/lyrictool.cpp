@@ -29,6 +29,7 @@
 #include "qvcore/tools/musictoolfactory.h"
 #include "qvcore/tools/musictoolregistrations.h"
 #include "qvcore/tools/texttool.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -282,7 +283,13 @@ std::shared_ptr<LyricImpl> LyricTool::BuildNewObject() {
       break;
     }
   }
-  if (!m_track) m_track = bl::TrackListUtils::GetCurrentTrack(*song);
+  if (!m_track) m_track = TrackToWriteInto(*song);
+  // Typing into a track that takes nothing would throw the text away.
+  if (const std::string refusal = m_track ? TrackRefusalText(m_track.get()) : NoTrackText(); !refusal.empty()) {
+    m_track.reset();
+    ReportRefusal(refusal);
+    return nullptr;
+  }
   return std::make_shared<Lyric>(Context(), song, Notifier(), Context()->GetUndoManager(), m_track, stave,
                                  marker.GetTick(), marker.GetPitch(), 0, std::string(),
                                  SharedFont(Context()->GetCurrentFont()), Context()->GetControlFlags().lyricAlignment,
@@ -295,6 +302,10 @@ void LyricTool::KeepPendingNewText() {
 
 bool LyricTool::OpenSyllable(const std::shared_ptr<Lyric>& syllable, const ScorePos& position) {
   KeepPendingNewText();
+  if (const std::string refusal = TrackRefusalText(syllable->GetTrack().get()); !refusal.empty()) {
+    ReportRefusal(refusal);
+    return false;
+  }
   const std::string text = SyllableEditText(*syllable);
   m_textMode = static_cast<int>(syllable->GetKind());
   ForgetPlaced();
@@ -326,12 +337,13 @@ bool LyricTool::ReopenLyric(const std::shared_ptr<Lyric>& syllable, const ScoreP
   return syllable && OpenSyllable(syllable, position);
 }
 
-bool LyricTool::ReopenLyricAt(const ScorePos& position) {
+std::optional<bool> LyricTool::ReopenLyricAt(const ScorePos& position) {
   const std::shared_ptr<Stave> stave = position.GetStave();
   const std::shared_ptr<ISong> song = Context()->GetSong();
-  if (!position.IsValid() || !stave || !song) return false;
+  if (!position.IsValid() || !stave || !song) return std::nullopt;
   const std::shared_ptr<Lyric> syllable = song->FindLyric(stave, position.GetPitch(), position.GetTick(), m_textMode);
-  return syllable && OpenSyllable(syllable, position);
+  if (!syllable) return std::nullopt;
+  return OpenSyllable(syllable, position);
 }
 
 std::shared_ptr<Lyric> LyricTool::PickLyric(graphics::IRenderer& renderer, const Point& point) const {
@@ -374,7 +386,7 @@ bool LyricTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, M
   ScorePos pos = layout
                      ->GetAdjustedPosition(graphics::OutputDeviceType::Screen, Context()->GetLineGap(),
                                            Context()->GetSnap(), {RuleMarkType::Division, RuleMarkType::Triplet},
-                                           state.m_cursor.GetStave(), point)
+                                           nullptr, point)
                      .first;
   state.SetCursor(pos);
   PageWindow* page = Page();
@@ -402,9 +414,10 @@ bool LyricTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, M
 }
 
 bool LyricTool::OpenOrStartAt(const ScorePos& position, bool forgetTrack) {
-  if (ReopenLyricAt(position)) {
-    m_editing = true;
-    return true;
+  // A syllable already there is opened, or refused; never covered by a new one.
+  if (const std::optional<bool> opened = ReopenLyricAt(position)) {
+    m_editing = *opened;
+    return *opened;
   }
   std::shared_ptr<LyricImpl> made = BuildNewObject();
   if (!made) return false;
@@ -568,8 +581,15 @@ void LyricTool::Advance(bool forward, bool toNote) {
     OnEnterKey();
     return;
   }
-  if (ReopenLyricAt(MarkerPosition())) return;
+  if (const std::optional<bool> opened = ReopenLyricAt(MarkerPosition())) {
+    if (!*opened) OnEnterKey();
+    return;
+  }
   m_editObject = BuildNewObject();
+  if (!m_editObject) {
+    OnEnterKey();
+    return;
+  }
   Publish("next");
 }
 
@@ -607,6 +627,10 @@ void LyricTool::OnCtrlArrowKey(bool up) {
   m_editObject = BuildNewObject();
   m_text.clear();
   ForgetPlaced();
+  if (!m_editObject) {
+    OnEnterKey();
+    return;
+  }
   Publish("next");
 }
 

@@ -90,7 +90,9 @@ class LyricTool : public MusicToolBase {
   void AcceptString(bool split);
   void Advance(bool forward, bool toNote);
   bool ReopenLyric(const std::shared_ptr<Lyric>& syllable, const ScorePos& position);
-  bool ReopenLyricAt(const ScorePos& position);
+  // Opens the syllable at the position: nothing when there is none there,
+  // else whether it could be opened.
+  std::optional<bool> ReopenLyricAt(const ScorePos& position);
   void DeleteLyric(const std::shared_ptr<Lyric>& syllable);
   std::shared_ptr<Lyric> PickLyric(graphics::IRenderer& renderer, const Point& point) const;
   // The score object of type T of the first display object, in list order,

@@ -117,6 +117,11 @@ IWindowPeer* MusicToolBase::PagePeer() const {
   return page != nullptr ? page->GetPeer() : nullptr;
 }
 
+void MusicToolBase::ReportRefusal(const std::string& text) const {
+  QV_LOG_INFO("{}", text);
+  if (m_warning) m_warning(text, IQVBaseWindow::kCannotDisable, [] { return true; }, [](bool) {});
+}
+
 void MusicToolBase::WithPageRenderer(const std::function<void(graphics::IRenderer&)>& step) const {
   if (PageWindow* page = Page()) page->WithRenderer(step);
 }

@@ -96,6 +96,9 @@ class MusicToolBase : public IMusicTool, public std::enable_shared_from_this<Mus
   INotifier* Notifier() const { return m_notifier; }
   PageWindow* Page() const;
   IWindowPeer* PagePeer() const;
+  // Tells the user why the tool changed nothing (a warning that cannot be
+  // switched off) and logs it.
+  void ReportRefusal(const std::string& text) const;
   // Runs the step on the page window's immediate renderer (nothing while a
   // background run is in flight or without a page window).
   void WithPageRenderer(const std::function<void(graphics::IRenderer&)>& step) const;

@@ -31,6 +31,9 @@ void MusicToolManager::SetCurrentTool(MusicToolType type) {
   if (m_currentTool && m_currentTool->GetToolType() == type) return;
   m_temporaryActive = false;
   const bool hadTool = m_currentTool != nullptr;
+  // What the user typed into the old tool goes into the song, as Enter
+  // would put it, rather than away with the tool.
+  if (const std::shared_ptr<IMusicTool> old = m_currentTool; old && old->IsEditing()) old->OnEnterKey();
   // The old tool goes as soon as no handler running on it holds it.
   m_currentTool = m_factory(type, m_context, m_notifier, m_warning);
   if (!m_currentTool) return;

@@ -40,6 +40,7 @@
 #include "qvcore/page/positionstate.h"
 #include "qvcore/tools/musictoolfactory.h"
 #include "qvcore/tools/musictoolregistrations.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -193,15 +194,8 @@ bool NoteTool::RButtonDown(graphics::IRenderer& renderer, const Point& /*point*/
 }
 
 std::string NoteTool::RefusalForTrack(const ISong& song) const {
-  const std::shared_ptr<Track> track = bl::TrackListUtils::GetCurrentTrack(song);
-  if (!track) return {};
-  if (!track->IsEditable()) {
-    return "The track \"" + track->GetTrackName() + "\" is locked: nothing was added to it.";
-  }
-  if (track->IsHidden()) {
-    return "The track \"" + track->GetTrackName() + "\" is hidden: nothing was added to it.";
-  }
-  return {};
+  const std::shared_ptr<Track> track = TrackToWriteInto(song);
+  return track ? TrackRefusalText(track.get()) : NoTrackText();
 }
 
 bool NoteTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
@@ -260,15 +254,12 @@ bool NoteTool::PlaceObject(graphics::IRenderer& /*renderer*/, const std::shared_
   const bool takesTrack =
       listType == ListType::NoteList || listType == ListType::ExtrasList || listType == ListType::TextList;
   if (takesTrack && contextSong) {
-    // A locked or hidden track takes nothing in: say so, add nothing.
+    // A locked or hidden track, or none, takes nothing in: say so, add nothing.
     if (const std::string refusal = RefusalForTrack(*contextSong); !refusal.empty()) {
-      QV_LOG_INFO("{}", refusal);
-      if (const ToolWarningCallback& warn = GetWarningCallback()) {
-        warn(refusal, IQVBaseWindow::kCannotDisable, [] { return true; }, [](bool) {});
-      }
+      ReportRefusal(refusal);
       return false;
     }
-    copy->SetTrack(bl::TrackListUtils::GetCurrentTrack(*contextSong));
+    copy->SetTrack(TrackToWriteInto(*contextSong));
   }
   if (copy->GetContext() != nullptr && copy->GetContext()->GetPlayerStatus() == PlayerStatus::Playing) return false;
   const std::shared_ptr<ISong> song = copy->GetSong().lock();

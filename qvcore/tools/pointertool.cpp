@@ -36,6 +36,7 @@
 #include "qvcore/page/positionstate.h"
 #include "qvcore/tools/musictoolfactory.h"
 #include "qvcore/tools/musictoolregistrations.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -63,11 +64,7 @@ int ClassIdOf(const IMusicObjectBase& object) { return static_cast<const ISelect
 // Why a drag may not move the object: its track is locked or hidden; empty
 // when it may.
 std::string PointerDragRefusal(const IMusicObjectBase& object) {
-  const auto track = std::dynamic_pointer_cast<const Track>(object.GetTrack());
-  if (!track) return {};
-  if (!track->IsEditable()) return "The track \"" + track->GetTrackName() + "\" is locked: nothing was moved.";
-  if (track->IsHidden()) return "The track \"" + track->GetTrackName() + "\" is hidden: nothing was moved.";
-  return {};
+  return TrackRefusalText(object.GetTrack().get());
 }
 
 // Puts the page marker back where it stood when the guard was made.
@@ -249,6 +246,28 @@ DeltaPitch PointerTool::PitchOffsetTo(const ScorePos& pos, bool pitchedOnly, boo
 
 // --- Button gestures ---
 
+geom::Rect<int> PointerTool::PickSquare(graphics::IRenderer& renderer, const Point& point) const {
+  const int d = renderer.DeviceToLogicalLength(Context()->GetControlFlags().pickArea);
+  return {point.x - d, point.y - d, point.x + d, point.y + d};
+}
+
+std::shared_ptr<IMusicObjectBase> PointerTool::LockedObjectIn(geom::Rect<int> rect) const {
+  DisplayList* list = Context()->GetDisplayList();
+  if (list == nullptr) return nullptr;
+  rect = {std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+          std::max(rect.top, rect.bottom)};
+  for (const DisplayablePtr& shown : list->GetObjects()) {
+    const std::shared_ptr<IMusicObjectBase> object = shown->GetMusicObject();
+    const geom::Point<int> p = shown->GetPosition();
+    if (!object || !object->IsTieable() || p.x < rect.left || p.x > rect.right || p.y < rect.top || p.y > rect.bottom) {
+      continue;
+    }
+    const std::shared_ptr<ITrack> track = object->GetTrack();
+    if (track && !track->IsEditable()) return object;
+  }
+  return nullptr;
+}
+
 bool PointerTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, MouseModifier modifier) {
   m_mouseDownPoint = point;
   QV_LOG_DEBUG("LButtonDown m_mouseDownPoint ({}, {})", point.x, point.y);
@@ -260,8 +279,13 @@ bool PointerTool::LButtonDown(graphics::IRenderer& renderer, const Point& point,
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
   if (peer != nullptr) peer->CaptureMouse();
 
+  m_pressRefused = false;
   m_dragDisplayObject = PickAt(renderer, point, HasBit(modifier, 4));
-  if (!m_dragDisplayObject) return true;
+  if (!m_dragDisplayObject) {
+    m_lockedUnderPress = LockedObjectIn(PickSquare(renderer, point));
+    return true;
+  }
+  m_lockedUnderPress.reset();
   if (DisplayList* list = Context()->GetDisplayList()) list->ButtonDownOnObject(m_dragDisplayObject);
   if (!LButtonDownHandle(renderer, point, modifier)) {
     m_buttonDown = false;
@@ -313,6 +337,16 @@ bool PointerTool::MouseMove(graphics::IRenderer& renderer, const Point& point, M
   }
   PageWindow* page = Context()->GetPageWindow();
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
+  if (m_lockedUnderPress) {
+    const int t = renderer.DeviceToLogicalLength(Context()->GetControlFlags().mouseMoveTolerance);
+    if (std::abs(m_mouseDownPoint.x - point.x) <= t && std::abs(m_mouseDownPoint.y - point.y) <= t) return true;
+    ReportRefusal(TrackRefusalText(m_lockedUnderPress->GetTrack().get(), HiddenTrack::Allowed));
+    m_lockedUnderPress.reset();
+    m_pressRefused = true;
+    m_buttonDown = false;
+    if (peer != nullptr) peer->ReleaseMouse();
+    return true;
+  }
   if (m_moved) feedback::ClearFeedback(peer);
   if (page != nullptr) page->SetWorld(renderer);
   // FromColorRef makes the colour opaque.
@@ -339,6 +373,13 @@ bool PointerTool::LButtonUp(graphics::IRenderer& renderer, const Point& point, M
   PageWindow* page = Context()->GetPageWindow();
   IWindowPeer* peer = page != nullptr ? page->GetPeer() : nullptr;
   if (peer != nullptr) peer->ReleaseMouse();
+  m_lockedUnderPress.reset();
+  if (m_pressRefused) {
+    // The drag was refused and told: the release selects and moves nothing.
+    m_pressRefused = false;
+    m_buttonDown = false;
+    return true;
+  }
   const int t = renderer.DeviceToLogicalLength(Context()->GetControlFlags().mouseMoveTolerance);
   const bool movedFar = std::abs(m_mouseDownPoint.x - point.x) > t || std::abs(m_mouseDownPoint.y - point.y) > t;
   const std::shared_ptr<ISong> song = Context()->GetSong();
@@ -405,10 +446,7 @@ bool PointerTool::DragAllowed() const {
     }
   }
   if (refusal.empty()) return true;
-  QV_LOG_INFO("{}", refusal);
-  if (const ToolWarningCallback& warn = GetWarningCallback()) {
-    warn(refusal, IQVBaseWindow::kCannotDisable, [] { return true; }, [](bool) {});
-  }
+  ReportRefusal(refusal);
   return false;
 }
 

@@ -90,6 +90,11 @@ class PointerTool : public MusicToolBase {
   // Shows or moves the drag image of the pressed object at the location,
   // sounding a dragged note at each new pitch or tick.
   void ShowUserCursor(graphics::IRenderer& renderer, const CursorPos& location, DeltaPitch dragPitchOffset);
+  // The square of the pick area about a point.
+  geom::Rect<int> PickSquare(graphics::IRenderer& renderer, const Point& point) const;
+  // A note-like object on a locked track (which cannot be picked) whose
+  // anchor lies in the rectangle.
+  std::shared_ptr<IMusicObjectBase> LockedObjectIn(geom::Rect<int> rect) const;
 
   bool m_objectPressed = false;
   bool m_buttonDown = false;
@@ -124,6 +129,10 @@ class PointerTool : public MusicToolBase {
   void SoundDraggedNote(const ScorePos& drop);
 
   ScorePos m_lastSounded;
+  // A note of a locked track under a press that picked nothing: dragging
+  // from it is refused with a word instead of drawing a band.
+  std::shared_ptr<IMusicObjectBase> m_lockedUnderPress;
+  bool m_pressRefused = false;
 };
 
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include "qvcore/display/displaylist.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -78,6 +79,10 @@ bool TextTool::LButtonDown(graphics::IRenderer& renderer, const Point& point, Mo
   PageWindow* page = Page();
   if (const std::shared_ptr<Text> text = PickText(renderer, point)) {
     if (m_editObject) AcceptText();
+    if (const std::string refusal = TrackRefusalText(text->GetTrack().get()); !refusal.empty()) {
+      ReportRefusal(refusal);
+      return false;
+    }
     m_staffTextLyric = false;
     if (page != nullptr) page->HideMarker();
     m_mouseDownPoint = text->GetWhere();
@@ -121,8 +126,14 @@ std::shared_ptr<LyricImpl> TextTool::BuildNewObject() {
   m_text.clear();
   const std::shared_ptr<ISong> song = Context()->GetSong();
   if (!song) return nullptr;
-  return std::make_shared<Text>(Context(), song, Notifier(), Context()->GetUndoManager(),
-                                bl::TrackListUtils::GetCurrentTrack(*song), m_mouseDownPoint, kOnCurrentPage,
+  const std::shared_ptr<Track> track = TrackToWriteInto(*song);
+  // Typing into a track that takes nothing would throw the text away.
+  if (const std::string refusal = track ? TrackRefusalText(track.get()) : NoTrackText(); !refusal.empty()) {
+    ReportRefusal(refusal);
+    return nullptr;
+  }
+  return std::make_shared<Text>(Context(), song, Notifier(), Context()->GetUndoManager(), track, m_mouseDownPoint,
+                                kOnCurrentPage,
                                 std::string(), SharedFont(Context()->GetCurrentFont()), TextAlignment::Left);
 }
 

@@ -29,6 +29,11 @@ using ::testing::HasSubstr;
 constexpr wchar_t kClick[] = L"400,275";
 constexpr char kPlacedAt[] = " at tick 480 pitch 41 on stave Upper";
 constexpr char kSavedNote[] = "480 41 240";
+// On the treble stave that Add Stave puts on a new song's page: its middle
+// line, the room for lyrics under it, and empty paper above it.
+constexpr wchar_t kNewSongStave[] = L"400,209";
+constexpr wchar_t kNewSongLyric[] = L"400,255";
+constexpr wchar_t kNewSongText[] = L"400,150";
 
 // The note palette shown at the work window's top left; MIDI devices left
 // alone.
@@ -61,7 +66,7 @@ TEST_F(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTake
   // The crotchet is the fourth button of the palette's first column.
   const Finished run = RunOnDocument(
       settings, document,
-      L"--pause 1000 --command 514 --pause 1000 --click Notes:18,109 --pause 500 --shot " + Quoted(before) +
+      L"--pause 1000 --command 514 --pause 1000 --click-child Notes:18,109 --pause 500 --shot " + Quoted(before) +
           L" --click PageWindow:" + kClick + L" --pause 800 --shot " + Quoted(placed) +
           L" --command 24333 --pause 1000 --command 24341 --pause 800 --shot " + Quoted(undone) +
           L" --command 24333 --pause 1000");
@@ -97,6 +102,39 @@ TEST_F(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTake
   ASSERT_FALSE(first.empty());
   EXPECT_FALSE(withNote == first) << "the click drew no note";
   EXPECT_FALSE(ReadAll(undone) == withNote) << "the undo left the note on the page";
+}
+
+// The program starts on a new song, which holds no track: after Add Stave
+// the note, lyric and text tools each say that there is none to write into,
+// and the song stays empty rather than holding objects no file could keep.
+// The undo of the stave at the end lets the program close without asking.
+TEST_F(ProgramTools, OnANewSongTheToolsSayThereIsNoTrackAndAddNothing) {
+  const fs::path folder = FreshFolder("tools-new-song");
+  const fs::path settings = folder / "settings.toml";
+  WriteToolSettings(settings);
+  const auto [staved, tried] = PicturePaths(folder, "program-tools-new-song", {"stave", "tried"});
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --pause 1000 --command 33010 --pause 1000 --command 514 --pause 1000 --shot " + Quoted(staved) +
+                    L" --click-child Notes:18,109 --pause 500 --click PageWindow:" + kNewSongStave +
+                    L" --pause 1000 --command 660 --pause 500 --click PageWindow:" + kNewSongLyric +
+                    L" --pause 1000 --type la --pause 500 --command 365 --pause 500 --click PageWindow:" +
+                    kNewSongText + L" --pause 1000 --type Largo --pause 500 --shot " + Quoted(tried) +
+                    L" --command 24341 --pause 800 --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                    Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()),
+      120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  std::size_t told = 0;
+  for (const std::string& box : LinesStartingWith(run.out, "box |")) {
+    if (box.find("The song has no track to hold it: choose Score > Add Track, then try again.") != std::string::npos) {
+      ++told;
+    }
+  }
+  EXPECT_EQ(told, 3u) << run.out;
+  const std::string log = ReadAll(folder / "run.log");
+  EXPECT_EQ(log.find("added Note"), std::string::npos);
+  EXPECT_EQ(log.find("placed Lyric"), std::string::npos);
+  EXPECT_EQ(log.find("added Text"), std::string::npos);
 }
 
 }  // namespace

@@ -239,6 +239,38 @@ TEST_F(NoteEditorTest, DetachBeamGraceNoteAndSelectAttachedActOnABeamedGraceNote
   EXPECT_EQ(DumpSong(*env.song), before) << "selecting changes no note";
 }
 
+// A selected note moved to another stave or track leaves its tie and its
+// beam behind: a connector never joins notes of two staves or tracks.
+TEST_F(NoteEditorTest, ANoteMovedToAnotherStaveOrTrackLetsGoOfItsTieAndBeam) {
+  const std::shared_ptr<Note> tied = AddNote(songCrotchet + crotchet, 35, crotchet);
+  const std::shared_ptr<Note> beamed = AddNote(songCrotchet - crotchet / 2, 36, crotchet / 2);
+  note->SetDuration(crotchet / 2, 0);
+  TieNotes(note, tied);
+  BeamNotes({beamed, note});
+  env.song->StartNewOperation("Joined", 1);
+  struct Case {
+    const char* name;
+    int control;
+    const char* choice;
+  };
+  for (const Case& k : {Case{"stave", D::kStave, "Lower"}, Case{"track", D::kTrack, "Bass"}}) {
+    SCOPED_TRACE(k.name);
+    env.song->GetSelectList()->AddObject(note);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    ASSERT_NE(note->GetTieRight(), nullptr);
+    ASSERT_NE(note->GetBeam(), nullptr);
+    EXPECT_TRUE(Edit([&k](FakeDialogPeer& p) {
+      Choose(p, k.control, k.choice);
+      p.PressOk();
+    }));
+    EXPECT_EQ(note->GetTieRight(), nullptr);
+    EXPECT_EQ(tied->GetTieLeft(), nullptr);
+    EXPECT_EQ(note->GetBeam(), nullptr);
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
+}
+
 TEST_F(NoteEditorTest, AnUnchangedOkChangesNothingEvenWhereTheDialogCannotShowTheValueExactly) {
   struct Case {
     const char* name;

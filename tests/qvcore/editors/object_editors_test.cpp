@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/song/playmarkerset.h"
 #include "qvcore/editors/notemark_editors.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
 #include "tests/support/recording_subscriber.h"
@@ -57,9 +58,9 @@ class ObjectEditorsTest : public ObjectEditorFixture {
     auto repeatContinue = Filed(std::make_shared<RepeatContinue>(&context, env.song, &env.notifier, &env.undoManager,
                                                                  track, stave, bar, 2 * bar, 40, 7));
     auto end = Filed(std::make_shared<EndOfSong>(&context, env.song, &env.notifier, &env.undoManager, 4 * bar));
-    auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, bar + 17,
-                                     PlayMarker::kPlayFrom, ObjectType::PlayMarker);
-    env.song->AddToList(marker);
+    // The song's own marker, as the page shows it.
+    env.song->GetPlayMarkers()->SetPlayFrom(bar + 17);
+    const std::shared_ptr<PlayMarker> marker = env.song->GetPlayMarkers()->GetPlayFromMarker();
     auto space = Filed(std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, nullptr,
                                                      bar, 150, true, 7, ObjectType::CustomSpace));
     auto text = MakeText("Allegro");
@@ -135,6 +136,27 @@ TEST_F(ObjectEditorsTest, AnObjectOnALockedTrackIsRefusedWithAMessageAndNoDialog
     EXPECT_EQ(dialogs.opened.size(), opened);
     ASSERT_EQ(box.Calls().size(), 1u);
     EXPECT_NE(box.Calls()[0].text.find("\"Piano\" is locked"), std::string::npos) << box.Calls()[0].text;
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), "Before");
+  }
+}
+
+// A tool shows its new object in the editor before adding it: the edit is
+// no step of its own, the tool's addition is.
+TEST_F(ObjectEditorsTest, AnObjectTheSongDoesNotHoldYetIsEditedWithoutAnUndoStep) {
+  const auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, bar, 96);
+  const auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, bar,
+                                         PlayMarker::kPlayFrom, ObjectType::PlayMarker);
+  struct Case {
+    const char* name;
+    IMusicObjectBase& object;
+    int templateId;
+  };
+  for (const Case& k : {Case{"tempo", *tempo, 4075}, Case{"play marker", *marker, 4064}}) {
+    SCOPED_TRACE(k.name);
+    env.song->StartNewOperation("Before", 1);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    EXPECT_TRUE(Edit(k.object, k.templateId, [](FakeDialogPeer& p) { p.PressOk(); }));
     EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before");
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/song/playmarkerset.h"
 #include "qvcore/dlg/regiondlgs.h"
 #include "qvcore/dlg/signaturedlgs.h"
 #include "qvcore/dlg/tempodlgs.h"
@@ -116,9 +117,8 @@ TEST_F(StaffAndTimeEditorsTest, TempoShowsItsPositionAndAMarkWithoutTempoTakesTh
 
 TEST_F(StaffAndTimeEditorsTest, PositionsCountInTheDefaultMeterBeforeTheFirstTimeSignature) {
   context.controlFlags->defaultNumerator = 3;
-  auto marker = PlayMarker::Create(&context, env.song, &env.notifier, &env.undoManager, 2 * 3 * 960,
-                                   PlayMarker::kPlayFrom, ObjectType::PlayMarker);
-  env.song->AddToList(marker);
+  env.song->GetPlayMarkers()->SetPlayFrom(2 * 3 * 960);
+  const std::shared_ptr<PlayMarker> marker = env.song->GetPlayMarkers()->GetPlayFromMarker();
   Edit(*marker, 4064, [](Peer& p) {
     EXPECT_EQ(p.Control(dlg::MarkerDlg::kBeat).text, "3:1:0");
     p.PressCancel();

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/objects/text.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song.h"
@@ -344,6 +346,44 @@ TEST_F(FileHandlerTest, AWriterFailureIsReportedAndLosesNothing) {
   EXPECT_TRUE(m_undo.IsModified());
   EXPECT_EQ(m_context.songFileName, CorpusMidiPath("satie-gymnopedie-no1.mid"));
   EXPECT_EQ(test::TempFolder::ReadFile(blocked / "keep.txt"), "kept");
+}
+
+// The writers store objects track by track: what is on no track cannot go
+// into the file, and the user hears which objects stayed out.
+TEST_F(FileHandlerTest, ASaveWithoutObjectsOnNoTrackNamesThemAndLeavesTheSongModified) {
+  OpenMidi();
+  std::shared_ptr<Note> loose;
+  for (const auto& [key, object] : m_context.song->GetNoteList()) {
+    if ((loose = std::dynamic_pointer_cast<Note>(object)) != nullptr) break;
+  }
+  ASSERT_NE(loose, nullptr);
+  m_context.song->StartNewOperation("Loose", 1);
+  loose->SetTrack(nullptr);
+  m_context.song->AddToList(std::make_shared<Text>(&m_context, m_context.song, &m_notifier, &m_undo, nullptr,
+                                                   geom::Point<int>{10, 10}, 0, "Largo", SharedFont(FontDescription{}),
+                                                   TextAlignment::Left));
+  {
+    // The export keeps them.
+    test::ScriptedMessageBox box{kAnswerOk};
+    SaveAsName(m_temp / "loose.qvjson");
+    EXPECT_TRUE(box.Calls().empty());
+  }
+  for (const char* name : {"loose.mid", "loose.duz"}) {
+    SCOPED_TRACE(name);
+    test::ScriptedMessageBox box{kAnswerOk};
+    SaveAsName(m_temp / name);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text,
+              std::string(name) +
+                  " was saved, but without these objects, which are on no track and so cannot be stored: 1 Note, "
+                  "1 Text.");
+    EXPECT_TRUE(m_undo.IsModified());
+  }
+  // Saved in place too.
+  test::ScriptedMessageBox box{kAnswerOk};
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_EQ(box.Calls().size(), 1u);
+  EXPECT_TRUE(m_undo.IsModified());
 }
 
 TEST_F(FileHandlerTest, SaveAsJsonWritesTheExportAndTheNextSaveAsksForANameAgain) {

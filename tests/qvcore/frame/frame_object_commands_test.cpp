@@ -240,6 +240,33 @@ TEST_F(FrameObjectCommandsTest, ClearRemovesOnlyTheDeletedNotesDisplayObjectsAsO
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+// A tool sets up its new object before adding it: the page hears of it once
+// it is in the song, not of each setter before (it could not find it).
+TEST_F(FrameObjectCommandsTest, TheSettersOfAnObjectNotYetInTheSongPostNothingToThePage) {
+  const auto copy = std::dynamic_pointer_cast<Note>(b->Clone());
+  ASSERT_NE(copy, nullptr);
+  copy->SetId(0);
+  Deliver();
+  copy->SetTickValue(2880);
+  copy->SetPitch(45);
+  EXPECT_EQ(Deliver(), 0u);
+  env.song->AddToList(copy);
+  EXPECT_GT(Deliver(), 0u);
+}
+
+TEST_F(FrameObjectCommandsTest, ClearOfASelectionAllOnALockedTrackSaysSoAndOpensNoStep) {
+  ScriptedMessageBox box{kAnswerOk};
+  env.song->GetSelectList()->AddObject(a);
+  env.song->GetSelectList()->AddObject(c);
+  track->SetEditable(false);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  frame->OnCommand(cmd::kClear);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Notes");
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, "The track \"Piano\" is locked: unlock it to change what it holds.");
+}
+
 TEST_F(FrameObjectCommandsTest, ClearingATimeSignatureLaysThePageOutAgain) {
   auto timeSig = std::make_shared<TimeSig>(&context, env.song, &env.notifier, &env.undoManager, 1920, 3, 4, false);
   env.song->AddToList(timeSig);

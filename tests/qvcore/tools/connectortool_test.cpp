@@ -212,7 +212,7 @@ TEST_F(ConnectorToolTest, ANoteOnALockedTrackTakesNoConnectorAndTheUserHearsWhy)
     Drag(*Make(type), At(e), At(d));
     ASSERT_EQ(box.Calls().size(), 2u);
     EXPECT_EQ(box.Calls()[1].text, box.Calls()[0].text);
-    EXPECT_EQ(box.Calls()[0].text, "The track \"Other\" is locked: no connector was made.");
+    EXPECT_EQ(box.Calls()[0].text, "The track \"Other\" is locked: unlock it to change what it holds.");
     EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before");
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "qvcleancore/theme/palette.h"
 #include "qvcleancore/theme/theme_role.h"
 #include "qvcleancore/undo/iundo.h"
+#include "qvcore/tools/musictoolmanager.h"
 #include "qvcore/tools/texttool.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/qvcore/tools/track_refusal_cases.h"
 #include "tests/support/recording_subscriber.h"
 
 namespace qv::test {
@@ -64,10 +67,19 @@ class LyricToolTest : public DisplayListPageFixture {
     env.song->Redo();
   }
 
+  ToolWarningCallback Warnings() {
+    return [this](const std::string& message, IQVBaseWindow::CanDisableWarning, std::function<bool()>,
+                  std::function<void(bool)>) {
+      warnings.push_back(message);
+      return true;
+    };
+  }
+
   static constexpr int kLine = 27;
   std::shared_ptr<Note> a, b, c;
   RecordingSubscriber notices{env.notifier};
-  std::shared_ptr<LyricTool> tool = std::make_shared<LyricTool>(&context, &env.notifier, ToolWarningCallback{});
+  std::vector<std::string> warnings;
+  std::shared_ptr<LyricTool> tool = std::make_shared<LyricTool>(&context, &env.notifier, Warnings());
 
  private:
   ResourceStringLoader m_previousLoader;
@@ -310,6 +322,131 @@ TEST_F(LyricToolTest, TheTextToolAddsEditsAndRemovesPageTextsOneStepEach) {
   text->OnEnterKey();
   EXPECT_TRUE(env.song->GetTextList().empty());
   ExpectOneUndoStep(edited, "Edit Text");
+}
+
+TEST_F(LyricToolTest, WhatWasTypedIsKeptWhenTheUserSwitchesToAnotherTool) {
+  MusicToolManager manager(&context, &env.notifier, Warnings());
+  manager.SetCurrentTool(MusicToolType::Lyric);
+  const auto lyric = std::dynamic_pointer_cast<LyricTool>(manager.GetCurrentTool());
+  ASSERT_TRUE(lyric);
+  const auto before = DumpSong(*env.song);
+  ASSERT_TRUE(lyric->BeginEdit(Under(0)));
+  Type(*lyric, "lo");
+  manager.SetCurrentTool(MusicToolType::Text);
+  EXPECT_EQ(Syllables(), std::vector<std::string>{"lo/single"});
+  ExpectOneUndoStep(before, "Add Lyric");
+
+  env.song->StartNewOperation("Before", 1);
+  const auto text = std::dynamic_pointer_cast<TextTool>(manager.GetCurrentTool());
+  ASSERT_TRUE(text);
+  ASSERT_TRUE(text->LButtonDown(immediate, {1200, 900}, MouseModifier::None));
+  Type(*text, "Largo");
+  manager.SetCurrentTool(MusicToolType::Pointer);
+  ASSERT_EQ(env.song->GetTextList().size(), 1u);
+  EXPECT_EQ(std::dynamic_pointer_cast<Text>(env.song->GetTextList().front())->GetText(), "Largo");
+  EXPECT_EQ(UndoName(), "Add Text");
+}
+
+// The upper stave's lyric room lies inside the lower stave's band too: a
+// click there belongs to the upper stave whichever stave the cursor was on.
+TEST_F(LyricToolTest, ASyllableClickedUnderTheUpperOfTwoStavesGoesOnTheUpperStave) {
+  const std::shared_ptr<Stave> lower = AddStave("Lower");
+  lower->SetScreenOffset(1200);
+  const auto both = MakeRuler(1000, 3400, stave, lower,
+                              {RuleMark(1000, 0, RuleMarkType::Bar), RuleMark(1900, 3840, RuleMarkType::Bar)}, 0,
+                              3840);
+  layout.AddRuler(both);
+  layout.SetCurrentRuler(both);
+  state.SetCursor(ScorePos(0, both, lower, kLine));
+  // Lines of the upper stave from 1400 to 1800; its lyric room below them.
+  ASSERT_TRUE(tool->LButtonDown(immediate, {1500, 2000}, MouseModifier::None));
+  Type(*tool, "la");
+  tool->OnEnterKey();
+  std::vector<std::string> staves;
+  for (const auto& [key, object] : env.song->GetNoteList()) {
+    if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) staves.push_back(lyric->GetStave()->GetStaveName());
+  }
+  EXPECT_EQ(staves, std::vector<std::string>{"Piano"});
+}
+
+// Where nothing may be written the tools say why at once and keep nothing
+// of the attempt: no object, no undo step, the typed text not taken in.
+TEST_F(LyricToolTest, TheLyricAndTextToolsRefuseALockedHiddenOrMissingTrackWithOneMessage) {
+  const auto text = std::make_shared<TextTool>(&context, &env.notifier, Warnings());
+  struct Tool {
+    const char* name;
+    std::function<bool()> start;
+  };
+  const Tool tools[] = {
+      {"new syllable", [&] { return tool->BeginEdit(Under(960)); }},
+      {"page text", [&] { return text->LButtonDown(immediate, {1200, 900}, MouseModifier::None); }},
+  };
+  for (const TrackRefusalCase& k : LockedAndHiddenTrack(track)) {
+    for (const Tool& t : tools) {
+      SCOPED_TRACE(::testing::Message() << k.name << " " << t.name);
+      k.set();
+      const auto before = DumpSong(*env.song);
+      warnings.clear();
+      EXPECT_FALSE(t.start());
+      Type(*tool, "la");
+      Type(*text, "la");
+      tool->OnEnterKey();
+      text->OnEnterKey();
+      EXPECT_EQ(DumpSong(*env.song), before);
+      EXPECT_EQ(UndoName(), "Before") << "no step";
+      EXPECT_EQ(warnings, std::vector<std::string>{k.warning});
+      Reset(*track);
+    }
+  }
+  // A song whose only track went: the syllable would be on no track.
+  for (const auto& n : {a, b, c}) env.song->DetachFromList(n, ShouldDelete::Delete);
+  env.song->DetachFromList(track, ShouldDelete::Delete);
+  env.song->StartNewOperation("Before", 1);
+  for (const Tool& t : tools) {
+    SCOPED_TRACE(t.name);
+    const auto before = DumpSong(*env.song);
+    warnings.clear();
+    EXPECT_FALSE(t.start());
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(warnings, std::vector<std::string>{kNoTrackWarning});
+  }
+}
+
+TEST_F(LyricToolTest, ASyllableOrTextOfALockedTrackIsNotOpened) {
+  const auto text = std::make_shared<TextTool>(&context, &env.notifier, Warnings());
+  const auto syllable = Syllable(0, kLine, "lo");
+  env.song->AddToList(syllable);
+  Place(syllable, DisplayObjectType::Lyric, {1290, 1700, 1400, 1950});
+  ASSERT_TRUE(text->LButtonDown(immediate, {1200, 900}, MouseModifier::None));
+  Type(*text, "Largo");
+  text->OnEnterKey();
+  ASSERT_EQ(env.song->GetTextList().size(), 1u);
+  list.AddObjectToDisplay(env.song->GetTextList().front()->GetId());
+  list.SetRelayout(false);
+  const geom::Point<int> onText = list.GetObjects().back()->GetPosition();
+  env.song->StartNewOperation("Before", 1);
+  track->SetEditable(false);
+  const auto before = DumpSong(*env.song);
+  struct Case {
+    const char* name;
+    std::function<bool()> open;
+    std::shared_ptr<LyricTool> tool;
+  };
+  const Case cases[] = {
+      {"syllable", [&] { return tool->LButtonDown(immediate, {1350, 1800}, MouseModifier::None); }, tool},
+      {"syllable at the marker", [&] { return tool->BeginEdit(Under(0)); }, tool},
+      {"page text", [&] { return text->LButtonDown(immediate, onText, MouseModifier::None); }, text},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    warnings.clear();
+    EXPECT_FALSE(k.open());
+    Type(*k.tool, "");
+    k.tool->OnEnterKey();
+    EXPECT_EQ(DumpSong(*env.song), before) << "nothing deleted";
+    EXPECT_EQ(UndoName(), "Before");
+    EXPECT_EQ(warnings.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/tools/edit_recording_frame.h"
 #include "tests/qvcore/tools/notetool_fixture.h"
+#include "tests/qvcore/tools/track_refusal_cases.h"
 
 namespace qv::test {
 namespace {
@@ -227,21 +228,24 @@ TEST_F(NoteToolTest, TripletDivisionsWithAdjustedLengthsGiveAThirdOffAndTheTripl
   }
 }
 
-TEST_F(NoteToolTest, ALockedOrHiddenTrackTakesNothingAndTheUserIsTold) {
+TEST_F(NoteToolTest, ALockedHiddenOrMissingTrackTakesNothingAndTheUserIsToldWhy) {
   tool->PrepareNewObject(NotePrototype());
-  Move(960, 35);
-  const auto before = DumpSong(*env.song);
-  track->SetEditable(false);
-  EXPECT_FALSE(Click(960, 35));
-  track->SetEditable(true);
-  EXPECT_EQ(DumpSong(*env.song), before);
-  track->SetHidden(true);
-  const auto hidden = DumpSong(*env.song);
-  Move(1920, 35);
-  EXPECT_FALSE(Click(1920, 35));
-  EXPECT_EQ(DumpSong(*env.song), hidden);
-  EXPECT_EQ(warnings, (std::vector<std::string>{"The track \"Piano\" is locked: nothing was added to it.",
-                                                "The track \"Piano\" is hidden: nothing was added to it."}));
+  env.song->StartNewOperation("Before", 1);
+  std::vector<TrackRefusalCase> cases = LockedAndHiddenTrack(track);
+  // A new song has staves but, until one is added, no track.
+  cases.push_back({"no track", [&] { env.song->DetachFromList(track, ShouldDelete::Delete); }, kNoTrackWarning});
+  for (const TrackRefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    const auto before = DumpSong(*env.song);
+    warnings.clear();
+    Move(960, 35);
+    EXPECT_FALSE(Click(960, 35));
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(UndoName(), "Before") << "no step";
+    EXPECT_EQ(warnings, std::vector<std::string>{c.warning});
+    Reset(*track);
+  }
 }
 
 TEST_F(NoteToolTest, WhilePlayingOrOffTheRulersNothingIsAdded) {

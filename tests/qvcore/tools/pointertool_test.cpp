@@ -344,8 +344,8 @@ TEST_F(PointerToolTest, ADragThatWouldMoveObjectsOnALockedOrHiddenTrackIsRefused
     EXPECT_EQ(DumpSong(*env.song), before);
     EXPECT_EQ(UndoName(), "Before") << "no undo step was opened";
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].text, hide ? "The track \"Other\" is hidden: nothing was moved."
-                                     : "The track \"Other\" is locked: nothing was moved.");
+    EXPECT_EQ(warnings[0].text, hide ? "The track \"Other\" is hidden: show it to change what it holds."
+                                     : "The track \"Other\" is locked: unlock it to change what it holds.");
     EXPECT_EQ(warnings[0].kind, IQVBaseWindow::kCannotDisable);
     EXPECT_FALSE(peer->mouseCaptured);
   }
@@ -357,6 +357,24 @@ TEST_F(PointerToolTest, ADragThatWouldMoveObjectsOnALockedOrHiddenTrackIsRefused
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(a->GetPitch(), 43);
   EXPECT_EQ(d->GetPitch(), 49);
+}
+
+// A note of a locked track cannot be picked: dragging from it is told,
+// instead of drawing a band that selects what it crosses.
+TEST_F(PointerToolTest, DraggingANoteOfALockedTrackSaysWhyAndSelectsNothing) {
+  track->SetEditable(false);
+  const geom::Point<int> p = At(b);
+  const auto before = DumpSong(*env.song);
+  Drag(p, {At(c).x + kGap, p.y + kGap});
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_TRUE(Selection().empty()) << "no band";
+  EXPECT_TRUE(peer->overlays.empty());
+  EXPECT_FALSE(peer->mouseCaptured);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].text, "The track \"Piano\" is locked: unlock it to change what it holds.");
+  // A plain click beside it still just moves the marker, without a word.
+  Click(p);
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(PointerToolTest, DoubleClickEditsTheObjectOrTheCursorStave) {

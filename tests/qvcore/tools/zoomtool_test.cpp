@@ -95,6 +95,34 @@ TEST_F(ZoomToolTest, ABandZoomsToFitItsLastPointAndAThinBandIsAClick) {
   EXPECT_NEAR(window->GetZoomFactor(), before * 1.25, 1e-9);
 }
 
+// The band shows from four device pixels in either direction, and zooms
+// to fit only when it is four pixels in both; anything less is a click.
+TEST_F(ZoomToolTest, FourPixelsEachWayMakeABandAndFewerInEitherAreAClick) {
+  struct Case {
+    int dx, dy;
+    bool shown, fits;
+  };
+  for (const Case& k : {Case{3, 3, false, false}, Case{4, 0, true, false}, Case{0, -4, true, false},
+                        Case{40, 3, true, false}, Case{4, 4, true, true}, Case{-4, -4, true, true}}) {
+    SCOPED_TRACE(::testing::Message() << k.dx << "," << k.dy);
+    context.SetTemporaryMusicTool(MusicToolType::ZoomIn);
+    zoom = std::dynamic_pointer_cast<ZoomInTool>(context.GetCurrentMusicTool());
+    ASSERT_TRUE(zoom);
+    AtZoomOne();
+    const double before = window->GetZoomFactor();
+    zoom->LButtonDown(immediate, anchor, MouseModifier::None);
+    zoom->MouseMove(immediate, Away(anchor, k.dx, k.dy), MouseModifier::None);
+    EXPECT_EQ(zoom->IsDragging(), k.shown);
+    zoom->LButtonUp(immediate, Away(anchor, k.dx, k.dy), MouseModifier::None);
+    if (k.fits) {
+      EXPECT_GT(window->GetZoomFactor(), before * 1.25) << "zoomed to fit the band";
+    } else {
+      EXPECT_NEAR(window->GetZoomFactor(), before * 1.25, 1e-9);
+    }
+    EXPECT_TRUE(Restored());
+  }
+}
+
 TEST_F(ZoomToolTest, ARightClickRemovesTheBandZoomsNothingAndHandsBack) {
   const double before = window->GetZoomFactor();
   zoom->LButtonDown(immediate, anchor, MouseModifier::None);
