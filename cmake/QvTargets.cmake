@@ -6,7 +6,11 @@ if(QV_WERROR)
   list(APPEND QV_WARNINGS -Werror)
 endif()
 
-# Heavy third-party headers, precompiled once per target.
+# Heavy third-party headers, precompiled once per target. With the unity
+# batches they save little (under a tenth of a library's compile time) and
+# each target's precompiled header takes 90 to 230 MB: QV_PCH=OFF leaves them
+# out (qv_precompile_headers).
+option(QV_PCH "Precompile the heavy third-party headers for each target" ON)
 set(QV_PCH_HEADERS
   <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
   <fmt/format.h> <spdlog/spdlog.h>)
@@ -71,6 +75,12 @@ function(qv_unity_batches target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
+function(qv_precompile_headers target)
+  if(QV_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
 function(qv_apply_project_settings target)
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -85,7 +95,7 @@ function(qv_add_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_link_libraries(${name} PUBLIC qv_thirdparty ${A_DEPS})
   qv_apply_project_settings(${name})
-  target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} ${A_PCH})
+  qv_precompile_headers(${name} ${QV_PCH_HEADERS} ${A_PCH})
 endfunction()
 
 # qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY] [OWN_WINE <filter>]): a
@@ -101,7 +111,7 @@ function(qv_add_tests name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
   qv_apply_project_settings(${name})
-  target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
+  qv_precompile_headers(${name} ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
   if(A_OWN_WINE AND QV_WINDOWS_BUILD)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no "--gtest_filter=-${A_OWN_WINE}")
     add_test(NAME ${name}_own_wine COMMAND ${name} --gtest_color=no "--gtest_filter=${A_OWN_WINE}")

@@ -26,6 +26,27 @@ make_prefix() {  # root
   # itself (and draws their frames, which screenshots then show).
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   "$wineserver" -w
+  link_wine_libraries "$WINEPREFIX/drive_c/windows/system32"
+}
+
+# A new prefix's system folder holds a copy of every Wine library, some 600
+# MB a prefix. Wine loads its own libraries from where it is installed
+# whatever the prefix holds, so each copy that is the installed file byte for
+# byte becomes a link to it.
+link_wine_libraries() {  # system folder
+  local dlls="${QV_WINE_DLLS:-}" f
+  if [ -z "$dlls" ]; then
+    for dlls in /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/wine/x86_64-windows \
+        /usr/lib64/wine/x86_64-windows /usr/local/lib/wine/x86_64-windows ""; do
+      [ -f "$dlls/ntdll.dll" ] && break
+    done
+  fi
+  [ -n "$dlls" ] || return 0
+  for f in "$1"/*; do
+    if [ -f "$f" ] && [ ! -L "$f" ] && cmp -s "$f" "$dlls/${f##*/}"; then
+      ln -sf "$dlls/${f##*/}" "$f"
+    fi
+  done
 }
 
 pids=()

@@ -29,16 +29,19 @@ bench_harness="$bench_build_dir/qvsolivane/qvharness.exe"
 bench_release_flags="-O3 -DNDEBUG -g"
 
 # Configures the optimised build when it is missing or was made with other
-# flags.
+# flags. It holds the Windows benchmark programs too (bench/windows), which
+# the test build does not.
 bench_configure() {
   if [ ! -f "$bench_build_dir/build.ninja" ]; then
     "$bench_root/scripts/setup.sh"
-  elif grep -qxF "CMAKE_CXX_FLAGS_RELEASE:STRING=$bench_release_flags" "$bench_build_dir/CMakeCache.txt"; then
+  elif grep -qxF "CMAKE_CXX_FLAGS_RELEASE:STRING=$bench_release_flags" "$bench_build_dir/CMakeCache.txt" &&
+       grep -qxF "QV_BENCHMARKS:BOOL=ON" "$bench_build_dir/CMakeCache.txt"; then
     return
   fi
   cmake -S "$bench_root" -B "$bench_build_dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$bench_root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE="$bench_release_flags" -DCMAKE_C_FLAGS_RELEASE="$bench_release_flags" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELEASE="$bench_release_flags" -DCMAKE_C_FLAGS_RELEASE="$bench_release_flags" \
+    -DQV_BENCHMARKS=ON >/dev/null
 }
 
 bench_build() {

@@ -6,10 +6,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 which="${1:-all}"
 jobs="${QV_JOBS:-$(nproc)}"
 
+# The test builds hold no benchmark programs (they belong to the optimised
+# builds of the timing scripts); a build configured before that changed is
+# configured again without them.
 configure() {  # dir, extra args...
   local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$root" -B "$dir" -G Ninja "$@"
+  if [ ! -f "$dir/build.ninja" ] || grep -qxF "QV_BENCHMARKS:BOOL=ON" "$dir/CMakeCache.txt"; then
+    cmake -S "$root" -B "$dir" -G Ninja -DQV_BENCHMARKS=OFF "$@"
   fi
 }
 

@@ -21,6 +21,12 @@ stage="$root/build/package/$name"
 symbols="$root/build/package/$name-symbols"
 rm -rf "$root/build/package"
 cmake --install "$build" --prefix "$stage" >/dev/null
+# Every licence of what the zip holds ships with it, or nothing ships.
+if [ -s "$build/missing-licences.txt" ]; then
+  echo "package: licences not found (install their packages with scripts/setup.sh):" >&2
+  cat "$build/missing-licences.txt" >&2
+  exit 1
+fi
 mkdir -p "$symbols"
 exe="$stage/qvsolivane.exe"
 x86_64-w64-mingw32-objcopy --only-keep-debug "$exe" "$symbols/qvsolivane.exe.debug"

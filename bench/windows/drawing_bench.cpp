@@ -2,7 +2,7 @@
 // each renderer into an off-screen device context, the way a window paint
 // draws a full page of music. A timed command, not a test:
 //
-//   cmake/wine-run.sh build/windows/bench/windows/qvwin32_drawing_bench.exe Z:/path/to/fonts [frames]
+//   cmake/wine-run.sh build/windows-release/bench/windows/qvwin32_drawing_bench.exe Z:/path/to/fonts [frames]
 //
 // Prints the median, mean and shortest time of a page per renderer after a
 // warm-up page (which makes the faces, outlines and GDI objects the caches

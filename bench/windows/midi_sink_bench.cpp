@@ -5,7 +5,7 @@
 // bytes written the same way by a plain stream (the disk's speed). A timed
 // command, not a test:
 //
-//   cmake/wine-run.sh build/windows/bench/windows/qvwin32_midi_bench.exe [runs]
+//   cmake/wine-run.sh build/windows-release/bench/windows/qvwin32_midi_bench.exe [runs]
 //
 // Prints the median and shortest time of each over the runs.
 

@@ -4,7 +4,7 @@
 // looks at the cursor. The sink is the device sink on a device that takes
 // no call. A timed command, not a test:
 //
-//   cmake/wine-run.sh build/windows/bench/windows/qvwin32_play_tick_bench.exe [runs]
+//   cmake/wine-run.sh build/windows-release/bench/windows/qvwin32_play_tick_bench.exe [runs]
 //
 // Prints the median and shortest cost per tick over the runs.
 

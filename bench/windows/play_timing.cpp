@@ -6,7 +6,7 @@
 // the first tenth (single messages are too noisy to show it). A timed command, not a test (see
 // scripts/bench_play_timing.sh):
 //
-//   cmake/wine-run.sh build/windows/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
+//   cmake/wine-run.sh build/windows-release/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
 //
 // The nominal time of a message due at play time m is origin + m, where the
 // origin is one timer interval before the timer was started: the first tick
