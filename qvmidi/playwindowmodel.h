@@ -153,9 +153,9 @@ class PlayWindowModel final : public IPlayWindowModel {
   int StartRecorderInput();
   void BeginTake();
   void FinishTake();
-  // The take's objects cannot be made: the user is told, and the run goes on
-  // without a take.
-  void RefuseTake();
+  // The take's objects cannot be made: the user is told why (as the log
+  // is), and the run goes on without a take.
+  void RefuseTake(const std::string& reason);
   // On the user-interface thread, in the order the device reported them.
   void HandleInputReport(const MidiInputReport& report);
   void OnMidiInputData(std::uint32_t message, std::uint32_t timeStamp);

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "common/log.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/context/current_tool_properties.h"
@@ -93,6 +95,27 @@ RecordRange ReadRecordRange(const ISong& song) {
   return range;
 }
 
+// A run without an end marker records until it is stopped, but the player
+// builds the whole run, clicks included, when it starts: the clicks reach
+// this many bars past the later of the run's start and the song's end.
+constexpr int kOpenRunClickBars = 1000;
+
+// The end the player is given: the markers' end, or for a run without one
+// an end far enough on for the metronome to click while the user records
+// (the player clicks only where its range has an end).
+Tick PlayerEndTick(const IQVContext& context, const ISong& song, Tick start, Tick end) {
+  if (start < end) {
+    return end;
+  }
+  const ControlFlags& flags = context.GetControlFlags();
+  const int crotchet = context.GetCrotchetDuration();
+  const ObjectList& globals = song.GetGlobalsList();
+  const Tick from = std::max(start, song.GetHighestNoteTick());
+  const int bar = GetBarAtTick(globals, from, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+  const int last = static_cast<int>(std::min<std::int64_t>(std::int64_t{bar} + kOpenRunClickBars, INT_MAX));
+  return GetBarStartTick(globals, last, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+}
+
 }  // namespace play_record
 
 void PlayWindowModel::ShowMidiError(const std::string& text) {
@@ -165,9 +188,9 @@ bool PlayWindowModel::RecordWithPlayback() {
   }
   const auto& filters = m_core->GetFilters();
   const auto playFilter = filters.find(FilterKind::Play);
-  // An end of 0 plays to the song's end; the run then records until stopped.
+  // Without an end marker the run records until stopped.
   player.Start(m_core, std::make_shared<TrackListEventGrabber>(&song->GetNoteList()), m_playOut, m_metronomeOut,
-               m_timerSettings.intervalMs, start, std::max<Tick>(end, 0),
+               m_timerSettings.intervalMs, start, PlayerEndTick(*m_context, *song, start, end),
                playFilter != filters.end() ? &playFilter->second : nullptr, true, true, m_metronome.get());
   if (OpenRecorder() == nullptr) {
     Stop();
@@ -201,7 +224,7 @@ void PlayWindowModel::RecordIntoEmptySong() {
     OpenMetronome(range.recordFrom <= start);
   }
   player.Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
-               std::max<Tick>(end, 0), filter, metronome, true, m_metronome.get());
+               PlayerEndTick(*m_context, *song, start, end), filter, metronome, true, m_metronome.get());
   if (OpenRecorder() == nullptr) {
     Stop();
     PublishStatus();
@@ -383,9 +406,10 @@ void PlayWindowModel::BeginTake() {
   if (track == nullptr || stave == nullptr) {
     // A song without a track or stave has nowhere to put what is played:
     // no builder can be made for it.
-    QV_LOG_WARN("recording: the song has no {} to record into; the input is not recorded",
-                track == nullptr ? "track" : "stave");
-    RefuseTake();
+    const std::string reason = fmt::format("the song has no {} to record into; the input is not recorded",
+                                           track == nullptr ? "track" : "stave");
+    QV_LOG_WARN("recording: {}", reason);
+    RefuseTake(reason);
     return;
   }
   m_take.speedRecord = !m_take.stepMode && m_context->GetConfig()->GetBool("Record.SpeedRecord", false);
@@ -395,8 +419,9 @@ void PlayWindowModel::BeginTake() {
       m_take.builder = CreateNoteBuilder(m_context, song, &m_take.tracks, &m_take.staves);
     }
   } catch (const std::bad_alloc&) {
-    QV_LOG_ERROR("recording: out of memory making the take");
-    RefuseTake();
+    const std::string reason = "out of memory making the take";
+    QV_LOG_ERROR("recording: {}", reason);
+    RefuseTake(reason);
     return;
   }
   m_take.active = true;
@@ -404,12 +429,12 @@ void PlayWindowModel::BeginTake() {
                track != nullptr ? track->GetTrackName() : std::string());
 }
 
-void PlayWindowModel::RefuseTake() {
+void PlayWindowModel::RefuseTake(const std::string& reason) {
   m_take = Take{};
   m_takeRefused = true;
   if (m_message) {
-    m_message(std::string(play_record::kTakeRefusedText), play_record::kTakeRefusedTitle, message_box::kButtonsOk,
-              message_box::kIconNone);
+    m_message(fmt::format("{}: {}.", play_record::kTakeRefusedText, reason), play_record::kTakeRefusedTitle,
+              message_box::kButtonsOk, message_box::kIconNone);
   }
 }
 

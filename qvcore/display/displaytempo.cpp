@@ -1,6 +1,8 @@
 #include "qvcore/display/displaytempo.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -15,27 +17,62 @@ namespace qv {
 namespace display_tempo_detail {
 
 constexpr int kTempoSymbol = 62;
+constexpr const char* kTempoLabelFace = "Times New Roman";
+
+// Sizes in fifths of a line gap: the symbol's em (its stem rises 0.7 of it
+// above the baseline), the label's em, the label's start right of the
+// anchor and its baseline below the symbol's, level with the note's foot.
+constexpr int kTempoSymbolFifths = 12;
+constexpr int kTempoLabelFifths = 8;
+constexpr int kTempoLabelLeftFifths = 1;
+constexpr int kTempoLabelDropFifths = 2;
+
+int TempoFifths(int lineGap, int fifths) { return lineGap * fifths / 5; }
 
 }  // namespace display_tempo_detail
 
 using namespace display_tempo_detail;
+
+std::string DisplayTempo::Label(int tempo) { return "= " + std::to_string(tempo); }
 
 void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick /*tick*/) const {
   if (!m_object) return;
   const IQVContext* context = m_object->GetContext() != nullptr ? m_object->GetContext() : m_context;
   if (context == nullptr) return;
   const int gap = context->GetLineGap();
-  const MusicSymbolFonts fonts = MusicSymbolFontsOf(*context);
-  renderer.DrawGlyph(kTempoSymbol, {position.x - gap, position.y}, fonts.music, fonts.fallback,
-                     GlyphPen(qv::TrackColourOrInk(renderer, m_object->GetTrack())));
+  const Colour colour = qv::TrackColourOrInk(renderer, m_object->GetTrack());
+  const MusicSymbolFonts fonts =
+      MusicSymbolFontsAt(context->GetControlFlags(), static_cast<float>(TempoFifths(gap, kTempoSymbolFifths)));
+  renderer.DrawGlyph(kTempoSymbol, {position.x - gap, position.y}, fonts.music, fonts.fallback, GlyphPen(colour));
+  graphics::FontSpec font;
+  font.face = kTempoLabelFace;
+  font.size = -static_cast<float>(TempoFifths(gap, kTempoLabelFifths));
+  font.bold = true;
+  renderer.DrawText(Label(m_object->GetTempo()),
+                    {position.x + TempoFifths(gap, kTempoLabelLeftFifths),
+                     position.y + TempoFifths(gap, kTempoLabelDropFifths)},
+                    font, colour, graphics::TextAlign::BaselineLeft);
 }
 
-geom::Rect<int> DisplayTempo::InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents) {
-  // The symbol is drawn a gap left of the position at a size of four gaps,
-  // on its baseline at the position's height.
-  const int em = 4 * lineGap;
-  return {position.x + std::min(extents.left, -lineGap - lineGap / 2), position.y + std::min(extents.top, -em),
-          position.x + std::max(extents.right, em - lineGap), position.y + std::max(extents.bottom, em / 2)};
+int DisplayTempo::LabelEnd(int x, int lineGap, int tempo) {
+  // Digits, the space and the equals sign are about half the em wide.
+  const int labelEm = TempoFifths(lineGap, kTempoLabelFifths);
+  const std::int64_t width = static_cast<std::int64_t>(Label(tempo).size()) * labelEm / 2 + labelEm / 5;
+  return static_cast<int>(std::min<std::int64_t>(
+      std::int64_t{x} + TempoFifths(lineGap, kTempoLabelLeftFifths) + width, INT_MAX));
+}
+
+geom::Rect<int> DisplayTempo::InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents,
+                                      int tempo) {
+  // No character of the label is wider than its em; the symbol's stem
+  // rises 0.7 of its em, its head and the label reach a gap below.
+  const int labelEm = TempoFifths(lineGap, kTempoLabelFifths);
+  const auto labelWidth = static_cast<std::int64_t>(Label(tempo).size()) * labelEm;
+  const int right = static_cast<int>(
+      std::min<std::int64_t>(TempoFifths(lineGap, kTempoLabelLeftFifths) + labelWidth, INT_MAX / 2));
+  const int top = TempoFifths(lineGap, kTempoSymbolFifths) * 7 / 10 + lineGap / 2;
+  return {position.x + std::min(extents.left, -2 * lineGap), position.y + std::min(extents.top, -top),
+          position.x + std::max(extents.right, right), position.y + std::max(extents.bottom, lineGap)};
 }
 
 void DisplayTempo::Drag(graphics::IRenderer& renderer, int /*unused*/, CursorPos& cursor, int /*dragType*/) {

@@ -1,8 +1,12 @@
 #pragma once
 
-// A tempo mark on the page: the tempo symbol one line gap left of its
-// anchor; a box hanging from the ruler's top while it is dragged, and the
-// move to the drop's tick, pitch and stave.
+// A tempo mark on the page: the tempo symbol (a crotchet) one line gap left
+// of its anchor and its tempo as "= 120" right of it, both at the size of
+// text, so that the mark fits between a stave and the stave's name above
+// it; a box hanging from the ruler's top while it is dragged, and the move
+// to the drop's tick, pitch and stave.
+
+#include <string>
 
 #include "qvcleancore/objects/tempo.h"
 #include "qvcore/display/typeddisplayobject.h"
@@ -14,11 +18,18 @@ class DisplayTempo : public TypedDisplayObject<Tempo> {
   using TypedDisplayObject::TypedDisplayObject;
 
   void Draw(graphics::IRenderer& renderer, geom::Point<int> position, Tick tick) const override;
-  // Where the mark drawn at the position may ink: the symbol's whole em
-  // (its note's stem reaches nearly three gaps above the position) joined
-  // with the mark's extents. Repainting less leaves the top of the old
-  // stem on the page when the mark moves.
-  static geom::Rect<int> InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents);
+  // The text right of the symbol.
+  static std::string Label(int tempo);
+  // Where the mark of the tempo drawn at the position may ink: the symbol
+  // (its note's stem reaches two gaps above the position) and the label,
+  // joined with the mark's extents. Repainting less leaves the top of the
+  // old stem on the page when the mark moves.
+  static geom::Rect<int> InkArea(geom::Point<int> position, int lineGap, const geom::Rect<int>& extents, int tempo);
+  // Where the label of the mark anchored at x ends, near enough for
+  // keeping marks apart (the ink area is wider, to be safe).
+  static int LabelEnd(int x, int lineGap, int tempo);
+  // Where the mark anchored at x begins: the crotchet's left side.
+  static int MarkStart(int x, int lineGap) { return x - lineGap; }
   // Where a system holds the pointer's tick: the mark's extents, a gap
   // narrower each side, hanging from the system's top at the pointer's x.
   void Drag(graphics::IRenderer& renderer, int unused, CursorPos& cursor, int dragType) override;

@@ -4,7 +4,9 @@
 #include "common/log.h"
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/objects/object_type.h"
+#include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/text.h"
+#include "qvcleancore/song/isong.h"
 #include "qvcore/display/displaytempo.h"
 
 namespace qv::score_displays {
@@ -36,6 +38,47 @@ bool TextOnPage(int rule, int page) {
   }
 }
 
+// The tempo mark's baseline: half a gap above the top line of the system's
+// first shown stave, below that stave's name; a gap below the system's top
+// when it shows no stave.
+int TempoMarkY(const Placing& p, const Ruler& ruler) {
+  const std::shared_ptr<Stave> stave = p.GetLayout().GetNextStaveInRuler(p.device, nullptr);
+  if (stave == nullptr) return p.RulerTopGapY();
+  return ruler.GetTop() + stave->GetScreenOffset() + p.Gap() * stave->GetSpaceAbove() - p.Gap() / 2;
+}
+
+// How many entries of the globals list are passed over looking for the
+// previous tempo mark: time signatures, pads and the like between two
+// tempo marks are few.
+constexpr int kTempoLookBack = 8;
+
+// Whether the tempo mark filed just before this one stands in the same
+// system so near that the two marks would overlap: of a run of close
+// tempo changes (a ritardando written as hundreds of them) the first is
+// shown.
+bool CrowdedByPreviousTempo(const Placing& p, const Ruler& ruler, int x) {
+  const std::shared_ptr<ISong> song = p.object->GetSong().lock();
+  if (song == nullptr) return false;
+  const auto* persistable = dynamic_cast<const IPersistable*>(p.object.get());
+  if (persistable == nullptr) return false;
+  const ObjectList& list = song->GetGlobalsList();
+  auto [node, last] = list.equal_range(persistable->hashValue());
+  while (node != last && dynamic_cast<const IMusicObjectBase*>(node->second.get()) != p.object.get()) ++node;
+  if (node == last) return false;
+  for (int step = 0; step < kTempoLookBack && node != list.begin(); ++step) {
+    --node;
+    const auto* previous = dynamic_cast<const Tempo*>(node->second.get());
+    if (previous == nullptr) continue;
+    if (p.GetLayout().GetRulerOfTick(previous->GetTick()).get() != &ruler) return false;
+    const Expected<int> previousX = p.GetLayout().GetXOfTick(previous->GetTick(), p.MarkType(), Snap::On);
+    if (!previousX) return false;
+    // Half a gap apart at least.
+    const int end = DisplayTempo::LabelEnd(*previousX, p.Gap(), previous->GetTempo());
+    return DisplayTempo::MarkStart(x, p.Gap()) < end + p.Gap() / 2;
+  }
+  return false;
+}
+
 }  // namespace markdisplays_detail
 
 using namespace markdisplays_detail;
@@ -43,15 +86,19 @@ using namespace markdisplays_detail;
 Displays TempoDisplays(const Placing& p) {
   Displays out;
   if (p.device != OutputDeviceType::Screen) return out;
+  const auto* tempo = dynamic_cast<const Tempo*>(p.object.get());
+  if (tempo == nullptr) return out;
   const Expected<int> x = p.ObjectTickX();
   if (!x) {
     debug::Warn(__FILE__, __LINE__, "DisplayObjectFactory::CreateDisplayObjects", "x is not valid ");
     return out;
   }
-  const geom::Point<int> at{*x, p.RulerTopGapY()};
+  const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
+  if (ruler == nullptr || CrowdedByPreviousTempo(p, *ruler, *x)) return out;
+  const geom::Point<int> at{*x, TempoMarkY(p, *ruler)};
   // It is hit within its extents but repainted wherever it inks.
-  p.Make(out, at, DisplayTempo::InkArea(at, p.Gap(), p.object->GetExtents()), DisplayObjectType::Tempo,
-         p.RulerOfTick());
+  p.Make(out, at, DisplayTempo::InkArea(at, p.Gap(), p.object->GetExtents(), tempo->GetTempo()),
+         DisplayObjectType::Tempo, ruler);
   out.back()->SetHitRect(p.ExtentsRect(at));
   return out;
 }

@@ -747,11 +747,10 @@ void QVFrameWindow::StopPlayback() {
   }
 }
 
-void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) {
-  if (m_playWindow->IsVisible()) {
-    m_playWindow->UpdateChildren(highestNoteTick);
-  }
-}
+// Also while the play pane is hidden (and at start-up, before the frame
+// shows): the panes show the song they were last refreshed for, and their
+// scale must match the song the player publishes ticks of.
+void QVFrameWindow::RefreshPlayer(Tick highestNoteTick) { m_playWindow->UpdateChildren(highestNoteTick); }
 
 // The rulers and the page table are reset by the file handler.
 void QVFrameWindow::ResetForNewSong(bool flush) {

@@ -72,7 +72,8 @@ bool PlayBar::SetPlayTick(Tick tick) {
   if (m_pressed) {
     return false;
   }
-  m_thumb = std::max<Tick>(0, tick) / m_divisor;
+  // Held within the bar: a recording runs on past the song's end.
+  m_thumb = std::clamp<Tick>(tick / m_divisor, m_rangeStart, m_rangeEnd);
   Invalidate();
   return true;
 }

@@ -25,6 +25,8 @@
 #include "qvcore/display/displaylist.h"
 #include "qvcore/page/positionstate.h"
 #include "qvwin32/midi/player.h"
+#include "qvwin32/midi/playtick.h"
+#include "qvwin32/midi/playtimer.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcleancore/song/song_ops_fixture.h"
 #include "tests/support/recording_subscriber.h"
@@ -188,6 +190,41 @@ TEST_F(RecordingTest, AnEmptySongCountsInTwoBarsThenTurnsTheInputIntoNotesAndEve
   EXPECT_FALSE(m_model->IsTakeActive());
   EXPECT_EQ(m_winmm.Count("midiInStop"), 1);
   EXPECT_TRUE(m_told.empty());
+}
+
+// With the metronome on and no markers the run records until it is stopped
+// and clicks all the while: after two bars of count-in into an empty song,
+// and past the end of a song with notes. The player is ticked here as the
+// play timer would tick it; 4/4 at 120 gives a bar every two seconds.
+TEST_F(RecordingTest, ARunWithoutMarkersClicksEveryBeatUntilItIsStopped) {
+  m_context.config->SetInt("Metronome.Mode", 1);
+  m_context.config->SetInt("Metronome.CountIn", 2);
+  for (const bool withNotes : {false, true}) {
+    SCOPED_TRACE(withNotes ? "a song of one crotchet" : "an empty song");
+    m_model.reset();
+    m_winmm.ClearCalls();
+    if (withNotes) {
+      AddNote(0, 30, 480);
+    }
+    Model().Record();
+    ASSERT_TRUE(m_told.empty()) << m_told[0];
+    const play::PlayState state = m_model->GetPlayState();
+    ASSERT_NE(state.sink, nullptr);
+    while (state.player->GetTime() < 9980) {
+      play::PlayTick(*state.sink, state.player, *state.timer);
+    }
+    // Ten seconds: a click every half second, on channel 0, the down-beat
+    // click (key 84) on each bar line.
+    std::map<int, int> clicksByKey;
+    for (const DWORD message : m_winmm.ShortMessages()) {
+      const int key = (message >> 8) & 0x7F;
+      if ((message & 0xFF) == 0x90 && ((message >> 16) & 0x7F) != 0 && (key == 84 || key == 72)) {
+        ++clicksByKey[key];
+      }
+    }
+    EXPECT_EQ(clicksByKey, (std::map<int, int>{{72, 15}, {84, 5}}));
+    m_model->Stop();
+  }
 }
 
 // A take is one undo step: undo gives back the song as it was before, redo
@@ -375,7 +412,9 @@ TEST_F(RecordingTest, ATakeThatCannotBeMadeIsToldOnceAndRecordsNothing) {
   Model().Record();
   ReachRecordStart();
   ReachRecordStart();
-  EXPECT_THAT(m_told, ElementsAre(Told{"Error attempting to start recording", "record", 0}));
+  EXPECT_THAT(m_told, ElementsAre(Told{"Error attempting to start recording: the song has no track to record into; "
+                                       "the input is not recorded.",
+                                       "record", 0}));
   EXPECT_FALSE(m_model->IsTakeActive());
   EXPECT_TRUE(m_model->IsRecording());
   Play({{0, Short(0x90, 60, 90)}, {500, Short(0x80, 60)}, {500, Short(0xE0, 0, 64)}});

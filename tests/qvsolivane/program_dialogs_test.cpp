@@ -36,6 +36,7 @@ TEST(ProgramDialogs, EachDialogOpensFromItsMenuCommandAndAboutNamesTheVersionAnd
       {517, "program-information.png", "Copyright"},   {518, "program-paths.png", "OK"},
       {519, "program-statistics.png", "OK"},           {511, "program-userprefs.png", "Recent files:"},
       {32982, "program-filters.png", "Paste Special"},  {136, "program-display-prefs.png", "Bar line thickness"},
+      {32921, "program-autolayout-options.png", "Smart Quantising"},
   };
   std::wstring steps;
   for (const Shown& dialog : dialogs) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,10 +200,28 @@ TEST_F(DisplaySignaturesTest, TimeSignatureDigitsAndSymbols) {
   }
 }
 
-TEST_F(DisplaySignaturesTest, ATempoMarkOneGapLeftOfItsAnchor) {
+// The crotchet one gap left of the anchor and the tempo right of it, on a
+// baseline level with the crotchet's foot; an edited tempo shows at once.
+TEST_F(DisplaySignaturesTest, ATempoMarkIsACrotchetOneGapLeftOfItsAnchorAndItsTempo) {
   auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 0, 120);
   env.song->AddToList(tempo);
-  EXPECT_EQ(Glyphs(Make(tempo, Kind::Tempo)), (std::vector<Glyph>{{62, {900, 1600}}}));
+  const DisplayablePtr mark = Make(tempo, Kind::Tempo);
+  EXPECT_EQ(Glyphs(mark), (std::vector<Glyph>{{62, {900, 1600}}}));
+  const auto glyph = renderer.CallsOf(RenderOp::DrawGlyph);
+  const auto texts = renderer.CallsOf(RenderOp::DrawText);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, "= 120");
+  EXPECT_EQ(texts[0].align, graphics::TextAlign::BaselineLeft);
+  EXPECT_GT(texts[0].points[0].x, 1000);
+  EXPECT_GT(texts[0].points[0].y, 1600);
+  EXPECT_LT(texts[0].points[0].y, 1600 + 100);
+  // Text size: the label and the crotchet are smaller than a note.
+  EXPECT_LT(std::abs(texts[0].font.size), glyph[0].font.size);
+  EXPECT_LT(glyph[0].font.size, 4 * 100);
+  tempo->SetTempo(72);
+  Glyphs(mark);
+  ASSERT_EQ(renderer.CallsOf(RenderOp::DrawText).size(), 1u);
+  EXPECT_EQ(renderer.CallsOf(RenderOp::DrawText)[0].text, "= 72");
 }
 
 TEST_F(DisplaySignaturesTest, DropsMoveTheMarksAndUndoRestoresTheSong) {

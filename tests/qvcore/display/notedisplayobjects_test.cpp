@@ -363,6 +363,17 @@ TEST_F(NoteDisplayObjectsTest, NothingWithoutARulerAndTheSongIsNeverEdited) {
   EXPECT_TRUE(NoteCreateDisplayObjects(context, beamed, kNoteScreen).empty());
 }
 
+// The last system of a page ends at 3840: a note there begins the next page
+// and draws nothing at this system's closing bar line, where its stem and
+// tail would stand past the line; one just before it is drawn here.
+TEST_F(NoteDisplayObjectsTest, ANoteAtTheTickThePagesLastSystemEndsAtIsLeftToTheNextPage) {
+  auto quaver = MakeNote(35, 240);
+  quaver->SetTick(3840);
+  EXPECT_TRUE(NoteCreateDisplayObjects(context, quaver, kNoteScreen).empty());
+  quaver->SetTick(3600);
+  EXPECT_NE(First(NoteCreateDisplayObjects(context, quaver, kNoteScreen), Part::NoteTail), nullptr);
+}
+
 TEST(NoteGeometryTest, HeadAndFlagGlyphsAndWidths) {
   FakeContext flagsContext;
   ControlFlags& flags = *flagsContext.controlFlags;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -117,7 +118,8 @@ TEST_F(ScoreObjectDisplaysTest, ScreenOnlyKindsAndTheLayoutMarksSetting) {
   auto tempo = std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 0, 120);
   env.song->AddToList(tempo);
   ASSERT_EQ(Kinds(Displays(tempo)), std::vector<Kind>{Kind::Tempo});
-  EXPECT_EQ(Displays(tempo)[0]->GetPosition().y, 1100);
+  // Half a gap above the first stave's top line (1000 + 4 gaps).
+  EXPECT_EQ(Displays(tempo)[0]->GetPosition().y, 1350);
   EXPECT_TRUE(Displays(tempo, graphics::OutputDeviceType::Metafile).empty());
 
   context.displayIni.layoutMarks = 0;
@@ -149,6 +151,36 @@ TEST_F(ScoreObjectDisplaysTest, ATempoMarksAreaHoldsItsStemAndItIsPickedWithinIt
   const geom::Point<int> at = shown[0]->GetPosition();
   const geom::Rect<int> e = tempo->GetExtents();
   EXPECT_EQ(shown[0]->GetHitRect(), (geom::Rect<int>{at.x + e.left, at.y + e.top, at.x + e.right, at.y + e.bottom}));
+}
+
+// A tempo mark sits between the top stave and the stave's name above it,
+// wholly inside the system: its stem and label start below the system's
+// top; of a run of changes too close for their marks the first is shown.
+TEST_F(ScoreObjectDisplaysTest, ATempoMarkInksInsideItsSystemAndARunOfCloseChangesShowsItsFirst) {
+  context.lineGap = 10;
+  std::vector<std::shared_ptr<Tempo>> tempos;
+  for (const Tick tick : {0, 240, 480, 1920}) {
+    tempos.push_back(std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, tick, 120));
+    env.song->AddToList(tempos.back());
+  }
+  const auto first = Displays(tempos[0]);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GE(first[0]->GetRect().top, 1000);
+  // The top line is at 1040 and the stave's name is centred three gaps above
+  // it: the symbol and the label (whose ink rises some 0.7 of their em above
+  // their baselines) stay within two and a half gaps of the line and end
+  // before the stave's second line.
+  RecordingRenderer renderer;
+  first[0]->Draw(renderer, first[0]->GetPosition(), -1);
+  ASSERT_EQ(renderer.Drawn().size(), 2u);
+  for (const RenderCall& call : renderer.Drawn()) {
+    ASSERT_FALSE(call.points.empty());
+    EXPECT_GE(call.points[0].y - static_cast<int>(std::abs(call.font.size) * 0.7f), 1040 - 25) << call.text;
+    EXPECT_LT(call.points[0].y, 1040 + 10) << call.text;
+  }
+  EXPECT_TRUE(Displays(tempos[1]).empty());
+  EXPECT_TRUE(Displays(tempos[2]).empty());
+  EXPECT_EQ(Displays(tempos[3]).size(), 1u);
 }
 
 TEST_F(ScoreObjectDisplaysTest, MidiEventsByTheirSettingAndDevice) {

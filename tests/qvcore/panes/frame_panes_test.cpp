@@ -8,9 +8,13 @@
 #include "qvcore/display/displaylist.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/song/song.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/panes/iconwindow.h"
+#include "qvcore/panes/playbar.h"
 #include "qvcore/panes/playwindow.h"
+#include "qvcore/panes/readoutwindow.h"
 #include "qvcore/panes/rulerwindow.h"
 #include "qvcore/panes/statuswindow.h"
 #include "qvcore/panes/workwindow.h"
@@ -59,6 +63,43 @@ TEST_F(FramePanesTest, MakesThePanesWhereTheyStartAndPlacesThemOnResize) {
   EXPECT_EQ(At(main->GetWorkWindow()), (geom::Rect<int>{0, 24, 640, 456}));
   EXPECT_EQ(At(main->GetWorkWindow()->GetPageWindow()), (geom::Rect<int>{0, 0, 640, 432}));
   EXPECT_EQ(At(main->GetStatusWindow()), (geom::Rect<int>{-1, 456, 641, 480}));
+}
+
+// A frame whose play pane has its play bar and readout.
+class FrameTransportTest : public test::PaneFixture {
+ protected:
+  FrameTransportTest() {
+    PlaybackParts parts;
+    parts.makePlayBar = [](PlayWindow& owner) { return MakePlayBar(owner); };
+    parts.makeReadout = [](PlayWindow& owner) { return MakeReadoutWindow(owner); };
+    RegisterPlaybackParts(std::move(parts));
+    context.stateFactory = &states;
+    main = new QVFrameWindow(&context, {}, &factory);
+    factory.CreateTopLevelWindow(*main, {0, 0, 800, 600});
+  }
+  ~FrameTransportTest() override { RegisterPlaybackParts({}); }
+
+  StateFactory states;
+  QVFrameWindow* main = nullptr;  // owned by its peer
+};
+
+// A song opened from the command line is installed before the frame shows:
+// the play pane is not visible yet, and its readout and play bar are set up
+// for the song all the same.
+TEST_F(FrameTransportTest, ASongOpenedBeforeThePlayPaneShowsSetsUpItsReadoutAndPlayBar) {
+  main->OnSize({800, 600});
+  auto* bar = dynamic_cast<PlayBar*>(main->GetPlayWindow()->GetPlayBar());
+  auto* readout = dynamic_cast<QVReadoutWindow*>(main->GetPlayWindow()->GetReadout());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(readout, nullptr);
+  PeerOf(*main->GetPlayWindow()).visible = false;
+  const auto opened = Song::Create(&context, &env.notifier, &env.undoManager, env.config, kCrotchet);
+  opened->GetPlayMarkers()->SetPlayTo(64000);
+  context.song = opened;
+  main->RefreshPlayer(opened->GetHighestNoteTick());
+  EXPECT_EQ(readout->GetText(), "1:1:0");
+  EXPECT_EQ(bar->GetDivisor(), 3);
+  EXPECT_EQ(bar->GetRangeEnd(), 21333);
 }
 
 TEST_F(FramePanesTest, TheStatusLineTakesEnterAndEscapeFirstWhileItEditsAPosition) {

@@ -67,11 +67,14 @@ TEST_F(PlayBarTest, ScalesTheSongBelow32000UnitsAndPlacesTheThumbAtPlayFrom) {
     EXPECT_EQ(bar->GetLargeStep(), 10 * row.smallStep);
     EXPECT_EQ(bar->GetThumb(), row.thumb);
   }
-  // Play.Tick places the thumb by the same divisor.
+  // Play.Tick places the thumb by the same divisor, within the bar: a
+  // recording goes on past the song's end.
   Publish(32000);
   EXPECT_EQ(bar->GetThumb(), 16000);
   Publish(-5);
   EXPECT_EQ(bar->GetThumb(), 0);
+  Publish(40000);
+  EXPECT_EQ(bar->GetThumb(), 16000);
 }
 
 TEST_F(PlayBarTest, AClickStepsOnlyTheThumbAndAPressOnTheThumbStepsNothing) {
