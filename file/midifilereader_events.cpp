@@ -53,7 +53,7 @@ std::uint8_t ByteAt(const std::uint8_t* data, std::uint32_t length, std::uint32_
   return index < length ? data[index] : 0;
 }
 
-std::string Trim(std::string_view text) {
+std::string TrimmedTrackText(std::string_view text) {
   const std::size_t first = text.find_first_not_of(kTrimmed);
   if (first == std::string_view::npos) {
     return {};
@@ -328,17 +328,17 @@ void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, st
     std::string name;
     if (read.fileTrack == 0) {
       if (semicolon != std::string::npos) {
-        name = Trim(std::string_view(printable).substr(0, semicolon));
+        name = TrimmedTrackText(std::string_view(printable).substr(0, semicolon));
         m_context->SetSongTitle(name);
-        m_context->SetComposer(Trim(std::string_view(printable).substr(semicolon + 1)));
+        m_context->SetComposer(TrimmedTrackText(std::string_view(printable).substr(semicolon + 1)));
       } else {
-        name = Trim(printable);
+        name = TrimmedTrackText(printable);
         if (!name.empty()) {
           m_context->SetSongTitle(name);
         }
       }
     } else {
-      name = Trim(std::string_view(printable).substr(0, semicolon));
+      name = TrimmedTrackText(std::string_view(printable).substr(0, semicolon));
     }
     if (read.set->tracks.size() == 1) {
       NameTrack(*read.set->tracks.front(), name);

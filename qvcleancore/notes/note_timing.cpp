@@ -276,7 +276,7 @@ std::int64_t WrittenGrid(const Note::SmartQuantiseOptions& options, std::int64_t
   return grid;
 }
 
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+std::int64_t FloorDivTicks(std::int64_t value, std::int64_t divisor) {
   const std::int64_t quotient = value / divisor;
   return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
 }
@@ -558,7 +558,7 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   const std::int64_t sounding = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();
   // Never before the start of the song, where a note sounding early (a
   // negative play offset) would otherwise be rounded to.
-  std::int64_t start = std::max<std::int64_t>(FloorDiv(sounding + grid / 2, grid) * grid, 0);
+  std::int64_t start = std::max<std::int64_t>(FloorDivTicks(sounding + grid / 2, grid) * grid, 0);
   // The written length of the whole chain, at least one grid step.
   const std::int64_t playDuration = GetPlayDuration();
   const std::int64_t rounded = playDuration + allowance + grid / 2;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kTypeCount = 8;
 
 // The 32-bit value of a wider result.
-int Wrap32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+int WrapLengthTo32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
 NoteLength::LengthTable BuildTable(int maxDots) {
   NoteLength::LengthTable table;
@@ -79,7 +79,7 @@ int NoteLength::SnapLength(const LengthTable& table, int length) {
 std::vector<int> NoteLength::GetNoteTypesLongestFirst() { return {7, 6, 5, 4, 3, 2, 1, 0}; }
 
 int RulerDivision::GetTicksOfType(int type, int /*dots*/) const {
-  return Wrap32(std::int64_t{m_crotchetDuration} * NoteLength::GetLengthOfType(type) / 64);
+  return WrapLengthTo32(std::int64_t{m_crotchetDuration} * NoteLength::GetLengthOfType(type) / 64);
 }
 
 int RulerDivision::GetDivisionTicks(int beatLength, int division) const {

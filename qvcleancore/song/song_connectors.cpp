@@ -169,18 +169,25 @@ void Song::BeamSelected(int mode, const BeamWarningHandler& warning, const std::
   if (notes.size() < 2) {
     return;
   }
+  // A refusal is told once for the whole selection: one over several tracks
+  // would otherwise raise a message for every note of the other tracks, each
+  // to be answered before the program goes on.
+  bool told = false;
+  const BeamWarningHandler tellOnce = [&warning, &told](const BeamWarning& finding) {
+    return !std::exchange(told, true) && warning ? warning(finding) : false;
+  };
   // The operation opens with the first pair that will be joined, so that a
   // selection whose every pair is refused leaves no empty undo step.
   bool opened = false;
   const std::shared_ptr<ITieable>& anchor = notes.front();
   for (auto it = std::next(notes.begin()); it != notes.end(); ++it) {
-    if (!TieOperations::CanAddBeam(anchor, *it, warning)) {
+    if (!TieOperations::CanAddBeam(anchor, *it, tellOnce)) {
       continue;
     }
     if (!std::exchange(opened, true)) {
       StartNewOperation(name, 1);
     }
-    TieOperations::AddBeam(anchor, *it, true, warning);
+    TieOperations::AddBeam(anchor, *it, true, tellOnce);
     if (mode == 1) {
       Flip(anchor->GetBeam());
     }

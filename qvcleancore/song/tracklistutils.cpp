@@ -7,10 +7,11 @@
 #include "common/log.h"
 
 #include "qvcleancore/notify/inotifier.h"
-#include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/objects_on.h"
 #include "qvcleancore/undo/iundomanager.h"
 
 namespace qv::bl::TrackListUtils {
@@ -52,20 +53,6 @@ void Remove(TrackVector& tracks, INotifier& notifier, IUndoManager& undoManager,
 
 namespace {
 
-// Calls change with every note-list and extras-list score object of the
-// track, note list first.
-template <typename Change>
-void ForEachObjectOnTrack(ISong& song, const std::shared_ptr<ITrack>& track, Change change) {
-  for (const ObjectList* list : {&song.GetNoteList(), &song.GetExtrasList()}) {
-    for (const auto& [key, object] : *list) {
-      const auto music = std::dynamic_pointer_cast<const IMusicObjectBase>(object);
-      if (music && music->GetTrack() == track) {
-        change(ISelectList::Entry(music));
-      }
-    }
-  }
-}
-
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -83,7 +70,12 @@ void SelectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track) {
   if (selection == nullptr) {
     return;
   }
-  ForEachObjectOnTrack(*song, track, [selection](const ISelectList::Entry& entry) { selection->AddObject(entry); });
+  if (track == nullptr) {
+    return;
+  }
+  for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnTrack(*song, *track)) {
+    selection->AddObject(object);
+  }
 }
 
 void DeselectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track) {
@@ -95,7 +87,12 @@ void DeselectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track) 
   if (selection == nullptr) {
     return;
   }
-  ForEachObjectOnTrack(*song, track, [selection](const ISelectList::Entry& entry) { selection->RemoveObject(entry); });
+  if (track == nullptr) {
+    return;
+  }
+  for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnTrack(*song, *track)) {
+    selection->RemoveObject(object);
+  }
 }
 
 void DeleteTracks(TrackVector& tracks, const TrackVector& toDelete) {

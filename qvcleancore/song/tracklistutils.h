@@ -36,10 +36,10 @@ std::shared_ptr<Track> Add(TrackVector& tracks, INotifier& notifier, IUndoManage
 void Remove(TrackVector& tracks, INotifier& notifier, IUndoManager& undoManager, ISong& song,
             const std::shared_ptr<Track>& track);
 
-// Selects (deselects) every note-list and extras-list score object of the
-// track, through the song's selection, note list first; objects already
-// selected (not selected) are left alone. A null song is logged and changes
-// nothing.
+// Selects (deselects) every score object of the track (ObjectsOnTrack),
+// through the song's selection; objects already selected (not selected) are
+// left alone. A null song is logged and changes nothing; a null track
+// changes nothing.
 void SelectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track);
 void DeselectAllNotesOnTrack(ISong* song, const std::shared_ptr<ITrack>& track);
 // Removes from tracks every track that is also in toDelete (by address);

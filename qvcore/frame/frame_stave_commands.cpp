@@ -14,6 +14,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/objects_on.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
@@ -40,20 +41,6 @@ void Warn(IWindow* owner, const std::string& text) {
   ResourceInterface().ShowMessage(owner, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
 }
 
-// Every note-list and extras-list object of the track.
-std::vector<std::shared_ptr<MusicObjectBase>> ObjectsOnTrack(ISong& song, const Track& track) {
-  std::vector<std::shared_ptr<MusicObjectBase>> found;
-  for (ObjectList* list : {&song.GetNoteList(), &song.GetExtrasList()}) {
-    for (const auto& [key, object] : *list) {
-      auto music = std::dynamic_pointer_cast<MusicObjectBase>(object);
-      if (music != nullptr && music->GetTrack().get() == &track) {
-        found.push_back(std::move(music));
-      }
-    }
-  }
-  return found;
-}
-
 }  // namespace frame_staves
 
 void QVFrameWindow::RegisterStaveCommands() {
@@ -73,7 +60,7 @@ void QVFrameWindow::CMDeleteCurrentStave() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   IStateFactory* states = m_context->GetStateFactory();
   const std::shared_ptr<Stave> stave = states != nullptr ? states->GetState().m_marker.GetStave() : nullptr;
-  if (song == nullptr || stave == nullptr || !IsPlayerStopped()) {
+  if (song == nullptr || stave == nullptr || !IsPlayerStopped() || RefuseStaveDeletion(this, *song, *stave)) {
     return;
   }
   song->StartNewOperation(ResourceInterface().GetString(frame_staves::kDeleteStaveString), 1);
@@ -198,7 +185,7 @@ void QVFrameWindow::MergeTrack(const std::shared_ptr<Track>& track) {
   }
   // The chosen track receives every object of this one, which then goes.
   song->StartNewOperation(frame_staves::kMergeTrackName, 1);
-  for (const auto& object : frame_staves::ObjectsOnTrack(*song, *track)) {
+  for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnTrack(*song, *track)) {
     object->SetTrack(target);
   }
   song->DetachFromList(track, ShouldDelete::Delete);

@@ -286,6 +286,10 @@ class PageWindow final : public IWindow, public IPageWindow, public IPageSurface
   bool MoveMarkerByDivision(bool forward);
   bool MoveMarkerToNextNote(bool forward, const Track* track);
   bool MoveMarkerToScoreCoord(const ScorePos& pos);
+  // Lays the page out at once when a change to the song awaits the next
+  // paint's layout, so that what is placed on the page next (the cross)
+  // lands where that paint will draw the staves.
+  void LayOutPendingChange();
   void OnDownArrow();
   void OnUpArrow();
 

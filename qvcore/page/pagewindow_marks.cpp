@@ -344,6 +344,15 @@ bool PageWindow::MoveMarkerToScoreCoord(const ScorePos& pos) {
          marker.GetPitch() == pos.GetPitch();
 }
 
+void PageWindow::LayOutPendingChange() {
+  IWindowPeer* peer = GetPeer();
+  if (peer == nullptr || !NeedsRelayout()) return;
+  peer->DrawNow([&](graphics::IRenderer& renderer) {
+    SetWorld(renderer);
+    DoPage(renderer);
+  });
+}
+
 namespace page_window_marks_detail {
 
 void StepMarker(PageWindow& window, IQVCoreContext* context, PositionState* state, int direction,

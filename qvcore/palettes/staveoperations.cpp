@@ -2,20 +2,29 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/objectlistutils.h"
+#include "qvcleancore/resources/message_box_flags.h"
+#include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/listutils.h"
+#include "qvcleancore/song/objects_on.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/pagedetails.h"
+#include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
 
 namespace qv {
@@ -44,22 +53,27 @@ PositionState* PositionsOf(IQVCoreContext* context) {
   return states != nullptr ? &states->GetState() : nullptr;
 }
 
+// Puts the page's cross where the marker now stands, after a stave was
+// shown, hidden or deleted; a marker the page cannot show (on no stave, or
+// on the hidden stave when no other is shown) takes its cross off the page
+// rather than leave it over whatever is drawn there now.
+void ShowCrossAtMarker(IQVCoreContext* context, const PositionState& positions) {
+  PageWindow* page = context != nullptr ? context->GetPageWindow() : nullptr;
+  if (page == nullptr || page->GetPeer() == nullptr) {
+    return;
+  }
+  const ScorePos& marker = positions.m_marker;
+  const std::shared_ptr<Stave> stave = marker.GetStave();
+  page->LayOutPendingChange();
+  if (stave == nullptr || stave->IsHidden() || !page->MoveMarkerToScoreCoord(marker)) {
+    page->HideMarker();
+  }
+}
+
 void Relayout(IQVCoreContext* context) {
   if (DisplayList* list = context != nullptr ? context->GetDisplayList() : nullptr) {
     list->SetRelayout(true);
   }
-}
-
-// Every object of the list that stands on the stave, in list order.
-std::vector<std::shared_ptr<IPersistable>> ObjectsOnStave(const ObjectList& list, const Stave& stave) {
-  std::vector<std::shared_ptr<IPersistable>> found;
-  for (const auto& [key, object] : list) {
-    const auto* music = dynamic_cast<const IMusicObjectBase*>(object.get());
-    if (music != nullptr && music->GetStave().get() == &stave) {
-      found.push_back(object);
-    }
-  }
-  return found;
 }
 
 }  // namespace stave_operations
@@ -115,27 +129,50 @@ std::shared_ptr<Stave> AddStave(IQVCoreContext* context, INotifier* notifier, in
   return made.stave;
 }
 
+std::shared_ptr<ITrack> LockedTrackOnStave(const ISong& song, const Stave& stave) {
+  for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnStave(song, stave)) {
+    if (std::shared_ptr<ITrack> track = object->GetTrack(); track != nullptr && !track->IsEditable()) {
+      return track;
+    }
+  }
+  return nullptr;
+}
+
+bool RefuseStaveDeletion(IWindow* owner, const ISong& song, const Stave& stave) {
+  const std::shared_ptr<ITrack> locked = LockedTrackOnStave(song, stave);
+  if (locked == nullptr) {
+    return false;
+  }
+  ResourceInterface().ShowMessage(owner,
+                                  fmt::format("The stave \"{}\" holds objects of the locked track \"{}\": unlock it "
+                                              "to delete the stave.",
+                                              stave.GetStaveName(), locked->GetTrackName()),
+                                  kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
+  return true;
+}
+
 bool DeleteStaveFromSong(const StaveOperations& operations, const std::shared_ptr<ISong>& song,
                          const std::shared_ptr<Stave>& stave) {
+  // A locked track keeps its objects, and an object must not outlive its
+  // stave: such a stave stays.
+  if (LockedTrackOnStave(*song, *stave) != nullptr) {
+    return false;
+  }
   IQVCoreContext* context = operations.context;
-  if (PositionState* positions = stave_operations::PositionsOf(context);
-      positions != nullptr && positions->m_marker.GetStave() == stave) {
+  PositionState* positions = stave_operations::PositionsOf(context);
+  const bool markerMoves = positions != nullptr && positions->m_marker.GetStave() == stave;
+  if (markerMoves) {
     positions->SetMarker(positions->m_marker.WithStave(stave_operations::ShownStaveOtherThan(*context, stave)));
   }
-  for (const auto& object : stave_operations::ObjectsOnStave(song->GetKeySigList(), *stave)) {
-    bl::ListUtils::Detach(song->GetKeySigList(), *operations.notifier, *operations.undoManager, object,
-                          ShouldDelete::Delete);
-  }
+  // Everything that names the stave goes with it, whichever list holds it:
+  // left behind, an object would be written with the number of a stave the
+  // song no longer has, and so land on the next stave when read back. The
+  // stave is in the selection, so its opening clef goes too.
   ISelectList* selection = song->GetSelectList();
   selection->DeselectAll();
   selection->AddObject(stave);
-  song->SelectAllOnStave(stave);
-  // Marks, texts and lyrics on the stave go with it: left behind they would
-  // point at a stave the song no longer has.
-  for (const auto& object : stave_operations::ObjectsOnStave(song->GetExtrasList(), *stave)) {
-    if (auto music = std::dynamic_pointer_cast<const IMusicObjectBase>(object)) {
-      selection->AddObject(music);
-    }
+  for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnStave(*song, *stave)) {
+    selection->AddObject(object);
   }
   if (context != nullptr) {
     context->SetEditMode(EditMode::Selected);
@@ -147,6 +184,11 @@ bool DeleteStaveFromSong(const StaveOperations& operations, const std::shared_pt
   }
   operations.notifier->Notify(SignalType::StavesChanged);
   stave_operations::Relayout(context);
+  // The staves below the deleted one move up: the cross follows the marker,
+  // on its own stave or the one it was handed to.
+  if (positions != nullptr && (markerMoves || positions->m_markerDisplay.visible)) {
+    stave_operations::ShowCrossAtMarker(context, *positions);
+  }
   return true;
 }
 
@@ -173,12 +215,13 @@ bool ApplyStaveArgs(const StaveOperations& operations, const std::shared_ptr<ISo
   } else {
     selection->RemoveObject(stave.get());
   }
+  const bool wasHidden = stave->IsHidden();
+  PositionState* positions = stave_operations::PositionsOf(operations.context);
   if (args.visible) {
     stave->SetHidden(false);
   } else {
     stave->SetHidden(true);
-    if (PositionState* positions = stave_operations::PositionsOf(operations.context);
-        positions != nullptr && positions->m_marker.GetStave() == stave) {
+    if (positions != nullptr && positions->m_marker.GetStave() == stave) {
       if (auto shown = stave_operations::ShownStaveOtherThan(*operations.context, stave)) {
         positions->SetMarker(positions->m_marker.WithStave(shown));
       }
@@ -200,6 +243,12 @@ bool ApplyStaveArgs(const StaveOperations& operations, const std::shared_ptr<ISo
   stave->SetJoinToLast(args.join);
   stave->SetBraceToLast(args.brace);
   operations.notifier->Notify(SignalType::StavesChanged);
+  if (positions != nullptr && stave->IsHidden() != wasHidden) {
+    // Showing or hiding a stave moves the staves below it, and may have
+    // moved the marker: the cross follows once every change is made.
+    stave_operations::Relayout(operations.context);
+    stave_operations::ShowCrossAtMarker(operations.context, *positions);
+  }
   return true;
 }
 

@@ -18,7 +18,9 @@ namespace qv {
 class INotifier;
 class IQVCoreContext;
 class ISong;
+class ITrack;
 class IUndoManager;
+class IWindow;
 class Stave;
 
 // What the operations work with; filled by the caller for one call. The
@@ -41,9 +43,18 @@ ClefType ClefTypeOfIndex(int index);
 std::shared_ptr<Stave> AddStave(IQVCoreContext* context, INotifier* notifier, int clefType,
                                 const std::string& undoName);
 
-// Removes the stave with its clefs, key signatures and every note-list and
-// extras-list object on it, renumbers the others and moves the marker off
-// it. Always true.
+// The first locked track that holds an object on the stave; empty when none
+// does. A locked track keeps its objects, so such a stave cannot go.
+std::shared_ptr<ITrack> LockedTrackOnStave(const ISong& song, const Stave& stave);
+// When a locked track holds objects on the stave, tells the user which one
+// and answers true; otherwise shows nothing and answers false. The delete
+// commands ask this before they open their undo step.
+bool RefuseStaveDeletion(IWindow* owner, const ISong& song, const Stave& stave);
+
+// Removes the stave with every object that names it (ObjectsOnStave: its
+// clefs, key signatures, notes, connectors, marks, custom spaces and the
+// rest), renumbers the others and moves the marker off it. False, changing
+// nothing, when a locked track holds objects on the stave; else true.
 bool DeleteStaveFromSong(const StaveOperations& operations, const std::shared_ptr<ISong>& song,
                          const std::shared_ptr<Stave>& stave);
 

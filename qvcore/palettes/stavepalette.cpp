@@ -110,6 +110,9 @@ void StavePalette::OnButton(int commandId) {
     EditStave(stave);
   } else if (commandId == kDelete && context->GetPlayerStatus() == PlayerStatus::Stopped) {
     const std::shared_ptr<ISong> song = context->GetSong();
+    if (RefuseStaveDeletion(this, *song, *stave)) {
+      return;
+    }
     song->StartNewOperation(ResourceInterface().GetString(stave_palette::kDeleteStaveString), 1);
     const StaveOperations operations{context, song, GetNotifier(), context->GetUndoManager()};
     DeleteStaveFromSong(operations, song, stave);

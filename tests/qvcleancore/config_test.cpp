@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::shared_ptr<Config> Loaded(const std::string& document) {
+std::shared_ptr<Config> LoadedConfig(const std::string& document) {
   auto config = Config::Create();
   std::istringstream in(document);
   const auto result = config->Load(in);
@@ -29,7 +29,7 @@ std::shared_ptr<Config> Loaded(const std::string& document) {
   return config;
 }
 
-std::string Saved(const Config& config) {
+std::string SavedConfigText(const Config& config) {
   std::ostringstream out;
   config.Save(out);
   return out.str();
@@ -154,7 +154,7 @@ const ConversionCase kConversions[] = {
 
 TEST(ConfigTest, TypedGettersConvertOnlyWhatFitsTheirRange) {
   for (const auto& conversion : kConversions) {
-    const auto config = Loaded(std::string("v = ") + conversion.value);
+    const auto config = LoadedConfig(std::string("v = ") + conversion.value);
     EXPECT_EQ(Read(*config, conversion.getter), conversion.expected)
         << "value " << conversion.value << ", getter " << static_cast<int>(conversion.getter);
   }
@@ -172,7 +172,7 @@ TEST(ConfigTest, StoredIntegersCreateTheirTableAndReadThroughEveryNumericGetter)
   EXPECT_EQ(config->GetUChar("Display.StaveLineThickness", 0), 3);
   EXPECT_EQ(config->GetUInt("Display.StaveLineThickness", 0), 3U);
   EXPECT_EQ(config->GetDouble("Display.StaveLineThickness", 0.0), 3.0);
-  EXPECT_THAT(Saved(*config), HasSubstr("[Display]\nStaveLineThickness = 3"));
+  EXPECT_THAT(SavedConfigText(*config), HasSubstr("[Display]\nStaveLineThickness = 3"));
 
   // Unsigned values stay positive; small types widen.
   config->SetUInt("a", 4294967295U);
@@ -185,7 +185,7 @@ TEST(ConfigTest, StoredIntegersCreateTheirTableAndReadThroughEveryNumericGetter)
 }
 
 TEST(ConfigTest, TriStatesAreOnlyTheExactWordsTrueAndFalse) {
-  const auto config = Loaded(
+  const auto config = LoadedConfig(
       "a = \"true\"\nb = \"false\"\nc = \"indeterminate\"\nd = \"TRUE\"\ne = \"1\"\nf = true\ng = 1\n");
   EXPECT_EQ(config->GetTriState("a", std::nullopt), std::optional<bool>(true));
   EXPECT_EQ(config->GetTriState("b", true), std::optional<bool>(false));
@@ -210,7 +210,7 @@ TEST(ConfigTest, TriStatesAreOnlyTheExactWordsTrueAndFalse) {
 
 TEST(ConfigTest, StringListsKeepTheStringsOfAnArrayAndNothingElse) {
   const auto config =
-      Loaded("mixed = [1, \"one\", true, \"two\"]\nempty = []\nnumbers = [1, 2]\ntext = \"one\"\n");
+      LoadedConfig("mixed = [1, \"one\", true, \"two\"]\nempty = []\nnumbers = [1, 2]\ntext = \"one\"\n");
   const std::vector<std::string> fallback = {"fallback"};
   EXPECT_THAT(config->GetStringList("mixed", fallback), ElementsAre("one", "two"));
   EXPECT_THAT(config->GetStringList("empty", fallback), IsEmpty());
@@ -220,7 +220,7 @@ TEST(ConfigTest, StringListsKeepTheStringsOfAnArrayAndNothingElse) {
 }
 
 TEST(ConfigTest, StringsComeOnlyFromStringsWhicheverDefaultIsGiven) {
-  const auto config = Loaded("s = \"value\"\nn = 1\n");
+  const auto config = LoadedConfig("s = \"value\"\nn = 1\n");
   EXPECT_EQ(config->GetString("s", "d"), "value");
   EXPECT_EQ(config->GetString("n", "d"), "d");
   EXPECT_EQ(config->GetString("n", std::string_view("view")), "view");
@@ -235,7 +235,7 @@ TEST(ConfigTest, StringsComeOnlyFromStringsWhicheverDefaultIsGiven) {
 }
 
 TEST(ConfigTest, RectanglesAndPointsFallBackMemberByMember) {
-  const auto config = Loaded("[Win]\nleft = 1\ntop = \"x\"\nbottom = 2.5\n[Pos]\ny = -4\n");
+  const auto config = LoadedConfig("[Win]\nleft = 1\ntop = \"x\"\nbottom = 2.5\n[Pos]\ny = -4\n");
   EXPECT_EQ(config->GetRect("Win", {10, 20, 30, 40}), (geom::Rect<int>{1, 20, 30, 40}));
   EXPECT_EQ(config->GetPoint("Pos", {5, 6}), (geom::Point<int>{5, -4}));
 
@@ -264,7 +264,7 @@ TEST(ConfigTest, CompositeGettersReadThroughTheBasicGetters) {
 }
 
 TEST(ConfigTest, SettersReplaceWhateverStandsInTheirWay) {
-  const auto config = Loaded("a = 5\nk = 1\n[x]\nb = 5\n");
+  const auto config = LoadedConfig("a = 5\nk = 1\n[x]\nb = 5\n");
   config->SetString("a.b", "text");
   EXPECT_EQ(config->GetString("a.b", ""), "text");
   EXPECT_EQ(config->GetInt("a", 9), 9);  // now a table
@@ -297,14 +297,14 @@ TEST(ConfigTest, KeysAreCaseSensitiveAndMayHaveEmptySegments) {
   EXPECT_EQ(config->GetInt("trail.", 9), 5);
 
   // The empty key names the document, which is no value, and no entry to set.
-  const std::string before = Saved(*config);
+  const std::string before = SavedConfigText(*config);
   EXPECT_EQ(config->GetInt("", 9), 9);
   config->SetInt("", 6);
-  EXPECT_EQ(Saved(*config), before);
+  EXPECT_EQ(SavedConfigText(*config), before);
 }
 
 TEST(ConfigTest, ADocumentThatDoesNotParseLeavesThePreviousOneInForce) {
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   std::string parserMessage;
   try {
     (void)toml::parse("a =");
@@ -323,7 +323,7 @@ TEST(ConfigTest, ADocumentThatDoesNotParseLeavesThePreviousOneInForce) {
 using qv::test::FailingBuffer;
 
 TEST(ConfigTest, AStreamThatFailsWhileReadLeavesThePreviousDocument) {
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   FailingBuffer buffer;
   std::istream in(&buffer);
   in.exceptions(std::ios::badbit);
@@ -336,7 +336,7 @@ TEST(ConfigTest, AStreamThatFailsWhileReadLeavesThePreviousDocument) {
 TEST(ConfigTest, AStreamThatFailsQuietlyIsAnErrorNotAnEmptyDocument) {
   // Without stream exceptions the failure only shows as the stream's bad
   // state: taking what was read for the document would reset every setting.
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   FailingBuffer buffer;
   std::istream in(&buffer);
   EXPECT_FALSE(config->Load(in).has_value());
@@ -346,7 +346,7 @@ TEST(ConfigTest, AStreamThatFailsQuietlyIsAnErrorNotAnEmptyDocument) {
 }
 
 TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   std::string dotted = "a";
   std::string header = "[a";
   std::string inlineTables = "a = ";
@@ -366,14 +366,14 @@ TEST(ConfigTest, TablesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
   }
   EXPECT_EQ(config->GetInt("x", 9), 1);
   // The program's own depth, and dots and brackets inside strings, pass.
-  Loaded("[Window.Frame]\nleft = 1\n[a.b]\nc.d = { e = [1.5, 2.5, {f = \"x.y.z[{\"}] }\n");
+  LoadedConfig("[Window.Frame]\nleft = 1\n[a.b]\nc.d = { e = [1.5, 2.5, {f = \"x.y.z[{\"}] }\n");
 }
 
 TEST(ConfigTest, CharactersTheParserCannotTestAreRefusedOutsideStringValuesAndComments) {
   // The parser's test for white space is undefined on most characters
   // beyond ASCII, and it applies it to everything outside a string value or
   // a comment, and to the characters of a key.
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   const struct {
     std::string text;
     const char* message;
@@ -397,8 +397,9 @@ TEST(ConfigTest, CharactersTheParserCannotTestAreRefusedOutsideStringValuesAndCo
   EXPECT_EQ(config->GetInt("x", 9), 1);
 
   // Values, comments, escapes and a byte-order mark at the start are fine.
-  const auto fine = Loaded("\xEF\xBB\xBF# \xC3\xB6\na = \"\xC3\xB6\" # \xC2\xA0\nb = ['\xC3\xB6', \"\"\"\xC3\xB6\n\"\"\"]\n"
-                           "\"\\u00F6\" = \"x \\u00A0\"\nc = \"\"\"x \\\n  y\xC3\xB6\"\"\"\n");
+  const auto fine = LoadedConfig(
+      "\xEF\xBB\xBF# \xC3\xB6\na = \"\xC3\xB6\" # \xC2\xA0\nb = ['\xC3\xB6', \"\"\"\xC3\xB6\n\"\"\"]\n"
+      "\"\\u00F6\" = \"x \\u00A0\"\nc = \"\"\"x \\\n  y\xC3\xB6\"\"\"\n");
   EXPECT_EQ(fine->GetString("a", ""), "\xC3\xB6");
   EXPECT_THAT(fine->GetStringList("b", {}), ElementsAre("\xC3\xB6", "\xC3\xB6\n"));
   EXPECT_EQ(fine->GetString("\xC3\xB6", ""), "x \xC2\xA0");
@@ -411,7 +412,7 @@ TEST(ConfigTest, TextTheParserOnceMisjudgedIsReadOrRefusedSafely) {
   // the ranges that test once left undefined (U+00A1..U+0499,
   // U+2FEE..U+33E7, U+FB26..U+FEFE) are no white space.
   const std::string letters[] = {"\xC2\xA1", "\xC3\xA9", "\xD2\x99", "\xE3\x81\x82", "\xEF\xB4\xBF", "\xEF\xBB\xBE"};
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   for (const std::string& letter : letters) {
     for (const std::string& text : {"LoadData =+\"C:\\\\Users\\\\Jos" + letter + "\"\n",
                                     "en =[[2\"*lain" + letter + "\"\n", "Edit = 1''''''g'''\"\"\"''" + letter + "\n"}) {
@@ -450,12 +451,12 @@ TEST(ConfigTest, EveryStringSavedReadsBackAndSavesToTheSameBytes) {
     for (const std::string key : {"Appearance.Theme", "Th\xC3\xA8me.n\xC3\xA4me"}) {
       const auto config = Config::Create();
       config->SetString(key, value);
-      const std::string saved = Saved(*config);
+      const std::string saved = SavedConfigText(*config);
       std::istringstream in(saved);
       const auto again = Config::Create();
       ASSERT_TRUE(again->Load(in).has_value()) << saved;
       EXPECT_EQ(again->GetString(key, "<absent>"), value) << saved;
-      EXPECT_EQ(Saved(*again), saved);
+      EXPECT_EQ(SavedConfigText(*again), saved);
     }
   }
 
@@ -464,7 +465,7 @@ TEST(ConfigTest, EveryStringSavedReadsBackAndSavesToTheSameBytes) {
   const auto odd = Config::Create();
   odd->SetString("Odd.b'", "x");
   odd->SetString("Odd.c", "y");
-  const auto again = Loaded(Saved(*odd));
+  const auto again = LoadedConfig(SavedConfigText(*odd));
   EXPECT_EQ(again->GetString("Odd.b'", "<absent>"), "<absent>");
   EXPECT_EQ(again->GetString("Odd.c", ""), "y");
 }
@@ -472,7 +473,7 @@ TEST(ConfigTest, EveryStringSavedReadsBackAndSavesToTheSameBytes) {
 TEST(ConfigTest, AHeaderWithoutAKeyIsRefusedAndAKeyTheWriterCannotWriteIsLeftOut) {
   // The library's parser stops the program on a header like "[\x01]"; its
   // writer writes the key "b'" bare, which no parser reads back.
-  const auto config = Loaded("x = 1\n");
+  const auto config = LoadedConfig("x = 1\n");
   for (const char* text : {"[\x01]\na = 1\n", "[[ \x03]]\n", "[]\n"}) {
     std::istringstream in(text);
     const auto result = config->Load(in);
@@ -480,10 +481,10 @@ TEST(ConfigTest, AHeaderWithoutAKeyIsRefusedAndAKeyTheWriterCannotWriteIsLeftOut
   }
   EXPECT_EQ(config->GetInt("x", 9), 1);
 
-  const auto odd = Loaded("a = 1\n\"b'\" = 2\n[T]\n\"c'\" = { d = 3 }\ne = 4\n");
+  const auto odd = LoadedConfig("a = 1\n\"b'\" = 2\n[T]\n\"c'\" = { d = 3 }\ne = 4\n");
   EXPECT_EQ(odd->GetInt("a", 9), 1);
   EXPECT_EQ(odd->GetInt("T.e", 9), 4);
-  const auto again = Loaded(Saved(*odd));
+  const auto again = LoadedConfig(SavedConfigText(*odd));
   EXPECT_EQ(again->GetInt("a", 9), 1);
   EXPECT_EQ(again->GetInt("T.e", 9), 4);
 }
@@ -493,14 +494,14 @@ TEST(ConfigTest, StringsThatAreNotUtf8AreRepairedOnTheWayInAndUtf8ComesBackExact
   config->SetString("Directories.LoadData", "C:\\Users\\Jos\xC3\xA9\\Scores");
   config->SetString("Cut", std::string("Jos\xC3", 4));
   config->SetString("Ansi", std::string_view("Jos\xE9"));
-  const auto again = Loaded(Saved(*config));
+  const auto again = LoadedConfig(SavedConfigText(*config));
   EXPECT_EQ(again->GetString("Directories.LoadData", ""), "C:\\Users\\Jos\xC3\xA9\\Scores");
   EXPECT_EQ(again->GetString("Cut", ""), "Jos\xEF\xBF\xBD");
   EXPECT_EQ(again->GetString("Ansi", ""), "Jos\xEF\xBF\xBD");
 }
 
 TEST(ConfigTest, LoadingReplacesTheWholeDocumentAndAnEmptyStreamEmptiesIt) {
-  const auto config = Loaded("x = 1\n[T]\ny = 2\n");
+  const auto config = LoadedConfig("x = 1\n[T]\ny = 2\n");
   std::istringstream other("z = 3\n");
   ASSERT_TRUE(config->Load(other).has_value());
   EXPECT_EQ(config->GetInt("x", 9), 9);
@@ -510,11 +511,11 @@ TEST(ConfigTest, LoadingReplacesTheWholeDocumentAndAnEmptyStreamEmptiesIt) {
   std::istringstream empty;
   ASSERT_TRUE(config->Load(empty).has_value());
   EXPECT_EQ(config->GetInt("z", 9), 9);
-  EXPECT_EQ(Saved(*config), "");
+  EXPECT_EQ(SavedConfigText(*config), "");
 }
 
 TEST(ConfigTest, SaveThenLoadKeepsEveryStoredKind) {
-  const auto original = Loaded("List = [\"a\", 2, \"b\"]\n");
+  const auto original = LoadedConfig("List = [\"a\", 2, \"b\"]\n");
   original->SetString("Text.Plain", "Piano");
   original->SetString("Text.Special", "line\nbreak \"quoted\" back\\slash tab\t \xC3\xA9");
   original->SetString("Text.Empty", "");
@@ -532,9 +533,9 @@ TEST(ConfigTest, SaveThenLoadKeepsEveryStoredKind) {
   original->SetPoint("Window.Origin", {3, 4});
   original->SetInt("Odd keys.with space..and empty", 11);
 
-  const std::string saved = Saved(*original);
-  const auto copy = Loaded(saved);
-  EXPECT_EQ(Saved(*copy), saved);
+  const std::string saved = SavedConfigText(*original);
+  const auto copy = LoadedConfig(saved);
+  EXPECT_EQ(SavedConfigText(*copy), saved);
 
   EXPECT_THAT(copy->GetStringList("List", {}), ElementsAre("a", "b"));
   EXPECT_EQ(copy->GetString("Text.Plain", ""), "Piano");

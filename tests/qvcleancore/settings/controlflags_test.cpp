@@ -21,7 +21,7 @@ namespace {
 using qv::Config;
 using qv::ControlFlags;
 
-std::shared_ptr<Config> Loaded(const std::string& document) {
+std::shared_ptr<Config> LoadedFlagsConfig(const std::string& document) {
   auto config = Config::Create();
   std::istringstream in(document);
   EXPECT_TRUE(config->Load(in).has_value()) << document;
@@ -220,7 +220,7 @@ TEST(ControlFlagsTest, SettingsAreCheckedAndConvertedAsTheyAreRead) {
        "D:\\Scores"},
   };
   for (const Case& c : cases) {
-    auto config = Loaded(c.document);
+    auto config = LoadedFlagsConfig(c.document);
     ControlFlags flags(config.get());
     flags.doNotSaveConfig = true;
     EXPECT_EQ(c.field(flags), c.expected) << c.document;
@@ -249,7 +249,7 @@ TEST(ControlFlagsTest, AStaleSnapshotWritesNothingNeitherBySaveNorWhenDestroyed)
 }
 
 TEST(ControlFlagsTest, ChangedValuesReachTheStoreAtTheNextSaveInTheirStoredForms) {
-  auto config = Loaded("Editor.LyricAlignment = \"Centre\"\nSome.Other = 5");
+  auto config = LoadedFlagsConfig("Editor.LyricAlignment = \"Centre\"\nSome.Other = 5");
   ControlFlags flags(config.get());
   flags.SetPlayAutoRepeat(true);
   EXPECT_TRUE(flags.GetPlayAutoRepeat());
@@ -273,7 +273,7 @@ TEST(ControlFlagsTest, ChangedValuesReachTheStoreAtTheNextSaveInTheirStoredForms
 }
 
 TEST(ControlFlagsTest, TheDataFolderIsStoredAsUtf8WhateverTheCodePage) {
-  auto config = Loaded("Directories.LoadData = \"C:\\\\Users\\\\Jos\u00e9\\\\Scores\"");
+  auto config = LoadedFlagsConfig("Directories.LoadData = \"C:\\\\Users\\\\Jos\u00e9\\\\Scores\"");
   ControlFlags flags(config.get());
   EXPECT_EQ(flags.dataFolder, std::filesystem::path(u8"C:\\Users\\Jos\u00e9\\Scores"));
   flags.dataFolder = std::filesystem::path(u8"D:\\M\u00fcsik\\\u65e5\u672c");
@@ -284,7 +284,7 @@ TEST(ControlFlagsTest, TheDataFolderIsStoredAsUtf8WhateverTheCodePage) {
 }
 
 TEST(ControlFlagsTest, AnUnusableSavedValueIsWrittenBackAsItsDefault) {
-  auto config = Loaded("Editor.LyricAlignment = \"Centre\"\nPlay.ShowPlayPosition = \"yes\"");
+  auto config = LoadedFlagsConfig("Editor.LyricAlignment = \"Centre\"\nPlay.ShowPlayPosition = \"yes\"");
   { ControlFlags flags(config.get()); }
   EXPECT_EQ(config->GetString("Editor.LyricAlignment", ""), "Left");
   EXPECT_TRUE(config->GetBool("Play.ShowPlayPosition", false));

@@ -48,7 +48,7 @@ std::string Describe(const toml::node& node) {
   return node.is_table() ? "table" : "other";
 }
 
-toml::table Saved(const Config& config) {
+toml::table SavedMigratedTable(const Config& config) {
   std::ostringstream out;
   config.Save(out);
   return toml::parse(out.str());
@@ -168,7 +168,7 @@ TEST_F(InfoMigrationTest, TheOlderFileIsConvertedOnceAndBothFilesAreMarked) {
   ASSERT_TRUE(config->MigrateFromInfoFile(InfoFile(), TomlFile()));
   EXPECT_EQ(log.Count(), 0U);
 
-  const toml::table document = Saved(*config);
+  const toml::table document = SavedMigratedTable(*config);
   EXPECT_EQ(document["Display"]["StaveFactor"].value<int>(), 4);
   EXPECT_EQ(document["Top"].value<int>(), 5);
   EXPECT_FALSE(document["Display"]["Note Player"]);

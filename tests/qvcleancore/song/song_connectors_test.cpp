@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "qvcleancore/connectors/beam.h"
@@ -255,6 +256,30 @@ TEST_F(SongConnectorsTest, BeamingTakesOnlyNotesAndNeedsTwoOfThem) {
   EXPECT_TRUE(Selection().empty());
   TheSong().Undo();
   EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(SongConnectorsTest, BeamingASelectionOverSeveralTracksTellsTheRefusalOnceAndStillBeamsOneTrack) {
+  for (const char* name : {"Piano", "Strings", "Flute", "Drums"}) {
+    const auto track = name == std::string("Piano") ? m_track : m_env.AddTrack(name);
+    for (Tick tick = 0; tick < 1920; tick += 240) {
+      m_env.song->AddToList(Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track, m_stave,
+                                         tick, 40, 240, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
+                                         HeadType::Normal, Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0,
+                                         0, 0, 0, Links{}, 0, false));
+    }
+  }
+  TheSong().SelectAll();
+  std::vector<BeamWarning> told;
+  const ISong::BeamWarningHandler record = [&told](const BeamWarning& warning) {
+    told.push_back(warning);
+    return false;
+  };
+  TheSong().BeamSelected(0, record, "Beam Selected Notes");
+  EXPECT_EQ(told, std::vector<BeamWarning>{BeamWarning::DifferentTracks});
+  ASSERT_EQ(m_env.song->GetExtrasList().size(), 1u);
+  const auto beam = std::dynamic_pointer_cast<Beam>(m_env.song->GetExtrasList().begin()->second);
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->GetNoteCount(), 8u) << "the first note's track is beamed all the same";
 }
 
 TEST_F(SongConnectorsTest, SplittingAttachmentsDropsTiesToNotesLeftBehindAndKeepsBeamsThatHoldTogether) {

@@ -42,6 +42,7 @@
 #include "qvcleancore/objects/text.h"
 #include "qvcleancore/song/song_merge.h"
 #include "qvcleancore/values/bar_beat_tick.h"
+#include "tests/qvcleancore/song/every_kind_song.h"
 #include "tests/qvcleancore/song/song_ops_fixture.h"
 #include "tests/support/fake_text_measurer.h"
 
@@ -202,79 +203,10 @@ class SongInvariants : public test::SongOpsFixture, public ::testing::WithParamI
   }
 
  private:
-  template <typename T, typename... Args>
-  std::shared_ptr<T> File(Args&&... args) {
-    auto object = std::make_shared<T>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,
-                                      std::forward<Args>(args)...);
-    m_env.song->AddToList(object);
-    return object;
-  }
-
-  // On one track: beamed quavers, a tie, a slur, a triplet bracket, rests,
-  // ornaments, symbols, a guitar tab, a lyric, a text, MIDI events and a
-  // region, on the upper stave and a few on the lower.
   void BuildTrack(const std::shared_ptr<Track>& track) {
-    const auto saved = m_track;
-    m_track = track;
-    const NotePitch base = track == saved ? 35 : 42;
-    std::vector<std::shared_ptr<Note>> quavers;
-    for (int i = 0; i < 4; ++i) {
-      quavers.push_back(AddNoteOn(m_stave, i * 240, base + i, 240));
-    }
-    BeamNotes({quavers[0], quavers[1]});
-    BeamNotes({quavers[2], quavers[3]});
-    const auto tiedA = AddNoteOn(m_stave, 960, base, 480);
-    const auto tiedB = AddNoteOn(m_stave, 1440, base, 480);
-    TieNotes(tiedA, tiedB);
-    const auto slur = Slur::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track, m_stave,
-                                   quavers[0], quavers[3], 0, 15, 15, 20);
-    m_env.song->AddToList(slur);
-    quavers[0]->SetSlurRight(slur);
-    quavers[3]->SetSlurLeft(slur);
-    std::vector<std::shared_ptr<Note>> triplet;
-    for (int i = 0; i < 3; ++i) {
-      auto note = AddNoteOn(m_stave, kBar + i * 160, base + 2, 240);
-      note->SetPlayDurationTickOffset(-80);
-      note->SetTripletFlag(1);
-      triplet.push_back(std::move(note));
-    }
-    const auto bracket = Triplet::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track,
-                                         m_stave, triplet.front(), triplet.back(), ObjectAttributes{}, 1, 15, 15, 20,
-                                         3);
-    m_env.song->AddToList(bracket);
-    triplet.front()->SetTripletRight(bracket);
-    triplet.back()->SetTripletLeft(bracket);
-    AddNoteOn(m_lower, 0, base - 14, 960);
-    AddNoteOn(m_lower, 960, base - 12, 960);
-    File<Ornament>(track, m_stave, kBar + 480, 30, 116, 0, Links{}, ObjectType::Ornament);
-    File<Ornament>(track, m_stave, 0, base + 8, 130, 0, Links{}, ObjectType::Ornament);
-    File<Symbol>(track, m_stave, 480, base + 9, "staccato", ObjectType::Symbol, 0);
-    File<GuitarTab>(track, m_stave, 960, base + 10, "C", true, true, ObjectType::GuitarTab);
-    File<Lyric>(track, m_stave, 0, 0, 0, "la", SharedFont(), TextAlignment::Left, Syllabic::Single, false,
-                LyricKind::Lyric, 0);
-    File<Lyric>(track, m_stave, 240, 0, 0, "lo", SharedFont(), TextAlignment::Left, Syllabic::Single, false,
-                LyricKind::Lyric, 0);
-    File<Text>(track, geom::Point<int>{100, 100}, 0, "Title of " + track->GetTrackName(), SharedFont(),
-               TextAlignment::Centred);
-    File<Event>(track, m_stave, 480, 0, Event::kStatus, EventImpl::Data{7, 100});
-    File<ChannelPressure>(track, m_stave, 720, 0, ChannelPressure::kStatus, EventImpl::Data{64});
-    File<CrescendoRegion>(track, m_stave, 0, 960, base + 12);
-    m_track = saved;
+    test::EveryKindSong(m_context, m_env, kCrotchet).FileTrack(track, m_stave, m_lower, track == m_track ? 35 : 42);
   }
-
-  void BuildGlobals() {
-    AddKeySig(0, m_stave);
-    AddKeySig(0, m_lower);
-    AddTimeSig(0);
-    File<Clef>(m_lower, 0, ClefType::Bass, 100);
-    File<Tempo>(0, 120);
-    File<Pad>(kBar, 2);
-    File<CustomSpace>(m_stave, kBar, 120, false, 0, ObjectType::CustomSpace);
-    File<DoubleBar>(2 * kBar);
-    File<RepeatStart>(kBar);
-    File<RepeatEnd>(2 * kBar);
-    File<EndOfSong>(3 * kBar);
-  }
+  void BuildGlobals() { test::EveryKindSong(m_context, m_env, kCrotchet).FileGlobals(m_stave, m_lower); }
 
   test::FakeTextMeasurer m_measurer;
   std::shared_ptr<Stave> m_lower;

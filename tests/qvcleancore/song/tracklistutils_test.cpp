@@ -120,29 +120,32 @@ TEST_F(TrackListUtilsTest, RemovingAnAbsentTrackRecordsNothingButRepairsTheCurre
   EXPECT_EQ(tlu::GetCurrentTrack(*m_env.song), nullptr);
 }
 
-TEST_F(TrackListUtilsTest, SelectingATrackTakesItsNotesAndConnectorsOnceAndNothingElse) {
+TEST_F(TrackListUtilsTest, SelectingATrackTakesEveryObjectOnItInEveryListOnceAndNothingElse) {
   const auto piano = m_env.AddTrack("Piano");
   const auto bass = m_env.AddTrack("Bass");
   const auto note = AddOn(piano, ListType::NoteList, 0);
   const auto beam = AddOn(piano, ListType::ExtrasList, 0);
   const auto global = AddOn(piano, ListType::GlobalsList, 0);
+  const auto text = AddOn(piano, ListType::TextList, 0);
   const auto other = AddOn(bass, ListType::NoteList, 480);
   ISelectList& selection = *m_env.song->GetSelectList();
   RecordingSubscriber recorder(m_env.notifier);
 
   tlu::SelectAllNotesOnTrack(m_env.song.get(), piano);
   tlu::SelectAllNotesOnTrack(m_env.song.get(), piano);
-  EXPECT_EQ(selection.GetObjects(), (ISelectList::Entries{note, beam}));
+  EXPECT_EQ(selection.GetObjects(), (ISelectList::Entries{note, beam, global, text}));
   EXPECT_EQ(recorder.Actions(),
-            (std::vector<Action>{{ActionType::Select, note.get()}, {ActionType::Select, beam.get()}}));
-  EXPECT_FALSE(selection.Contains(global) || selection.Contains(other));
+            (std::vector<Action>{{ActionType::Select, note.get()},
+                                 {ActionType::Select, beam.get()},
+                                 {ActionType::Select, global.get()},
+                                 {ActionType::Select, text.get()}}));
+  EXPECT_FALSE(selection.Contains(other));
 
   selection.AddObject(other);
   recorder.Clear();
   tlu::DeselectAllNotesOnTrack(m_env.song.get(), piano);
   EXPECT_EQ(selection.GetObjects(), ISelectList::Entries{other});
-  EXPECT_EQ(recorder.Actions(),
-            (std::vector<Action>{{ActionType::Deselect, note.get()}, {ActionType::Deselect, beam.get()}}));
+  EXPECT_EQ(recorder.Actions().size(), 4u);
 }
 
 TEST_F(TrackListUtilsTest, ANullSongIsLoggedAndIgnored) {

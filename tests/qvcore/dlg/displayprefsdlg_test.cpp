@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/resources/resource_platform.h"
+#include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/displayprefsdlg.h"
 #include "tests/qvcore/dlg/command_dialog_templates.h"
 #include "tests/support/fake_context.h"

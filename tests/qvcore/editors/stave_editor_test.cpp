@@ -24,14 +24,14 @@
 namespace qv::test {
 namespace {
 
-using S = dlg::AddStaveDlg;
+using AddStaveIds = dlg::AddStaveDlg;
 using TitleIds = dlg::StaveTitleDlg;
 
 void DefineStaveDialogTemplates(FakeDialogs& dialogs) {
   using K = FakeControlKind;
   const FakeControl ok{1, K::PushButton, true};
   const FakeControl cancel{2, K::PushButton};
-  dialogs.Define(S::kTemplateId,
+  dialogs.Define(AddStaveIds::kTemplateId,
                  {{3707, K::Edit, true},     {3691, K::AutoRadio, true}, {3692, K::AutoRadio}, {3693, K::AutoRadio},
                   {3694, K::AutoRadio},      {3695, K::AutoRadio},       {3696, K::AutoRadio}, {3697, K::AutoRadio},
                   {2267, K::Label, true},    {2015, K::Label},           {2012, K::Label},     {2255, K::Label},
@@ -102,7 +102,8 @@ class StaveEditingTest : public DisplayListFixture {
     state.SetMarker(ScorePos(tick, ruler, on, pitch));
   }
   bool Edit(DisplayObjectType part, FakeDialogs::Script user, const std::shared_ptr<Stave>& which) {
-    dialogs.Then(part == DisplayObjectType::Stave ? S::kTemplateId : TitleIds::kTemplateId, std::move(user));
+    dialogs.Then(part == DisplayObjectType::Stave ? AddStaveIds::kTemplateId : TitleIds::kTemplateId,
+                 std::move(user));
     const dlg::EditorFactory editors{&context, &env.notifier, &factory};
     return editors.Create(ObjectType::Stave, part)->Edit(*which);
   }
@@ -234,7 +235,7 @@ TEST_F(StaveEditingTest, AStaveWithoutAStartClefGetsOneOnceAndUndoTakesItAway) {
   PlaceMarkerOn(stave);
   const dlg::EditorFactory editors{&context, &env.notifier, &factory};
   const std::vector<std::string> before = DumpSong(*env.song);
-  dialogs.Then(S::kTemplateId, [](FakeDialogPeer& p) {
+  dialogs.Then(AddStaveIds::kTemplateId, [](FakeDialogPeer& p) {
     EXPECT_EQ(p.Control(3691).check, 1) << "no clef shows treble";
     p.Click(2015);  // the bass clef picture
     EXPECT_EQ(p.Control(3692).check, 1);
@@ -255,14 +256,14 @@ TEST_F(StaveEditingTest, TheStaveDialogEditsEveryFieldAsOneUndoStep) {
   const std::vector<std::string> before = DumpSong(*env.song);
   EXPECT_TRUE(Edit(DisplayObjectType::Stave,
                    [](FakeDialogPeer& p) {
-                     EXPECT_EQ(p.Control(S::kTitle).text, "Untitled Stave 2");
-                     EXPECT_EQ(p.Control(S::kSelectNotes).check, 2) << "opens indeterminate";
-                     p.Type(S::kTitle, "Cello");
+                     EXPECT_EQ(p.Control(AddStaveIds::kTitle).text, "Untitled Stave 2");
+                     EXPECT_EQ(p.Control(AddStaveIds::kSelectNotes).check, 2) << "opens indeterminate";
+                     p.Type(AddStaveIds::kTitle, "Cello");
                      p.Click(2015);
-                     p.Click(S::kVisible);
-                     p.Click(S::kBrace);
-                     p.Click(S::kCurlyBrace);
-                     p.Type(S::kSpaceAbove, "9");
+                     p.Click(AddStaveIds::kVisible);
+                     p.Click(AddStaveIds::kBrace);
+                     p.Click(AddStaveIds::kCurlyBrace);
+                     p.Type(AddStaveIds::kSpaceAbove, "9");
                      p.PressOk();
                    },
                    other));
@@ -287,9 +288,9 @@ TEST_F(StaveEditingTest, TheStaveDialogRefusesWhatItCannotApply) {
   env.song->StartNewOperation("Before", 1);
   const std::vector<std::string> before = DumpSong(*env.song);
   const RefusedEntry cases[] = {
-      {"empty title", S::kTitle, "", "You must enter a title for this stave. Staves cannot be unnamed."},
-      {"another stave's title in another case", S::kTitle, "piano", "stave piano already exists"},
-      {"space beyond the range", S::kSpaceAbove, "999", "value must be in range 0 to 50"},
+      {"empty title", AddStaveIds::kTitle, "", "You must enter a title for this stave. Staves cannot be unnamed."},
+      {"another stave's title in another case", AddStaveIds::kTitle, "piano", "stave piano already exists"},
+      {"space beyond the range", AddStaveIds::kSpaceAbove, "999", "value must be in range 0 to 50"},
   };
   for (const RefusedEntry& c : cases) {
     EXPECT_FALSE(Edit(DisplayObjectType::Stave,
@@ -303,9 +304,9 @@ TEST_F(StaveEditingTest, TheStaveDialogRefusesWhatItCannotApply) {
   }
   EXPECT_FALSE(Edit(DisplayObjectType::Stave,
                     [](FakeDialogPeer& p) {
-                      p.Type(S::kSpaceBelow, "-1");
+                      p.Type(AddStaveIds::kSpaceBelow, "-1");
                       EXPECT_EQ(p.beeps, 1) << "a sign the range does not allow is refused while typing";
-                      EXPECT_EQ(p.Control(S::kSpaceBelow).text, "5");
+                      EXPECT_EQ(p.Control(AddStaveIds::kSpaceBelow).text, "5");
                       p.PressCancel();
                     },
                     other));
@@ -318,7 +319,7 @@ TEST_F(StaveEditingTest, OnlySelectingTheStaveOpensNoUndoStepButStillSignals) {
   const auto connection = env.notifier.SubscribeSignal(SignalType::StavesChanged, [&signals] { ++signals; });
   EXPECT_TRUE(Edit(DisplayObjectType::Stave,
                    [](FakeDialogPeer& p) {
-                     p.Click(S::kSelected);
+                     p.Click(AddStaveIds::kSelected);
                      p.PressOk();
                    },
                    stave));

@@ -22,7 +22,7 @@ namespace qv::test {
 namespace {
 
 using Peer = FakeDialogPeer;
-using T = dlg::TextDlg;
+using TextIds = dlg::TextDlg;
 
 class TextAndMarkEditorsTest : public ObjectEditorFixture {
  protected:
@@ -34,17 +34,17 @@ TEST_F(TextAndMarkEditorsTest, TextFieldsInTheActiveUnit) {
   context.activeUnitsToQvUnits = 100.0;
   auto text = MakeText("Allegro");
   text->SetOnPages(-1);
-  Edit(*text, T::kTemplateId, [](Peer& p) {
-    EXPECT_EQ(Selected(p, T::kTrack), "Piano");
-    EXPECT_EQ(p.Control(T::kText).text, "Allegro");
-    EXPECT_EQ(p.Control(T::kHorizontal).text, "2.50");
-    EXPECT_EQ(p.Control(T::kVertical).text, "1.00");
-    EXPECT_EQ(p.Control(T::kHorizontalUnit).text, "inches");
+  Edit(*text, TextIds::kTemplateId, [](Peer& p) {
+    EXPECT_EQ(Selected(p, TextIds::kTrack), "Piano");
+    EXPECT_EQ(p.Control(TextIds::kText).text, "Allegro");
+    EXPECT_EQ(p.Control(TextIds::kHorizontal).text, "2.50");
+    EXPECT_EQ(p.Control(TextIds::kVertical).text, "1.00");
+    EXPECT_EQ(p.Control(TextIds::kHorizontalUnit).text, "inches");
     EXPECT_EQ(p.Control(3176).check, 1) << "Odd Pages";
-    EXPECT_EQ(p.Control(T::kPageNumber).text, "1");
-    EXPECT_FALSE(p.Control(T::kPageNumber).enabled);
-    p.Click(T::kPage);
-    EXPECT_TRUE(p.Control(T::kPageNumber).enabled);
+    EXPECT_EQ(p.Control(TextIds::kPageNumber).text, "1");
+    EXPECT_FALSE(p.Control(TextIds::kPageNumber).enabled);
+    p.Click(TextIds::kPage);
+    EXPECT_TRUE(p.Control(TextIds::kPageNumber).enabled);
     p.PressCancel();
   });
   struct Case {
@@ -53,13 +53,13 @@ TEST_F(TextAndMarkEditorsTest, TextFieldsInTheActiveUnit) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"track", [](Peer& p) { Choose(p, T::kTrack, "Bass"); }, [&] { EXPECT_EQ(text->GetTrack(), bass); }},
-      {"words", [](Peer& p) { p.Type(T::kText, "Presto"); }, [&] { EXPECT_EQ(text->GetText(), "Presto"); }},
-      {"position truncated to units", [](Peer& p) { p.Type(T::kHorizontal, "1.239"); },
+      {"track", [](Peer& p) { Choose(p, TextIds::kTrack, "Bass"); }, [&] { EXPECT_EQ(text->GetTrack(), bass); }},
+      {"words", [](Peer& p) { p.Type(TextIds::kText, "Presto"); }, [&] { EXPECT_EQ(text->GetText(), "Presto"); }},
+      {"position truncated to units", [](Peer& p) { p.Type(TextIds::kHorizontal, "1.239"); },
        [&] { EXPECT_EQ(text->GetWhere(), (geom::Point<int>{123, 100})); }},
       {"a page", [](Peer& p) {
-         p.Click(T::kPage);
-         p.Type(T::kPageNumber, "3");
+         p.Click(TextIds::kPage);
+         p.Type(TextIds::kPageNumber, "3");
        },
        [&] { EXPECT_EQ(text->GetOnPages(), 3); }},
       {"all pages except the first", [](Peer& p) { p.Click(3178); }, [&] { EXPECT_EQ(text->GetOnPages(), -3); }},
@@ -67,13 +67,13 @@ TEST_F(TextAndMarkEditorsTest, TextFieldsInTheActiveUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EditUndoRedo(*text, T::kTemplateId, c.change, "Edit Text", c.check);
+    EditUndoRedo(*text, TextIds::kTemplateId, c.change, "Edit Text", c.check);
   }
   text->SetOnPages(3);
-  Edit(*text, T::kTemplateId, [](Peer& p) {
-    EXPECT_EQ(p.Control(T::kPage).check, 1);
-    EXPECT_EQ(p.Control(T::kPageNumber).text, "3");
-    p.Type(T::kHorizontal, "20000");
+  Edit(*text, TextIds::kTemplateId, [](Peer& p) {
+    EXPECT_EQ(p.Control(TextIds::kPage).check, 1);
+    EXPECT_EQ(p.Control(TextIds::kPageNumber).text, "3");
+    p.Type(TextIds::kHorizontal, "20000");
     p.PressOk();
     EXPECT_FALSE(p.ended) << "a position beyond 10000 units is refused";
     p.PressCancel();
@@ -84,8 +84,8 @@ TEST_F(TextAndMarkEditorsTest, EmptyingATextDeletesItAsOneUndoStep) {
   auto text = MakeText("Allegro");
   const auto before = DumpSong(*env.song);
   RecordingSubscriber heard(env.notifier);
-  EXPECT_TRUE(Edit(*text, T::kTemplateId, [](Peer& p) {
-    p.Type(T::kText, "");
+  EXPECT_TRUE(Edit(*text, TextIds::kTemplateId, [](Peer& p) {
+    p.Type(TextIds::kText, "");
     p.PressOk();
   }));
   EXPECT_TRUE(env.song->GetTextList().empty());

@@ -29,7 +29,7 @@
 namespace qv::test {
 namespace {
 
-using S = dlg::SelectDlg;
+using SelectIds = dlg::SelectDlg;
 
 class FrameSelectCommandTest : public MidiReaderTest {
  protected:
@@ -108,32 +108,36 @@ TEST_F(FrameSelectCommandTest, EachCriterionSelectsExactlyTheNotesThatMeetIt) {
       {"[all] everywhere", [](FakeDialogPeer&) {}, [](const Note&) { return true; }},
       {"beats",
        [](FakeDialogPeer& p) {
-         p.Type(S::kLowBeat, "2");
-         p.Type(S::kHighBeat, "4");
+         p.Type(SelectIds::kLowBeat, "2");
+         p.Type(SelectIds::kHighBeat, "4");
        },
        [&](const Note& n) { return n.GetTick() >= lowTick && n.GetTick() <= highTick; }},
-      {"lowest pitch", [](FakeDialogPeer& p) { Choose(p, S::kLowOctave, "4"); Choose(p, S::kLowPitch, "C"); },
+      {"lowest pitch",
+       [](FakeDialogPeer& p) {
+         Choose(p, SelectIds::kLowOctave, "4");
+         Choose(p, SelectIds::kLowPitch, "C");
+       },
        [](const Note& n) { return n.GetPitch() >= 35; }},
       {"highest pitch by MIDI value",
        [](FakeDialogPeer& p) {
-         p.Type(S::kHighMidi, "67");
-         p.dialog.OnComboBoxKillFocus(S::kHighMidi);
+         p.Type(SelectIds::kHighMidi, "67");
+         p.dialog.OnComboBoxKillFocus(SelectIds::kHighMidi);
        },
        [](const Note& n) { return n.GetPitch() <= 39; }},
-      {"track", [&](FakeDialogPeer& p) { Choose(p, S::kTracks, secondTrack); },
+      {"track", [&](FakeDialogPeer& p) { Choose(p, SelectIds::kTracks, secondTrack); },
        [&](const Note& n) { return n.GetTrack() != nullptr && n.GetTrack()->GetTrackName() == secondTrack; }},
-      {"stave", [&](FakeDialogPeer& p) { Choose(p, S::kStaves, firstStave); },
+      {"stave", [&](FakeDialogPeer& p) { Choose(p, SelectIds::kStaves, firstStave); },
        [&](const Note& n) { return n.GetStave() != nullptr && n.GetStave()->GetStaveName() == firstStave; }},
-      {"duration", [](FakeDialogPeer& p) { Choose(p, S::kDurations, "Crotchet"); },
+      {"duration", [](FakeDialogPeer& p) { Choose(p, SelectIds::kDurations, "Crotchet"); },
        [&](const Note& n) { return n.GetDuration() == crotchet; }},
-      {"patch of the track", [](FakeDialogPeer& p) { Choose(p, S::kPatches, "[Use Patch from Layer]"); },
+      {"patch of the track", [](FakeDialogPeer& p) { Choose(p, SelectIds::kPatches, "[Use Patch from Layer]"); },
        [](const Note& n) { return n.GetPatch() == Note::kTrackPatch; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_context.SetSelectArgs({});
     song->SelectAll();
-    dialogs.Then(S::kTemplateId, [&c](FakeDialogPeer& p) {
+    dialogs.Then(SelectIds::kTemplateId, [&c](FakeDialogPeer& p) {
       c.choose(p);
       p.PressOk();
       EXPECT_TRUE(p.ended) << (p.messages.empty() ? std::string() : p.messages.back());
@@ -155,9 +159,9 @@ TEST_F(FrameSelectCommandTest, AddingToTheSelectionKeepsWhatWasSelectedBefore) {
     m_context.SetSelectArgs({});
     song->GetSelectList()->ClearObjects();
     song->GetSelectList()->AddObject(kept);
-    dialogs.Then(S::kTemplateId, [&](FakeDialogPeer& p) {
-      Choose(p, S::kTracks, secondTrack);
-      if (add) p.Click(S::kAddToSelection);
+    dialogs.Then(SelectIds::kTemplateId, [&](FakeDialogPeer& p) {
+      Choose(p, SelectIds::kTracks, secondTrack);
+      if (add) p.Click(SelectIds::kAddToSelection);
       p.PressOk();
     });
     frame->OnCommand(cmd::kSelect);
@@ -170,40 +174,40 @@ TEST_F(FrameSelectCommandTest, AddingToTheSelectionKeepsWhatWasSelectedBefore) {
 
 TEST_F(FrameSelectCommandTest, TheMidiValueAndThePitchFieldsFollowEachOther) {
   ASSERT_NE(song, nullptr);
-  dialogs.Then(S::kTemplateId, [](FakeDialogPeer& p) {
+  dialogs.Then(SelectIds::kTemplateId, [](FakeDialogPeer& p) {
     EXPECT_EQ(p.Control(3438).check, 1) << "natural";
-    EXPECT_FALSE(p.Control(S::kLowPitch).enabled) << "octave [all]";
-    p.Type(S::kLowMidi, "61");
-    p.dialog.OnComboBoxKillFocus(S::kLowMidi);
-    EXPECT_EQ(p.Control(S::kLowOctave).text, "4");
-    EXPECT_EQ(p.Control(S::kLowPitch).text, "C");
+    EXPECT_FALSE(p.Control(SelectIds::kLowPitch).enabled) << "octave [all]";
+    p.Type(SelectIds::kLowMidi, "61");
+    p.dialog.OnComboBoxKillFocus(SelectIds::kLowMidi);
+    EXPECT_EQ(p.Control(SelectIds::kLowOctave).text, "4");
+    EXPECT_EQ(p.Control(SelectIds::kLowPitch).text, "C");
     EXPECT_EQ(p.Control(3437).check, 1) << "sharp";
-    EXPECT_TRUE(p.Control(S::kLowPitch).enabled);
-    Choose(p, S::kLowOctave, "5");
-    Choose(p, S::kLowPitch, "D");
-    EXPECT_EQ(p.Control(S::kLowMidi).text, "75");
-    Choose(p, S::kLowOctave, "[all]");
-    EXPECT_EQ(p.Control(S::kLowMidi).text, "[all]");
+    EXPECT_TRUE(p.Control(SelectIds::kLowPitch).enabled);
+    Choose(p, SelectIds::kLowOctave, "5");
+    Choose(p, SelectIds::kLowPitch, "D");
+    EXPECT_EQ(p.Control(SelectIds::kLowMidi).text, "75");
+    Choose(p, SelectIds::kLowOctave, "[all]");
+    EXPECT_EQ(p.Control(SelectIds::kLowMidi).text, "[all]");
     EXPECT_FALSE(p.Control(3436).enabled);
-    p.Type(S::kHighMidi, "128");
-    p.dialog.OnComboBoxKillFocus(S::kHighMidi);
-    EXPECT_EQ(p.Control(S::kHighOctave).text, "9");
-    p.Type(S::kLowBeat, "12:3:4");
-    p.Type(S::kLowBeat, "12:3:4:");
-    EXPECT_EQ(p.Control(S::kLowBeat).text, "12:3:4") << "a third colon is refused";
-    p.Type(S::kHighBeat, "x");
-    EXPECT_EQ(p.Control(S::kHighBeat).text, "");
-    p.Click(S::kAddToSelection);
+    p.Type(SelectIds::kHighMidi, "128");
+    p.dialog.OnComboBoxKillFocus(SelectIds::kHighMidi);
+    EXPECT_EQ(p.Control(SelectIds::kHighOctave).text, "9");
+    p.Type(SelectIds::kLowBeat, "12:3:4");
+    p.Type(SelectIds::kLowBeat, "12:3:4:");
+    EXPECT_EQ(p.Control(SelectIds::kLowBeat).text, "12:3:4") << "a third colon is refused";
+    p.Type(SelectIds::kHighBeat, "x");
+    EXPECT_EQ(p.Control(SelectIds::kHighBeat).text, "");
+    p.Click(SelectIds::kAddToSelection);
     p.PressOk();
   });
   frame->OnCommand(cmd::kSelect);
   const dlg::SelectArgs remembered = m_context.GetSelectArgs();
   EXPECT_EQ(remembered.lowBeat, "12:3:4");
   EXPECT_TRUE(remembered.addToExistingSelection);
-  dialogs.Then(S::kTemplateId, [](FakeDialogPeer& p) {
-    EXPECT_EQ(p.Control(S::kLowBeat).text, "12:3:4");
-    EXPECT_EQ(p.Control(S::kAddToSelection).check, 1);
-    EXPECT_EQ(p.Control(S::kLowOctave).text, "[all]");
+  dialogs.Then(SelectIds::kTemplateId, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(SelectIds::kLowBeat).text, "12:3:4");
+    EXPECT_EQ(p.Control(SelectIds::kAddToSelection).check, 1);
+    EXPECT_EQ(p.Control(SelectIds::kLowOctave).text, "[all]");
     EXPECT_EQ(p.Control(3451).check, 1) << "natural again";
     p.PressCancel();
   });

@@ -3,19 +3,29 @@
 // deleting tracks through their dialogs, each as one undo step whose undo
 // gives back the song exactly; what the dialogs refuse changes nothing.
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "file/native/native_stream.h"
+#include "file/native/qv2filereader.h"
+#include "file/native/qv2filewriter.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/dlg/edittrackdlg.h"
+#include "qvcore/editors/stave_editor.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
+#include "qvcore/palettes/staveoperations.h"
+#include "tests/qvcleancore/song/every_kind_song.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/support/fake_dialog.h"
@@ -219,6 +229,210 @@ TEST_F(FrameStaveCommandsTest, DeletingATrackTakesItsObjectsAndALockedTrackIsRef
   EXPECT_EQ(DumpSong(*env.song), locked);
   ASSERT_EQ(box.Calls().size(), 1u);
   EXPECT_EQ(box.Calls()[0].text, "The track \"Strings\" is locked: unlock it to delete it.");
+}
+
+// A song with one object of every kind on each of two tracks over three
+// staves, for the edits of the song's structure: what they leave is checked
+// through the native writer and reader, as the next save and reopening
+// would see it.
+class FrameStructureEditsTest : public FrameStaveCommandsTest {
+ protected:
+  FrameStructureEditsTest() {
+    lower = AddStave("Lower");
+    third = AddStave("Third");
+    EveryKindSong every(context, env, kCrotchet);
+    every.FileTrack(track, stave, lower, 35);
+    every.FileTrack(strings, lower, third, 42);
+    every.FileGlobals(stave, lower);
+    env.song->StartNewOperation("Built", 1);
+  }
+
+  // The song's dump as a document keeps it: object ids, which a reader
+  // gives anew, the ids by which objects name each other and the staves'
+  // places on the screen, which the layout sets, become #; a connector's own
+  // stave is left out, as the reader leaves it to its notes.
+  static std::vector<std::string> AsStored(std::vector<std::string> lines) {
+    static const std::regex ids(R"(( (?:id|notes|tieFrom|tieTo|links|screenOffset)=)[^;]*;)");
+    static const std::regex connectorStave(R"(^(extras (?:Tie|Slur|Triplet):.*) stave=[^;]*;)");
+    for (std::string& line : lines) {
+      line = std::regex_replace(line, ids, "$1#;");
+      line = std::regex_replace(line, connectorStave, "$1");
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  // The song's dump but for the staves' places on the screen, which every
+  // layout of the page sets anew, and with whether each stave is shown.
+  std::vector<std::string> Dump() const {
+    static const std::regex screenOffset(R"( screenOffset=[^;]*;)");
+    std::vector<std::string> lines = DumpSong(*env.song);
+    for (std::string& line : lines) line = std::regex_replace(line, screenOffset, "");
+    for (const auto& each : env.song->GetStaves()) {
+      lines.push_back("shown " + each->GetStaveName() + (each->IsHidden() ? " no" : " yes"));
+    }
+    return lines;
+  }
+  // The lines only one of two dumps has, marked - and +.
+  static std::string Difference(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+    std::string text;
+    for (const std::string& line : expected) {
+      if (std::find(actual.begin(), actual.end(), line) == actual.end()) text += "\n- " + line;
+    }
+    for (const std::string& line : actual) {
+      if (std::find(expected.begin(), expected.end(), line) == expected.end()) text += "\n+ " + line;
+    }
+    return text;
+  }
+  // The song as the native writer stores it and its reader gives it back.
+  std::vector<std::string> Reopened() {
+    QV2FileWriter writer(&context, "");
+    const auto bytes = writer.SaveBytes(*env.song, 0, native::kCurrentRevision, true, nullptr);
+    if (!bytes.has_value()) {
+      ADD_FAILURE() << writer.GetLastError();
+      return {};
+    }
+    QV2FileReader reader(&context, "");
+    const auto [song, counts, whole] = reader.LoadBytes(*bytes, "song", 0, 0, false, nullptr);
+    if (song == nullptr) {
+      ADD_FAILURE() << "the saved song does not read back";
+      return {};
+    }
+    return AsStored(DumpSong(*song));
+  }
+  // Makes the stave current: the marker stands on it.
+  void MarkerOn(const std::shared_ptr<Stave>& on) { state.SetMarker(ScorePos(0, ruler, on, 30)); }
+  void HideThroughTheEditor(const std::shared_ptr<Stave>& which) {
+    const dlg::StaveEditor editor{&context, &env.notifier, &factory};
+    data::AddStaveArgs args = editor.GetArgs(*which);
+    args.visible = false;
+    env.song->StartNewOperation("Edit Stave", 1);
+    which->BuildUndoObject();
+    editor.Apply(args, *which);
+  }
+
+  std::shared_ptr<Stave> lower;
+  std::shared_ptr<Stave> third;
+};
+
+TEST_F(FrameStructureEditsTest, StructuralEditsLeaveNothingThatTheNextSaveLosesOrMovesAndUndoWhole) {
+  const std::vector<std::string> stored = AsStored(DumpSong(*env.song));
+  const std::vector<std::string> reopened = Reopened();
+  ASSERT_EQ(reopened, stored) << "the song reads back as it was saved" << Difference(stored, reopened);
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"merge a track into another",
+       [this] {
+         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+         frame->MergeTrack(strings);
+       }},
+      {"delete a track", [this] { frame->DeleteTrack(strings); }},
+      {"delete the first stave",
+       [this] {
+         MarkerOn(stave);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+      {"delete a middle stave",
+       [this] {
+         MarkerOn(lower);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+      {"hide a stave", [this] { HideThroughTheEditor(lower); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    const std::vector<std::string> before = Dump();
+    edit.run();
+    const std::vector<std::string> edited = Dump();
+    EXPECT_NE(edited, before);
+    const std::vector<std::string> saved = AsStored(DumpSong(*env.song));
+    const std::vector<std::string> reread = Reopened();
+    EXPECT_EQ(reread, saved) << Difference(saved, reread);
+    env.song->Undo();
+    EXPECT_EQ(Dump(), before) << Difference(before, Dump());
+    env.song->Redo();
+    EXPECT_EQ(Dump(), edited) << Difference(edited, Dump());
+    env.song->Undo();
+    ASSERT_EQ(Dump(), before);
+  }
+}
+
+TEST_F(FrameStructureEditsTest, MergingCarriesTheTracksTextsAndDeletingTakesThemInOneStep) {
+  const auto textsOn = [this](const std::shared_ptr<Track>& on) {
+    std::size_t count = 0;
+    for (const auto& text : env.song->GetTextList()) {
+      const auto* music = dynamic_cast<const IMusicObjectBase*>(text.get());
+      count += music != nullptr && music->GetTrack() == on ? 1 : 0;
+    }
+    return count;
+  };
+  dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+  frame->MergeTrack(strings);
+  EXPECT_EQ(textsOn(track), 2u);
+  EXPECT_EQ(env.song->GetTextList().size(), 2u);
+  env.song->Undo();
+
+  const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+  frame->DeleteTrack(strings);
+  EXPECT_EQ(textsOn(strings), 0u);
+  EXPECT_EQ(env.song->GetTextList().size(), 1u);
+  EXPECT_EQ(UndoName(), "Delete Track");
+  env.song->Undo();
+  EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), undoSteps) << "one undo step";
+  EXPECT_EQ(textsOn(strings), 1u);
+}
+
+TEST_F(FrameStructureEditsTest, AStaveHoldingALockedTracksObjectsIsNotDeleted) {
+  strings->SetEditable(false);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+  ScriptedMessageBox box{kAnswerOk};
+  MarkerOn(third);
+  frame->OnCommand(cmd::kDeleteCurrentStave);
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), undoSteps) << "no empty undo step";
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text,
+            "The stave \"Third\" holds objects of the locked track \"Strings\": unlock it to delete the stave.");
+  EXPECT_FALSE(DeleteStaveFromSong({&context, env.song, &env.notifier, &env.undoManager}, env.song, third));
+  EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameStructureEditsTest, BeamingEverythingOnTwoTracksAndThreeStavesRefusesWithOneMessage) {
+  env.song->SelectAll();
+  ScriptedMessageBox box{kAnswerOk};
+  frame->OnCommand(32908);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_THAT(box.Calls()[0].text, ::testing::StartsWith("All objects must be on the same "));
+}
+
+TEST_F(FrameStructureEditsTest, TheCrossFollowsTheMarkerOffAHiddenOrDeletedStave) {
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"delete the current stave", [this] { frame->OnCommand(cmd::kDeleteCurrentStave); }},
+      {"hide it", [this] { HideThroughTheEditor(lower); }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    window->LayOutPendingChange();
+    ASSERT_TRUE(window->MoveMarkerToScoreCoord(ScorePos(960, nullptr, lower, 35)));
+    const geom::Point<int> onLower = state.m_markerDisplay.point;
+    edit.run();
+    ASSERT_EQ(state.m_marker.GetStave(), stave) << "the marker goes to the first shown stave";
+    const MarkerState shown = state.m_markerDisplay;
+    EXPECT_TRUE(shown.visible);
+    EXPECT_NE(shown.point, onLower);
+    // Where the page places the marker's cross afresh.
+    ASSERT_TRUE(window->MoveMarkerToScoreCoord(state.m_marker));
+    EXPECT_EQ(shown.point, state.m_markerDisplay.point);
+    env.song->Undo();
+    list.SetRelayout(true);
+  }
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ class ObjectPalettesTest : public test::PaletteFixture {};
 
 // What a prepared object must be: its class name and the fields that the
 // button chooses, as one text.
-struct Expected {
+struct PreparedObjectRow {
   K kind;
   int id;
   std::string object;
 };
 
-std::string Describe(const IMusicObjectBase& object) {
+std::string DescribePreparedObject(const IMusicObjectBase& object) {
   std::string text = dynamic_cast<const IPersistable&>(object).GetTypeName() + " type " + std::to_string(static_cast<int>(object.GetObjectType())) +
                      " tick " + std::to_string(object.GetTick());
   if (const auto* clef = dynamic_cast<const Clef*>(&object)) {
@@ -79,7 +79,7 @@ std::string Describe(const IMusicObjectBase& object) {
 TEST_F(ObjectPalettesTest, EveryButtonPreparesItsObjectForTheNoteToolAndLatchesAlone) {
   context.config->SetInt("Display.InLineClefSize", 70);
   context.displayIni.minimumRegionSpan = 120;
-  const std::vector<Expected> table{
+  const std::vector<PreparedObjectRow> table{
       {K::Clef, 2400, "Clef type 71 tick 0 clef 0 size 70"},
       {K::Clef, 2401, "Clef type 71 tick 0 clef 1 size 70"},
       {K::Clef, 2402, "Clef type 71 tick 0 clef 2 size 70"},
@@ -139,7 +139,7 @@ TEST_F(ObjectPalettesTest, EveryButtonPreparesItsObjectForTheNoteToolAndLatchesA
   // The ornament palette: 25 buttons, id 2600 + index.
   const int ornamentCodes[] = {130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 145, 146,
                                147, 148, 65,  149, 150, 151, 152, 153, 154, 155, 156, 160};
-  std::vector<Expected> all = table;
+  std::vector<PreparedObjectRow> all = table;
   for (int i = 0; i < 25; ++i) {
     all.push_back({K::Ornament, 2600 + i, "Ornament type 14 tick 0 symbol " + std::to_string(ornamentCodes[i])});
   }
@@ -150,7 +150,7 @@ TEST_F(ObjectPalettesTest, EveryButtonPreparesItsObjectForTheNoteToolAndLatchesA
   }
   EXPECT_EQ(all.size(), buttons);
 
-  for (const Expected& row : all) {
+  for (const PreparedObjectRow& row : all) {
     context.SetCurrentMusicTool(MusicToolType::Pointer);
     const std::size_t before = noteTool->prepared.size();
     Click(row.kind, row.id);
@@ -158,7 +158,7 @@ TEST_F(ObjectPalettesTest, EveryButtonPreparesItsObjectForTheNoteToolAndLatchesA
     EXPECT_EQ(Current(), work->GetPalette(row.kind)) << row.id;
     ASSERT_GT(noteTool->prepared.size(), before) << row.id;
     ASSERT_NE(LastPrepared(), nullptr) << row.id;
-    EXPECT_EQ(Describe(*LastPrepared()), row.object) << row.id;
+    EXPECT_EQ(DescribePreparedObject(*LastPrepared()), row.object) << row.id;
     EXPECT_EQ(Latched(row.kind), (std::vector<std::pair<int, int>>{{row.id, 1}})) << row.id;
   }
 }
@@ -178,7 +178,7 @@ TEST_F(ObjectPalettesTest, ReturningToAPaletteLatchesItsLastButtonAndHandsTheSam
   // A click on the latched button prepares a fresh object of its kind.
   Click(K::Region, 3006);
   EXPECT_NE(LastPrepared(), crescendo);
-  EXPECT_EQ(Describe(*LastPrepared()), Describe(*crescendo));
+  EXPECT_EQ(DescribePreparedObject(*LastPrepared()), DescribePreparedObject(*crescendo));
   EXPECT_EQ(Latched(K::Region), (std::vector<std::pair<int, int>>{{3006, 1}}));
 }
 

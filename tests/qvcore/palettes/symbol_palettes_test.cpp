@@ -32,20 +32,21 @@ std::shared_ptr<GuitarTabDefinition> ChordNamed(const std::string& name) {
 }
 
 // Both palettes, told apart by what their lists and choices are made of.
-struct Kind {
+struct DefinitionPaletteKind {
   const char* name;
   K kind;
   int listId;
   SignalType refill;
 };
-const Kind kSymbols{"Symbols", K::Symbol, SymbolPalette::kList, SignalType::SymbolsChanged};
-const Kind kChords{"Guitar Chords", K::GuitarTab, GuitarTabPalette::kList, SignalType::GuitarTabsChanged};
+const DefinitionPaletteKind kSymbols{"Symbols", K::Symbol, SymbolPalette::kList, SignalType::SymbolsChanged};
+const DefinitionPaletteKind kChords{"Guitar Chords", K::GuitarTab, GuitarTabPalette::kList,
+                                    SignalType::GuitarTabsChanged};
 
 class SymbolPalettesTest : public PaletteFixture {
  protected:
   SymbolPalettesTest() : PaletteFixture(true) {}
 
-  void Define(const Kind& kind, const Lines& names) {
+  void Define(const DefinitionPaletteKind& kind, const Lines& names) {
     if (kind.kind == K::Symbol) {
       context.symbols.clear();
       for (const std::string& name : names) context.symbols.push_back(SymbolNamed(name));
@@ -54,7 +55,7 @@ class SymbolPalettesTest : public PaletteFixture {
       for (const std::string& name : names) context.guitarTabs.push_back(ChordNamed(name));
     }
   }
-  FakeListBox& List(const Kind& kind) {
+  FakeListBox& List(const DefinitionPaletteKind& kind) {
     for (FakeListBox* list : factory.listBoxes) {
       // The Staves palette's list has the chord palette's id too.
       if (list->id == kind.listId && list->parent == &Palette(kind)) return *list;
@@ -62,9 +63,9 @@ class SymbolPalettesTest : public PaletteFixture {
     ADD_FAILURE() << "no list " << kind.listId;
     return *factory.listBoxes.front();
   }
-  DefinitionListPalette& Palette(const Kind& kind) { return Get<DefinitionListPalette>(kind.kind); }
+  DefinitionListPalette& Palette(const DefinitionPaletteKind& kind) { return Get<DefinitionListPalette>(kind.kind); }
   // The name the last prepared object carries.
-  std::string PreparedName(const Kind& kind) {
+  std::string PreparedName(const DefinitionPaletteKind& kind) {
     if (kind.kind == K::Symbol) {
       const auto symbol = std::dynamic_pointer_cast<Symbol>(LastPrepared());
       EXPECT_TRUE(symbol != nullptr && symbol->GetObjectType() == ObjectType::Symbol);
@@ -75,7 +76,7 @@ class SymbolPalettesTest : public PaletteFixture {
     return chord != nullptr ? chord->GetTabName() : std::string();
   }
   // The context's current definition's name; empty for none.
-  std::string CurrentDefinition(const Kind& kind) {
+  std::string CurrentDefinition(const DefinitionPaletteKind& kind) {
     if (kind.kind == K::Symbol) {
       return context.currentSymbol != nullptr ? context.currentSymbol->GetListingTitle() : std::string();
     }
@@ -95,9 +96,9 @@ TEST_F(SymbolPalettesTest, TheFactoryMakesBothAsResizablePalettesOfTheirCaptionA
 }
 
 TEST_F(SymbolPalettesTest, EachListFollowsItsDefinitionsOnItsOwnSignal) {
-  for (const Kind& kind : {kSymbols, kChords}) {
+  for (const DefinitionPaletteKind& kind : {kSymbols, kChords}) {
     SCOPED_TRACE(kind.name);
-    const Kind& other = kind.kind == K::Symbol ? kChords : kSymbols;
+    const DefinitionPaletteKind& other = kind.kind == K::Symbol ? kChords : kSymbols;
     Define(kind, {"segno", "coda"});
     Palette(kind).FillList();
     EXPECT_EQ(List(kind).items, (Lines{"segno", "coda"}));
@@ -111,7 +112,7 @@ TEST_F(SymbolPalettesTest, EachListFollowsItsDefinitionsOnItsOwnSignal) {
 }
 
 TEST_F(SymbolPalettesTest, ChoosingALineMakesTheToolPaletteAndDefinitionCurrentAndPreparesIt) {
-  for (const Kind& kind : {kSymbols, kChords}) {
+  for (const DefinitionPaletteKind& kind : {kSymbols, kChords}) {
     SCOPED_TRACE(kind.name);
     Define(kind, {"segno", "coda"});
     env.notifier.Notify(kind.refill);
@@ -146,7 +147,7 @@ TEST_F(SymbolPalettesTest, ASymbolNoLongerDefinedIsIgnoredButAChordStillPrepared
 }
 
 TEST_F(SymbolPalettesTest, ComingBackChoosesTheLastNameAgainWhileItIsStillListed) {
-  for (const Kind& kind : {kSymbols, kChords}) {
+  for (const DefinitionPaletteKind& kind : {kSymbols, kChords}) {
     SCOPED_TRACE(kind.name);
     // "segno" and "segnoX": only the whole name is the last one.
     Define(kind, {"segnoX", "coda", "segno"});
@@ -175,7 +176,7 @@ TEST_F(SymbolPalettesTest, ComingBackChoosesTheLastNameAgainWhileItIsStillListed
 }
 
 TEST_F(SymbolPalettesTest, TheListFillsThePaletteAndTheSizeStopsAt150By120) {
-  for (const Kind& kind : {kSymbols, kChords}) {
+  for (const DefinitionPaletteKind& kind : {kSymbols, kChords}) {
     SCOPED_TRACE(kind.name);
     Palette(kind).OnSize({200, 300});
     EXPECT_EQ(List(kind).rect, (geom::Rect<int>{2, PaletteComponent::kTitleHeight, 198, 298}));
