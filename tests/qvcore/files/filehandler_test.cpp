@@ -1,6 +1,7 @@
 #include "qvcore/files/filehandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -324,6 +325,63 @@ TEST_F(FileHandlerTest, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   ChangeTheSong();
   ASSERT_EQ(m_handler->Save(), kSaveDone);
   EXPECT_FALSE(fs::exists(m_temp / "song.~duz"));
+}
+
+TEST_F(FileHandlerTest, ASaveClearsTheTemporaryFilesAKilledSaveLeftOfTheDocumentAndItsBackup) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const auto leftover = [&](const std::string& name, bool old) {
+    const fs::path path = m_temp.WriteFile(name, "half a save");
+    if (old) {
+      fs::last_write_time(path, hourAgo);
+    }
+    return name;
+  };
+  const std::vector<std::string> stale = {leftover("song.duz.0123abcd.tmp", true),
+                                          leftover("song.~duz.89abcdef.tmp", true)};
+  const std::vector<std::string> kept = {leftover("song.duz.fedcba98.tmp", false),  // another save at work
+                                         leftover("song.duz.tmp", true), leftover("other.duz.0123abcd.tmp", true),
+                                         leftover("song.duz.0123ABCD.tmp", true), leftover("song.duz.0123abc.tmp", true)};
+  ChangeTheSong();
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  for (const std::string& name : stale) {
+    EXPECT_FALSE(fs::exists(m_temp / name)) << name;
+  }
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(fs::exists(m_temp / name)) << name;
+  }
+}
+
+TEST_F(FileHandlerTest, ABackupThatCannotBeMadeAsksBeforeTheDocumentIsWritten) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  const std::string saved = test::TempFolder::ReadFile(document);
+  // A folder under the backup's name: no copy can replace it.
+  m_temp.WriteFile("song.~duz/keep.txt", "kept");
+  ChangeTheSong();
+  {
+    test::ScriptedMessageBox box{kAnswerNo};
+    EXPECT_EQ(m_handler->Save(), kSaveCancelled);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_TRUE(box.Calls()[0].text.starts_with("The backup copy of song.duz could not be made:\n\n"))
+        << box.Calls()[0].text;
+    EXPECT_TRUE(box.Calls()[0].text.ends_with("\n\nSave anyway? The previous version will be overwritten."));
+    EXPECT_EQ(test::TempFolder::ReadFile(document), saved);
+    EXPECT_TRUE(m_undo.IsModified());
+  }
+  test::ScriptedMessageBox box{kAnswerYes};
+  EXPECT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_FALSE(m_undo.IsModified());
+  EXPECT_EQ(test::TempFolder::ReadFile(m_temp / "song.~duz" / "keep.txt"), "kept");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_temp.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"song.duz", "song.~duz", "system"}));
 }
 
 TEST_F(FileHandlerTest, AWriterFailureIsReportedAndLosesNothing) {
