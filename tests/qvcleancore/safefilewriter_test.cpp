@@ -217,24 +217,17 @@ TEST_F(SafeFileWriterTest, ACopyThatIsNotWholeLeavesTheOldFileAndNoTemporaryFile
 
 TEST_F(SafeFileWriterTest, OnlyTheTargetsOwnIdleTemporaryFilesAreRemovedAsStale) {
   const fs::path target = m_temp.WriteFile("song.duz", "document");
-  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  const auto make = [&](const std::string& name, bool idle) {
-    const fs::path path = m_temp.WriteFile(name, "x");
-    if (idle) {
-      fs::last_write_time(path, hourAgo);
-    }
-    return path;
-  };
-  const fs::path stale = make("song.duz.0123abcd.tmp", true);
+  constexpr std::chrono::hours kHour(1);
+  const fs::path stale = m_temp.WriteOldFile("song.duz.0123abcd.tmp", "x", kHour);
   const std::vector<fs::path> kept = {target,
-                                      make("song.duz.89abcdef.tmp", false),
-                                      make("song.duz.tmp", true),
-                                      make("song.duz.0123ABCD.tmp", true),
-                                      make("song.duz.0123abc.tmp", true),
-                                      make("song.duz.0123abcd.tmp.txt", true),
-                                      make("xsong.duz.0123abcd.tmp", true),
-                                      make("song.duz.76543210.tmp/inside", true).parent_path()};
-  fs::last_write_time(kept.back(), hourAgo);
+                                      m_temp.WriteFile("song.duz.89abcdef.tmp", "x"),
+                                      m_temp.WriteOldFile("song.duz.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.0123ABCD.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.0123abc.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.0123abcd.tmp.txt", "x", kHour),
+                                      m_temp.WriteOldFile("xsong.duz.0123abcd.tmp", "x", kHour),
+                                      m_temp.WriteFile("song.duz.76543210.tmp/inside", "x").parent_path()};
+  fs::last_write_time(kept.back(), fs::file_time_type::clock::now() - kHour);
   qv::RemoveStaleTemporaryFiles(target, std::chrono::minutes(10));
   EXPECT_FALSE(fs::exists(stale));
   for (const fs::path& path : kept) {

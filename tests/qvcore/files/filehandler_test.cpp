@@ -331,26 +331,20 @@ TEST_F(FileHandlerTest, ASaveClearsTheTemporaryFilesAKilledSaveLeftOfTheDocument
   OpenMidi();
   const fs::path document = m_temp / "song.duz";
   SaveAsName(document);
-  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  const auto leftover = [&](const std::string& name, bool old) {
-    const fs::path path = m_temp.WriteFile(name, "half a save");
-    if (old) {
-      fs::last_write_time(path, hourAgo);
-    }
-    return name;
-  };
-  const std::vector<std::string> stale = {leftover("song.duz.0123abcd.tmp", true),
-                                          leftover("song.~duz.89abcdef.tmp", true)};
-  const std::vector<std::string> kept = {leftover("song.duz.fedcba98.tmp", false),  // another save at work
-                                         leftover("song.duz.tmp", true), leftover("other.duz.0123abcd.tmp", true),
-                                         leftover("song.duz.0123ABCD.tmp", true), leftover("song.duz.0123abc.tmp", true)};
+  // The name matching itself is the writer's; here: both files' leftovers go,
+  // and a temporary file still being written stays.
+  constexpr std::chrono::hours kHour(1);
+  const std::vector<fs::path> stale = {m_temp.WriteOldFile("song.duz.0123abcd.tmp", "half a save", kHour),
+                                       m_temp.WriteOldFile("song.~duz.89abcdef.tmp", "half a copy", kHour)};
+  const std::vector<fs::path> kept = {m_temp.WriteFile("song.duz.fedcba98.tmp", "a save at work"),
+                                      m_temp.WriteOldFile("other.duz.0123abcd.tmp", "another document's", kHour)};
   ChangeTheSong();
   ASSERT_EQ(m_handler->Save(), kSaveDone);
-  for (const std::string& name : stale) {
-    EXPECT_FALSE(fs::exists(m_temp / name)) << name;
+  for (const fs::path& path : stale) {
+    EXPECT_FALSE(fs::exists(path)) << path;
   }
-  for (const std::string& name : kept) {
-    EXPECT_TRUE(fs::exists(m_temp / name)) << name;
+  for (const fs::path& path : kept) {
+    EXPECT_TRUE(fs::exists(path)) << path;
   }
 }
 

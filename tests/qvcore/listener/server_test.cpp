@@ -171,6 +171,13 @@ class ListenerTest : public ::testing::Test {
     ASSERT_TRUE(m_server) << "the listener did not start on port " << m_port;
   }
   void TearDown() override { StopServer(m_server); }
+  // One place, closed after 300 ms without a line break.
+  void StartWithOneShortLivedPlace() {
+    ListenerLimits limits;
+    limits.maxSessions = 1;
+    limits.idleTimeout = 300ms;
+    Start(limits);
+  }
 
   test::LogCapture m_log;
   Received m_received;
@@ -237,10 +244,7 @@ TEST_F(ListenerTest, PeerTextIsLoggedEscapedAndCutSoItCannotForgeLogLines) {
 }
 
 TEST_F(ListenerTest, AnIdleConnectionIsClosedAndFreesItsPlace) {
-  ListenerLimits limits;
-  limits.maxSessions = 1;
-  limits.idleTimeout = 300ms;
-  Start(limits);
+  StartWithOneShortLivedPlace();
   Client idle(m_port);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(idle.WasClosed());
@@ -263,10 +267,7 @@ TEST_F(ListenerTest, AnIdleConnectionIsClosedAndFreesItsPlace) {
 }
 
 TEST_F(ListenerTest, APeerThatTricklesBytesWithoutALineBreakIsClosedAtTheIdleTime) {
-  ListenerLimits limits;
-  limits.maxSessions = 1;
-  limits.idleTimeout = 300ms;
-  Start(limits);
+  StartWithOneShortLivedPlace();
   Client trickling(m_port);
   const auto started = std::chrono::steady_clock::now();
   std::string echoed;
