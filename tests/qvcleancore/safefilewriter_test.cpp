@@ -226,8 +226,8 @@ TEST_F(SafeFileWriterTest, OnlyTheTargetsOwnIdleTemporaryFilesAreRemovedAsStale)
                                       m_temp.WriteOldFile("song.duz.0123abc.tmp", "x", kHour),
                                       m_temp.WriteOldFile("song.duz.0123abcd.tmp.txt", "x", kHour),
                                       m_temp.WriteOldFile("xsong.duz.0123abcd.tmp", "x", kHour),
-                                      m_temp.WriteFile("song.duz.76543210.tmp/inside", "x").parent_path()};
-  fs::last_write_time(kept.back(), fs::file_time_type::clock::now() - kHour);
+                                      // a folder of such a name
+                                      m_temp.WriteOldFile("song.duz.76543210.tmp/inside", "x", kHour).parent_path()};
   qv::RemoveStaleTemporaryFiles(target, std::chrono::minutes(10));
   EXPECT_FALSE(fs::exists(stale));
   for (const fs::path& path : kept) {
