@@ -222,7 +222,7 @@ TEST_F(SafeFileWriterTest, OnlyTheTargetsOwnIdleTemporaryFilesAreRemovedAsStale)
   const std::vector<fs::path> kept = {target,
                                       m_temp.WriteFile("song.duz.89abcdef.tmp", "x"),
                                       m_temp.WriteOldFile("song.duz.tmp", "x", kHour),
-                                      m_temp.WriteOldFile("song.duz.0123ABCD.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.FEDCBA98.tmp", "x", kHour),
                                       m_temp.WriteOldFile("song.duz.0123abc.tmp", "x", kHour),
                                       m_temp.WriteOldFile("song.duz.0123abcd.tmp.txt", "x", kHour),
                                       m_temp.WriteOldFile("xsong.duz.0123abcd.tmp", "x", kHour),
