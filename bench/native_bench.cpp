@@ -1,7 +1,8 @@
 // Saving and loading a native document of 100,000 notes on one stave and on
 // 1, 16 or 64 tracks (and saving or loading it once, as a fresh program
-// does), and loading documents of 20,000 staves or 20,000 key signatures, in
-// memory (no disk time in the figures).
+// does), saving documents of up to 20,000 staves, and loading documents of
+// 20,000 staves or 20,000 key signatures, in memory (no disk time in the
+// figures).
 
 #include <benchmark/benchmark.h>
 
@@ -138,20 +139,43 @@ void LoadBeamedNotes(benchmark::State& state) {
 }
 BENCHMARK(LoadBeamedNotes)->Unit(benchmark::kMillisecond);
 
-// Every stave of a document brings its clef and key signature, each of which
-// is matched with the one its new stave starts with.
-void LoadStaves(benchmark::State& state) {
-  qv::bench::NoteSong song;
-  for (int i = 1; i < kStaves; ++i) {
+// A song of `staves` staves, each with its clef and key signature, and one
+// note.
+void FillStaves(qv::bench::NoteSong& song, int staves) {
+  for (int i = 1; i < staves; ++i) {
     const auto stave = song.env.AddStave("Stave " + std::to_string(i + 1));
     song.env.song->AddToList(std::make_shared<qv::Clef>(&song.context, song.env.song, &song.env.notifier,
                                                         &song.env.undoManager, stave, 0, qv::ClefType::Bass, 100));
   }
   song.AddNote(0, 35, song.context.crotchetDuration);
+}
+
+// Every stave of a document brings its clef and key signature, each of which
+// is matched with the one its new stave starts with.
+void LoadStaves(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  FillStaves(song, kStaves);
   LoadSaved(state, song, 0, 1);
   state.SetItemsProcessed(state.iterations() * kStaves);
 }
 BENCHMARK(LoadStaves)->Unit(benchmark::kMillisecond);
+
+// Each stave's record names the clef it starts with and holds its clefs and
+// key signatures: the argument is the number of staves.
+void SaveStaves(benchmark::State& state) {
+  spdlog::set_level(spdlog::level::off);
+  qv::bench::NoteSong song;
+  FillStaves(song, static_cast<int>(state.range(0)));
+  qv::QV2FileWriter writer(&song.context, qv::kProgramTitle);
+  for (auto _ : state) {
+    const auto bytes = writer.SaveBytes(*song.env.song, 0, 78, true, nullptr);
+    qv::bench::Check(bytes.has_value(), "the song was not saved");
+    benchmark::DoNotOptimize(bytes->size());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(SaveStaves)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void LoadKeySignatures(benchmark::State& state) {
   qv::bench::NoteSong song;

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -36,7 +38,69 @@ std::filesystem::path MakeTemporaryFile(const std::filesystem::path& target, std
   return {};
 }
 
+// "{name}.{8 hex digits}.tmp" for a target called `name`.
+bool IsTemporaryNameOf(const std::string& candidate, const std::string& name) {
+  constexpr std::size_t kDigits = 8;
+  constexpr std::string_view kTail = ".tmp";
+  if (candidate.size() != name.size() + 1 + kDigits + kTail.size() || candidate.compare(0, name.size(), name) != 0 ||
+      candidate[name.size()] != '.' || candidate.compare(candidate.size() - kTail.size(), kTail.size(), kTail) != 0) {
+    return false;
+  }
+  for (std::size_t i = name.size() + 1; i < name.size() + 1 + kDigits; ++i) {
+    const char c = candidate[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+Result<void, std::string> ReplaceWithCopy(std::istream& source, std::uintmax_t size,
+                                          const std::filesystem::path& target) {
+  SafeFileWriter writer(target);
+  if (!writer.stream.is_open()) {
+    return writer.Commit();
+  }
+  std::vector<char> block(std::size_t{1} << 16);
+  std::uintmax_t copied = 0;
+  while (writer.stream && source.read(block.data(), static_cast<std::streamsize>(block.size())).gcount() > 0) {
+    writer.stream.write(block.data(), source.gcount());
+    copied += static_cast<std::uintmax_t>(source.gcount());
+  }
+  if (!writer.stream) {
+    return writer.Commit();  // the write failed: its own message
+  }
+  if (source.bad() || copied != size) {
+    return MakeUnexpected(fmt::format("only {} of {} bytes could be read", copied, size));
+  }
+  auto done = writer.Commit();
+  if (!done) {
+    // The source still holds the data a failed move keeps: the copy goes.
+    std::error_code ignored;
+    std::filesystem::remove(writer.TemporaryPath(), ignored);
+  }
+  return done;
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target, std::filesystem::file_time_type::duration idle) {
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const std::string name = os::PathToNarrow(target.filename());
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code fileError;
+    if (!IsTemporaryNameOf(os::PathToNarrow(entry->path().filename()), name) ||
+        !entry->is_regular_file(fileError) || fileError) {
+      continue;
+    }
+    const auto written = entry->last_write_time(fileError);
+    if (!fileError && now - written >= idle) {
+      std::filesystem::remove(entry->path(), fileError);
+    }
+  }
+}
 
 SafeFileWriter::SafeFileWriter(std::filesystem::path target) : m_target(std::move(target)) {
   std::filesystem::path fallback;

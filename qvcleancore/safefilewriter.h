@@ -17,8 +17,10 @@
 // kept, because it then holds the only copy of the new data. Nothing here
 // throws for file-system failures.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <string>
 
 #include "common/result.h"
@@ -65,5 +67,20 @@ class SafeFileWriter {
   bool m_committed = false;
   bool m_kept = false;
 };
+
+// Replaces `target` with a copy of what `source` holds, through a
+// SafeFileWriter: the copy must come to exactly `size` bytes (the size of the
+// file the stream reads), or the target stays as it was. Errors: those of
+// Commit, and "only {n} of {size} bytes could be read" for a source that
+// fails, ends early or holds more; the temporary file is deleted on every
+// error, since the source still holds the data.
+Result<void, std::string> ReplaceWithCopy(std::istream& source, std::uintmax_t size,
+                                          const std::filesystem::path& target);
+
+// Removes the temporary files that writers of `target` left behind, killed
+// before they could finish: files named as SafeFileWriter names them that
+// nobody has written to for `idle` (a writer at work in another copy of the
+// program keeps its own). Nothing is reported; what cannot be removed stays.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target, std::filesystem::file_time_type::duration idle);
 
 }  // namespace qv

@@ -352,6 +352,13 @@ void QVContext::LoadConfig() {
     }
   } catch (const std::exception& e) {
     QV_LOG_ERROR("settings migration failed: {}", e.what());
+    // Until the older file is dealt with this happens at every start: the
+    // user has to know why the settings of the older version are missing.
+    context_init::ShowBox(
+        fmt::format("Quillotone could not take over the settings of its older version from {}:\n\n{}\n\nIt has "
+                    "started without them. Move that file elsewhere to stop this message.",
+                    PathToSettingText(older), e.what()),
+        message_box::kButtonsOk, message_box::kIconWarning);
   }
   std::ifstream in(m_configFileName, std::ios::binary);
   // The settings file is created empty when it is first located, so an

@@ -1,7 +1,9 @@
 #include "qvcore/support_lists.h"
 
 #include <fstream>
+#include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/log.h"
 #include "file/io/patch_list_file_reader.h"
@@ -83,23 +85,28 @@ std::vector<std::string> LoadNames(IConfig& config, io::FolderManager& folders, 
   return NumberedNames(count);
 }
 
+// The main list with each user definition put in place of the first entry
+// of its name (an earlier user definition included) or, for a new name,
+// added at the end. One look-up per definition: the lists can be long.
 template <typename List>
 List MergeDefinitions(const List& main, const List& user, auto keyOf) {
   List merged = main;
+  std::unordered_map<std::string, std::size_t> firstOfName;
+  firstOfName.reserve(merged.size() + user.size());
+  for (std::size_t i = 0; i < merged.size(); ++i) {
+    if (merged[i] != nullptr) {
+      firstOfName.emplace(keyOf(*merged[i]), i);
+    }
+  }
   for (const auto& definition : user) {
     if (definition == nullptr) {
       continue;
     }
-    bool replaced = false;
-    for (auto& entry : merged) {
-      if (entry != nullptr && keyOf(*entry) == keyOf(*definition)) {
-        entry = definition;
-        replaced = true;
-        break;
-      }
-    }
-    if (!replaced) {
+    const auto [found, added] = firstOfName.emplace(keyOf(*definition), merged.size());
+    if (added) {
       merged.push_back(definition);
+    } else {
+      merged[found->second] = definition;
     }
   }
   return merged;

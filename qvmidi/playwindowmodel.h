@@ -264,6 +264,11 @@ class PlayWindowModel final : public IPlayWindowModel {
     bool inputStarted = false;
     int notesAdded = 0;
     int eventsAdded = 0;
+    // The latest time stamp of the take: the device's clock never runs
+    // backwards within it.
+    std::uint32_t lastTimeStamp = 0;
+    // The inbox's count of dropped reports when the take began.
+    std::uint64_t droppedAtStart = 0;
   };
   Take m_take;
   std::int16_t m_recordPatch = -1;

@@ -49,6 +49,9 @@ namespace play_record {
 
 constexpr const char* kTakeRefusedText = "Error attempting to start recording";
 constexpr const char* kTakeRefusedTitle = "record";
+constexpr const char* kTakeLostEventsText =
+    "The MIDI input sent more than could be recorded: {} messages of this take were lost. Check the recorded "
+    "notes, or record again.";
 
 // Bits of Play.UsePatchCaches.
 constexpr int kCacheBeforeRecordingWithPlayback = 1 << 3;
@@ -425,6 +428,7 @@ void PlayWindowModel::BeginTake() {
     return;
   }
   m_take.active = true;
+  m_take.droppedAtStart = m_inbox != nullptr ? m_inbox->DroppedCount() : 0;
   QV_LOG_DEBUG("take begins: {} recording on track '{}'", m_take.stepMode ? "step" : "real-time",
                track != nullptr ? track->GetTrackName() : std::string());
 }
@@ -520,7 +524,11 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
   const int first = static_cast<int>((message >> 8) & 0x7F);
   const bool twoBytes = kind != kProgramChange && kind != kChannelPressure;
   const auto second = static_cast<std::uint8_t>(twoBytes ? (message >> 16) & 0x7F : 0);
-  const Tick eventTick = m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(timeStamp, INT_MAX)), false);
+  // A stamp earlier than one already seen (a device or driver whose clock
+  // stepped back) counts as that one: a note never ends before it starts.
+  m_take.lastTimeStamp = std::max(m_take.lastTimeStamp, timeStamp);
+  const Tick eventTick =
+      m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(m_take.lastTimeStamp, INT_MAX)), false);
   m_take.eventTick = eventTick;
   if (!TakeTrackAcceptsInput()) {
     return;
@@ -774,7 +782,12 @@ void PlayWindowModel::FinishTake() {
   }
   const bool changed = m_take.operationOpen || m_take.stepMode;
   QV_LOG_INFO("take ends: {} notes and {} events recorded", m_take.notesAdded, m_take.eventsAdded);
+  const std::uint64_t lost = m_inbox != nullptr ? m_inbox->DroppedCount() - m_take.droppedAtStart : 0;
   m_take = Take{};
+  if (lost > 0 && m_message && !m_destroying) {
+    m_message(fmt::format(fmt::runtime(play_record::kTakeLostEventsText), lost), play_record::kTakeRefusedTitle,
+              message_box::kButtonsOk, message_box::kIconWarning);
+  }
   if (changed) {
     RefreshAfterTake();
   }

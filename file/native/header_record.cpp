@@ -40,6 +40,28 @@ constexpr std::size_t kStartPageNumber = 38;
 constexpr std::size_t kCustomBarNumbers = 40;
 }  // namespace field
 
+// The layout values a document may hold and those of a new document. The
+// program offers line gaps of 50 to 250 and widths of 50 % to 200 %; older
+// revisions stored the gap in fifths, so smaller gaps down to 10 come from
+// them. The layout walks rule marks a line gap or a width apart: a value of
+// none or a few units would make it draw without end.
+constexpr int kSmallestLineGap = 10;
+constexpr int kLargestLineGap = 250;
+constexpr int kNarrowestWidthFactor = 50;
+constexpr int kWidestWidthFactor = 200;
+constexpr int kNewDocumentLayoutValue = 100;
+
+// The stored value when it lies within the range; otherwise the value of a
+// new document, with a warning naming the field.
+int HeaderValueInRange(int stored, int low, int high, const char* name) {
+  if (stored >= low && stored <= high) {
+    return stored;
+  }
+  QV_LOG_WARN("the document's {} {} lies outside {} to {}; {} is used", name, stored, low, high,
+              kNewDocumentLayoutValue);
+  return kNewDocumentLayoutValue;
+}
+
 }  // namespace
 
 void WriteSignature(NativeOutput& out, bool markVersion) {
@@ -180,10 +202,12 @@ bool ReadHeaderRecord(NativeInput& in, const IConfig& config, Tick crotchetDurat
 
   if (covers(field::kLineGap, 2)) {
     const int lineGap = record.I16(field::kLineGap);
-    settings.lineGap = revision < 43 ? lineGap * 50 / 10 : lineGap;
+    settings.lineGap = HeaderValueInRange(revision < 43 ? lineGap * 50 / 10 : lineGap, kSmallestLineGap,
+                                          kLargestLineGap, "line gap");
   }
   if (covers(field::kWidthFactor, 2)) {
-    settings.widthFactor = record.I16(field::kWidthFactor);
+    settings.widthFactor =
+        HeaderValueInRange(record.I16(field::kWidthFactor), kNarrowestWidthFactor, kWidestWidthFactor, "width factor");
   }
   if (covers(field::kDivision, 2) && config.GetInt("Files.ReadDivisionSetting", 1) != 0) {
     const int stored = record.I16(field::kDivision);

@@ -79,6 +79,8 @@ bool ReadSongTexts(NativeInput& in, DocumentSettings& settings);
 // Reads and decodes the header record of the revision (above 36; a length
 // word above 65). Only the fields that the stored record covers are taken;
 // a stored length that is odd or shorter than a field leaves that field out.
+// A line gap outside 10 to 250 or a width factor outside 50 to 200 is
+// replaced by 100, that of a new document, with a warning.
 // `crotchetDuration` turns the stored division into ticks per division.
 // False when the file ends inside the record.
 bool ReadHeaderRecord(NativeInput& in, const IConfig& config, Tick crotchetDuration, DocumentSettings& settings,

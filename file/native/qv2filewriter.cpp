@@ -1,6 +1,7 @@
 #include "file/native/qv2filewriter.h"
 
 #include <exception>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,14 +36,16 @@ namespace {
 // in place for the whole save.
 using Group = std::vector<const std::shared_ptr<IPersistable>*>;
 
-// The objects of one list grouped by track in one walk; objects on no track
-// of the song are left out.
-class ObjectsByTrack {
+// The objects of one list grouped by their track (or stave) in one walk;
+// objects on none of the song's tracks (or staves) are left out.
+template <class Owner>
+class ObjectsByOwner {
  public:
-  explicit ObjectsByTrack(const TrackVector& tracks) : m_groups(tracks.size()) {
-    m_index.reserve(tracks.size());
-    for (std::size_t i = 0; i < tracks.size(); ++i) {
-      m_index.emplace(static_cast<const ITrack*>(tracks[i].get()), i);
+  template <class Owners>
+  explicit ObjectsByOwner(const Owners& owners) : m_groups(owners.size()) {
+    m_index.reserve(owners.size());
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+      m_index.emplace(static_cast<const Owner*>(owners[i].get()), i);
     }
   }
   void Add(const std::shared_ptr<IPersistable>& object) {
@@ -50,17 +53,24 @@ class ObjectsByTrack {
     if (scoreObject == nullptr) {
       return;
     }
-    if (const auto found = m_index.find(scoreObject->GetTrack().get()); found != m_index.end()) {
+    const Owner* owner = nullptr;
+    if constexpr (std::is_same_v<Owner, ITrack>) {
+      owner = scoreObject->GetTrack().get();
+    } else {
+      owner = scoreObject->GetStave().get();
+    }
+    if (const auto found = m_index.find(owner); found != m_index.end()) {
       m_groups[found->second].push_back(&object);
     }
   }
-  // The objects of the track at this position of the song's track list.
-  const Group& Of(std::size_t track) const { return m_groups[track]; }
+  // The objects of the owner at this position of the song's list of them.
+  const Group& Of(std::size_t owner) const { return m_groups[owner]; }
 
  private:
-  std::unordered_map<const ITrack*, std::size_t> m_index;
+  std::unordered_map<const Owner*, std::size_t> m_index;
   std::vector<Group> m_groups;
 };
+using ObjectsByTrack = ObjectsByOwner<ITrack>;
 
 void SaveObjects(native::NativeWriteContext& context, const Group& objects) {
   for (const std::shared_ptr<IPersistable>* object : objects) {
@@ -151,8 +161,14 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   native::WriteFontRecord(out, m_context->GetFont());
   native::WriteFontRecord(out, m_context->GetTabFont());
 
-  for (const auto& stave : song.GetStaves()) {
-    native::SaveStave(context, stave);
+  // The key-signature list is walked once, not once for every stave.
+  const auto& staves = song.GetStaves();
+  ObjectsByOwner<IStave> clefsAndKeys(staves);
+  for (const auto& [key, object] : song.GetKeySigList()) {
+    clefsAndKeys.Add(object);
+  }
+  for (std::size_t i = 0; i < staves.size(); ++i) {
+    native::SaveStave(context, staves[i], clefsAndKeys.Of(i));
   }
   out.WriteU16(native::kEndMark);
   for (const auto& [key, object] : song.GetGlobalsList()) {

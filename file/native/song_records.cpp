@@ -104,11 +104,36 @@ std::shared_ptr<KeySig> MakeKeySig(NativeReadContext& context, const std::shared
                                   std::static_pointer_cast<IStave>(stave), tick, details, playTickOffset);
 }
 
+// The clef in force at tick 0 on a stave whose clefs and key signatures
+// these are, in list order, as KeySigUtils::ClefForTick finds it: 0 when the
+// stave has no clef or its first clef is not at tick 0.
+std::uint16_t ClefAtStartOf(const StaveObjects& clefsAndKeys) {
+  const Clef* first = nullptr;
+  const Clef* found = nullptr;
+  for (const std::shared_ptr<IPersistable>* object : clefsAndKeys) {
+    if (*object == nullptr || (*object)->GetClassId() != Clef::kClassId) {
+      continue;
+    }
+    const auto& clef = static_cast<const Clef&>(**object);
+    if (first == nullptr) {
+      first = &clef;
+      if (clef.GetTick() != 0) {
+        return 0;
+      }
+    }
+    if (clef.GetTick() > 0) {
+      break;
+    }
+    found = &clef;
+  }
+  return found != nullptr ? static_cast<std::uint16_t>(found->GetClef()) : 0;
+}
+
 }  // namespace
 
 // ---- Writer -------------------------------------------------------------
 
-void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave) {
+void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave, const StaveObjects& clefsAndKeys) {
   if (stave == nullptr) {
     return;
   }
@@ -130,24 +155,14 @@ void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave)
   body.PutU16(90, StatusWordFromAttributes(status));
   body.PutU16(92, stave->IsPrintable() ? 1 : 0);
   body.PutU16(94, FitU16(stave->GetStaveNumber(), "stave number", staveId));
-  std::uint16_t clef = 0;
-  if (const auto found = bl::KeySigUtils::ClefForTick(context.song->GetKeySigList(), 0, stave.get()); found) {
-    if (*found != nullptr) {
-      clef = static_cast<std::uint16_t>((*found)->GetClef());
-    }
-  }
-  body.PutU16(96, clef);
+  body.PutU16(96, ClefAtStartOf(clefsAndKeys));
   body.PutU16(98, stave->IsClefHidden() ? 1 : 0);
   body.PutU16(100, stave->AreLinesHidden() ? 1 : 0);
 
   context.out->WriteU16(kStaveMark);
   body.AppendTo(*context.out);
-  const IStave* self = stave.get();
-  for (const auto& [key, object] : context.song->GetKeySigList()) {
-    const auto* scoreObject = dynamic_cast<const IMusicObjectBase*>(object.get());
-    if (scoreObject != nullptr && scoreObject->GetStave().get() == self) {
-      SaveKeySigAndClef(context, object);
-    }
+  for (const std::shared_ptr<IPersistable>* object : clefsAndKeys) {
+    SaveKeySigAndClef(context, *object);
   }
   context.out->WriteU16(kEndMark);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "file/native/native_stream.h"
 
@@ -33,10 +34,16 @@ inline constexpr std::size_t kTrackHeaderSize = 105;
 
 // ---- Writer -------------------------------------------------------------
 
+// Objects of one stave, in list order: the song's own references, which
+// stay in place for the whole save.
+using StaveObjects = std::vector<const std::shared_ptr<IPersistable>*>;
+
 // One stave entry (mark, body, the stave's key signatures and clefs, end
 // mark); nothing in selection mode when the stave is neither selected nor
-// flagged for saving.
-void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave);
+// flagged for saving. `clefsAndKeys` are the stave's objects of the song's
+// key-signature list in list order (the writer sorts the list once for all
+// staves).
+void SaveStave(NativeWriteContext& context, const std::shared_ptr<Stave>& stave, const StaveObjects& clefsAndKeys);
 // One key signature (code 1) or clef (code 5) record; other classes, a
 // filter without a stave choice (bit 1 or 3) and key signatures (bit 6), and
 // unselected objects in selection mode write nothing.

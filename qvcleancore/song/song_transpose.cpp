@@ -1,10 +1,13 @@
 // The song's transposition of the selection and the remapping of patches
 // through the record patch table.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/note.h"
@@ -16,6 +19,41 @@
 #include "qvcleancore/song/song_edit_helpers.h"
 
 namespace qv {
+
+namespace song_transpose {
+
+using StaveKeySigs = std::unordered_map<const IStave*, std::vector<std::shared_ptr<KeySig>>>;
+
+// Each stave's key signatures in list order (the order of their ticks),
+// found in one walk: a note's key is then one search of its stave's, not a
+// walk of the whole list.
+StaveKeySigs KeySigsOfStaves(const ObjectList& list) {
+  StaveKeySigs byStave;
+  for (const auto& [key, object] : list) {
+    if (auto* keySig = dynamic_cast<KeySig*>(object.get())) {
+      byStave[keySig->GetStave().get()].push_back(std::shared_ptr<KeySig>(object, keySig));
+    }
+  }
+  return byStave;
+}
+
+// The last of the stave's key signatures at or before the tick, as
+// bl::KeySigUtils::KeySigForTick finds it; null when there is none.
+const KeySig* TransposeKeySigAt(const StaveKeySigs& byStave, const IStave* stave, Tick tick) {
+  const auto found = byStave.find(stave);
+  if (found == byStave.end()) {
+    return nullptr;
+  }
+  const auto& keySigs = found->second;
+  const auto after = std::upper_bound(keySigs.begin(), keySigs.end(), tick,
+                                      [](Tick wanted, const std::shared_ptr<KeySig>& keySig) {
+                                        return wanted < keySig->GetTick();
+                                      });
+  return after == keySigs.begin() ? nullptr : (after - 1)->get();
+}
+
+}  // namespace song_transpose
+
 void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, TransposeType type,
                      const std::string& name) {
   if (interval.semitones == 0 || !m_selectList) {
@@ -23,6 +61,8 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   }
   StartNewOperation(name, 1);
   const ISelectList::Entries selected = m_selectList->GetObjects();
+  // The key signatures do not change until every note has moved.
+  const song_transpose::StaveKeySigs keySigs = song_transpose::KeySigsOfStaves(m_keySigList);
   for (const ISelectList::Entry& entry : selected) {
     const auto music = songedit::Changeable<MusicObjectBase>(entry);
     if (!music) {
@@ -37,9 +77,9 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
     }
     music->BuildUndoObject();
     // The key in force on the object's own stave; C major where none is.
-    const auto keyAt = [this, stave](Tick tick) {
-      if (const auto* concrete = dynamic_cast<const Stave*>(stave.get()); concrete != nullptr) {
-        if (const std::shared_ptr<KeySig> keySig = bl::KeySigUtils::KeySigForTick(m_keySigList, tick, concrete)) {
+    const auto keyAt = [&keySigs, stave](Tick tick) {
+      if (dynamic_cast<const Stave*>(stave.get()) != nullptr) {
+        if (const KeySig* keySig = song_transpose::TransposeKeySigAt(keySigs, stave.get(), tick)) {
           return keySig->GetKeySigDetails();
         }
       }

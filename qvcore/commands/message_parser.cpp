@@ -106,10 +106,16 @@ void PostParsed(const std::string& text, const TextCommand& command, TextCommand
       QV_LOG_ERROR("command in {} carries no id to post", OutsideText(text));
     }
   } else if (*command.kind == kTextCommandSetPlayTick) {
-    const std::int32_t tick = ReadTextCommandNumber(command.argument).value_or(0);
+    // Only a whole number moves the play position: anything else would
+    // send it to the start.
+    const std::optional<std::int32_t> tick = ReadTextCommandNumber(command.argument);
+    if (!tick) {
+      QV_LOG_ERROR("{} carries no tick", OutsideText(text));
+      return;
+    }
     // A negative tick travels sign-extended, as a window message's first
     // parameter does.
-    const auto wParam = static_cast<std::uint64_t>(static_cast<std::int64_t>(tick));
+    const auto wParam = static_cast<std::uint64_t>(static_cast<std::int64_t>(*tick));
     LogPosted(text, poster.PostWindowMessage(kSetPlayTickMessage, wParam, 0));
   } else {
     QV_LOG_ERROR("unrecognised command {}", OutsideText(text));

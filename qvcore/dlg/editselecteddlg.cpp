@@ -263,9 +263,8 @@ void EditSelectedDlg::ExchangeArgs(bool save, EditSelectedArgs& args) {
     return;
   }
   using namespace edit_selected_dlg;
-  peer->AddValidator(kBeat, new RegexValidator(R"(^(([+-]\d+|\d+)(:([+-]\d+|\d+)){0,2}|\[multiple\])$)",
-                                               R"(^(([+-]?(\d+(:[+-]|:[+-]\d+|:\d+|:){0,2})?)|(\[[a-z]*\]?))$)",
-                                               "Invalid beat value"));
+  // bar:beat:tick, each part absolute or relative, or "[multiple]".
+  peer->AddValidator(kBeat, new NumberFieldValidator(NumberFieldShape{"", true, 3, false, false, true}, "Invalid beat value"));
   const auto anyOf = [peer](int id, int limit, const std::vector<std::string>& items) {
     auto* composite = new CompositeValidator(
         {std::make_shared<RangeValidator>(-limit, limit), std::make_shared<StringLookupValidator>(items)},

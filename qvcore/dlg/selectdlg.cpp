@@ -13,8 +13,8 @@ namespace qv::dlg {
 namespace select_dlg {
 constexpr int kLowestRadioCode = 2;
 constexpr int kHighestMidi = 128;
-constexpr const char* kBeatPattern = R"(^(\d+(:\d+){0,2})?$)";
-constexpr const char* kPartialBeatPattern = R"(^\d+(:\d+|:){0,2}$)";
+// bar:beat:tick counted from the start, or nothing.
+constexpr NumberFieldShape kBeatShape{"", false, 3, false, true, false};
 }  // namespace select_dlg
 
 int SelectAccidentalCode(int radioIndex) {
@@ -33,12 +33,8 @@ void SelectDlg::Initialise() {
     return;
   }
   // An empty beat is valid, so that a bound can be cleared.
-  peer->AddValidator(kLowBeat, new RegexValidator(select_dlg::kBeatPattern,
-                                                  std::string("^$|") + select_dlg::kPartialBeatPattern,
-                                                  "Invalid low beat value"));
-  peer->AddValidator(kHighBeat, new RegexValidator(select_dlg::kBeatPattern,
-                                                   std::string("^$|") + select_dlg::kPartialBeatPattern,
-                                                   "Invalid high beat value"));
+  peer->AddValidator(kLowBeat, new NumberFieldValidator(select_dlg::kBeatShape, "Invalid low beat value"));
+  peer->AddValidator(kHighBeat, new NumberFieldValidator(select_dlg::kBeatShape, "Invalid high beat value"));
 }
 
 void SelectDlg::ExchangeArgs(bool save, SelectDlgArgs& args) {

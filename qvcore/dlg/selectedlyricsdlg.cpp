@@ -6,16 +6,16 @@
 namespace qv::dlg {
 
 namespace selected_lyrics_dlg {
-constexpr const char* kWholeNumber = R"(^(([+-]\d+|\d+)(\.\d+)?|\[multiple\])$)";
-constexpr const char* kTypedNumber = R"(^([+-]?(\d+(\.\d+|\.)?)?|(\[[a-z]*\]?))$)";
+// A signed decimal number or "[multiple]".
+constexpr NumberFieldShape kOffsetShape{"", true, 1, true, false, true};
 }  // namespace selected_lyrics_dlg
 
 void SelectedLyricsDlg::Initialise() {
   DialogControl(*this, kUnit).SetText(m_context != nullptr ? m_context->GetActiveUnitName() : std::string());
   if (IDialogPeer* peer = GetPeer()) {
     using namespace selected_lyrics_dlg;
-    peer->AddValidator(kXOffset, new RegexValidator(kWholeNumber, kTypedNumber, "Invalid x offset"));
-    peer->AddValidator(kYPosition, new RegexValidator(kWholeNumber, kTypedNumber, "Invalid Y position"));
+    peer->AddValidator(kXOffset, new NumberFieldValidator(kOffsetShape, "Invalid x offset"));
+    peer->AddValidator(kYPosition, new NumberFieldValidator(kOffsetShape, "Invalid Y position"));
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -112,7 +114,7 @@ RegexValidator::Pattern RegexValidator::Compile(std::string text) {
 }
 
 bool RegexValidator::Matches(const Pattern& pattern, const std::string& text) {
-  if (!pattern.compiled) {
+  if (!pattern.compiled || text.size() > kLongestFieldText) {
     return false;
   }
   try {
@@ -128,6 +130,72 @@ bool RegexValidator::ValidatePartial(const std::string& text) { return Matches(m
 
 std::string RegexValidator::GetErrorString() {
   return !m_error.empty() ? m_error : "value does not match expression " + m_full.text;
+}
+
+bool NumberFieldValidator::Validate(const std::string& text) { return Scan(text, false); }
+
+bool NumberFieldValidator::ValidatePartial(const std::string& text) { return Scan(text, true); }
+
+// One pass over the text, no backtracking: each character is looked at once.
+bool NumberFieldValidator::Scan(std::string_view text, bool partial) const {
+  constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
+  constexpr std::string_view kPlaceholder = "[multiple]";
+  if (text.size() > kLongestFieldText) {
+    return false;
+  }
+  if (text.empty()) {
+    return partial || m_shape.emptyIsValue;
+  }
+  if (m_shape.placeholder && text.front() == '[') {
+    if (!partial) {
+      return text == kPlaceholder;
+    }
+    std::size_t letters = 1;
+    while (letters < text.size() && text[letters] >= 'a' && text[letters] <= 'z') {
+      ++letters;
+    }
+    return letters == text.size() || (letters + 1 == text.size() && text.back() == ']');
+  }
+  std::size_t pos = 0;
+  if (m_shape.prefixes.find(text.front()) != std::string_view::npos) {
+    ++pos;
+  }
+  for (int part = 0; part < m_shape.parts; ++part) {
+    if (m_shape.signs && pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+      ++pos;
+    }
+    std::size_t digits = 0;
+    std::int64_t value = 0;
+    for (; pos < text.size() && validators::IsDigit(text[pos]); ++pos, ++digits) {
+      value = value * 10 + (text[pos] - '0');
+      if (value > kLargest) {
+        return false;
+      }
+    }
+    bool pointWithoutDigits = false;
+    if (m_shape.fraction && digits > 0 && pos < text.size() && text[pos] == '.') {
+      ++pos;
+      const std::size_t point = pos;
+      while (pos < text.size() && validators::IsDigit(text[pos])) {
+        ++pos;
+      }
+      pointWithoutDigits = pos == point;
+    }
+    // A whole value needs every number complete; while typing, only a
+    // first number that a colon follows must have its digits.
+    const bool atEnd = pos == text.size();
+    if (!partial && (digits == 0 || pointWithoutDigits)) {
+      return false;
+    }
+    if (atEnd) {
+      return true;
+    }
+    if (text[pos] != ':' || part + 1 == m_shape.parts || (part == 0 && digits == 0)) {
+      return false;
+    }
+    ++pos;
+  }
+  return false;
 }
 
 bool StringLookupValidator::Validate(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ class IHasErrorString {
   virtual ~IHasErrorString() = default;
   virtual std::string GetErrorString() = 0;
 };
+
+// The longest text a checked field takes: far more than any number it holds
+// needs. Longer texts are refused before they are looked at, so a pasted
+// block of text costs nothing.
+inline constexpr std::size_t kLongestFieldText = 64;
 
 // A whole number within min and max, both included: one optional "+", then
 // an optional "-", then only digits; a number beyond 32 bits is refused, not
@@ -46,7 +52,8 @@ class RangeValidator : public IHasErrorString, public IValidator {
 
 // The whole text matches a regular expression (ECMAScript, case-sensitive):
 // the full pattern on OK, the partial one while typing. A pattern that does
-// not compile refuses everything.
+// not compile refuses everything, and so does a text longer than
+// kLongestFieldText (the matcher's depth grows with the text).
 class RegexValidator : public IValidator {
  public:
   RegexValidator(std::string fullPattern, std::string partialPattern, std::string error = {});
@@ -69,11 +76,49 @@ class RegexValidator : public IValidator {
   std::string m_error;
 };
 
+// The forms of number field the dialogs check by a plain scan of the text:
+// a number or up to three numbers joined by colons (a bar:beat:tick
+// position), each within the 32-bit range.
+struct NumberFieldShape {
+  // Letters that may stand first, one of them at most ("pb" for Go To).
+  std::string_view prefixes;
+  // Each number may carry a "+" or "-".
+  bool signs = false;
+  // Numbers joined by ":", 1 to 3.
+  int parts = 1;
+  // The number may have a point and digits after it.
+  bool fraction = false;
+  // The empty text is a whole value (otherwise it passes only while typing).
+  bool emptyIsValue = false;
+  // "[multiple]" is a value; while typing, "[" with lower-case letters and
+  // an optional closing "]" passes.
+  bool placeholder = false;
+};
+
+// A field checked against a NumberFieldShape: the whole text on OK; while
+// typing, every beginning of such a text (empty parts after a colon, a sign
+// or a point waiting for its digits). A number beyond the 32-bit range and a
+// text longer than kLongestFieldText are refused in both.
+class NumberFieldValidator : public IValidator {
+ public:
+  NumberFieldValidator(NumberFieldShape shape, std::string error) : m_shape(shape), m_error(std::move(error)) {}
+  bool Validate(const std::string& text) override;
+  bool ValidatePartial(const std::string& text) override;
+  std::string GetErrorString() override { return m_error; }
+
+ private:
+  bool Scan(std::string_view text, bool partial) const;
+
+  NumberFieldShape m_shape;
+  std::string m_error;
+};
+
 // The Go To dialog's field: a number, optionally after a lower-case "p"
 // (page) or "b" (bar), or nothing.
-class GotoValueValidator final : public RegexValidator {
+class GotoValueValidator final : public NumberFieldValidator {
  public:
-  GotoValueValidator() : RegexValidator(R"(^([pb]?\d+)?$)", R"(^([pb]?\d*)?$)", "Invalid goto value") {}
+  GotoValueValidator()
+      : NumberFieldValidator(NumberFieldShape{"pb", false, 1, false, true, false}, "Invalid goto value") {}
 };
 
 // One of a list of texts, exactly; typing is never refused.

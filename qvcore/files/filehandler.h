@@ -140,7 +140,9 @@ class FileHandler {
   // keeps its own name and saved state; a copy is never written over the
   // open document's own file. Cancel in either dialog gives 1.
   SaveResult SaveAsSpecial();
-  // Copies the document to its backup name; the error text on failure.
+  // Copies the document to its backup name through a temporary file that
+  // replaces an older backup only once the whole copy is on the disk; the
+  // error text on failure, the older backup then left as it was.
   static std::optional<std::string> MakeBackup(const std::filesystem::path& path);
   // The document's path with ".~" + its old extension (without the dot).
   static std::filesystem::path BackupPath(const std::filesystem::path& path);

@@ -1,13 +1,17 @@
 // Saving documents and their backup copies.
 
+#include <chrono>
+#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "common/os.h"
 #include "file/objects_on_no_track.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/resources/message_box_flags.h"
+#include "qvcleancore/safefilewriter.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/undo/iundomanager.h"
@@ -22,6 +26,9 @@ namespace qv {
 namespace file_save {
 
 using namespace message_box;
+
+// A save's temporary file untouched for this long has no writer any more.
+constexpr std::chrono::minutes kStaleTemporaryAge{10};
 
 // The writer for Save as and Export: MIDI, the JSON export, else native.
 std::shared_ptr<io::IFileWriter> SaveAsWriter(FileType type, IQVContext* context) {
@@ -63,20 +70,22 @@ std::filesystem::path FileHandler::BackupPath(const std::filesystem::path& path)
 
 std::optional<std::string> FileHandler::MakeBackup(const std::filesystem::path& path) {
   const std::filesystem::path backup = BackupPath(path);
+  const auto failed = [&](const std::string& why) {
+    return fmt::format("{} could not be copied to {}: {}", PathToSettingText(path), PathToSettingText(backup), why);
+  };
+  // The copy is written beside the backup and replaces it only once all of
+  // it is on the disk: a full disk must not cut the last good backup short.
   std::error_code error;
-  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
-  if (error && PathExists(backup)) {
-    // Some C++ libraries on Windows refuse to copy over an existing file;
-    // the old backup makes way for the new one.
-    std::error_code removal;
-    if (std::filesystem::remove(backup, removal)) {
-      error.clear();
-      std::filesystem::copy_file(path, backup, error);
-    }
-  }
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) {
-    return fmt::format("{} could not be copied to {}: {}", PathToSettingText(path), PathToSettingText(backup),
-                       error.message());
+    return failed(os::SystemErrorMessage(error));
+  }
+  std::ifstream source(path, std::ios::binary);
+  if (!source.is_open()) {
+    return failed("the document could not be opened for reading");
+  }
+  if (auto copied = ReplaceWithCopy(source, size, backup); !copied) {
+    return failed(copied.error());
   }
   return std::nullopt;
 }
@@ -165,6 +174,9 @@ SaveResult FileHandler::Save() {
   if (!ConfirmOverwriteChangedFile(path, saveAs)) {
     return saveAs ? SaveAs(FilterKind::Default, kRevision) : kSaveCancelled;
   }
+  // Saves that were killed before their rename left their temporary files.
+  RemoveStaleTemporaryFiles(path, file_save::kStaleTemporaryAge);
+  RemoveStaleTemporaryFiles(BackupPath(path), file_save::kStaleTemporaryAge);
   if (m_context->GetConfig()->GetBool("Files.MakeBackup", true) && PathExists(path)) {
     if (auto error = MakeBackup(path)) {
       QV_LOG_WARN("{}", *error);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -30,6 +31,9 @@ constexpr std::size_t kChunkSize = 1024;
 // After an accept error (out of descriptors, for one) the next accept waits
 // this long, so a lasting error does not spin the listener thread.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(100);
+// Text without a line break is handed over once the peer has sent nothing
+// more for this long.
+constexpr auto kQuietTime = std::chrono::milliseconds(30);
 
 // What the acceptor and its sessions share. Sessions can outlive the
 // acceptor (they die with the I/O context), so they hold it shared. Touched
@@ -67,7 +71,9 @@ class session : public std::enable_shared_from_this<session> {
       : m_socket(std::move(socket)),
         m_wait(m_socket.get_executor()),
         m_idle(m_socket.get_executor()),
-        m_state(std::move(state)) {
+        m_state(std::move(state)),
+        m_deadline(Clock::now() + m_state->limits.idleTimeout),
+        m_quiet(m_socket.get_executor()) {
     ++m_state->sessions;
   }
   ~session() { --m_state->sessions; }
@@ -76,8 +82,10 @@ class session : public std::enable_shared_from_this<session> {
 
   void do_read(const qv::ListenerCallback& callback) {
     if (const Clock::duration wait = m_state->TakeChunk(); wait > Clock::duration::zero()) {
-      // Waiting for the budget is the listener's doing, not the peer's.
+      // Waiting for the budget is the listener's doing, not the peer's: the
+      // peer's time runs on after it.
       m_idle.cancel();
+      m_deadline += wait;
       m_wait.expires_after(wait);
       m_wait.async_wait([self = shared_from_this(), callback](const boost::system::error_code& error) {
         if (!error) {
@@ -95,7 +103,7 @@ class session : public std::enable_shared_from_this<session> {
                                if (!error) {
                                  self->do_write(length, callback);
                                } else {
-                                 self->end_long_text();
+                                 self->end_connection(callback);
                                }
                              });
   }
@@ -110,16 +118,18 @@ class session : public std::enable_shared_from_this<session> {
                                if (!error) {
                                  self->do_read(callback);
                                } else {
-                                 self->end_long_text();
+                                 self->end_connection(callback);
                                }
                              });
   }
 
  private:
-  // Closes the connection once it has been idle for the limit's time. The
-  // wait holds no reference: a session that ends otherwise goes at once.
+  // Closes the connection when its time runs out: the idle time after its
+  // start or its last line break. Reads of anything else do not extend it,
+  // so a peer that trickles bytes cannot hold its place for ever. The wait
+  // holds no reference: a session that ends otherwise goes at once.
   void arm_idle() {
-    m_idle.expires_after(m_state->limits.idleTimeout);
+    m_idle.expires_at(m_deadline);
     m_idle.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
       if (error) {
         return;  // armed again, or the session is going
@@ -132,24 +142,76 @@ class session : public std::enable_shared_from_this<session> {
     });
   }
 
+  // The chunk's text joins the text held from the chunks before it, which
+  // is handed over when a chunk ends with a line break, or once the peer has
+  // sent nothing more for a moment: a command sent with or without a line
+  // break arrives whole, and commands sent together arrive together. A line
+  // that reaches a chunk's size before its line break is no command: all of
+  // it is dropped, however the peer cut it up.
   void hand_over(std::size_t length, const qv::ListenerCallback& callback) {
     std::string_view chunk(m_data.data(), length);
-    const std::size_t lineEnd = chunk.find('\n');
-    if (m_longText > 0 || (length == kChunkSize && lineEnd == std::string_view::npos)) {
-      if (length == kChunkSize && lineEnd == std::string_view::npos) {
-        m_longText += length;
-        return;
+    while (!chunk.empty()) {
+      const std::size_t lineEnd = chunk.find('\n');
+      const bool ended = lineEnd != std::string_view::npos;
+      const std::string_view piece = ended ? chunk.substr(0, lineEnd + 1) : chunk;
+      chunk.remove_prefix(piece.size());
+      const std::size_t lineSoFar = m_held.size() - m_lineStart;
+      if (m_longText == 0 && lineSoFar + piece.size() - (ended ? 1 : 0) >= kChunkSize) {
+        m_longText = lineSoFar;
+        m_held.resize(m_lineStart);
       }
-      const std::size_t tail = lineEnd == std::string_view::npos ? length : lineEnd + 1;
-      m_longText += tail;
-      end_long_text();
-      chunk.remove_prefix(tail);
-      if (chunk.empty()) {
-        return;
+      if (m_longText > 0) {
+        m_longText += piece.size();
+        if (ended) {
+          end_long_text();
+        }
+        continue;
+      }
+      m_held.append(piece);
+      if (ended) {
+        m_lineStart = m_held.size();
+        m_deadline = Clock::now() + m_state->limits.idleTimeout;
       }
     }
+    if (!m_held.empty() && m_lineStart == m_held.size()) {
+      m_quiet.cancel();
+      call(callback, take_held(m_held.size()));
+    } else if (m_lineStart >= kChunkSize) {
+      // Many lines without a pause: the whole ones go on, so that what is
+      // held stays within a few chunks.
+      call(callback, take_held(m_lineStart));
+    }
+    if (!m_held.empty()) {
+      m_quiet.expires_after(kQuietTime);
+      m_quiet.async_wait([weak = weak_from_this(), callback](const boost::system::error_code& error) {
+        const std::shared_ptr<session> self = weak.lock();
+        if (!error && self != nullptr && !self->m_held.empty()) {
+          call(callback, self->take_held(self->m_held.size()));
+        }
+      });
+    }
+  }
+
+  // The first `count` bytes of the held text, which are taken from it.
+  std::string take_held(std::size_t count) {
+    std::string text = m_held.substr(0, count);
+    m_held.erase(0, count);
+    m_lineStart = m_lineStart > count ? m_lineStart - count : 0;
+    return text;
+  }
+
+  // The peer is gone: what it sent last is handed over.
+  void end_connection(const qv::ListenerCallback& callback) {
+    end_long_text();
+    m_quiet.cancel();
+    if (!m_held.empty()) {
+      call(callback, take_held(m_held.size()));
+    }
+  }
+
+  static void call(const qv::ListenerCallback& callback, std::string text) {
     try {
-      callback(std::string(chunk));
+      callback(std::move(text));
     } catch (const std::exception& error) {
       QV_LOG_ERROR("listener callback failed: {}", error.what());
     } catch (...) {
@@ -169,6 +231,13 @@ class session : public std::enable_shared_from_this<session> {
   boost::asio::steady_timer m_wait;
   boost::asio::steady_timer m_idle;
   std::shared_ptr<SharedState> m_state;
+  // When the connection is closed unless a line break arrives first.
+  Clock::time_point m_deadline;
+  boost::asio::steady_timer m_quiet;
+  // Text received and not handed over yet: whole lines, then the start of
+  // one (from m_lineStart), which is shorter than a chunk.
+  std::string m_held;
+  std::size_t m_lineStart = 0;
   // The bytes so far of a text too long to be a command; 0 outside one.
   std::size_t m_longText = 0;
 };

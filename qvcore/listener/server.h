@@ -2,9 +2,11 @@
 
 // The TCP listener: another program on this machine connects to the port
 // named on the command line and sends short texts. Every chunk received is
-// echoed back to its sender and then handed to the callback, on the
-// listener's own thread. There is no framing: one read returns what has
-// arrived, at most 1024 bytes, so a longer text arrives in several chunks.
+// echoed back to its sender at once. The text is handed to the callback, on
+// the listener's own thread, when a chunk ends with a line break, or once
+// the peer has sent nothing more for 30 ms: a command sent on its own
+// arrives whole, with or without a line break, and commands sent together
+// arrive together. One read returns at most 1024 bytes.
 //
 // The listener accepts connections on the loopback address only: the texts
 // drive the editor, and nothing on another machine may do that. It bounds
@@ -13,16 +15,17 @@
 // `burstChunks` chunks, refilled at `chunksPerSecond`, are read and handed
 // over; beyond that the listener stops reading until the budget refills, so
 // a flooding peer is slowed by its own connection's flow control and loses
-// nothing. Each connection holds one 1024-byte buffer. A connection on
-// which nothing is read or written for `idleTimeout` is closed, so idle
-// peers cannot hold every place for ever.
+// nothing. Each connection holds one 1024-byte buffer and at most one line
+// of text. A connection that has sent no line break for `idleTimeout` since
+// it began or since its last one is closed (time spent waiting for the
+// budget does not count), so peers that send nothing, or a byte now and
+// then, cannot hold every place for ever.
 //
-// No command is longer than a chunk: a full chunk without a line break
-// begins a text too long to be one. It is echoed but not handed over, up to
-// and including its next line break (or a chunk that does not fill the
-// buffer, or the connection's end), and logged once at warning with its
-// length, "listener ignored a text of {} bytes". Whatever follows its line
-// break in the same chunk is handed over as usual.
+// No command is as long as a chunk: a line of 1024 bytes or more before its
+// line break, however it arrives, is echoed but none of it is handed over,
+// up to and including its line break (or the connection's end), and it is
+// logged once at warning with its length, "listener ignored a text of {}
+// bytes". Whatever follows its line break is handed over as usual.
 
 #include <chrono>
 #include <functional>

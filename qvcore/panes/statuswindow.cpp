@@ -105,7 +105,11 @@ std::optional<GotoTarget> ParseGotoTarget(const std::string& text) {
   }
   const bool allDigits = std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
   const bool someNonZero = rest.find_first_of("123456789") != std::string_view::npos;
-  if (!allDigits || !someNonZero) {
+  // A page or bar beyond the int range is no target; the leading zeros
+  // from_chars reads through cost nothing.
+  int number = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+  if (!allDigits || !someNonZero || error != std::errc() || end != rest.data() + rest.size()) {
     return std::nullopt;
   }
   target.digits = std::string(rest);

@@ -39,7 +39,7 @@ struct GotoTarget {
 
 // "12" and "p12" page 12, "b12" or "B12" bar 12, a lone "p" or "b" a target
 // without digits; none for the empty text, for anything but digits after the
-// letter, and for digits that are all zeros.
+// letter, for digits that are all zeros and for a number beyond the int range.
 std::optional<GotoTarget> ParseGotoTarget(const std::string& text);
 
 // Where the status line sends a page or bar typed into it: the window that

@@ -1,5 +1,8 @@
 #include "qvcore/panes/workwindow.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -35,6 +38,8 @@ constexpr std::array<K, 10> kCascadeB{K::Ornament, K::Dynamic, K::Note,      K::
 constexpr geom::Rect<int> kPageWindowRect{0, 30, 470, 130};
 // The caption height of Windows' default metrics.
 constexpr int kDefaultCaptionHeight = 23;
+// No screen is wider or taller: a saved size beyond it was not a palette's.
+constexpr std::int64_t kLargestPaletteSide = 1 << 15;
 
 std::function<int()>& CaptionHeightSource() {
   static std::function<int()> source;
@@ -44,6 +49,24 @@ std::function<int()>& CaptionHeightSource() {
 int CaptionHeight() {
   const auto& source = CaptionHeightSource();
   return source ? source() : kDefaultCaptionHeight;
+}
+
+// Where the cascade of all palettes puts this one: the place a palette
+// without a saved layout takes, so that such palettes do not cover each
+// other.
+geom::Point<int> CascadePlace(PaletteKind kind) {
+  const int step = CaptionHeight();
+  for (std::size_t i = 0; i < kCascadeA.size(); ++i) {
+    if (kCascadeA[i] == kind) {
+      return {50 + static_cast<int>(i) * step, static_cast<int>(i) * step};
+    }
+  }
+  for (std::size_t i = 0; i < kCascadeB.size(); ++i) {
+    if (kCascadeB[i] == kind) {
+      return {static_cast<int>(i) * step, static_cast<int>(i) * step};
+    }
+  }
+  return {0, 0};
 }
 
 }  // namespace work_window
@@ -221,32 +244,58 @@ void WorkWindow::SavePaletteLayout(IPalette& palette, const std::string& name) {
   config->SetPoint(key + ".BottomRight", bottomRight);
 }
 
-void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name) {
+void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved) {
   const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
   if (config == nullptr) {
     return;
   }
   const std::string key = "Layout." + name;
-  if (!config->GetBool(key + ".Visible", false)) {
-    palette.Hide();
-    return;
-  }
-  const geom::Point<int> topLeft = config->GetPoint(key, {0, 0});
+  // A position nobody can have saved tells that none was.
+  constexpr geom::Point<int> kNone{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+  const geom::Point<int> saved = config->GetPoint(key, kNone);
+  const bool visible = config->GetBool(key + ".Visible", false);
+  const geom::Point<int> topLeft = saved == kNone ? unsaved : saved;
   const Rect current = palette.GetRect();
-  int width = current.right - current.left;
-  int height = current.bottom - current.top;
-  if (palette.IsResizable()) {
-    const geom::Point<int> bottomRight = config->GetPoint(key + ".BottomRight", {topLeft.x + width, topLeft.y + height});
-    width = bottomRight.x - topLeft.x;
-    height = bottomRight.y - topLeft.y;
+  const int ownWidth = current.right - current.left;
+  const int ownHeight = current.bottom - current.top;
+  int width = ownWidth;
+  int height = ownHeight;
+  if (palette.IsResizable() && saved != kNone) {
+    // Without a stored corner the size is nothing, so the palette keeps its own.
+    const geom::Point<int> bottomRight = config->GetPoint(key + ".BottomRight", topLeft);
+    width = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{bottomRight.x} - topLeft.x, 0, work_window::kLargestPaletteSide));
+    height = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{bottomRight.y} - topLeft.y, 0, work_window::kLargestPaletteSide));
+    if (width <= 0 || height <= 0) {
+      width = ownWidth;
+      height = ownHeight;
+    }
   }
-  palette.ShowPalette();
-  palette.SetRect({topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height});
+  // Saved on a larger or another screen, or written by hand: the palette
+  // comes back whole within the area it floats over.
+  int x = std::max(0, topLeft.x);
+  int y = std::max(0, topLeft.y);
+  if (IWindowPeer* peer = GetPeer()) {
+    const Rect area = peer->GetParentClientRect();
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    if (areaWidth > 0 && areaHeight > 0) {
+      width = std::min(width, areaWidth);
+      height = std::min(height, areaHeight);
+      x = std::min(x, areaWidth - width);
+      y = std::min(y, areaHeight - height);
+    }
+  }
+  if (visible) {
+    palette.ShowPalette();
+  } else {
+    palette.Hide();
+  }
+  palette.SetRect({x, y, x + width, y + height});
 }
 
 void WorkWindow::Restore(PaletteKind kind) {
   if (IPalette* palette = GetPalette(kind)) {
-    RestorePaletteLayout(*palette, PaletteSettingsName(kind));
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind));
   }
 }
 

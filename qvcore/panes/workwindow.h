@@ -77,7 +77,9 @@ class WorkWindow final : public IWindow {
   void UpdatePalettes();
   // Writes every palette's visibility and, when visible, its corners.
   void SaveLayout();
-  // Shows and places the palettes as saved (hidden when never saved).
+  // Shows and places the palettes as saved (hidden when never saved), each
+  // kept whole within the frame's client area; one without a saved place
+  // takes its place in the cascade, and one saved with no size its own.
   void RestoreLayout();
 
   // IWindow
@@ -87,7 +89,8 @@ class WorkWindow final : public IWindow {
 
  private:
   void SavePaletteLayout(IPalette& palette, const std::string& name);
-  void RestorePaletteLayout(IPalette& palette, const std::string& name);
+  // `unsaved`: where the palette goes when no layout of it was saved.
+  void RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved);
   void Restore(PaletteKind kind);
 
   IQVCoreContext* m_context = nullptr;

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/os.h"
+#include "tests/support/failing_stream.h"
 #include "tests/support/temp_folder.h"
 
 #ifdef _WIN32
@@ -162,6 +167,73 @@ TEST_F(SafeFileWriterTest, ATargetThatCannotBeReplacedKeepsTheNewDataInTheTempor
 #else
   EXPECT_EQ(TempFolder::ReadFile(target / "inside.txt"), "old contents");
 #endif
+}
+
+// A device that gives the first bytes of a file and then fails.
+class CutShortBuffer : public qv::test::FailingBuffer {
+ public:
+  explicit CutShortBuffer(std::string bytes) : m_bytes(std::move(bytes)) {
+    setg(m_bytes.data(), m_bytes.data(), m_bytes.data() + m_bytes.size());
+  }
+
+ private:
+  std::string m_bytes;
+};
+
+TEST_F(SafeFileWriterTest, ACopyThatIsNotWholeLeavesTheOldFileAndNoTemporaryFile) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<std::istream>()> source;
+    std::uintmax_t size;
+    const char* error;
+  };
+  std::unique_ptr<CutShortBuffer> device;
+  const std::vector<Case> cases = {
+      {"the device fails", [&] {
+         device = std::make_unique<CutShortBuffer>(std::string(70000, 'x'));
+         return std::make_unique<std::istream>(device.get());
+       }, 200000, " of 200000 bytes could be read"},
+      {"the file ends early", [] { return std::make_unique<std::istringstream>("abc"); }, 6,
+       "only 3 of 6 bytes could be read"},
+      {"the file grew", [] { return std::make_unique<std::istringstream>("abcdef"); }, 3,
+       "only 6 of 3 bytes could be read"},
+  };
+  const fs::path target = m_temp.WriteFile("song.~duz", "the last good backup");
+  for (const Case& c : cases) {
+    const auto source = c.source();
+    const auto result = qv::ReplaceWithCopy(*source, c.size, target);
+    ASSERT_FALSE(result.has_value()) << c.what;
+    // How much of a failing read counts as read is the library's choice.
+    EXPECT_TRUE(result.error().starts_with("only ") && result.error().ends_with(c.error)) << result.error();
+    EXPECT_EQ(TempFolder::ReadFile(target), "the last good backup") << c.what;
+    EXPECT_TRUE(Others({target}).empty()) << c.what;
+  }
+  const std::string whole(300000, 'w');
+  std::istringstream source(whole);
+  ASSERT_TRUE(qv::ReplaceWithCopy(source, whole.size(), target).has_value());
+  EXPECT_EQ(TempFolder::ReadFile(target), whole);
+  EXPECT_TRUE(Others({target}).empty());
+}
+
+TEST_F(SafeFileWriterTest, OnlyTheTargetsOwnIdleTemporaryFilesAreRemovedAsStale) {
+  const fs::path target = m_temp.WriteFile("song.duz", "document");
+  constexpr std::chrono::hours kHour(1);
+  const fs::path stale = m_temp.WriteOldFile("song.duz.0123abcd.tmp", "x", kHour);
+  const std::vector<fs::path> kept = {target,
+                                      m_temp.WriteFile("song.duz.89abcdef.tmp", "x"),
+                                      m_temp.WriteOldFile("song.duz.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.FEDCBA98.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.0123abc.tmp", "x", kHour),
+                                      m_temp.WriteOldFile("song.duz.0123abcd.tmp.txt", "x", kHour),
+                                      m_temp.WriteOldFile("xsong.duz.0123abcd.tmp", "x", kHour),
+                                      // a folder of such a name
+                                      m_temp.WriteOldFile("song.duz.76543210.tmp/inside", "x", kHour).parent_path()};
+  qv::RemoveStaleTemporaryFiles(target, std::chrono::minutes(10));
+  EXPECT_FALSE(fs::exists(stale));
+  for (const fs::path& path : kept) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
+  qv::RemoveStaleTemporaryFiles(m_temp / "missing" / "song.duz", std::chrono::minutes(10));
 }
 
 }  // namespace

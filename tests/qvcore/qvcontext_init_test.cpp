@@ -15,6 +15,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
 #include "qvcore/qvcontext_state_text.h"
+#include "qvcore/settings_path_text.h"
 #include "tests/qvcore/context_fixture.h"
 
 namespace qv::test {
@@ -233,6 +234,25 @@ TEST_F(ContextInit, AnUnreadableSettingsFileIsMovedAsideAndTheProgramRunsOnDefau
   EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "the settings file was moved to"));
   Stop();
   EXPECT_EQ(ReadSetting(SettingsFile(), "Configure.VersionNumberOfLastRun"), "5.0.1.0");
+}
+
+TEST_F(ContextInit, ASettingsMigrationThatFailsIsShownWithTheOlderFile) {
+  std::filesystem::path older = SettingsFile();
+  older.replace_extension(".config");
+  std::filesystem::create_directories(older.parent_path());
+  std::ofstream(older) << "Display\n{\n  StaveLineThickness 3\n";  // never closed
+  m_box.QueueAnswer(0);
+  Start();
+  ASSERT_EQ(m_box.Calls().size(), 1u);
+  const auto& call = m_box.Calls()[0];
+  EXPECT_EQ(call.icon, 2);
+  EXPECT_EQ(call.text.rfind("Quillotone could not take over the settings of its older version from " +
+                                PathToSettingText(older) + ":\n\n",
+                            0),
+            0u)
+      << call.text;
+  EXPECT_NE(call.text.find("Move that file elsewhere to stop this message."), std::string::npos);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::err, "settings migration failed"));
 }
 
 TEST_F(ContextInit, ASettingsFileThatCannotBeMovedAsideIsNeverOverwritten) {

@@ -179,17 +179,21 @@ TEST_F(SupportListsTest, UserSymbolsReplaceInstalledOnesInPlaceAndNewOnesFollow)
     return fmt::format(R"({{"name": "{}", "font": "Bravura", "pointSize": {}, "string": "a", "xOffset": 0, "yOffset": 0}})",
                        name, size);
   };
-  m_temp.WriteFile("install/support/symbols.json",
-                   "{\"quillotoneSymbolMap\": [" + entry("ff", 10) + "," + entry("pp", 10) + "]}");
-  m_temp.WriteFile("install/support/mine.json",
-                   "{\"quillotoneSymbolMap\": [" + entry("pp", 20) + "," + entry("sfz", 20) + "]}");
+  // A name twice in a list: the user's first "pp" replaces only the first
+  // installed one, and the user's second "sfz" the first one they added.
+  m_temp.WriteFile("install/support/symbols.json", "{\"quillotoneSymbolMap\": [" + entry("ff", 10) + "," +
+                                                       entry("pp", 10) + "," + entry("pp", 11) + "]}");
+  m_temp.WriteFile("install/support/mine.json", "{\"quillotoneSymbolMap\": [" + entry("pp", 20) + "," +
+                                                    entry("sfz", 20) + "," + entry("sfz", 30) + "]}");
   m_config.SetString("User.Patches.SymbolFile", "mine.json");
   const SupportLists lists = Load();
-  ASSERT_EQ(lists.symbols.size(), 3u);
+  ASSERT_EQ(lists.symbols.size(), 4u);
   EXPECT_EQ(lists.symbols[0]->GetListingTitle(), "ff");
   EXPECT_EQ(lists.symbols[1]->GetListingTitle(), "pp");
   EXPECT_EQ(lists.symbols[1]->GetPointSize(), 20);
-  EXPECT_EQ(lists.symbols[2]->GetListingTitle(), "sfz");
+  EXPECT_EQ(lists.symbols[2]->GetPointSize(), 11);
+  EXPECT_EQ(lists.symbols[3]->GetListingTitle(), "sfz");
+  EXPECT_EQ(lists.symbols[3]->GetPointSize(), 30);
 }
 
 TEST_F(SupportListsTest, AUserFontSymbolMapAmendsTheInstalledOne) {

@@ -24,6 +24,7 @@
 #include "qvcleancore/symbols/filter.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/page/positionstate.h"
+#include "qvmidi/midiinputinbox.h"
 #include "qvwin32/midi/player.h"
 #include "qvwin32/midi/playtick.h"
 #include "qvwin32/midi/playtimer.h"
@@ -272,6 +273,51 @@ TEST_F(RecordingTest, ANoteStillHeldWhenTheTakeStopsEndsAtTheStop) {
   EXPECT_EQ(std::get<3>(notes[1]), 461);
   EXPECT_EQ(std::get<1>(notes[0]), 35);  // C, held: ends at the stop
   EXPECT_GE(std::get<3>(notes[0]), 576);  // at least the 600 ms slept
+}
+
+TEST_F(RecordingTest, ATimeStampThatRunsBackwardsNeverGivesANoteOfNegativeLength) {
+  Model().Record();
+  ReachRecordStart();
+  // The driver's clock steps back between the note-on and its note-off.
+  Play({{1000, Short(0x90, 60, 90)}, {4, Short(0x80, 60)}, {1500, Short(0x90, 62, 90)}, {1800, Short(0x80, 62)}});
+  m_model->Stop();
+  const std::vector<NoteFacts> notes = Notes();
+  ASSERT_FALSE(notes.empty());
+  for (const NoteFacts& note : notes) {
+    EXPECT_GE(std::get<0>(note), 0);
+    EXPECT_GE(std::get<3>(note), 0) << "pitch " << std::get<1>(note);
+    EXPECT_LE(std::get<3>(note), 2 * 480) << "pitch " << std::get<1>(note);
+  }
+  EXPECT_EQ(std::get<1>(notes.back()), 36);  // D, 300 ms
+  EXPECT_GT(std::get<3>(notes.back()), 0);
+  for (const Told& told : m_told) {
+    EXPECT_EQ(told.text.find("lost"), std::string::npos) << told;
+  }
+}
+
+TEST_F(RecordingTest, ATakeThatLostInputBeyondTheInboxSaysHowMuchWhenItEnds) {
+  Model().Record();
+  ReachRecordStart();
+  constexpr std::size_t kSent = MidiInputInbox::kMaxWaiting + 100;
+  std::vector<std::pair<DWORD, DWORD>> flood;
+  flood.reserve(kSent);
+  for (std::size_t i = 0; i < kSent; ++i) {
+    flood.emplace_back(static_cast<DWORD>(i / 64), Short(0x80, 60));
+  }
+  Play(flood);
+  EXPECT_TRUE(m_told.empty());
+  m_model->Stop();
+  ASSERT_EQ(m_told.size(), 1u);
+  // The device's opening report waits in the inbox too.
+  const std::string head = "The MIDI input sent more than could be recorded: ";
+  const std::string tail = " messages of this take were lost. Check the recorded notes, or record again.";
+  const std::string& text = m_told[0].text;
+  ASSERT_TRUE(text.starts_with(head) && text.ends_with(tail)) << m_told[0];
+  const int lost = std::stoi(text.substr(head.size(), text.size() - head.size() - tail.size()));
+  EXPECT_GE(lost, 100);
+  EXPECT_LE(lost, 101);
+  EXPECT_EQ(m_told[0].caption, "record");
+  EXPECT_EQ(m_told[0].icon, 2);
 }
 
 TEST_F(RecordingTest, SpeedRecordAddsTheNotesOnlyWhenTheTakeEnds) {

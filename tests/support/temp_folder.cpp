@@ -93,6 +93,13 @@ std::filesystem::path TempFolder::WriteFile(std::string_view name, std::string_v
   return path;
 }
 
+std::filesystem::path TempFolder::WriteOldFile(std::string_view name, std::string_view contents,
+                                               std::chrono::seconds age) const {
+  const auto path = WriteFile(name, contents);
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+  return path;
+}
+
 std::string TempFolder::ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -3,6 +3,7 @@
 // A fresh, empty folder under the system's temporary folder, removed with
 // everything in it when the object goes. TempFolderTest gives each test one.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class TempFolder {
 
   // Writes a file (binary) under the folder and returns its path.
   std::filesystem::path WriteFile(std::string_view name, std::string_view contents) const;
+  // Writes a file as WriteFile does, last written `age` ago.
+  std::filesystem::path WriteOldFile(std::string_view name, std::string_view contents,
+                                     std::chrono::seconds age) const;
   // Reads a whole file (binary); empty when it cannot be read.
   static std::string ReadFile(const std::filesystem::path& path);
 

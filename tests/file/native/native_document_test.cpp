@@ -49,7 +49,7 @@ class NativeDocumentTest : public NativeFixture {
     m_context.userString2 = "two";
     m_context.userString3 = "three";
     m_context.copyright = "(c) 2026";
-    m_context.lineGap = 40;
+    m_context.lineGap = 75;
     m_context.widthFactor = 110;
     m_context.ticksPerDivision = 60;
     m_context.titlePosition = 2;
@@ -83,7 +83,7 @@ TEST_F(NativeDocumentTest, AnEmptySongSavesToTheLaidOutBytesAndTheSameBytesTwice
     EXPECT_EQ(bytes[kTexts + 256 * i + 255], 0);
   }
   EXPECT_EQ(U16At(bytes, kHeader), 296);
-  EXPECT_EQ(U16At(bytes, kHeader + 2), 40);        // line gap
+  EXPECT_EQ(U16At(bytes, kHeader + 2), 75);        // line gap
   EXPECT_EQ(U16At(bytes, kHeader + 4), 110);       // width factor
   EXPECT_EQ(U16At(bytes, kHeader + 6), 240 / 60);  // divisions per crotchet
   EXPECT_EQ(U16At(bytes, kHeader + 8), 2);         // title position
@@ -139,7 +139,7 @@ TEST_F(NativeDocumentTest, TheHeaderTextsAndFontsComeBackIntoTheContextOnlyWhenT
   EXPECT_EQ(m_context.songTitle, std::string(255, 't'));
   EXPECT_EQ(m_context.composer, "A. Composer");
   EXPECT_EQ(m_context.copyright, "(c) 2026");
-  EXPECT_EQ(m_context.lineGap, 40);
+  EXPECT_EQ(m_context.lineGap, 75);
   EXPECT_EQ(m_context.widthFactor, 110);
   EXPECT_EQ(m_context.ticksPerDivision, 60);
   EXPECT_EQ(m_context.titlePosition, 2);
@@ -248,8 +248,10 @@ TEST_F(NativeDocumentTest, BadHeaderAndFontLengthsAreReadWithinTheirBytes) {
   bytes.U16(10).Zeros(10).Zeros(10);
   bytes.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
   m_context.lineGap = 5;
+  m_context.widthFactor = 60;
   EXPECT_TRUE(std::get<2>(Load(bytes.Bytes())));
   EXPECT_EQ(m_context.lineGap, 33);
+  EXPECT_EQ(m_context.widthFactor, 60);
 
   auto longFonts = DocumentBytes().Signature(78).EmptyTexts(6).U16(0).U16(240).U16(200);
   longFonts.Font("Long").Zeros(110).Font("Tab").Zeros(110).U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
@@ -262,6 +264,32 @@ TEST_F(NativeDocumentTest, BadHeaderAndFontLengthsAreReadWithinTheirBytes) {
   auto zeroDivision = DocumentBytes().Signature(78).EmptyTexts(6).U16(0).U16(0).U16(90).Zeros(180);
   zeroDivision.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
   EXPECT_FALSE(std::get<2>(Load(zeroDivision.Bytes())));
+}
+
+TEST_F(NativeDocumentTest, ALineGapOrWidthFactorOutsideItsRangeOpensAsInANewDocumentWithAWarning) {
+  struct Case {
+    std::int16_t lineGap;
+    std::int16_t widthFactor;
+    int expectedGap;
+    int expectedWidth;
+  };
+  const Case cases[] = {
+      {-5, -100, 100, 100}, {0, 0, 100, 100}, {1, 49, 100, 100},     {9, 201, 100, 100},
+      {10, 50, 10, 50},     {250, 200, 250, 200}, {251, 32767, 100, 100}, {-32768, 150, 100, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lineGap << ", " << c.widthFactor);
+    auto bytes = DocumentBytes().Signature(78).EmptyTexts(6).U16(4).I16(c.lineGap).I16(c.widthFactor).U16(240);
+    bytes.U16(0).U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
+    m_context.lineGap = 7;
+    m_context.widthFactor = 7;
+    LogCapture log;
+    ASSERT_TRUE(std::get<2>(Load(bytes.Bytes())));
+    EXPECT_EQ(m_context.lineGap, c.expectedGap);
+    EXPECT_EQ(m_context.widthFactor, c.expectedWidth);
+    EXPECT_EQ(log.Contains(spdlog::level::warn, "line gap"), c.expectedGap != c.lineGap);
+    EXPECT_EQ(log.Contains(spdlog::level::warn, "width factor"), c.expectedWidth != c.widthFactor);
+  }
 }
 
 TEST_F(NativeDocumentTest, ADocumentSavedAtOneCrotchetLoadsWithTheSameMusicalTimesAtAnother) {

@@ -35,6 +35,10 @@ NativeFixture::NativeFixture()
   m_context.undoManager = &m_undoManager;
   m_context.crotchetDuration = 240;
   m_context.ticksPerDivision = 60;
+  // The layout values of a new document: the documents saved here are
+  // opened by the program too (seed corpus, end-to-end tests).
+  m_context.lineGap = 100;
+  m_context.widthFactor = 100;
   m_previousLoader = SetResourceStringLoader([](int id) {
     const auto found = ProgramTexts().find(id);
     return found != ProgramTexts().end() ? found->second : std::string();

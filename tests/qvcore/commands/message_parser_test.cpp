@@ -93,8 +93,13 @@ TEST_F(MessageParserTest, EachTextPostsWhatItNamesAndLogsIt) {
       {"fliptickdisplay", {{kCommand, 32911, 0}}, spdlog::level::info, "listener received fliptickdisplay"},
       {"setplaytick:480", tick(480), spdlog::level::info, "listener received setplaytick:480"},
       {"setplaytick:-5", tick(-5), spdlog::level::info, "listener received setplaytick:-5"},
-      {"setplaytick:abc", tick(0), spdlog::level::info, "listener received setplaytick:abc"},
-      {"setplaytick: 480", tick(0), spdlog::level::info, "listener received setplaytick: 480"},
+      {"setplaytick:5\n", tick(5), spdlog::level::info, "listener received setplaytick:5\\n"},
+      // Anything but a whole number after the colon moves nothing.
+      {"setplaytick:abc", {}, spdlog::level::err, "setplaytick:abc carries no tick"},
+      {"setplaytick: 480", {}, spdlog::level::err, "setplaytick: 480 carries no tick"},
+      {"setplaytick:5\nrefresh", {}, spdlog::level::err, "setplaytick:5\\nrefresh carries no tick"},
+      {"setplaytick:99999999999", {}, spdlog::level::err, "carries no tick"},
+      {"setplaytick:-", {}, spdlog::level::err, "carries no tick"},
       // A plain command id is not a command.
       {"216", {}, spdlog::level::info, ""},
       {"{}", {}, spdlog::level::info, ""},

@@ -1,5 +1,6 @@
 // The readers of numbers and pitches that dialogs use on field texts, the
-// validators with their messages, and the pitch fields of every MIDI pitch.
+// validators with their messages, the number fields of the dialogs that
+// take positions and offsets, and the pitch fields of every MIDI pitch.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,16 @@
 #include "qvcleancore/values/conversions.h"
 #include "qvcore/dlg/dialog.h"
 #include "qvcore/dlg/dialog_control.h"
+#include "qvcore/dlg/editselecteddlg.h"
+#include "qvcore/dlg/gotodlg.h"
+#include "qvcore/dlg/selectdlg.h"
+#include "qvcore/dlg/selectedlyricsdlg.h"
 #include "qvcore/dlg/pitch_fields.h"
 #include "qvcore/dlg/validators.h"
+#include "tests/qvcore/dlg/command_dialog_templates.h"
+#include "tests/qvcore/dlg/editor_dialog_templates.h"
+#include "tests/qvcore/editors/object_editor_templates.h"
+#include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_window.h"
 
@@ -249,6 +258,94 @@ TEST(Validators, ACompositeAskedBeforeAnyWholeCheckNamesEveryMemberAndShareItsMe
   EXPECT_EQ(second.GetErrorString(), "value must be selected from dropdown");
   EXPECT_EQ(first.GetErrorString(), "value must be in range 0 to 9 or\nvalue must be selected from dropdown")
       << "each composite keeps its own results";
+}
+
+// The number fields of Go To, Select, Edit Selected and Selected Lyrics:
+// what typing may put in them and what OK refuses.
+class NumberFieldsTest : public ::testing::Test {
+ protected:
+  NumberFieldsTest() {
+    test::DefineCommandDialogTemplates(dialogs);
+    test::DefineEditorDialogTemplates(dialogs);
+    test::DefineObjectEditorTemplates(dialogs);
+  }
+
+  // Runs the dialog of that field with the user's script.
+  void RunFieldDialog(int field, const test::FakeDialogs::Script& user) {
+    if (field == dlg::GotoDlg::kValue) {
+      dlg::GotoArgs args{"p1", 0};
+      dlg::GotoDlg dialog(&args, context);
+      Run(dialog, user);
+    } else if (field == dlg::SelectDlg::kLowBeat || field == dlg::SelectDlg::kHighBeat) {
+      dlg::SelectDlgArgs args;
+      dlg::SelectDlg dialog(&args, &context);
+      Run(dialog, user);
+    } else if (field == dlg::EditSelectedDlg::kBeat) {
+      dlg::EditSelectedArgs args;
+      dlg::EditSelectedDlg dialog(&args, &context, 0);
+      Run(dialog, user);
+    } else {
+      dlg::SelectedLyricsDialogArgs args;
+      dlg::SelectedLyricsDlg dialog(&args, &context);
+      Run(dialog, user);
+    }
+  }
+
+  template <class Dlg>
+  void Run(Dlg& dialog, const test::FakeDialogs::Script& user) {
+    dialogs.Then(Dlg::kTemplateId, user);
+    dlg::RunModal(&factory, dialog, nullptr, Dlg::kTemplateId);
+  }
+
+  test::FakeWindowFactory factory;
+  test::FakeDialogs dialogs{factory};
+  test::FakeContext context;
+};
+
+TEST_F(NumberFieldsTest, APastedBlockOfDigitsOrANumberBeyondTheIntRangeIsRefusedWithTheFieldsMessage) {
+  struct Field {
+    int id;
+    const char* good;     // a whole value of the field
+    const char* partial;  // a beginning of one, refused by OK
+    std::string tooLarge;
+    const char* message;
+  };
+  const std::string block(100000, '7');
+  const std::vector<Field> fields = {
+      {dlg::GotoDlg::kValue, "b2147483647", "p", "p2147483648", "Invalid goto value"},
+      {dlg::SelectDlg::kLowBeat, "3:2:1", "3:", "1:99999999999", "Invalid low beat value"},
+      {dlg::SelectDlg::kHighBeat, "", "3::", "99999999999", "Invalid high beat value"},
+      {dlg::EditSelectedDlg::kBeat, "+1:-2:3", "-1:+", "1:2:-2147483648", "Invalid beat value"},
+      {dlg::SelectedLyricsDlg::kXOffset, "-12.5", "12.", "2147483648.5", "Invalid x offset"},
+      {dlg::SelectedLyricsDlg::kYPosition, "[multiple]", "[mul", "+99999999999", "Invalid Y position"},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.message);
+    RunFieldDialog(f.id, [&](test::FakeDialogPeer& p) {
+      if (f.id == dlg::SelectedLyricsDlg::kYPosition) {
+        p.Control(dlg::SelectedLyricsDlg::kXOffset).text = "0";  // checked first
+      }
+      p.Type(f.id, f.partial);
+      EXPECT_EQ(p.Control(f.id).text, f.partial);
+      for (const std::string& refused : {block, std::string(f.partial) + block, f.tooLarge}) {
+        const int beeps = p.beeps;
+        p.Type(f.id, refused);
+        EXPECT_EQ(p.beeps, beeps + 1) << refused.substr(0, 20);
+        EXPECT_EQ(p.Control(f.id).text, f.partial);
+      }
+      // Text set without typing (a paste the edit passed on whole) meets
+      // the whole check on OK.
+      for (const std::string& refused : {std::string(f.partial), block, f.tooLarge}) {
+        p.Control(f.id).text = refused;
+        p.PressOk();
+        ASSERT_FALSE(p.messages.empty()) << refused.substr(0, 20);
+        EXPECT_EQ(p.messages.back(), f.message);
+        p.messages.clear();
+      }
+      p.Control(f.id).text = f.good;
+      p.PressOk();
+    });
+  }
 }
 
 }  // namespace

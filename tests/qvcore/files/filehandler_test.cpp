@@ -1,6 +1,7 @@
 #include "qvcore/files/filehandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -326,6 +327,57 @@ TEST_F(FileHandlerTest, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   ChangeTheSong();
   ASSERT_EQ(m_handler->Save(), kSaveDone);
   EXPECT_FALSE(fs::exists(m_temp / "song.~duz"));
+}
+
+TEST_F(FileHandlerTest, ASaveClearsTheTemporaryFilesAKilledSaveLeftOfTheDocumentAndItsBackup) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  // The name matching itself is the writer's; here: both files' leftovers go,
+  // and a temporary file still being written stays.
+  constexpr std::chrono::hours kHour(1);
+  const std::vector<fs::path> stale = {m_temp.WriteOldFile("song.duz.0123abcd.tmp", "half a save", kHour),
+                                       m_temp.WriteOldFile("song.~duz.89abcdef.tmp", "half a copy", kHour)};
+  const std::vector<fs::path> kept = {m_temp.WriteFile("song.duz.fedcba98.tmp", "a save at work"),
+                                      m_temp.WriteOldFile("other.duz.0123abcd.tmp", "another document's", kHour)};
+  ChangeTheSong();
+  ASSERT_EQ(m_handler->Save(), kSaveDone);
+  for (const fs::path& path : stale) {
+    EXPECT_FALSE(fs::exists(path)) << path;
+  }
+  for (const fs::path& path : kept) {
+    EXPECT_TRUE(fs::exists(path)) << path;
+  }
+}
+
+TEST_F(FileHandlerTest, ABackupThatCannotBeMadeAsksBeforeTheDocumentIsWritten) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  const std::string saved = test::TempFolder::ReadFile(document);
+  // A folder under the backup's name: no copy can replace it.
+  m_temp.WriteFile("song.~duz/keep.txt", "kept");
+  ChangeTheSong();
+  {
+    test::ScriptedMessageBox box{kAnswerNo};
+    EXPECT_EQ(m_handler->Save(), kSaveCancelled);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_TRUE(box.Calls()[0].text.starts_with("The backup copy of song.duz could not be made:\n\n"))
+        << box.Calls()[0].text;
+    EXPECT_TRUE(box.Calls()[0].text.ends_with("\n\nSave anyway? The previous version will be overwritten."));
+    EXPECT_EQ(test::TempFolder::ReadFile(document), saved);
+    EXPECT_TRUE(m_undo.IsModified());
+  }
+  test::ScriptedMessageBox box{kAnswerYes};
+  EXPECT_EQ(m_handler->Save(), kSaveDone);
+  EXPECT_FALSE(m_undo.IsModified());
+  EXPECT_EQ(test::TempFolder::ReadFile(m_temp / "song.~duz" / "keep.txt"), "kept");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(m_temp.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"song.duz", "song.~duz", "system"}));
 }
 
 TEST_F(FileHandlerTest, AWriterFailureIsReportedAndLosesNothing) {

@@ -171,6 +171,13 @@ class ListenerTest : public ::testing::Test {
     ASSERT_TRUE(m_server) << "the listener did not start on port " << m_port;
   }
   void TearDown() override { StopServer(m_server); }
+  // One place, closed after 300 ms without a line break.
+  void StartWithOneShortLivedPlace() {
+    ListenerLimits limits;
+    limits.maxSessions = 1;
+    limits.idleTimeout = 300ms;
+    Start(limits);
+  }
 
   test::LogCapture m_log;
   Received m_received;
@@ -237,29 +244,59 @@ TEST_F(ListenerTest, PeerTextIsLoggedEscapedAndCutSoItCannotForgeLogLines) {
 }
 
 TEST_F(ListenerTest, AnIdleConnectionIsClosedAndFreesItsPlace) {
-  ListenerLimits limits;
-  limits.maxSessions = 1;
-  limits.idleTimeout = 300ms;
-  Start(limits);
+  StartWithOneShortLivedPlace();
   Client idle(m_port);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(idle.WasClosed());
   EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
   EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
 
-  // Its place is free again, and a peer that goes on talking keeps it past
-  // the idle time.
+  // Its place is free again, and a peer that goes on sending lines keeps it
+  // past the idle time.
   std::unique_ptr<Client> talking;
   std::string echo;
-  for (int attempt = 0; attempt < 50 && echo != "t"; ++attempt) {
+  for (int attempt = 0; attempt < 50 && echo != "t\n"; ++attempt) {
     talking = std::make_unique<Client>(m_port);
-    echo = talking->SendAndEcho("t");
+    echo = talking->SendAndEcho("t\n");
   }
-  ASSERT_EQ(echo, "t");
+  ASSERT_EQ(echo, "t\n");
   for (int i = 0; i < 5; ++i) {
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(talking->SendAndEcho("t"), "t");
+    EXPECT_EQ(talking->SendAndEcho("t\n"), "t\n");
   }
+}
+
+TEST_F(ListenerTest, APeerThatTricklesBytesWithoutALineBreakIsClosedAtTheIdleTime) {
+  StartWithOneShortLivedPlace();
+  Client trickling(m_port);
+  const auto started = std::chrono::steady_clock::now();
+  std::string echoed;
+  for (int i = 0; i < 20 && std::chrono::steady_clock::now() - started < 1s; ++i) {
+    trickling.Send("x");
+    echoed += trickling.Read(1);
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(trickling.WasClosed());
+  EXPECT_LT(echoed.size(), 10U);
+  EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
+}
+
+TEST_F(ListenerTest, ALongLineSentInSmallPiecesIsDroppedWhole) {
+  Start();
+  Client client(m_port);
+  std::string line;
+  for (int i = 0; i < 300; ++i) {
+    line += "setplaytick:" + std::string(488, '7');  // 500 bytes
+  }
+  // Written in pieces of 500 bytes, each after the echo of the one before,
+  // then the line break and a command of its own.
+  for (std::size_t at = 0; at < line.size(); at += 500) {
+    const std::string piece = line.substr(at, 500);
+    ASSERT_EQ(client.SendAndEcho(piece), piece);
+  }
+  EXPECT_EQ(client.SendAndEcho("\nrefresh\n"), "\nrefresh\n");
+  EXPECT_EQ(m_received.WaitForBytes(8), std::vector<std::string>{"refresh\n"});
+  EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "listener ignored a text of " + std::to_string(line.size() + 1) + " bytes"));
 }
 
 TEST_F(ListenerTest, ConnectionsThatSendNothingLeaveNoTraceAndOthersAreServed) {
@@ -276,15 +313,15 @@ TEST_F(ListenerTest, ACallbackThatThrowsIsLoggedAndTheConnectionGoesOn) {
   m_port = FreePort();
   StartServer(m_server, m_port, [record = m_received.Callback()](std::string text) {
     record(text);
-    if (text == "bad") {
+    if (text == "bad\n") {
       throw std::runtime_error("boom");
     }
   });
   ASSERT_TRUE(m_server);
   Client client(m_port);
-  EXPECT_EQ(client.SendAndEcho("bad"), "bad");
-  EXPECT_EQ(client.SendAndEcho("good"), "good");
-  EXPECT_EQ(m_received.WaitForBytes(7), (std::vector<std::string>{"bad", "good"}));
+  EXPECT_EQ(client.SendAndEcho("bad\n"), "bad\n");
+  EXPECT_EQ(client.SendAndEcho("good\n"), "good\n");
+  EXPECT_EQ(m_received.WaitForBytes(9), (std::vector<std::string>{"bad\n", "good\n"}));
   EXPECT_TRUE(m_log.Contains(spdlog::level::err, "listener callback failed: boom"));
 }
 

@@ -29,6 +29,8 @@ TEST(ParseGotoTarget, ReadsPagesAndBarsAndRejectsTheRest) {
       {"", std::nullopt},               {"0", std::nullopt},             {"b0", std::nullopt},
       {"000", std::nullopt},            {"12a", std::nullopt},           {"x", std::nullopt},
       {"bb1", std::nullopt},            {" 1", std::nullopt},            {"-3", std::nullopt},
+      {"b0002147483647", GotoTarget{"0002147483647", false}},           {"p2147483648", std::nullopt},
+      {std::string(2000, '9'), std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseGotoTarget(c.text), c.expected) << "'" << c.text << "'";

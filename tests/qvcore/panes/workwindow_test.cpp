@@ -1,5 +1,6 @@
 #include "qvcore/panes/workwindow.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,9 +106,11 @@ TEST_F(WorkWindowTest, SavingAHiddenPaletteKeepsItsEarlierCorners) {
 }
 
 TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
+  WorkWindow::SetCaptionHeightSource([] { return 20; });
   Make();
   auto& config = *context.config;
-  // Visible, with nothing else stored: at (0, 0) in its own size.
+  // Visible, with nothing else stored: at its place in the cascade (the
+  // second of its group) in its own size.
   config.SetBool(Key(PaletteKind::Symbol, ".Visible"), true);
   // A fixed-size palette ignores a stored bottom-right corner.
   config.SetBool(Key(PaletteKind::Note, ".Visible"), true);
@@ -124,13 +127,53 @@ TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
   signals.WatchSignal(static_cast<SignalType>(1));
   log.clear();
   work->RestoreLayout();
-  EXPECT_EQ(Palette(PaletteKind::Symbol).rect, (geom::Rect<int>{0, 0, 100, 60}));
+  EXPECT_EQ(Palette(PaletteKind::Symbol).rect, (geom::Rect<int>{70, 20, 170, 80}));
   EXPECT_EQ(Palette(PaletteKind::Note).rect, (geom::Rect<int>{30, 40, 130, 100}));
   EXPECT_EQ(Palette(PaletteKind::Stave).rect, (geom::Rect<int>{5, 6, 305, 406}));
   EXPECT_TRUE(Palette(PaletteKind::Symbol).visible);
   EXPECT_FALSE(Palette(PaletteKind::Clef).visible);  // never saved: hidden
   EXPECT_EQ(signals.Signals(), (std::vector<SignalType>{static_cast<SignalType>(0), static_cast<SignalType>(1)}));
   EXPECT_EQ(log, (CallLog{"SymbolPalette fill", "GuitarTabPalette fill"}));
+}
+
+TEST_F(WorkWindowTest, SavedPlacesOutsideTheFrameOrWithoutSizeComeBackWholeInside) {
+  WorkWindow::SetCaptionHeightSource([] { return 20; });
+  Make();  // in a frame of 800 by 600
+  auto& config = *context.config;
+  struct Case {
+    PaletteKind kind;  // Note: fixed size; Stave: resizable
+    geom::Point<int> topLeft;
+    geom::Point<int> bottomRight;
+    geom::Rect<int> expected;
+  };
+  const Case cases[] = {
+      {PaletteKind::Note, {5000, 4000}, {0, 0}, {700, 540, 800, 600}},
+      {PaletteKind::Note, {-300, -20}, {0, 0}, {0, 0, 100, 60}},
+      {PaletteKind::Stave, {10, 10}, {10, 10}, {10, 10, 110, 70}},       // no size: its own
+      {PaletteKind::Stave, {10, 10}, {-90, 5}, {10, 10, 110, 70}},       // less than none
+      {PaletteKind::Stave, {-50, 30}, {2000, 1000}, {0, 0, 800, 600}},   // larger than the frame
+      {PaletteKind::Stave, {790, 590}, {1090, 890}, {500, 300, 800, 600}},
+      {PaletteKind::Stave, {std::numeric_limits<int>::max() - 5, 0}, {std::numeric_limits<int>::min(), 9},
+       {700, 0, 800, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.topLeft.x << "," << c.topLeft.y);
+    config.SetBool(Key(c.kind, ".Visible"), true);
+    config.SetPoint(Key(c.kind), c.topLeft);
+    config.SetPoint(Key(c.kind, ".BottomRight"), c.bottomRight);
+    Palette(c.kind).rect = {0, 0, 100, 60};
+    work->RestoreLayout();
+    EXPECT_EQ(Palette(c.kind).rect, c.expected);
+  }
+  // Palettes with no saved place do not cover each other, shown or not.
+  const PaletteKind unsaved[] = {PaletteKind::Ornament, PaletteKind::Dynamic, PaletteKind::Clef};
+  config.SetBool(Key(PaletteKind::Ornament, ".Visible"), true);
+  work->RestoreLayout();
+  EXPECT_EQ(Palette(unsaved[0]).rect, (geom::Rect<int>{0, 0, 100, 60}));
+  EXPECT_EQ(Palette(unsaved[1]).rect, (geom::Rect<int>{20, 20, 120, 80}));
+  EXPECT_EQ(Palette(unsaved[2]).rect, (geom::Rect<int>{80, 80, 180, 140}));
+  EXPECT_TRUE(Palette(unsaved[0]).visible);
+  EXPECT_FALSE(Palette(unsaved[2]).visible);
 }
 
 TEST_F(WorkWindowTest, ArrangingCascadesTheVisiblePalettesInTwoGroups) {
