@@ -84,6 +84,7 @@ class FrameDialogCommandsTest : public DisplayListFixture {
 TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNotesAsOneUndoStep) {
   env.song->SelectAll();
   const std::vector<std::string> before = DumpSong(*env.song);
+  const int sounding = a->GetMidiPitch();
   // Cancel in the warning ends the command.
   dialogs.Then(dlg::WarningDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressCancel(); });
   frame->OnCommand(cmd::kTranspose);
@@ -105,6 +106,7 @@ TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNo
   const std::vector<std::string> edited = DumpSong(*env.song);
   EXPECT_NE(edited, before);
   EXPECT_EQ(a->GetPitch(), 42);  // up a tone: C to D
+  EXPECT_EQ(a->GetMidiPitch(), sounding + 2);
   EXPECT_EQ(Undo().UndoName(), "Transpose");
   frame->OnCommand(cmd::kUndo);
   EXPECT_EQ(DumpSong(*env.song), before);
@@ -120,6 +122,7 @@ TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNo
   });
   EXPECT_EQ(dialogs.opened.size(), opened + 1);  // no warning any more
   EXPECT_EQ(a->GetPitch(), 49);
+  EXPECT_EQ(a->GetMidiPitch(), sounding + 14) << "an octave sounds twelve semitones higher";
   const std::vector<std::string> octaveUp = DumpSong(*env.song);
   Run(cmd::kTranspose, 4018, [](FakeDialogPeer& p) {
     p.Type(3401, "5");
