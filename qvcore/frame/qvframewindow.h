@@ -223,8 +223,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void DeleteSelection(const std::string& undoName);
   void CMSelect();
   void CMEditSelected();
+  // Edit Selected for a selection of lyrics only.
+  void CMEditSelectedLyrics();
   void CMMidiDevices();
   void CMMetronome();
+  // How a standard MIDI file is read into staves.
+  void CMMidiFilePreferences();
   // The Settings menu's Display Preferences dialog.
   void RegisterDisplayPrefsCommands();
   void CMDisplayPreferences();
