@@ -23,6 +23,7 @@
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -498,9 +499,9 @@ void QVFrameWindow::CMShowStatistics() {
   const auto row = [](const char* label, auto value) { return fmt::format("{}\t{}", label, value); };
   if (const std::shared_ptr<ISong> song = m_context->GetSong()) {
     const ObjectList& notes = song->GetNoteList();
-    AddRows(rows, {"Counts", row("Tracks", song->GetTracks().size()), row("Staves", song->GetStaves().size()),
-                   row("Notes", notes.size()),
-                   row("Other objects", song->GetExtrasList().size() + song->GetGlobalsList().size()), ""});
+    // The note list holds the MIDI events too: the count and the pitches are
+    // the notes' alone.
+    std::uint64_t noteCount = 0;
     NotePitch lowest = std::numeric_limits<NotePitch>::max();
     NotePitch highest = std::numeric_limits<NotePitch>::min();
     std::uint64_t currentId = 0;
@@ -512,15 +513,20 @@ void QVFrameWindow::CMShowStatistics() {
           continue;
         }
         currentId = std::max(currentId, object->GetId());
-        if (list != &notes) {
+        const auto* note = list == &notes ? dynamic_cast<const Note*>(object.get()) : nullptr;
+        if (note == nullptr) {
           continue;
         }
-        if (const auto* music = dynamic_cast<const IMusicObjectBase*>(object.get()); music != nullptr && music->GetPitch() >= 0) {
-          lowest = std::min(lowest, music->GetPitch());
-          highest = std::max(highest, music->GetPitch());
+        ++noteCount;
+        if (note->GetPitch() >= 0) {
+          lowest = std::min(lowest, note->GetPitch());
+          highest = std::max(highest, note->GetPitch());
         }
       }
     }
+    AddRows(rows, {"Counts", row("Tracks", song->GetTracks().size()), row("Staves", song->GetStaves().size()),
+                   row("Notes", noteCount),
+                   row("Other objects", notes.size() - noteCount + extras.size() + globals.size()), ""});
     if (lowest <= highest) {
       AddRows(rows, {"Lowest and Highest Pitches", row("Lowest", lowest), row("Highest", highest), ""});
     } else {

@@ -17,6 +17,7 @@
 #include "file/native/qv2filewriter.h"
 #include "common/os.h"
 #include "qvcleancore/context/iclipboard.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -302,6 +303,9 @@ TEST_F(FrameDialogCommandsTest, StatisticsAndPathsListTheirRows) {
   folders.SetSupportFolder(support);
   frame->SetFolderManager(&folders);
   env.song->GetSelectList()->AddObject(a);
+  // A MIDI event shares the notes' list but is no note.
+  env.song->AddToList(std::make_shared<ChannelPressure>(&context, env.song, &env.notifier, &env.undoManager, track,
+                                                        stave, 500, 0, 0, EventImpl::Data{64}));
   frame->OnCommand(cmd::kShowStatistics);
   frame->OnCommand(cmd::kShowPaths);
   ASSERT_EQ(dialogs.runs.size(), 2u);
