@@ -48,7 +48,7 @@ class FrameSettingsCommandsTest : public ::testing::Test {
     m_previousLoader = SetResourceStringLoader([](int id) -> std::string {
       switch (id) {
         case 24:
-          return "No valid midi devices found";
+          return "No valid MIDI devices found";
         case 432:
           return "No valid MIDI output devices found";
         case 453:
@@ -105,8 +105,8 @@ TEST_F(FrameSettingsCommandsTest, WithoutDevicesToChooseTheCommandsSaySoAndOpenN
   const std::vector<MidiDeviceEntry> mapper{{-1, "Mapper"}};
   const Case cases[] = {
       // The mapper is listed on every system; alone it is no device.
-      {"mapper alone", mapper, {}, cmd::kMidiDevices, "No valid midi devices found"},
-      {"nothing", {}, {}, cmd::kMidiDevices, "No valid midi devices found"},
+      {"mapper alone", mapper, {}, cmd::kMidiDevices, "No valid MIDI devices found"},
+      {"nothing", {}, {}, cmd::kMidiDevices, "No valid MIDI devices found"},
       {"an input alone", mapper, kInputs, cmd::kMidiDevices, nullptr},
       {"no outputs", {}, kInputs, cmd::kMetronome, "No valid MIDI output devices found"},
       {"the mapper plays the metronome", mapper, {}, cmd::kMetronome, nullptr},
