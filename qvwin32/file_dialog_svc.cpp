@@ -179,12 +179,28 @@ std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters) {
 std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen,
                                            const std::vector<FileFilter>& filters) {
   const std::wstring extension = ClassicDefaultExtension(filters);
-  if (chosen.empty() || chosen.has_extension() || extension.empty()) {
+  if (chosen.empty() || extension.empty()) {
     return chosen;
   }
-  std::filesystem::path named = chosen;
-  named += L"." + extension;
-  return named;
+  if (!chosen.has_extension()) {
+    std::filesystem::path named = chosen;
+    named += L"." + extension;
+    return named;
+  }
+  // The dialog adds the chosen type's extension even to a name that ends in
+  // another offered type's ("song.mid.duz"): the name typed is the one meant.
+  const std::filesystem::path typed = chosen.parent_path() / chosen.stem();
+  if (_wcsicmp(chosen.extension().wstring().c_str(), (L"." + extension).c_str()) == 0 && typed.has_extension()) {
+    for (const FileFilter& filter : filters) {
+      const std::wstring pattern = Utf8ToWide(filter.pattern);
+      const std::size_t dot = pattern.find(L'.');
+      if (dot != std::wstring::npos && pattern.find_first_of(L"*?", dot) == std::wstring::npos &&
+          _wcsicmp(pattern.substr(dot).c_str(), typed.extension().wstring().c_str()) == 0) {
+        return typed;
+      }
+    }
+  }
+  return chosen;
 }
 
 std::wstring ClassicFilterText(const std::vector<FileFilter>& filters) {

@@ -67,7 +67,9 @@ std::wstring ComDefaultExtension(const std::vector<FileFilter>& filters);
 // As the COM one, but none when the rest holds '*' or '?'.
 std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters);
 // The chosen name with the first filter's extension added when it has none
-// (and that extension holds no wildcard); any other name as it is.
+// (and that extension holds no wildcard), and taken off again when the
+// dialog put it after another offered type's extension; any other name as
+// it is.
 std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen,
                                            const std::vector<FileFilter>& filters);
 // name NUL pattern NUL ... NUL; empty for no filters.

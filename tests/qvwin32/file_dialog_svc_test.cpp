@@ -127,6 +127,7 @@ TEST_F(FileDialogTest, ATypedExtensionIsKeptAndANameWithoutOneTakesTheFirstFilte
     EXPECT_EQ(fs::path(*path).lexically_normal(), (m_temp.Path() / saved).lexically_normal());
   }
   EXPECT_EQ(file_dialog::WithDefaultExtension("a", {{"All Files (*.*)", "*.*"}}), fs::path("a"));
+  EXPECT_EQ(file_dialog::WithDefaultExtension("a.txt.duz", filters), fs::path("a.txt.duz")) << "not an offered type";
 }
 
 TEST_F(FileDialogTest, OpenStartsWithTheNameOfAnInitialFile) {
