@@ -286,7 +286,7 @@ class QVContext final : public IQVCoreContext {
   void SetMusicToolManager(MusicToolManager* manager) { m_musicToolManager = manager; }
   MusicToolManager* GetMusicToolManager() const { return m_musicToolManager; }
   io::FolderManager* GetFolderManager() const { return m_folderManager; }
-  data::PreferencesArgs& GetPreferences() { return m_preferences; }
+  data::PreferencesArgs& GetPreferences() override { return m_preferences; }
   const data::PreferencesArgs& GetPreferences() const { return m_preferences; }
   // The editor's current stave and its number (the page window's marker).
   void SetCurrentStave(std::weak_ptr<IStave> stave, int number);

@@ -60,6 +60,20 @@ std::string UnitName(double units) {
   return "mm";
 }
 
+// The page units per unit of the stored unit: the preferences dialog stores
+// the unit's name, older settings its number of page units.
+double StoredUnits(const IConfig& config) {
+  constexpr std::pair<const char*, double> kUnits[] = {
+      {"mm", 50.0}, {"cm", 500.0}, {"inches", 1270.0}, {"picas", 211.6667}, {"points", 17.63889}};
+  const std::string name = config.GetString("Preferences.Units", "");
+  for (const auto& [unitName, units] : kUnits) {
+    if (name == unitName) {
+      return units;
+    }
+  }
+  return config.GetDouble("Preferences.Units", 50.0);
+}
+
 bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptions& b) {
   return a.fileName == b.fileName && a.level == b.level && a.debugLevel == b.debugLevel &&
          a.autoFlush == b.autoFlush && a.maxFileSize == b.maxFileSize && a.maxFiles == b.maxFiles &&
@@ -190,7 +204,7 @@ void QVContext::ReadDisplaySettings() {
 
 void QVContext::ReadUnitsAndDivisions() {
   m_useSavedLocaction = m_config->GetBool("Preferences.UseSavedLocation", false);
-  m_activeUnitsToQvUnits = m_config->GetDouble("Preferences.Units", 50.0);
+  m_activeUnitsToQvUnits = context_init::StoredUnits(*m_config);
   m_activeUnitName = context_init::UnitName(m_activeUnitsToQvUnits);
   m_disableWarning = m_config->GetBool("Preferences.DisableWarnings", true);
   // The crotchet duration was read (and checked) for the first song; nothing
@@ -203,6 +217,13 @@ void QVContext::ReadUnitsAndDivisions() {
   m_divisionFactor = m_config->GetDouble("Preferences.DivisionFactor", 1.0);
   m_numFilesToDisplay =
       static_cast<std::uint64_t>(std::clamp(m_config->GetInt("Preferences.FileListSize", 5), 0, 10));
+  // A size below one record would empty the history at the next edit.
+  IUndo* undo = m_undoManager != nullptr ? m_undoManager->GetUndo() : nullptr;
+  const int undoSize = m_config->GetInt("Preferences.MaxUndoListSize", Undo::kDefaultLimit);
+  if (undo != nullptr && undoSize > 0) {
+    undo->SetLimit(undoSize);
+  }
+  m_preferences.maxUndoListSize = undo != nullptr ? undo->GetLimit() : Undo::kDefaultLimit;
 }
 
 void QVContext::ReadPageAndTitles() {

@@ -174,6 +174,11 @@ SymbolDefinitionList MergeByName(const SymbolDefinitionList& main, const SymbolD
   return support_files::MergeDefinitions(main, user, [](const SymbolDefinition& d) { return d.GetListingTitle(); });
 }
 
+std::optional<fs::path> LocateInstalledSupportFile(const IConfig& config, const io::FolderManager& folders,
+                                                   std::string_view key, std::string_view defaultName) {
+  return support_files::Resolver(config, folders).Installed(key, defaultName);
+}
+
 SupportLists LoadSupportLists(IConfig& config, io::FolderManager& folders) {
   SupportLists lists;
   const support_files::Resolver resolve(config, folders);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -62,6 +63,12 @@ Result<std::vector<std::string>, PatchFileError> LoadListFile(IConfig& config, i
 // the same key (exact bytes) or is appended.
 GuitarTabDefinitionList MergeByName(const GuitarTabDefinitionList& main, const GuitarTabDefinitionList& user);
 SymbolDefinitionList MergeByName(const SymbolDefinitionList& main, const SymbolDefinitionList& user);
+
+// The installed support file the setting "Patches.{key}" (default
+// defaultName) names, where it is found; none when it is not.
+std::optional<std::filesystem::path> LocateInstalledSupportFile(const IConfig& config,
+                                                                const io::FolderManager& folders,
+                                                                std::string_view key, std::string_view defaultName);
 
 // Loads every list in order (patch, drum, record-patch, control-change,
 // guitar tabs, symbols, font symbol map), logging what fails.

@@ -142,13 +142,12 @@ std::optional<std::filesystem::path> ShowClassic(bool save, HWND owner, const st
                                                  const std::filesystem::path& fileName) {
   const std::wstring filterText = ClassicFilterText(filters);
   std::wstring buffer(kFileBufferLength, L'\0');
-  if (save) {
+  if (!fileName.empty()) {
     const std::wstring name = fileName.wstring();
     buffer.replace(0, std::min<std::size_t>(name.size(), kFileBufferLength - 1), name, 0, kFileBufferLength - 1);
   }
   const std::wstring initialFolder = folder.wstring();
   const std::wstring caption = Utf8ToWide(title);
-  const std::wstring extension = save ? ClassicDefaultExtension(filters) : std::wstring();
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
@@ -157,7 +156,6 @@ std::optional<std::filesystem::path> ShowClassic(bool save, HWND owner, const st
   dialog.nMaxFile = kFileBufferLength;
   dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
   dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
-  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
   dialog.Flags = save ? OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT
                       : OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   if (!(save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog))) {
@@ -176,6 +174,33 @@ std::wstring ComDefaultExtension(const std::vector<FileFilter>& filters) {
 std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters) {
   const std::string extension = ExtensionText(filters);
   return extension.find_first_of("*?") != std::string::npos ? std::wstring() : Utf8ToWide(extension);
+}
+
+std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen,
+                                           const std::vector<FileFilter>& filters) {
+  const std::wstring extension = ClassicDefaultExtension(filters);
+  if (chosen.empty() || extension.empty()) {
+    return chosen;
+  }
+  if (!chosen.has_extension()) {
+    std::filesystem::path named = chosen;
+    named += L"." + extension;
+    return named;
+  }
+  // The dialog adds the chosen type's extension even to a name that ends in
+  // another offered type's ("song.mid.duz"): the name typed is the one meant.
+  const std::filesystem::path typed = chosen.parent_path() / chosen.stem();
+  if (_wcsicmp(chosen.extension().wstring().c_str(), (L"." + extension).c_str()) == 0 && typed.has_extension()) {
+    for (const FileFilter& filter : filters) {
+      const std::wstring pattern = Utf8ToWide(filter.pattern);
+      const std::size_t dot = pattern.find(L'.');
+      if (dot != std::wstring::npos && pattern.find_first_of(L"*?", dot) == std::wstring::npos &&
+          _wcsicmp(pattern.substr(dot).c_str(), typed.extension().wstring().c_str()) == 0) {
+        return typed;
+      }
+    }
+  }
+  return chosen;
 }
 
 std::wstring ClassicFilterText(const std::vector<FileFilter>& filters) {
@@ -222,26 +247,33 @@ std::optional<std::filesystem::path> Win32FileDialogSvc::ChooseOpenFile(const st
                                                                         const std::filesystem::path& initialPath,
                                                                         const std::vector<FileFilter>& filters) {
   const file_dialog::SplitPath split = file_dialog::SplitInitialPath(initialPath);
-  return ShowOpenDialog(title, filters, split.folder);
+  return ShowOpenDialog(title, filters, split.folder, split.fileName);
 }
 
 std::optional<std::filesystem::path> Win32FileDialogSvc::ChooseSaveFile(const std::string& title,
                                                                         const std::filesystem::path& initialPath,
                                                                         const std::vector<FileFilter>& filters) {
   const file_dialog::SplitPath split = file_dialog::SplitInitialPath(initialPath);
-  return ShowSaveDialog(title, filters, split.folder, split.fileName);
+  // The dialogs are given no default extension: with one they add it to a
+  // name that already ends in another type's extension ("song.mid.duz").
+  const std::optional<std::filesystem::path> chosen = ShowSaveDialog(title, filters, split.folder, split.fileName);
+  if (!chosen) {
+    return std::nullopt;
+  }
+  return file_dialog::WithDefaultExtension(*chosen, filters);
 }
 
 std::optional<std::filesystem::path> Win32FileDialogSvc::ShowOpenDialog(const std::string& title,
                                                                         const std::vector<FileFilter>& filters,
-                                                                        const std::filesystem::path& folder) {
+                                                                        const std::filesystem::path& folder,
+                                                                        const std::filesystem::path& fileName) {
   const HWND owner = static_cast<HWND>(Owner());
   file_dialog::ComRef<IFileDialog> dialog;
   const HRESULT made = ::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileDialog,
                                           reinterpret_cast<void**>(dialog.Out()));
   if (FAILED(made)) {
     file_dialog::ReportDialogUnavailable("FileOpenDialog", made);
-    return file_dialog::ShowClassic(false, owner, title, filters, folder, {});
+    return file_dialog::ShowClassic(false, owner, title, filters, folder, fileName);
   }
   if (!title.empty()) {
     dialog->SetTitle(Utf8ToWide(title).c_str());
@@ -251,6 +283,9 @@ std::optional<std::filesystem::path> Win32FileDialogSvc::ShowOpenDialog(const st
     dialog->SetFileTypes(static_cast<UINT>(specs.specs.size()), specs.specs.data());
   }
   file_dialog::SetDialogFolder(*dialog.Get(), folder);
+  if (!fileName.empty()) {
+    dialog->SetFileName(fileName.wstring().c_str());
+  }
   return file_dialog::RunDialog(*dialog.Get(), owner, "FileOpenDialog");
 }
 
@@ -273,9 +308,6 @@ std::optional<std::filesystem::path> Win32FileDialogSvc::ShowSaveDialog(const st
   if (!specs.specs.empty()) {
     dialog->SetFileTypes(static_cast<UINT>(specs.specs.size()), specs.specs.data());
     dialog->SetFileTypeIndex(1);
-    if (const std::wstring extension = file_dialog::ComDefaultExtension(filters); !extension.empty()) {
-      dialog->SetDefaultExtension(extension.c_str());
-    }
   }
   file_dialog::SetDialogFolder(*dialog.Get(), folder);
   if (!fileName.empty()) {

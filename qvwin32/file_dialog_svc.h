@@ -37,7 +37,8 @@ class Win32FileDialogSvc final : public iface::ui::IFileDialogSvc {
 
  private:
   std::optional<std::filesystem::path> ShowOpenDialog(const std::string& title, const std::vector<FileFilter>& filters,
-                                                      const std::filesystem::path& folder);
+                                                      const std::filesystem::path& folder,
+                                                      const std::filesystem::path& fileName);
   std::optional<std::filesystem::path> ShowSaveDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                                       const std::filesystem::path& folder,
                                                       const std::filesystem::path& fileName);
@@ -65,6 +66,12 @@ SplitPath SplitInitialPath(const std::filesystem::path& initialPath);
 std::wstring ComDefaultExtension(const std::vector<FileFilter>& filters);
 // As the COM one, but none when the rest holds '*' or '?'.
 std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters);
+// The chosen name with the first filter's extension added when it has none
+// (and that extension holds no wildcard), and taken off again when the
+// dialog put it after another offered type's extension; any other name as
+// it is.
+std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen,
+                                           const std::vector<FileFilter>& filters);
 // name NUL pattern NUL ... NUL; empty for no filters.
 std::wstring ClassicFilterText(const std::vector<FileFilter>& filters);
 // "an STA", "the MTA", "no apartment" or "an unknown apartment".

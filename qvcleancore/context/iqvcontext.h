@@ -20,6 +20,7 @@
 
 #include "qvcleancore/context/display_ini.h"
 #include "qvcleancore/dialogdata/add_stave_args.h"
+#include "qvcleancore/dialogdata/preferences_args.h"
 #include "qvcleancore/fonts/font_description.h"
 #include "qvcleancore/notify/notification_types.h"
 #include "qvcleancore/objects/ipersistable.h"
@@ -148,6 +149,8 @@ class IQVContext : public IDivisionContext {
   virtual void SetUserString2(const std::string& text) = 0;
   virtual void SetUserString3(const std::string& text) = 0;
   virtual void SetCopyright(const std::string& text) = 0;
+  // The user's preferences as last confirmed in the preferences dialog.
+  virtual data::PreferencesArgs& GetPreferences() = 0;
   virtual INotifier* GetNotifier() const = 0;
   virtual IUndoManager* GetUndoManager() const = 0;
   virtual PlayerStatus GetPlayerStatus() const = 0;

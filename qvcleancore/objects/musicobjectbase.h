@@ -279,6 +279,9 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // Stores the links only (for constructors that receive them): no check,
   // no undo copy, no notice.
   void SetLinksField(const Links& links) { m_links = links; }
+  // Tells every reader that collected objects' placements (list indices,
+  // ruler lookups) to collect them again.
+  static void PlacementChanged();
 
  public:
   // Forgets every link to the connector: no check, no undo copy, no notice.
@@ -296,7 +299,6 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   void Refile(const std::shared_ptr<ISong>& song, Store store);
   static void ReinsertIntoSong(const std::shared_ptr<MusicObjectBase>& object,
                                const std::shared_ptr<ISong>& song) noexcept;
-  static void PlacementChanged();
   // A guarded link setter; triplet links also keep the triplet flag.
   void SetLink(const Link& current, const Link& link, void (Links::*setter)(Link), bool triplet);
 

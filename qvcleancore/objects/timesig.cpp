@@ -38,9 +38,21 @@ Expected<std::shared_ptr<TimeSig>> TimeSig::CreateFromMidiEvent(IQVContext* cont
   return CreateChecked(context, song, notifier, undoManager, tick, numeratorByte, denominator, false);
 }
 
-void TimeSig::SetNumerator(int numerator) { SetField(m_numerator, numerator); }
+// Another meter moves every later bar line, which the bar tables collected
+// from the song hold: they are collected again.
+void TimeSig::SetNumerator(int numerator) {
+  if (numerator != m_numerator) {
+    PlacementChanged();
+    SetField(m_numerator, numerator);
+  }
+}
 
-void TimeSig::SetDenominator(int denominator) { SetField(m_denominator, denominator); }
+void TimeSig::SetDenominator(int denominator) {
+  if (denominator != m_denominator) {
+    PlacementChanged();
+    SetField(m_denominator, denominator);
+  }
+}
 
 bool TimeSig::IsCompound() const { return m_numerator % 3 == 0 && m_denominator == 8; }
 
@@ -70,6 +82,9 @@ std::shared_ptr<IUndoable> TimeSig::Clone() const { return std::make_shared<Time
 IPersistable& TimeSig::CopyFrom(const IPersistable& other) {
   const auto& source = dynamic_cast<const TimeSig&>(other);
   MusicObjectBase::CopyFrom(static_cast<const MusicObjectBase&>(source));
+  if (source.m_numerator != m_numerator || source.m_denominator != m_denominator) {
+    PlacementChanged();
+  }
   m_numerator = source.m_numerator;
   m_denominator = source.m_denominator;
   m_isAlternateDisplay = source.m_isAlternateDisplay;

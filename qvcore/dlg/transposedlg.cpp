@@ -99,6 +99,9 @@ void TransposeDlg::ExchangeArgs(bool save, TransposeArgs& args) {
   ExchangeCheck(kTransposeKeys, args.transposeKeySignatures, save);
   if (!save) {
     UpdateMode();
+    // The key chosen at the start is the current one: its count shows
+    // before any interval is typed.
+    SetTextIfDifferent(kAccidentalCount, std::to_string(std::abs(KeySigSharpsCount(CurrentKey()))));
   }
 }
 

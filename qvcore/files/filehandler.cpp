@@ -368,8 +368,11 @@ std::filesystem::path FileHandler::ChooseTemplate() {
   if (m_folders == nullptr) {
     return {};
   }
-  return m_folders->ChooseFileToOpen("Choose Template File", m_folders->GetTemplateFolder(), OpenFilters())
-      .value_or(std::filesystem::path());
+  // The chooser starts on the default template, so that Open takes it at
+  // once.
+  const std::filesystem::path start =
+      m_folders->GetDefaultTemplateFile().empty() ? m_folders->GetTemplateFolder() : m_folders->GetDefaultTemplateFile();
+  return m_folders->ChooseFileToOpen("Choose Template File", start, OpenFilters()).value_or(std::filesystem::path());
 }
 
 bool FileHandler::OpenOrNew(const std::filesystem::path& path, FilterKind filter, bool showReport,

@@ -42,6 +42,7 @@ inline constexpr int kAutoLayoutWholeScore = 32921;
 // Settings
 inline constexpr int kMidiDevices = 463;
 inline constexpr int kMetronome = 32970;
+inline constexpr int kMidiFilePreferences = 32983;
 // Player
 inline constexpr int kPlay = 322;
 inline constexpr int kRecord = 323;

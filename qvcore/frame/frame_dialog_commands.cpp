@@ -23,6 +23,7 @@
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
@@ -49,6 +50,7 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
+#include "qvcore/support_lists.h"
 
 namespace qv {
 
@@ -115,6 +117,7 @@ struct MeasuringUnit {
 constexpr MeasuringUnit kMeasuringUnits[] = {
     {50.0, "mm"}, {500.0, "cm"}, {1270.0, "inches"}, {211.6667, "picas"}, {17.63889, "points"}};
 constexpr const char* kLanguageNames[] = {"qvwusa", "qvweng"};
+constexpr const char* kUndoListSizeKey = "Preferences.MaxUndoListSize";
 constexpr const char* kLanguageRestart =
     "Changes to language settings will take effect the next time the program is started.";
 
@@ -131,6 +134,41 @@ int UnitIndexOf(double factor) {
 
 void AddRows(ListItems& list, std::initializer_list<std::string> rows) {
   list.items.insert(list.items.end(), rows.begin(), rows.end());
+}
+
+// What the Information dialog edits: the song's texts, kept by the
+// context, and the number printed on its first page.
+struct CompositionInfo {
+  std::string title;
+  std::string composer;
+  std::string userString1;
+  std::string userString2;
+  std::string userString3;
+  std::string copyright;
+  std::uint32_t startPageNumber = 1;
+
+  friend bool operator==(const CompositionInfo&, const CompositionInfo&) = default;
+};
+
+constexpr const char* kCompositionInfoUndoName = "Composition Info";
+
+CompositionInfo CompositionInfoOf(const IQVCoreContext& context, const ISong* song) {
+  const SongProperties* properties = song != nullptr ? song->GetSongProperties() : nullptr;
+  return {context.GetSongTitle(),   context.GetComposer(),    context.GetUserString1(),
+          context.GetUserString2(), context.GetUserString3(), context.GetCopyright(),
+          properties != nullptr ? properties->startPageNumber : 1};
+}
+
+void SetCompositionInfo(IQVCoreContext& context, ISong& song, const CompositionInfo& info) {
+  context.SetSongTitle(info.title);
+  context.SetComposer(info.composer);
+  context.SetUserString1(info.userString1);
+  context.SetUserString2(info.userString2);
+  context.SetUserString3(info.userString3);
+  context.SetCopyright(info.copyright);
+  if (SongProperties* properties = song.GetSongProperties()) {
+    properties->startPageNumber = info.startPageNumber;
+  }
 }
 
 }  // namespace frame_dialogs
@@ -275,8 +313,10 @@ void QVFrameWindow::CMPreferences() {
   using namespace frame_dialogs;
   const std::shared_ptr<IConfig> config = m_context->GetConfig();
   ControlFlags& flags = m_context->GetControlFlags();
+  IUndoManager* undoManager = m_context->GetUndoManager();
+  IUndo* undo = undoManager != nullptr ? undoManager->GetUndo() : nullptr;
   // What the program holds now; the rest as confirmed the last time.
-  data::PreferencesArgs& args = m_preferences;
+  data::PreferencesArgs& args = m_context->GetPreferences();
   args.unitTypeIndex = UnitIndexOf(m_context->GetActiveUnitsToQvUnits());
   args.patchTypeIndex = flags.oneBasedPatches ? 1 : 0;
   const std::string language = config != nullptr ? config->GetString("Preferences.Language", "qvweng") : "qvweng";
@@ -286,6 +326,13 @@ void QVFrameWindow::CMPreferences() {
   args.showWarnings = !m_context->GetDisableWarning();
   args.useSavedLoc = config == nullptr || config->GetBool("Preferences.OpenFilesAtLastLocation", true);
   args.printBlack = flags.allColoursToBlack;
+  args.trackPlayer = flags.showPlayPosition;
+  args.showRecord = flags.showNotesWhileRecording;
+  args.selectTemplateForNewFile = flags.useTemplates;
+  args.useMidiForDisplay = flags.displayMidiMode;
+  if (undo != nullptr) {
+    args.maxUndoListSize = undo->GetLimit();
+  }
   args.mruCount = static_cast<int>(std::min<std::uint64_t>(m_context->GetNumFilesToDisplay(),
                                                            dlg::PreferencesDlg::kMostRecentFiles));
   data::PreferencesArgs confirmed = args;
@@ -300,6 +347,15 @@ void QVFrameWindow::CMPreferences() {
   m_context->SetActiveUnitName(unit.name);
   flags.oneBasedPatches = args.patchTypeIndex == 1;
   flags.allColoursToBlack = args.printBlack;
+  flags.showPlayPosition = args.trackPlayer;
+  flags.showNotesWhileRecording = args.showRecord;
+  flags.useTemplates = args.selectTemplateForNewFile;
+  flags.displayMidiMode = args.useMidiForDisplay;
+  // An undo list of no records would lose the whole history at the next
+  // edit: only a size of at least one record is taken.
+  if (undo != nullptr && args.maxUndoListSize > 0) {
+    undo->SetLimit(args.maxUndoListSize);
+  }
   m_context->SetPlayNoteWhenDragging(args.audibleDrag);
   m_context->SetSnap(args.snap ? Snap::On : Snap::Off);
   m_context->SetDisableWarning(!args.showWarnings);
@@ -313,6 +369,13 @@ void QVFrameWindow::CMPreferences() {
     config->SetBool("Preferences.OpenFilesAtLastLocation", args.useSavedLoc);
     config->SetBool("Print.AllColorsToBlack", args.printBlack);
     config->SetInt("Preferences.FileListSize", args.mruCount);
+    config->SetBool("Play.ShowPlayPosition", args.trackPlayer);
+    config->SetBool("Record.ShowNotes", args.showRecord);
+    config->SetBool("Preferences.UseTemplates", args.selectTemplateForNewFile);
+    config->SetBool("Modes.DisplayPitchAsMidi", args.useMidiForDisplay);
+    if (args.maxUndoListSize > 0) {
+      config->SetInt(kUndoListSizeKey, args.maxUndoListSize);
+    }
   }
   if (languageChanged) {
     Ask(kLanguageRestart, message_box::kButtonsOk, message_box::kIconNone);
@@ -369,29 +432,38 @@ void QVFrameWindow::CMCopyPage() {
 }
 
 void QVFrameWindow::CMInformation() {
+  using frame_dialogs::CompositionInfo;
   const std::shared_ptr<ISong> song = m_context->GetSong();
-  SongProperties* properties = song != nullptr ? song->GetSongProperties() : nullptr;
+  const CompositionInfo before = frame_dialogs::CompositionInfoOf(*m_context, song.get());
   dlg::InformationArgs args;
-  args.songTitle = m_context->GetSongTitle();
-  args.composer = m_context->GetComposer();
-  args.userString1 = m_context->GetUserString1();
-  args.userString2 = m_context->GetUserString2();
-  args.userString3 = m_context->GetUserString3();
-  args.copyright = m_context->GetCopyright();
-  args.startPageNumber = properties != nullptr ? static_cast<int>(properties->startPageNumber) : 1;
+  args.songTitle = before.title;
+  args.composer = before.composer;
+  args.userString1 = before.userString1;
+  args.userString2 = before.userString2;
+  args.userString3 = before.userString3;
+  args.copyright = before.copyright;
+  args.startPageNumber = static_cast<int>(before.startPageNumber);
   dlg::InformationDlg dialog(&args);
   if (dlg::RunModal(m_factory, dialog, this, dlg::InformationDlg::kTemplateId) != 0) {
     return;
   }
-  m_context->SetSongTitle(args.songTitle);
-  m_context->SetComposer(args.composer);
-  m_context->SetUserString1(args.userString1);
-  m_context->SetUserString2(args.userString2);
-  m_context->SetUserString3(args.userString3);
-  m_context->SetCopyright(args.copyright);
-  if (properties != nullptr) {
-    properties->startPageNumber = static_cast<std::uint32_t>(std::max(0, args.startPageNumber));
+  const CompositionInfo after{args.songTitle,  args.composer,  args.userString1,
+                              args.userString2, args.userString3, args.copyright,
+                              static_cast<std::uint32_t>(std::max(0, args.startPageNumber))};
+  if (after == before) {
+    return;
   }
+  IQVCoreContext* context = m_context;
+  const std::weak_ptr<ISong> edited = song;
+  const auto put = [context, edited](const CompositionInfo& info) {
+    // The texts belong to the song they were typed for: once another song
+    // is open there is nothing to put back.
+    if (const std::shared_ptr<ISong> current = edited.lock(); current != nullptr && current == context->GetSong()) {
+      frame_dialogs::SetCompositionInfo(*context, *current, info);
+    }
+  };
+  ChangeDocument(
+      frame_dialogs::kCompositionInfoUndoName, [put, after] { put(after); }, [put, before] { put(before); });
   Refresh();
 }
 
@@ -410,6 +482,12 @@ void QVFrameWindow::CMShowPaths() {
   add("Configuration File", m_context->GetConfigFileName());
   add("Log File", m_context->GetLogFileName());
   add("Current Composition", m_context->GetSongFileName());
+  if (const std::shared_ptr<IConfig> config = m_context->GetConfig(); config != nullptr && m_folders != nullptr) {
+    add("Patch File", LocateInstalledSupportFile(*config, *m_folders, kPatchListSetting, kPatchListFileName)
+                          .value_or(std::filesystem::path()));
+    add("Symbol File", LocateInstalledSupportFile(*config, *m_folders, kSymbolFileSetting, kSymbolFileName)
+                           .value_or(std::filesystem::path()));
+  }
   dlg::ConfigurationDlg dialog(&args);
   dlg::RunModal(m_factory, dialog, this, dlg::ConfigurationDlg::kTemplateId);
 }
@@ -421,9 +499,9 @@ void QVFrameWindow::CMShowStatistics() {
   const auto row = [](const char* label, auto value) { return fmt::format("{}\t{}", label, value); };
   if (const std::shared_ptr<ISong> song = m_context->GetSong()) {
     const ObjectList& notes = song->GetNoteList();
-    AddRows(rows, {"Counts", row("Tracks", song->GetTracks().size()), row("Staves", song->GetStaves().size()),
-                   row("Notes", notes.size()),
-                   row("Other objects", song->GetExtrasList().size() + song->GetGlobalsList().size()), ""});
+    // The note list holds the MIDI events too: the count and the pitches are
+    // the notes' alone.
+    std::uint64_t noteCount = 0;
     NotePitch lowest = std::numeric_limits<NotePitch>::max();
     NotePitch highest = std::numeric_limits<NotePitch>::min();
     std::uint64_t currentId = 0;
@@ -435,15 +513,20 @@ void QVFrameWindow::CMShowStatistics() {
           continue;
         }
         currentId = std::max(currentId, object->GetId());
-        if (list != &notes) {
+        const auto* note = list == &notes ? dynamic_cast<const Note*>(object.get()) : nullptr;
+        if (note == nullptr) {
           continue;
         }
-        if (const auto* music = dynamic_cast<const IMusicObjectBase*>(object.get()); music != nullptr && music->GetPitch() >= 0) {
-          lowest = std::min(lowest, music->GetPitch());
-          highest = std::max(highest, music->GetPitch());
+        ++noteCount;
+        if (note->GetPitch() >= 0) {
+          lowest = std::min(lowest, note->GetPitch());
+          highest = std::max(highest, note->GetPitch());
         }
       }
     }
+    AddRows(rows, {"Counts", row("Tracks", song->GetTracks().size()), row("Staves", song->GetStaves().size()),
+                   row("Notes", noteCount),
+                   row("Other objects", notes.size() - noteCount + extras.size() + globals.size()), ""});
     if (lowest <= highest) {
       AddRows(rows, {"Lowest and Highest Pitches", row("Lowest", lowest), row("Highest", highest), ""});
     } else {

@@ -34,6 +34,7 @@ constexpr int kNoMidiEvents = -1;
 constexpr int kLastMidiEvent = 127;
 constexpr int kAllMidiEvents = 128;
 constexpr int kSingleMidiEventMode = 1;
+constexpr const char* kBarNumberingUndoName = "Bar Numbering";
 
 // One number of the dialog: its setting, its field in both records and the
 // range it is held to.
@@ -153,11 +154,26 @@ void StoreBarNumbering(SongProperties& properties, const dlg::DisplayPreferences
   if (args.verseNumberMode >= 0) {
     properties.verseNumberType = args.verseNumberMode;
   }
-  properties.barNumberInterval =
-      static_cast<std::uint32_t>(std::clamp(args.barNumberInterval, kDefaultBarInterval, kMaxBarInterval));
+  // The interval is shown (and so kept) only for every n-th bar, like the
+  // custom text only for the custom numbering.
+  if (args.barNumberMode == kEveryNthBarMode) {
+    properties.barNumberInterval =
+        static_cast<std::uint32_t>(std::clamp(args.barNumberInterval, kDefaultBarInterval, kMaxBarInterval));
+  }
   if (args.barNumberMode == kCustomBarNumberMode) {
     properties.customBarNumbers = args.barNumberText;
   }
+}
+
+// The fields of the dialog's numbering part, leaving the song's other
+// properties as they are.
+void CopyNumbering(const SongProperties& from, SongProperties& to) {
+  to.startBarNumber = from.startBarNumber;
+  to.numberFromBar = from.numberFromBar;
+  to.barNumberType = from.barNumberType;
+  to.barNumberInterval = from.barNumberInterval;
+  to.customBarNumbers = from.customBarNumbers;
+  to.verseNumberType = from.verseNumberType;
 }
 
 }  // namespace frame_display_prefs
@@ -182,7 +198,26 @@ void QVFrameWindow::CMDisplayPreferences() {
     WriteDisplaySettings(*config, ini);
   }
   if (properties != nullptr) {
-    StoreBarNumbering(*properties, args);
+    // The numbering is the song's, saved with it: a change is an undo step.
+    const SongProperties before = *properties;
+    SongProperties after = before;
+    StoreBarNumbering(after, args);
+    if (after != before) {
+      IQVCoreContext* context = m_context;
+      const std::weak_ptr<ISong> edited = song;
+      const auto put = [context, edited](const SongProperties& numbering) {
+        const std::shared_ptr<ISong> current = edited.lock();
+        SongProperties* held = current != nullptr ? current->GetSongProperties() : nullptr;
+        if (held == nullptr) {
+          return;
+        }
+        CopyNumbering(numbering, *held);
+        if (PageDetails* pages = context->GetPageDetails()) {
+          pages->ResetPagesAfter(0);
+        }
+      };
+      ChangeDocument(kBarNumberingUndoName, [put, after] { put(after); }, [put, before] { put(before); });
+    }
   }
   const std::string font = dlg::SelectedItemText(args.musicFonts);
   if (!font.empty() && font != m_context->GetControlFlags().musicFontName) {

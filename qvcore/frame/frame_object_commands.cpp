@@ -33,6 +33,7 @@
 #include "qvcleancore/values/note_names.h"
 #include "qvcore/editors/editor_factory.h"
 #include "qvcore/editors/object_editor_support.h"
+#include "qvcore/editors/selected_lyrics_editor.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/tools/track_refusal.h"
@@ -113,6 +114,18 @@ int SelectPitch(const std::string& octave, const std::string& letter, int accide
     return dlg::ParsePitchFields(KeySigType::CMajor, octave, letter, dlg::SelectAccidentalCode(accidentalIndex));
   }
   return (std::stoi(octave) + 1) * 7 + NoteLetterNameToIndex(letter);
+}
+
+// Whether every selected object is a lyric (and one at least is).
+bool OnlyLyricsSelected(const ISelectList& selection) {
+  bool any = false;
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    if (entry == nullptr || entry->GetObjectType() != ObjectType::Lyric) {
+      return false;
+    }
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace frame_objects
@@ -232,6 +245,20 @@ void QVFrameWindow::CMSelect() {
   RepaintPage();
 }
 
+void QVFrameWindow::CMEditSelectedLyrics() {
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  const ISelectList* selection = song != nullptr ? song->GetSelectList() : nullptr;
+  if (selection == nullptr || !IsPlayerStopped()) {
+    return;
+  }
+  dlg::SelectedLyricsEditor editor(
+      m_context, song, m_context->GetNotifier(),
+      [this](const std::string& text) { Ask(text, message_box::kButtonsOk, message_box::kIconNone); }, m_factory);
+  if (editor.Edit(*selection)) {
+    Refresh();
+  }
+}
+
 void QVFrameWindow::CMEditSelected() {
   using namespace frame_objects;
   const std::shared_ptr<ISong> song = m_context->GetSong();
@@ -240,6 +267,11 @@ void QVFrameWindow::CMEditSelected() {
   }
   ISelectList* selection = song->GetSelectList();
   if (selection == nullptr || selection->empty()) {
+    return;
+  }
+  // Lyrics have fields of their own, which the notes' dialog cannot show.
+  if (OnlyLyricsSelected(*selection)) {
+    CMEditSelectedLyrics();
     return;
   }
   // Nothing is half applied: a selection that holds notes of a locked track

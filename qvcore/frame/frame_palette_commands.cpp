@@ -8,9 +8,9 @@
 
 namespace qv {
 
-const std::array<PaletteCommand, 10>& PaletteCommands() {
+const std::array<PaletteCommand, kPaletteKindCount>& PaletteCommands() {
   using K = PaletteKind;
-  static constexpr std::array<PaletteCommand, 10> kCommands{{{33250, K::Note},
+  static constexpr std::array<PaletteCommand, kPaletteKindCount> kCommands{{{33250, K::Note},
                                                              {33251, K::Rest},
                                                              {33252, K::Clef},
                                                              {33253, K::KeySig},
@@ -19,7 +19,11 @@ const std::array<PaletteCommand, 10>& PaletteCommands() {
                                                              {33256, K::Ornament},
                                                              {33257, K::Region},
                                                              {33258, K::MidiEvent},
-                                                             {33259, K::Player}}};
+                                                             {33259, K::Player},
+                                                             {33260, K::Stave},
+                                                             {33261, K::Track},
+                                                             {33262, K::Symbol},
+                                                             {33263, K::GuitarTab}}};
   return kCommands;
 }
 

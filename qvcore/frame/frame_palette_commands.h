@@ -18,8 +18,8 @@ struct PaletteCommand {
   PaletteKind kind;
 };
 
-// The palette items in menu order.
-const std::array<PaletteCommand, 10>& PaletteCommands();
+// The palette items in menu order, one for every palette.
+const std::array<PaletteCommand, kPaletteKindCount>& PaletteCommands();
 inline constexpr int kNextOrnamentKeyCommand = 32793;
 
 // A shown or hidden palette asks for the settings to be written

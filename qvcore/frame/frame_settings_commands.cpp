@@ -1,8 +1,11 @@
-// The Settings menu's device commands: each fills its dialog's record from
-// the settings, runs the dialog and, on OK only, stores the record back.
-// Without devices to choose from they say so and open no dialog.
+// The Settings menu's device and MIDI file commands: each fills its dialog's
+// record from the settings, runs the dialog and, on OK only, stores the
+// record back. Without devices to choose from the device commands say so and
+// open no dialog.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,8 +20,10 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/metronomedlg.h"
+#include "qvcore/dlg/midifileprefsdlg.h"
 #include "qvcore/dlg/mididevicedlg.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
@@ -99,11 +104,22 @@ std::uint8_t BeatsPerBarAtStart(const std::shared_ptr<ISong>& song) {
                                                        : kDefaultBeatsPerBar;
 }
 
+// "MidiFile.FixStaves": bit 0 a stave per track; bit 1 bass staves by track
+// name, else bit 2 by average pitch, else none.
+constexpr const char* kFixStavesKey = "MidiFile.FixStaves";
+constexpr int kDefaultFixStaves = 1;
+constexpr int kStavePerTrackBit = 1;
+constexpr int kBassByNameBit = 2;
+constexpr int kBassByPitchBit = 4;
+// The stored value of each bass-stave mode with a stave per track.
+constexpr int kFixStavesOfMode[] = {3, 5, 1};
+
 }  // namespace frame_settings
 
 void QVFrameWindow::RegisterSettingsCommands() {
   m_registry.Register(cmd::kMidiDevices, [this] { CMMidiDevices(); });
   m_registry.Register(cmd::kMetronome, [this] { CMMetronome(); });
+  m_registry.Register(cmd::kMidiFilePreferences, [this] { CMMidiFilePreferences(); });
 }
 
 void QVFrameWindow::CMMidiDevices() {
@@ -148,6 +164,26 @@ void QVFrameWindow::CMMidiDevices() {
   flags.allMidiOutput = args.sendAllToPlayer;
   flags.passThrough = args.echoWhileRecording;
   flags.metronomeMode = frame_settings::WithModeBits(flags.metronomeMode, args.metronomeOnRecord, args.metronomeOnPlay);
+}
+
+void QVFrameWindow::CMMidiFilePreferences() {
+  using namespace frame_settings;
+  const std::shared_ptr<IConfig> config = m_context->GetConfig();
+  const int fix = config->GetInt(kFixStavesKey, kDefaultFixStaves);
+  Filter& filter = m_context->GetFilters()[FilterKind::Default];
+  dlg::MidiFilePreferencesArgs args;
+  args.createMultipleStaves = (fix & kStavePerTrackBit) != 0;
+  args.bassStaveMode = (fix & kBassByNameBit) != 0 ? 0 : (fix & kBassByPitchBit) != 0 ? 1 : 2;
+  args.patchesFromText = filter.Has(kFilterPatchTexts);
+  dlg::MidiFilePreferencesDlg dialog(&args);
+  if (dlg::RunModal(m_factory, dialog, this, dlg::MidiFilePreferencesDlg::kTemplateId) != 0) {
+    return;
+  }
+  Filter::Flags flags = filter.GetFlags();
+  flags.set(kFilterPatchTexts, args.patchesFromText);
+  filter = Filter(flags, filter.GetControlChanges());
+  const int mode = std::clamp(args.bassStaveMode, 0, static_cast<int>(std::size(kFixStavesOfMode)) - 1);
+  config->SetInt(kFixStavesKey, kFixStavesOfMode[mode] - (args.createMultipleStaves ? 0 : 1));
 }
 
 void QVFrameWindow::CMMetronome() {

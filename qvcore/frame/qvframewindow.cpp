@@ -273,6 +273,20 @@ void QVFrameWindow::UndoOrRedo(bool undo) {
   }
 }
 
+void QVFrameWindow::ChangeDocument(const std::string& undoName, std::function<void()> change,
+                                   std::function<void()> putBack) {
+  const std::shared_ptr<ISong> song = m_context->GetSong();
+  IUndoManager* manager = m_context->GetUndoManager();
+  IUndo* undo = manager != nullptr ? manager->GetUndo() : nullptr;
+  if (song == nullptr || undo == nullptr) {
+    change();
+    return;
+  }
+  song->StartNewOperation(undoName, 1);
+  change();
+  undo->RegisterActions(std::move(putBack), std::move(change), "");
+}
+
 void QVFrameWindow::MakePaneWindows() {
   using namespace frame_window;
   INotifier* notifier = m_context->GetNotifier();

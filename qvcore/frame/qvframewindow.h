@@ -223,8 +223,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void DeleteSelection(const std::string& undoName);
   void CMSelect();
   void CMEditSelected();
+  // Edit Selected for a selection of lyrics only.
+  void CMEditSelectedLyrics();
   void CMMidiDevices();
   void CMMetronome();
+  // How a standard MIDI file is read into staves.
+  void CMMidiFilePreferences();
   // The Settings menu's Display Preferences dialog.
   void RegisterDisplayPrefsCommands();
   void CMDisplayPreferences();
@@ -259,6 +263,11 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   // step.
   void SetSelectionHidden(bool hidden);
   void CMInformation();
+  // A change of what the song saves beside its objects (its texts and
+  // numbering): made as one undo step of that name, which marks the song
+  // modified; undo runs putBack, redo runs change again. Both run on the
+  // context and the song as they are then, never on this window.
+  void ChangeDocument(const std::string& undoName, std::function<void()> change, std::function<void()> putBack);
   void CMShowPaths();
   void CMShowStatistics();
   // Copies of the selection laid one after the other; the dialog starts
@@ -304,8 +313,6 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   std::atomic<bool> m_autoLayoutRunning{false};
   AutoLayoutExecutor m_autoLayoutExecutor;
   dlg::ReplicateArgs m_replicateArgs;
-  // The user preferences as last confirmed.
-  data::PreferencesArgs m_preferences;
   // Display messages posted and not yet handled; past the limit the page
   // is rebuilt instead and nothing more is posted until they are handled.
   int m_pendingDisplayMessages = 0;

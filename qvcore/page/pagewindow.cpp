@@ -122,6 +122,8 @@ void PageWindow::Setup() {
       if (m_context != nullptr) m_context->SetCurrentMusicTool(MusicToolType::Pointer);
     }));
     m_subscriptions.push_back(bus.SubscribeProperty(PropertyId::PlayTick, false, [this](const std::string& value) {
+      // Without "Follow playback" the page stays where the user left it.
+      if (m_context != nullptr && !m_context->GetControlFlags().showPlayPosition) return;
       SetPlayTrackerPosBP(DecodeInt(value), true);
     }));
     m_subscriptions.push_back(bus.SubscribeProperty(PropertyId::PlayFinish, false, [this](const std::string& value) {

@@ -22,7 +22,7 @@ std::string TieWarningText(TieWarning warning) {
       return "Notes have different pitches. The second note will play as a tied note and its pitch ignored. Tie "
              "anyway?";
     case TieWarning::AccidentalsDiffer:
-      return "Notes have same positon on scale, but different pitch. The second note will play as a tied note and "
+      return "Notes have same position on scale, but different pitch. The second note will play as a tied note and "
              "its pitch ignored. Tie anyway?";
     case TieWarning::NotAdjacent:
       return "Notes are not consecutive. Tie anyway?";

@@ -14,6 +14,8 @@
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/undo/iundomanager.h"
 #include "qvcore/qvcontext_state_text.h"
 #include "qvcore/settings_path_text.h"
 #include "tests/qvcore/context_fixture.h"
@@ -176,6 +178,16 @@ TEST_F(ContextInit, ValuesReadFromTheSettingsAreCheckedAndKeptInRange) {
       {"Preferences.Units = 1270", [](QVContext& c) { return c.GetActiveUnitName(); }, "inches"},
       {"Preferences.Units = 500", [](QVContext& c) { return c.GetActiveUnitName(); }, "cm"},
       {"Preferences.Units = 1000", [](QVContext& c) { return c.GetActiveUnitName(); }, "mm"},
+      // The preferences dialog stores the unit's name.
+      {"Preferences.Units = \"inches\"", [](QVContext& c) { return c.GetActiveUnitName(); }, "inches"},
+      {"Preferences.Units = \"points\"", [](QVContext& c) { return std::to_string(c.GetActiveUnitsToQvUnits()); },
+       "17.638890"},
+      {"Preferences.MaxUndoListSize = 120",
+       [](QVContext& c) { return std::to_string(c.GetUndoManager()->GetUndo()->GetLimit()); }, "120"},
+      {"Preferences.MaxUndoListSize = 0",
+       [](QVContext& c) { return std::to_string(c.GetUndoManager()->GetUndo()->GetLimit()); }, "50000"},
+      {"Preferences.MaxUndoListSize = 120",
+       [](QVContext& c) { return std::to_string(c.GetPreferences().maxUndoListSize); }, "120"},
       {"Layout.StaveTitlePosition = \"above\"", [](QVContext& c) { return std::to_string(c.GetTitlePosition()); }, "3"},
       {"Layout.StaveTitlePosition = \"Left\"", [](QVContext& c) { return std::to_string(c.GetTitlePosition()); }, "2"},
       {"Layout.LengthShortStaveTitles = 12",

@@ -153,5 +153,44 @@ TEST(ProgramPalettes, TheViewMenuHidesAndShowsEachPaletteAndTheSettingsKeepIt) {
   EXPECT_THAT(Section(ReadAll(settings), "Layout.OrnamentPalette"), HasSubstr("Visible = true"));
 }
 
+// The command ids of the View menu's palette list, read from the menu
+// resource.
+std::vector<int> PaletteMenuCommands() {
+  std::ifstream in(fs::path(SourceDir()) / "qvsolivane" / "resources" / "menu.rc");
+  std::vector<int> commands;
+  std::string line;
+  bool inList = false;
+  while (std::getline(in, line)) {
+    if (line.find("POPUP \"&Palettes\"") != std::string::npos) {
+      inList = true;
+    } else if (inList && line.find("END") != std::string::npos) {
+      break;
+    } else if (inList && line.find("MENUITEM") != std::string::npos) {
+      commands.push_back(std::stoi(line.substr(line.rfind(',') + 1)));
+    }
+  }
+  return commands;
+}
+
+TEST(ProgramPalettes, OnTheDefaultSettingsTheMenuOpensEveryPalette) {
+  const fs::path folder = FreshFolder("palettes-default");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  std::wstring openAll;
+  for (int command : PaletteMenuCommands()) {
+    openAll += L" --command " + std::to_wstring(command);
+  }
+  const Finished run = RunOnSettings(settings, openAll + L" --pause 300 --windows");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  std::vector<std::string> titles{"Staves", "Tracks", "Symbols", "Guitar Chords"};
+  for (const LaidOutPalette& palette : Palettes()) {
+    titles.push_back(palette.title);
+  }
+  for (const std::string& title : titles) {
+    EXPECT_EQ(Visibility(run.out, title), "visible 1") << title << "\n" << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

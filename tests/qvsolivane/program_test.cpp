@@ -847,7 +847,7 @@ TEST(ProgramSettingsDialogs, MidiDevicesWithoutDevicesSaysSo) {
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_EQ(boxes.size(), 1u) << run.out;
-  EXPECT_THAT(boxes[0], HasSubstr("box | No valid midi devices found |"));
+  EXPECT_THAT(boxes[0], HasSubstr("box | No valid MIDI devices found |"));
 }
 
 TEST(ProgramPrinting, PrintWithoutAPrinterSaysSoAndTheProgramGoesOn) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,41 @@ TEST_F(FileDialogTest, SaveReturnsTheTypedNameWithoutCreatingTheFile) {
   EXPECT_EQ(fs::path(*path).lexically_normal(), chosen.lexically_normal());
   // Only the save that follows writes a file.
   EXPECT_FALSE(fs::exists(chosen));
+}
+
+TEST_F(FileDialogTest, ATypedExtensionIsKeptAndANameWithoutOneTakesTheFirstFiltersExtension) {
+  const std::vector<FileFilter> filters{
+      {"DUZ (*.DUZ)", "*.duz"}, {"MIDI Files (*.MID)", "*.mid"}, {"All Files (*.*)", "*.*"}};
+  const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+      {L"song.mid", L"song.mid"}, {L"song", L"song.duz"}, {L"song.duz", L"song.duz"}};
+  for (const auto& [typed, saved] : cases) {
+    const fs::path typedPath = m_temp.Path() / typed;
+    test::DialogDriver driver([&typedPath](HWND dialog) { Answer(dialog, typedPath.wstring()); });
+    const auto path = m_service.ChooseSaveFile("Save Music File", m_temp.Path(), filters);
+    driver.Join();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(fs::path(*path).lexically_normal(), (m_temp.Path() / saved).lexically_normal());
+  }
+  EXPECT_EQ(file_dialog::WithDefaultExtension("a", {{"All Files (*.*)", "*.*"}}), fs::path("a"));
+  EXPECT_EQ(file_dialog::WithDefaultExtension("a.txt.duz", filters), fs::path("a.txt.duz")) << "not an offered type";
+}
+
+TEST_F(FileDialogTest, OpenStartsWithTheNameOfAnInitialFile) {
+  const fs::path file = m_temp.WriteFile("qv.duz", "x");
+  std::wstring shown;
+  test::DialogDriver driver([&shown](HWND dialog) {
+    HWND box = nullptr;
+    ::EnumChildWindows(dialog, &FindNameBox, reinterpret_cast<LPARAM>(&box));
+    wchar_t text[MAX_PATH] = {};
+    if (box != nullptr) ::GetWindowTextW(box, text, MAX_PATH);
+    shown = text;
+    test::PressButton(dialog, IDOK);
+  });
+  const auto path = m_service.ChooseOpenFile("Choose Template File", file, kSaveFilters);
+  driver.Join();
+  EXPECT_EQ(shown, L"qv.duz");
+  ASSERT_TRUE(path.has_value()) << "Open takes the name shown";
+  EXPECT_EQ(fs::path(*path).lexically_normal(), file.lexically_normal());
 }
 
 TEST_F(FileDialogTest, CancelGivesNoPath) {

@@ -85,6 +85,7 @@ class FakeContext : public IQVCoreContext {
   void SetUserString2(const std::string& text) override { userString2 = text; }
   void SetUserString3(const std::string& text) override { userString3 = text; }
   void SetCopyright(const std::string& text) override { copyright = text; }
+  data::PreferencesArgs& GetPreferences() override { return preferences; }
   INotifier* GetNotifier() const override { return notifier; }
   IUndoManager* GetUndoManager() const override { return undoManager; }
   PlayerStatus GetPlayerStatus() const override { return playerStatus; }
@@ -249,6 +250,7 @@ class FakeContext : public IQVCoreContext {
   std::string userString2;
   std::string userString3;
   std::string copyright;
+  data::PreferencesArgs preferences;
   INotifier* notifier = nullptr;
   IUndoManager* undoManager = nullptr;
   PlayerStatus playerStatus = PlayerStatus::Stopped;

@@ -94,12 +94,14 @@ TEST_F(CommandDialogsTest, TransposeTypedIntervalsNameTheirKeyOrUnknownAndNeverL
       {KeySigType::CMajor, "2147483647", false, KeySigTypeName(KeySigType::GMajor), "1"},
       {KeySigType::CMajor, "-2147483648", false, KeySigTypeName(KeySigType::EMajor), "4"},
       {KeySigType::CMajor, "-2147483648", true, dlg::kUnknownKeyText, ""},
-      // Not whole numbers inside 32 bits: nothing changes.
-      {KeySigType::CMajor, "2147483648", false, cMajor, ""},
-      {KeySigType::CMajor, "99999999999999999999", false, cMajor, ""},
-      {KeySigType::CMajor, "x2", false, cMajor, ""},
-      {KeySigType::CMajor, "-", false, cMajor, ""},
-      {KeySigType::CMajor, "2.5", false, cMajor, ""},
+      // Not whole numbers inside 32 bits: nothing changes; the current key's
+      // count shows from the start.
+      {KeySigType::CMajor, "2147483648", false, cMajor, "0"},
+      {KeySigType::CMajor, "99999999999999999999", false, cMajor, "0"},
+      {KeySigType::CMajor, "x2", false, cMajor, "0"},
+      {KeySigType::CMajor, "-", false, cMajor, "0"},
+      {KeySigType::CMajor, "2.5", false, cMajor, "0"},
+      {KeySigType::EFlatMajor, "x", false, KeySigTypeName(KeySigType::EFlatMajor), "3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

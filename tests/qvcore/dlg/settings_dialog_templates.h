@@ -26,6 +26,9 @@ inline void DefineSettingsDialogTemplates(FakeDialogs& dialogs) {
                         {3786, K::Edit},         {3788, K::Label},        {3763, K::AutoCheckBox},
                         {3762, K::AutoCheckBox}, {3777, K::PushButton},   ok,
                         cancel});
+  dialogs.Define(4040, {{3200, K::AutoCheckBox, true}, {3201, K::AutoCheckBox}, {3202, K::Label},
+                        {3203, K::AutoRadio, true},    {3204, K::AutoRadio},    {3205, K::AutoRadio},
+                        ok,                            cancel});
 }
 
 }  // namespace qv::test

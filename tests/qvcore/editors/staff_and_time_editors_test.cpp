@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,10 @@
 #include "qvcore/dlg/regiondlgs.h"
 #include "qvcore/dlg/signaturedlgs.h"
 #include "qvcore/dlg/tempodlgs.h"
+#include "qvcore/display/displaylist.h"
+#include "qvcore/layout/rulerconstructor.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
+#include "tests/support/recording_renderer.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
@@ -94,6 +98,61 @@ TEST_F(StaffAndTimeEditorsTest, ClefKeyAndTimeSignatureFieldsAndTheirLimits) {
     EditUndoRedo(*c.object, c.templateId, c.change, c.undoName, c.check);
     EXPECT_TRUE(list.GetRelayout()) << "the page is laid out again";
   }
+}
+
+// The bar numbers a list shows, in page order.
+std::vector<std::string> BarNumbersOf(DisplayList& list) {
+  RecordingRenderer renderer;
+  for (const DisplayablePtr& shown : list.GetObjects()) {
+    if (shown->GetType() == DisplayObjectType::BarNumber) shown->Show(renderer);
+  }
+  std::vector<std::string> numbers;
+  for (const RenderCall& call : renderer.CallsOf(RenderOp::DrawText)) numbers.push_back(call.text);
+  return numbers;
+}
+
+TEST_F(StaffAndTimeEditorsTest, AfterATimeSignatureEditThePagesNumberTheirBarsAnew) {
+  SongProperties& numbering = *env.song->GetSongProperties();
+  numbering.barNumberType = 1;
+  numbering.startBarNumber = 1;
+  numbering.numberFromBar = 1;
+  auto time = AddTimeSig(0, 4, 4);
+  AddEnd(60 * bar, true);
+  env.song->StartNewOperation("Meter", 1);
+  // The numbers of the first two pages, each drawn as the page window draws
+  // its page: its systems built anew from the page's first tick.
+  const auto pageNumbers = [this] {
+    std::vector<std::string> numbers;
+    for (int page : {1, 2}) {
+      pageDetails->GotoPage(graphics::OutputDeviceType::Screen, page);
+      layout.ClearRulers();
+      RulerConstructor::ConstructRulers(context, &env.notifier, graphics::OutputDeviceType::Screen, page,
+                                        pageDetails->GetPageTicks(page).first, pageDetails->MakeTitleMeasure());
+      DisplayList shown{&context, nullptr};
+      Rebuild(shown);
+      const std::vector<std::string> more = BarNumbersOf(shown);
+      numbers.insert(numbers.end(), more.begin(), more.end());
+    }
+    return numbers;
+  };
+  // Counting up from 1 without a repeat or a gap, across the page turn.
+  const auto expectCounted = [](const std::vector<std::string>& numbers) {
+    ASSERT_GE(numbers.size(), 10u);
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], std::to_string(i + 1)) << i;
+  };
+  expectCounted(pageNumbers());
+  for (const char* numerator : {"3", "7", "4"}) {
+    SCOPED_TRACE(numerator);
+    Edit(*time, dlg::TimeSigDlg::kTemplateId, [numerator](Peer& p) {
+      p.Type(dlg::TimeSigDlg::kNumerator, numerator);
+      p.PressOk();
+    });
+    expectCounted(pageNumbers());
+  }
+  // Undo puts the meter back the same way: 4/4 back to 7/4.
+  env.song->Undo();
+  EXPECT_EQ(time->GetNumerator(), 7);
+  expectCounted(pageNumbers());
 }
 
 TEST_F(StaffAndTimeEditorsTest, TempoShowsItsPositionAndAMarkWithoutTempoTakesTheDefaultOnlyOnOk) {

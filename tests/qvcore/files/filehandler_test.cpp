@@ -643,6 +643,10 @@ TEST_F(FileHandlerTest, TheSaveQuestionNamesTheSongAndACancelledSaveCancelsTheCa
 TEST_F(FileHandlerTest, NewWithTheTemplateDialogCancelledChangesNothing) {
   ChangeTheSong();
   const auto song = m_context.song;
+  // The chooser starts on the default template: Open alone takes it.
+  const fs::path prototype = m_temp / "qv.duz";
+  m_context.config->SetString("Files.Prototype", prototype.string());
+  m_folders->UpdateDefaultTemplateFile(m_context.config.get());
   test::ScriptedMessageBox box{kAnswerNo};
   m_handler->New();
   EXPECT_EQ(m_context.song, song);
@@ -651,6 +655,7 @@ TEST_F(FileHandlerTest, NewWithTheTemplateDialogCancelledChangesNothing) {
   ASSERT_EQ(m_dialogs.questions.size(), 1u);
   EXPECT_EQ(m_dialogs.questions[0].title, "Choose Template File");
   EXPECT_EQ(m_dialogs.questions[0].filters, FileHandler::OpenFilters());
+  EXPECT_EQ(m_dialogs.questions[0].initialPath, prototype);
 }
 
 TEST_F(FileHandlerTest, NewStartsFromTheChosenTemplateOrSaysWhyNot) {

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "file/native/native_stream.h"
+#include "file/native/qv2filewriter.h"
+#include "common/os.h"
 #include "qvcleancore/context/iclipboard.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -23,6 +27,7 @@
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/warningdlg.h"
 #include "qvcore/frame/command_ids.h"
+#include "qvcore/folder_manager.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/tools/pointertool.h"
@@ -31,6 +36,8 @@
 #include "tests/qvcore/dlg/command_dialog_templates.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/support/fake_dialog.h"
+#include "tests/support/fake_platform_paths.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/run_paths.h"
 #include "tests/support/scripted_message_box.h"
@@ -78,6 +85,7 @@ class FrameDialogCommandsTest : public DisplayListFixture {
 TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNotesAsOneUndoStep) {
   env.song->SelectAll();
   const std::vector<std::string> before = DumpSong(*env.song);
+  const int sounding = a->GetMidiPitch();
   // Cancel in the warning ends the command.
   dialogs.Then(dlg::WarningDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressCancel(); });
   frame->OnCommand(cmd::kTranspose);
@@ -99,6 +107,7 @@ TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNo
   const std::vector<std::string> edited = DumpSong(*env.song);
   EXPECT_NE(edited, before);
   EXPECT_EQ(a->GetPitch(), 42);  // up a tone: C to D
+  EXPECT_EQ(a->GetMidiPitch(), sounding + 2);
   EXPECT_EQ(Undo().UndoName(), "Transpose");
   frame->OnCommand(cmd::kUndo);
   EXPECT_EQ(DumpSong(*env.song), before);
@@ -114,6 +123,7 @@ TEST_F(FrameDialogCommandsTest, TransposeWarnsWithoutKeySignaturesThenMovesTheNo
   });
   EXPECT_EQ(dialogs.opened.size(), opened + 1);  // no warning any more
   EXPECT_EQ(a->GetPitch(), 49);
+  EXPECT_EQ(a->GetMidiPitch(), sounding + 14) << "an octave sounds twelve semitones higher";
   const std::vector<std::string> octaveUp = DumpSong(*env.song);
   Run(cmd::kTranspose, 4018, [](FakeDialogPeer& p) {
     p.Type(3401, "5");
@@ -227,8 +237,75 @@ TEST_F(FrameDialogCommandsTest, InformationStoresTheSongsTextsAndStartPageOnOk) 
   EXPECT_EQ(context.songTitle, "Second");
 }
 
+// What the writer stores of the song: its objects, texts and numbering.
+std::vector<std::uint8_t> SavedBytes(IQVContext& context, ISong& song) {
+  QV2FileWriter writer(&context, "");
+  const auto bytes = writer.SaveBytes(song, 0, native::kCurrentRevision, true, nullptr);
+  EXPECT_TRUE(bytes.has_value()) << writer.GetLastError();
+  return bytes.value_or(std::vector<std::uint8_t>{});
+}
+
+TEST_F(FrameDialogCommandsTest, InformationAndBarNumberingAreUndoStepsThatMarkTheSongModified) {
+  struct Case {
+    const char* undoName;
+    int command;
+    int templateId;
+    FakeDialogs::Script edit;
+  };
+  const Case cases[] = {
+      {"Composition Info", cmd::kInformation, 4028,
+       [](FakeDialogPeer& p) {
+         p.Type(3911, "Second");
+         p.Type(3918, "4");
+         p.PressOk();
+       }},
+      {"Bar Numbering", cmd::kDisplayPreferences, 4017,
+       [](FakeDialogPeer& p) {
+         p.Type(3610, "5");
+         p.Click(3623);
+         p.Type(3622, "4");
+         p.PressOk();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.undoName);
+    env.undoManager.MarkSaved();
+    const std::vector<std::uint8_t> before = SavedBytes(context, *env.song);
+    Run(c.command, c.templateId, c.edit);
+    EXPECT_TRUE(env.undoManager.IsModified()) << "New and Close ask to save";
+    EXPECT_EQ(Undo().UndoName(), c.undoName);
+    const std::vector<std::uint8_t> edited = SavedBytes(context, *env.song);
+    EXPECT_NE(edited, before);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(SavedBytes(context, *env.song), before);
+    EXPECT_FALSE(env.undoManager.IsModified());
+    frame->OnCommand(cmd::kRedo);
+    EXPECT_EQ(SavedBytes(context, *env.song), edited);
+  }
+  // OK without a change is no step.
+  env.undoManager.MarkSaved();
+  const std::uint64_t steps = Undo().GetUndoCount();
+  Run(cmd::kInformation, 4028, [](FakeDialogPeer& p) { p.PressOk(); });
+  Run(cmd::kDisplayPreferences, 4017, [](FakeDialogPeer& p) { p.PressOk(); });
+  EXPECT_FALSE(env.undoManager.IsModified());
+  EXPECT_EQ(Undo().GetUndoCount(), steps);
+}
+
 TEST_F(FrameDialogCommandsTest, StatisticsAndPathsListTheirRows) {
+  TempFolder temp;
+  FakePathProvider paths;
+  paths.PlaceUnder(temp.Path());
+  const std::filesystem::path support = paths.executable.parent_path() / "support";
+  std::ofstream(support / "patch.lst") << "patches\n";
+  std::ofstream(support / "symbols.json") << "{}\n";
+  FakeFileDialogSvc fileDialogs;
+  io::FolderManager folders(paths, &fileDialogs, paths.executable);
+  folders.SetSupportFolder(support);
+  frame->SetFolderManager(&folders);
   env.song->GetSelectList()->AddObject(a);
+  // A MIDI event shares the notes' list but is no note.
+  env.song->AddToList(std::make_shared<ChannelPressure>(&context, env.song, &env.notifier, &env.undoManager, track,
+                                                        stave, 500, 0, 0, EventImpl::Data{64}));
   frame->OnCommand(cmd::kShowStatistics);
   frame->OnCommand(cmd::kShowPaths);
   ASSERT_EQ(dialogs.runs.size(), 2u);
@@ -238,8 +315,17 @@ TEST_F(FrameDialogCommandsTest, StatisticsAndPathsListTheirRows) {
                           "Current Id"}) {
     EXPECT_NE(std::find(stats.begin(), stats.end(), row), stats.end()) << row;
   }
-  const std::vector<std::string>& paths = dialogs.runs[1].controls.at(3910).list.items;
-  EXPECT_NE(std::find(paths.begin(), paths.end(), "Current Composition"), paths.end());
+  const std::vector<std::string>& rows = dialogs.runs[1].controls.at(3910).list.items;
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "Current Composition"), rows.end());
+  // Each file: its label, its path and an empty row.
+  for (const char* file : {"patch.lst", "symbols.json"}) {
+    const auto path = std::find(rows.begin(), rows.end(), os::PathToUtf8(support / file));
+    ASSERT_NE(path, rows.end()) << file;
+    ASSERT_NE(path + 1, rows.end());
+    EXPECT_EQ(*(path + 1), "");
+    EXPECT_EQ(*(path - 1), std::string(file) == "patch.lst" ? "Patch File" : "Symbol File");
+  }
+  frame->SetFolderManager(nullptr);
 }
 
 TEST_F(FrameDialogCommandsTest, LayoutStoresTheStaveSizeAsALineGapAndLaysThePagesOutAgain) {
@@ -299,6 +385,52 @@ TEST_F(FrameDialogCommandsTest, PreferencesTakeEffectAtOnceAndALanguageChangeWai
   ASSERT_EQ(box.Calls().size(), 1u);
   EXPECT_EQ(box.Calls()[0].text,
             "Changes to language settings will take effect the next time the program is started.");
+}
+
+TEST_F(FrameDialogCommandsTest, PreferencesAreKeptInTheContextWrittenToTheSettingsAndActAtOnce) {
+  struct Switch {
+    int control;
+    bool ControlFlags::*flag;
+    bool data::PreferencesArgs::*field;
+    const char* key;
+  };
+  const Switch switches[] = {
+      {3643, &ControlFlags::showPlayPosition, &data::PreferencesArgs::trackPlayer, "Play.ShowPlayPosition"},
+      {3600, &ControlFlags::showNotesWhileRecording, &data::PreferencesArgs::showRecord, "Record.ShowNotes"},
+      {1001, &ControlFlags::useTemplates, &data::PreferencesArgs::selectTemplateForNewFile,
+       "Preferences.UseTemplates"},
+      {1021, &ControlFlags::displayMidiMode, &data::PreferencesArgs::useMidiForDisplay, "Modes.DisplayPitchAsMidi"},
+  };
+  ControlFlags& flags = *context.controlFlags;
+  for (const Switch& each : switches) {
+    SCOPED_TRACE(each.key);
+    const bool was = flags.*each.flag;
+    Run(cmd::kPreferences, 4069, [&each, was](FakeDialogPeer& p) {
+      EXPECT_EQ(p.Control(each.control).check, was ? 1 : 0) << "the dialog shows what the program does";
+      p.Click(each.control);
+      p.PressOk();
+    });
+    EXPECT_EQ(flags.*each.flag, !was);
+    EXPECT_EQ(context.preferences.*each.field, !was);
+    EXPECT_EQ(context.config->GetBool(each.key, was), !was);
+  }
+
+  // The hidden undo size bounds the undo list; a size of no records is not
+  // taken, as it would empty the history.
+  IUndo& undo = *env.undoManager.GetUndo();
+  Run(cmd::kPreferences, 4069, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3602).text, "50000");
+    p.Type(3602, "120");
+    p.PressOk();
+  });
+  EXPECT_EQ(undo.GetLimit(), 120);
+  EXPECT_EQ(context.config->GetInt("Preferences.MaxUndoListSize", 0), 120);
+  Run(cmd::kPreferences, 4069, [](FakeDialogPeer& p) {
+    p.Type(3602, "0");
+    p.PressOk();
+  });
+  EXPECT_EQ(undo.GetLimit(), 120);
+  EXPECT_EQ(context.config->GetInt("Preferences.MaxUndoListSize", 0), 120);
 }
 
 // A clipboard that records the picture put on it, and whether the frame

@@ -18,6 +18,7 @@
 #include "qvcleancore/undo/iundo.h"
 #include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/dlg/editselecteddlg.h"
+#include "qvcore/dlg/selectedlyricsdlg.h"
 #include "qvcore/editors/editor_factory.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
@@ -28,6 +29,7 @@
 #include "tests/support/fake_dialog.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
+#include "tests/qvcore/editors/object_editor_templates.h"
 
 namespace qv::test {
 namespace {
@@ -420,6 +422,37 @@ TEST_F(FrameObjectCommandsTest, EditSelectedKeepsPitchMidiAndDrumInStepAndChecks
   });
   frame->OnCommand(cmd::kEditSelected);
   EXPECT_EQ(DumpSong(*env.song), before);
+}
+
+TEST_F(FrameObjectCommandsTest, EditSelectedOnLyricsAloneOpensTheLyricsDialogAsOneUndoStep) {
+  DefineObjectEditorTemplates(dialogs);
+  const auto lyric = [this](Tick tick, const char* words) {
+    return FiledFor<Lyric>(context, env, track, stave, tick, 20, 0, std::string(words),
+                           SharedFont(FontDescription{}), TextAlignment::Left, Syllabic::Single, false,
+                           LyricKind::Lyric, 0);
+  };
+  const auto first = lyric(0, "la");
+  const auto second = lyric(960, "lo");
+  env.song->StartNewOperation("Lyrics", 1);
+  for (const auto& each : {first, second}) env.song->GetSelectList()->AddObject(each);
+  const std::vector<std::string> before = DumpSong(*env.song);
+  dialogs.Then(dlg::SelectedLyricsDlg::kTemplateId, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(dlg::SelectedLyricsDlg::kText).text, "[multiple]");
+    p.Type(dlg::SelectedLyricsDlg::kText, "ah");
+    p.PressOk();
+  });
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_EQ(dialogs.opened, std::vector<int>{dlg::SelectedLyricsDlg::kTemplateId});
+  EXPECT_EQ(first->GetText(), "ah");
+  EXPECT_EQ(second->GetText(), "ah");
+  EXPECT_TRUE(list.GetRelayout());
+  env.song->Undo();
+  EXPECT_EQ(DumpSong(*env.song), before);
+
+  // A note among the lyrics is the notes' dialog.
+  env.song->GetSelectList()->AddObject(a);
+  frame->OnCommand(cmd::kEditSelected);
+  EXPECT_EQ(dialogs.opened.back(), dlg::EditSelectedDlg::kTemplateId);
 }
 
 TEST_F(FrameObjectCommandsTest, EditSelectedRefusesASelectionOnALockedTrack) {

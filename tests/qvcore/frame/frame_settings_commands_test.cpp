@@ -15,6 +15,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/symbols/filter.h"
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "tests/qvcore/dlg/settings_dialog_templates.h"
@@ -47,7 +48,7 @@ class FrameSettingsCommandsTest : public ::testing::Test {
     m_previousLoader = SetResourceStringLoader([](int id) -> std::string {
       switch (id) {
         case 24:
-          return "No valid midi devices found";
+          return "No valid MIDI devices found";
         case 432:
           return "No valid MIDI output devices found";
         case 453:
@@ -104,8 +105,8 @@ TEST_F(FrameSettingsCommandsTest, WithoutDevicesToChooseTheCommandsSaySoAndOpenN
   const std::vector<MidiDeviceEntry> mapper{{-1, "Mapper"}};
   const Case cases[] = {
       // The mapper is listed on every system; alone it is no device.
-      {"mapper alone", mapper, {}, cmd::kMidiDevices, "No valid midi devices found"},
-      {"nothing", {}, {}, cmd::kMidiDevices, "No valid midi devices found"},
+      {"mapper alone", mapper, {}, cmd::kMidiDevices, "No valid MIDI devices found"},
+      {"nothing", {}, {}, cmd::kMidiDevices, "No valid MIDI devices found"},
       {"an input alone", mapper, kInputs, cmd::kMidiDevices, nullptr},
       {"no outputs", {}, kInputs, cmd::kMetronome, "No valid MIDI output devices found"},
       {"the mapper plays the metronome", mapper, {}, cmd::kMetronome, nullptr},
@@ -223,6 +224,49 @@ TEST_F(FrameSettingsCommandsTest, TheClickTrackAccentsTheBarsOfTheSongsFirstTime
   EXPECT_EQ(clickTrack(), "3");
   // Closing stopped the clicks.
   EXPECT_EQ(log.clicks.back(), "stop");
+}
+
+TEST_F(FrameSettingsCommandsTest, MidiFilePreferencesReadAndWriteTheStaveBitsAndThePatchTextFilter) {
+  const auto patchTexts = [this] { return context.GetFilters()[FilterKind::Default].Has(kFilterPatchTexts); };
+  ASSERT_TRUE(patchTexts());
+  // Unset: a stave per track, staves left alone.
+  Run(cmd::kMidiFilePreferences, 4040, [](FakeDialogPeer& p) {
+    EXPECT_EQ(p.Control(3200).check, 1);
+    EXPECT_EQ(p.Control(3201).check, 1);
+    EXPECT_EQ(p.Control(3205).check, 1);
+    p.Click(3201);
+    p.Click(3203);
+    p.PressCancel();
+  });
+  EXPECT_EQ(context.config->GetInt("MidiFile.FixStaves", -1), -1);
+  EXPECT_TRUE(patchTexts());
+
+  struct Case {
+    int mode;
+    bool multiple;
+    int stored;
+  };
+  const Case cases[] = {{3203, true, 3}, {3204, true, 5}, {3205, true, 1},
+                        {3203, false, 2}, {3204, false, 4}, {3205, false, 0}};
+  bool fromText = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fromText = !fromText;
+    Run(cmd::kMidiFilePreferences, 4040, [&c](FakeDialogPeer& p) {
+      if ((p.Control(3200).check == 1) != c.multiple) p.Click(3200);
+      p.Click(c.mode);
+      p.Click(3201);
+      p.PressOk();
+    });
+    EXPECT_EQ(context.config->GetInt("MidiFile.FixStaves", -1), c.stored);
+    EXPECT_EQ(patchTexts(), fromText);
+    // The next run shows what was stored.
+    Run(cmd::kMidiFilePreferences, 4040, [&c](FakeDialogPeer& p) {
+      EXPECT_EQ(p.Control(3200).check, c.multiple ? 1 : 0);
+      EXPECT_EQ(p.Control(c.mode).check, 1);
+      p.PressCancel();
+    });
+  }
 }
 
 }  // namespace

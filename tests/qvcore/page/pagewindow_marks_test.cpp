@@ -273,6 +273,18 @@ TEST_F(PageWindowTrackerTest, TrackerIsSuppressedWhileAScrollIsUnderWayAndHidden
   EXPECT_EQ(screen.PointsOf(RenderOp::Line)[0][1].y, 2200);
 }
 
+TEST_F(PageWindowTrackerTest, WithoutFollowPlaybackThePageNeitherShowsNorFollowsThePlayPosition) {
+  MakeAt(800, 600);
+  context.controlFlags->showPlayPosition = false;
+  Tick(960);
+  EXPECT_FALSE(state.m_trackerDisplay.visible);
+  EXPECT_NE(state.m_playTracker.GetTick(), 960);
+  context.controlFlags->showPlayPosition = true;
+  Tick(960);
+  EXPECT_TRUE(state.m_trackerDisplay.visible);
+  EXPECT_EQ(state.m_playTracker.GetTick(), 960);
+}
+
 TEST_F(PageWindowTrackerTest, TrackerStopsAtTheEndOfSongMark) {
   MakeAt(800, 600);
   AddEnd(3000, true);

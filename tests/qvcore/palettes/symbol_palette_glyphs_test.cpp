@@ -101,7 +101,10 @@ TEST_F(SymbolPaletteGlyphsTest, AChosenGlyphIsDefinedOnceAndChosenEachTime) {
 
 TEST_F(SymbolPaletteGlyphsTest, AChosenNoteheadGoesOntoTheSelectedNotesAsOneUndoStep) {
   a->SetHeadSymbol(260);  // already the chosen head: left alone
-  Select({a, AddTimeSig(0, 3, 4), b});
+  const std::shared_ptr<Note> c = AddNote(1920);
+  env.song->StartNewOperation("Notes", 1);
+  // Two notes change: one undo gives both back.
+  Select({a, AddTimeSig(0, 3, 4), b, c});
   const std::vector<std::string> before = DumpSong(*env.song);
   list.SetRelayout(false);
   Pick(0);  // the Noteheads category: noteheadBlack, noteheadXBlack
@@ -109,6 +112,7 @@ TEST_F(SymbolPaletteGlyphsTest, AChosenNoteheadGoesOntoTheSelectedNotesAsOneUndo
   EXPECT_EQ(dialogs.runs.at(0).templateId, BravuraGlyphDlg::kTemplateId);
   EXPECT_EQ(a->GetHeadSymbol(), 260);
   EXPECT_EQ(b->GetHeadSymbol(), 260);
+  EXPECT_EQ(c->GetHeadSymbol(), 260);
   EXPECT_EQ(UndoName(), "Set Bravura Notehead");
   EXPECT_TRUE(list.GetRelayout());
   const std::vector<std::string> edited = DumpSong(*env.song);

@@ -357,7 +357,7 @@ TEST(TieBeamChecksTest, FindingsBecomeMessagesOrQuestionsWithTheirSettings) {
     EXPECT_EQ(TieWarningSettingKey(static_cast<TieWarning>(v)).empty(), !question);
   }
   EXPECT_EQ(asked[5].text,
-            "Notes have same positon on scale, but different pitch. The second note will play as a tied note and its "
+            "Notes have same position on scale, but different pitch. The second note will play as a tied note and its "
             "pitch ignored. Tie anyway?");
   asked.clear();
   EXPECT_FALSE(tie(static_cast<TieWarning>(8)));
