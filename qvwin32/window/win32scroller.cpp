@@ -37,18 +37,27 @@ void Win32Scroller::UpdatePageSize() {
   ::GetClientRect(m_window, &client);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  SCROLLINFO info{};
-  info.cbSize = sizeof(info);
-  info.fMask = SIF_PAGE;
+  // A bar whose page changed is redrawn at once: its thumb's length shows
+  // the page, and a bar left as it was drew a stale thumb until the next
+  // scroll.
+  const auto update = [this](int bar, int page) {
+    SCROLLINFO current{};
+    current.cbSize = sizeof(current);
+    current.fMask = SIF_PAGE;
+    const bool changed = !::GetScrollInfo(m_window, bar, &current) || current.nPage != static_cast<UINT>(page);
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_PAGE;
+    info.nPage = static_cast<UINT>(page);
+    ::SetScrollInfo(m_window, bar, &info, changed ? TRUE : FALSE);
+  };
   if (width != 0 && m_xUnit > 0) {
     m_xPage = PageFor(width, m_xUnit, m_xPage);
-    info.nPage = static_cast<UINT>(m_xPage);
-    ::SetScrollInfo(m_window, SB_HORZ, &info, FALSE);
+    update(SB_HORZ, m_xPage);
   }
   if (height != 0 && m_yUnit > 0) {
     m_yPage = PageFor(height, m_yUnit, m_yPage);
-    info.nPage = static_cast<UINT>(m_yPage);
-    ::SetScrollInfo(m_window, SB_VERT, &info, FALSE);
+    update(SB_VERT, m_yPage);
   }
 }
 

@@ -51,7 +51,7 @@ Finished RunOnMarks(const fs::path& folder, const std::wstring& steps) {
 
 // Where the page shows the marks of the song (page window client points).
 constexpr const wchar_t* kKeySignatureAt = L"PageWindow:241,188";
-constexpr const wchar_t* kTempoAt = L"PageWindow:325,137";
+constexpr const wchar_t* kTempoAt = L"PageWindow:321,176";
 constexpr const wchar_t* kLyricAt = L"PageWindow:335,258";
 
 // A double click on the mark opens its dialog (listed by the harness with
