@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "qvcleancore/constants.h"
+
 namespace qv::dlg {
 
 namespace validators {
@@ -139,7 +141,6 @@ bool NumberFieldValidator::ValidatePartial(const std::string& text) { return Sca
 // One pass over the text, no backtracking: each character is looked at once.
 bool NumberFieldValidator::Scan(std::string_view text, bool partial) const {
   constexpr std::int64_t kLargest = std::numeric_limits<int>::max();
-  constexpr std::string_view kPlaceholder = "[multiple]";
   if (text.size() > kLongestFieldText) {
     return false;
   }
@@ -148,7 +149,7 @@ bool NumberFieldValidator::Scan(std::string_view text, bool partial) const {
   }
   if (m_shape.placeholder && text.front() == '[') {
     if (!partial) {
-      return text == kPlaceholder;
+      return text == kMultiplePlaceholder;
     }
     std::size_t letters = 1;
     while (letters < text.size() && text[letters] >= 'a' && text[letters] <= 'z') {
