@@ -56,9 +56,10 @@ int AccidentalGlyphOf(Accidental accidental, bool doubleSharpSymbol) {
 }
 
 // Where the head and accidental of the note at (x0, y0) stand, with the line
-// gap g and head width hw in force.
+// gap g and head width hw in force; `headFlipped` is whether the head is
+// shown on the other side of its stem.
 AccidentalPlace PlaceAccidentalAlone(const Note& note, int x0, int y0, int g, int hw, const ControlFlags& flags,
-                                     bool allowDoubleDots) {
+                                     bool allowDoubleDots, bool headFlipped) {
   AccidentalPlace place;
   place.note = &note;
   place.id = note.GetId();
@@ -69,7 +70,7 @@ AccidentalPlace PlaceAccidentalAlone(const Note& note, int x0, int y0, int g, in
   const int q = GetNoteheadGlyphWidth(flags.musicFontName,
                                       GetNoteheadGlyph(noteType, headType, flags, note.GetHeadSymbol()), g, hw);
   int headX = x0;
-  if (note.IsHeadFlipped()) headX += note.GetStemOrientation() == 1 ? q : -q;
+  if (headFlipped) headX += note.GetStemOrientation() == 1 ? q : -q;
   const bool normalWholeOrBreve = headType == 1 && (noteType == 6 || noteType == 7);
   const int hx = normalWholeOrBreve ? g * 3 / 2 : (bravura ? q / 2 : g);
   place.headInkLeft = headX - q / 2;
@@ -118,8 +119,9 @@ AccidentalPlace PlaceAccidentalAlone(const Note& note, int x0, int y0, int g, in
 constexpr std::size_t kMaxEntriesAtATick = 512;
 constexpr std::size_t kMaxChordNotes = 64;
 
-// The other notes of the note's chord: the same stave, tick, size (grace or
-// not) and x, each with its y. Empty when there are none, or too many.
+// The other notes of the note's chord, of every track: the same stave, tick,
+// size (grace or not) and x, each with its y. Empty when there are none, or
+// too many.
 std::vector<std::pair<std::shared_ptr<Note>, int>> ChordPartners(const IQVCoreContext& context, const Note& note,
                                                                  int x0, graphics::OutputDeviceType device) {
   std::vector<std::pair<std::shared_ptr<Note>, int>> partners;
@@ -143,6 +145,29 @@ std::vector<std::pair<std::shared_ptr<Note>, int>> ChordPartners(const IQVCoreCo
     partners.emplace_back(std::move(other), DrawableCoordinate(*y));
   }
   return partners;
+}
+
+// Whether the note's head is shown on the other side of its stem. A head
+// flipped in the song is; so is, for one not flipped, the upper note of a
+// second whose lower note belongs to another track at the same tick on the
+// stave: each track's seconds are flipped within the track alone, and the two
+// heads would otherwise be drawn over each other. A note of a second within
+// its own track keeps what its track gave it, and a lower note shown
+// flipped already stands aside.
+bool ShownHeadFlipped(const Note& note, const std::vector<const Note*>& chord) {
+  if (note.IsHeadFlipped()) return true;
+  const NotePitch pitch = note.GetPitch();
+  const std::shared_ptr<ITrack> track = note.GetTrack();
+  bool belowOnAnotherTrack = false;
+  for (const Note* other : chord) {
+    if (other == &note) continue;
+    const NotePitch step = other->GetPitch() - pitch;
+    if (step != 1 && step != -1) continue;
+    const std::shared_ptr<ITrack> otherTrack = other->GetTrack();
+    if (otherTrack == track) return false;
+    if (step == -1 && !other->IsHeadFlipped()) belowOnAnotherTrack = true;
+  }
+  return belowOnAnotherTrack;
 }
 
 // The left edge of the note's accidental glyph in its chord (`chord` holds
@@ -220,6 +245,7 @@ struct NoteParts {
   int headType = 0;
   bool bravura = false;
   int q = 0;  // the head glyph's width
+  bool headFlipped = false;  // the head shown on the other side of the stem
   int headX = 0;
   int headY = 0;
   int stemDir = 0;
@@ -248,7 +274,7 @@ void ReadNoteSizes(NoteParts& n, const Layout& layout) {
                               GetNoteheadGlyph(n.noteType, n.headType, flags, n.note->GetHeadSymbol()), n.g, n.hw);
   n.headX = n.x0;
   n.headY = n.y0;
-  if (n.note->IsHeadFlipped()) n.headX += n.stemDir == 1 ? n.q : -n.q;
+  if (n.headFlipped) n.headX += n.stemDir == 1 ? n.q : -n.q;
   n.staveTop = layout.GetRulerTopOfTick(n.note->GetTick());
   if (const auto stave = std::dynamic_pointer_cast<Stave>(n.note->GetStave())) {
     n.staveTop += n.fullGap * stave->GetSpaceAbove() + stave->GetScreenOffset();
@@ -278,13 +304,17 @@ void MakeHead(const NoteParts& n) {
 void MakeAccidental(const NoteParts& n, const std::vector<std::pair<std::shared_ptr<Note>, int>>& partners) {
   const ControlFlags& flags = n.context.GetControlFlags();
   const int g = n.g;
-  const AccidentalPlace alone = PlaceAccidentalAlone(*n.note, n.x0, n.y0, g, n.hw, flags, n.allowDoubleDots);
+  const AccidentalPlace alone =
+      PlaceAccidentalAlone(*n.note, n.x0, n.y0, g, n.hw, flags, n.allowDoubleDots, n.headFlipped);
   if (!HasAccidentalGlyph(alone.accidental)) return;
   int ax = alone.ax;
   if (alone.drawn) {
+    std::vector<const Note*> notes{n.note.get()};
+    for (const auto& partner : partners) notes.push_back(partner.first.get());
     std::vector<AccidentalPlace> chord{alone};
     for (const auto& [other, y] : partners) {
-      chord.push_back(PlaceAccidentalAlone(*other, n.x0, y, g, n.hw, flags, n.allowDoubleDots));
+      chord.push_back(PlaceAccidentalAlone(*other, n.x0, y, g, n.hw, flags, n.allowDoubleDots,
+                                           ShownHeadFlipped(*other, notes)));
     }
     ax = StackedAccidentalLeft(alone, std::move(chord), g);
   }
@@ -320,7 +350,7 @@ void MakeStemAndTail(const NoteParts& n) {
   const int g = n.g;
   int sw = display_style::TenthsToPage(n.context.GetDisplayIni().stemLineThickness);
   if (n.grace) sw /= 2;
-  int dy = n.headType == 2 ? g / 2 : (n.note->IsHeadFlipped() ? -(g / 10) : g / 10);
+  int dy = n.headType == 2 ? g / 2 : (n.headFlipped ? -(g / 10) : g / 10);
   int dx = (n.q - sw) / 2;
   if (n.note->GetOrientation() == 0) {
     dx = -dx;
@@ -403,10 +433,9 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
 
   // The other notes of the note's chord, placed before a grace note's sizes
   // come into force, as the note itself is.
-  const bool accidentalShown = HasAccidentalGlyph(note->GetAccidental().accidental) && note->GetShowAccidental();
-  const std::vector<std::pair<std::shared_ptr<Note>, int>> partners =
-      accidentalShown ? ChordPartners(context, *note, origin->x, device)
-                      : std::vector<std::pair<std::shared_ptr<Note>, int>>{};
+  const std::vector<std::pair<std::shared_ptr<Note>, int>> partners = ChordPartners(context, *note, origin->x, device);
+  std::vector<const Note*> chord{note.get()};
+  for (const auto& partner : partners) chord.push_back(partner.first.get());
 
   NoteParts parts{context, note, device, std::move(ruler), objects};
   parts.x0 = origin->x;
@@ -414,6 +443,7 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
   parts.stemDir = note->GetStemOrientation();
   parts.fullGap = context.GetLineGap();
   parts.grace = note->GetGraceType() == 1;
+  parts.headFlipped = ShownHeadFlipped(*note, chord);
   const GraceSizeScope graceSize(context, parts.grace);
   ReadNoteSizes(parts, *layout);
 

@@ -39,10 +39,11 @@ class NoteDisplayObjectsTest : public LayoutFixture {
   }
 
   std::shared_ptr<Note> MakeNote(NotePitch pitch, Tick duration, Accidental accidental = Accidental::None,
-                                 Accent accent = Accent::None) {
+                                 Accent accent = Accent::None, std::shared_ptr<Track> on = nullptr) {
     ObjectAttributes attributes;
     attributes.accidental = accidental;
-    auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, track, stave, 0, pitch, duration,
+    auto note = Note::Create(&context, env.song, &env.notifier, &env.undoManager, on ? on : track, stave, 0, pitch,
+                             duration,
                              100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal, accent, true,
                              attributes, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false);
     env.song->AddToList(note);
@@ -264,6 +265,70 @@ TEST_F(NoteDisplayObjectsTest, ChordAccidentalsStackLeftwardsClearOfEveryHeadAnd
       }
       for (const auto& note : chord) env.song->DetachFromList(note, ShouldDelete::Keep);
     }
+  }
+}
+
+// Two tracks on one stave, a note of each at one tick. The automatic layout
+// flips the heads of seconds within a track only; a second between the
+// tracks is drawn side by side all the same, its accidentals clear of both
+// heads, while a wider interval, and a second of one track left unflipped
+// by the user, stand as the song has them.
+TEST_F(NoteDisplayObjectsTest, ASecondBetweenTwoTracksIsDrawnSideBySide) {
+  struct Case {
+    const char* what;
+    NotePitch lower, upper;
+    bool lowerUp, upperUp;
+    Accidental lowerSign, upperSign;
+    bool oneTrack;
+    int upperShift;  // of the upper head from the lower, in head widths
+  };
+  const Accidental none = Accidental::None;
+  const Case cases[] = {
+      {"stems up, two sharps", 41, 42, true, true, Accidental::Sharp, Accidental::Sharp, false, 1},
+      {"stems down, a flat and a natural", 43, 44, false, false, Accidental::Flat, Accidental::Natural, false, -1},
+      {"upper stem up, lower down", 39, 40, false, true, none, Accidental::Sharp, false, 1},
+      {"upper stem down, lower up", 41, 42, true, false, Accidental::Sharp, none, false, -1},
+      {"a third", 41, 43, true, true, Accidental::Sharp, Accidental::Flat, false, 0},
+      {"a second of one track, left unflipped", 41, 42, true, true, none, none, true, 0},
+  };
+  const auto alto = env.AddTrack("Alto");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lower = MakeNote(c.lower, 960, c.lowerSign, Accent::None, c.oneTrack ? track : alto);
+    const auto upper = MakeNote(c.upper, 960, c.upperSign);
+    lower->SetOrientation(c.lowerUp ? 1 : 0);
+    upper->SetOrientation(c.upperUp ? 1 : 0);
+    RecordingRenderer renderer;
+    std::vector<InkBox> heads;
+    std::vector<int> headX;
+    std::vector<InkBox> accidentals;
+    for (const auto& note : {lower, upper}) {
+      for (const auto& object : NoteCreateDisplayObjects(context, note, kNoteScreen)) {
+        if (object->GetType() == Part::Note) {
+          const geom::Point<int> at = object->GetPosition();
+          heads.push_back({at.x - kHeadWidth / 2, at.y - kGap / 2, at.x + kHeadWidth / 2, at.y + kGap / 2});
+          headX.push_back(at.x);
+        } else if (object->GetType() == Part::NoteAccident) {
+          object->Show(renderer);
+          const RenderCall& call = renderer.Drawn().back();
+          accidentals.push_back(GlyphInk(call.glyph, call.points[0], kGap));
+        }
+      }
+    }
+    ASSERT_EQ(headX.size(), 2u);
+    EXPECT_EQ(headX[1] - headX[0], c.upperShift * kHeadWidth);
+    if (c.upperShift != 0) {
+      EXPECT_FALSE(heads[0].Overlaps(heads[1]));
+    }
+    for (std::size_t i = 0; i < accidentals.size(); ++i) {
+      for (const InkBox& head : heads) EXPECT_FALSE(accidentals[i].Overlaps(head)) << "accidental " << i;
+      for (std::size_t j = i + 1; j < accidentals.size(); ++j) EXPECT_FALSE(accidentals[i].Overlaps(accidentals[j]));
+    }
+    // Nothing of the song is changed to draw it so.
+    EXPECT_FALSE(lower->IsHeadFlipped());
+    EXPECT_FALSE(upper->IsHeadFlipped());
+    env.song->DetachFromList(lower, ShouldDelete::Keep);
+    env.song->DetachFromList(upper, ShouldDelete::Keep);
   }
 }
 
