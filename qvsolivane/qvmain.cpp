@@ -76,14 +76,19 @@ BOOL CALLBACK RepaintWindow(HWND window, LPARAM /*unused*/) {
 
 // Direct2D is made and its device prepared on a thread of its own while the
 // start goes on: the first window shows at once, drawn through the GDI
-// canvas, and is drawn again through Direct2D as soon as it is ready.
+// canvas, and is drawn again through Direct2D as soon as it is ready. The
+// thread reads the fonts at once but makes the device only once the main
+// window is shown (ResumeD2DWarmUp), which under Wine would otherwise hold
+// the showing of the window up.
 void WarmUpDirect2D() {
   const DWORD uiThread = ::GetCurrentThreadId();
-  win::StartD2DWarmUp([uiThread] {
-    if (g_paintedBeforeWarm.exchange(false)) {
-      ::EnumThreadWindows(uiThread, &RepaintWindow, 0);
-    }
-  });
+  win::StartD2DWarmUp(
+      [uiThread] {
+        if (g_paintedBeforeWarm.exchange(false)) {
+          ::EnumThreadWindows(uiThread, &RepaintWindow, 0);
+        }
+      },
+      win::D2DWarmUpStart::Held);
 }
 
 void* FindMainAccelerators(void* windowHandle) {
@@ -274,6 +279,7 @@ void QVApp::InitMainWindow() {
   }
   // From here on the native window's peer owns the frame.
   SetMainWindow(frame.release());
+  win::ResumeD2DWarmUp();
 }
 
 void QVApp::MakeServices(QVFrameWindow& frame) {

@@ -24,6 +24,9 @@ struct D2DWarmUpState {
   std::mutex mutex;
   std::condition_variable ended;
   bool running = false;
+  // The device waits while held.
+  bool held = false;
+  std::condition_variable resumed;
   std::atomic<bool> warming{false};
 };
 
@@ -90,6 +93,7 @@ void DrawOnceOffScreen(ID2D1Factory* factory) {
 namespace detail {
 
 void WaitForD2DWarmUp() {
+  ResumeD2DWarmUp();
   D2DWarmUpState& state = WarmUpState();
   std::unique_lock lock(state.mutex);
   state.ended.wait(lock, [&state] { return !state.running; });
@@ -99,7 +103,16 @@ void SetD2DWarmingUp(bool warming) { WarmUpState().warming = warming; }
 
 }  // namespace detail
 
-void StartD2DWarmUp(std::function<void()> whenWarm) {
+void ResumeD2DWarmUp() {
+  D2DWarmUpState& state = WarmUpState();
+  {
+    std::lock_guard lock(state.mutex);
+    state.held = false;
+  }
+  state.resumed.notify_all();
+}
+
+void StartD2DWarmUp(std::function<void()> whenWarm, D2DWarmUpStart start) {
   D2DWarmUpState& state = WarmUpState();
   {
     std::lock_guard lock(state.mutex);
@@ -107,6 +120,7 @@ void StartD2DWarmUp(std::function<void()> whenWarm) {
       return;
     }
     state.running = true;
+    state.held = start == D2DWarmUpStart::Held;
     state.warming = true;
   }
   // Detached: ReleaseGraphicsFactories waits for its end, and a process
@@ -119,6 +133,10 @@ void StartD2DWarmUp(std::function<void()> whenWarm) {
       // its windows.
       if (const ComPtr<IDWriteFactory> writeFactory = GetDWriteFactory()) {
         GetSystemFontCollection(writeFactory.Get());
+      }
+      {
+        std::unique_lock lock(warm.mutex);
+        warm.resumed.wait(lock, [&warm] { return !warm.held; });
       }
       if (const ComPtr<ID2D1Factory> factory = detail::MakeD2DFactory()) {
         DrawOnceOffScreen(factory.Get());

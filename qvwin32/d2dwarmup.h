@@ -14,7 +14,17 @@ namespace qv::win {
 // device and its shaders, a second or more) is not waited for by the first
 // paint. whenWarm then runs on that thread. A second call
 // while one runs does nothing.
-void StartD2DWarmUp(std::function<void()> whenWarm);
+//
+// Held, the warm-up reads the font collection and then waits for
+// ResumeD2DWarmUp before it makes the device: under Wine the device's
+// making holds the display that the first window needs to be shown, and
+// it is better done once that window is up.
+enum class D2DWarmUpStart { Now, Held };
+void StartD2DWarmUp(std::function<void()> whenWarm, D2DWarmUpStart start = D2DWarmUpStart::Now);
+
+// Lets a held warm-up go on; nothing otherwise. Whatever waits for the
+// warm-up's end lets it go on first.
+void ResumeD2DWarmUp();
 
 // True while the warm-up runs: a paint that cannot wait draws without
 // Direct2D meanwhile and is drawn again when whenWarm has run.

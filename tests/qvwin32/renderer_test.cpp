@@ -110,6 +110,26 @@ TEST_F(RendererTest, TheWarmUpEndsBeforeTheFactoryIsHandedOutAndRendersAsBefore)
   EXPECT_EQ(surface.InkBounds(), (geom::Rect<int>{2, 2, 6, 6}));
 }
 
+TEST_F(RendererTest, AHeldWarmUpMakesNoDeviceUntilResumedOrWaitedFor) {
+  qv::win::detail::WaitForD2DWarmUp();
+  for (const bool waitForIt : {false, true}) {
+    SCOPED_TRACE(waitForIt);
+    std::atomic<int> calls{0};
+    qv::win::StartD2DWarmUp([&] { ++calls; }, qv::win::D2DWarmUpStart::Held);
+    ::Sleep(50);
+    EXPECT_TRUE(qv::win::D2DWarmingUp());
+    EXPECT_EQ(calls.load(), 0);
+    // Resumed, or let go on by whatever waits for its end: never left
+    // waiting.
+    if (!waitForIt) {
+      qv::win::ResumeD2DWarmUp();
+    }
+    EXPECT_TRUE(qv::win::GetD2DFactory());
+    EXPECT_FALSE(qv::win::D2DWarmingUp());
+    EXPECT_EQ(calls.load(), 1);
+  }
+}
+
 TEST_F(RendererTest, ABitmapLargerThanTheScreenIsDrawnToItsFarCorner) {
   // A memory device context reports the screen's size; its bitmap may be
   // larger (a whole page at a high zoom).
