@@ -9,6 +9,7 @@
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/song_edit_helpers.h"
+#include "qvcleancore/objects/music_object_cast.h"
 
 namespace qv {
 namespace {
@@ -44,7 +45,12 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
   }
   std::shared_ptr<IMusicObjectBase> found;
   while (m_position != m_noteList->cend() && !found) {
-    auto object = std::dynamic_pointer_cast<IMusicObjectBase>(m_position->second);
+    // The kept per-class cast: a checked cast per entry costs more than the
+    // rest of the walk.
+    std::shared_ptr<IMusicObjectBase> object = AsMusicObject(m_position->second);
+    if (!object) {
+      object = std::dynamic_pointer_cast<IMusicObjectBase>(m_position->second);
+    }
     ++m_position;
     if (object && matches(*object)) {
       found = std::move(object);

@@ -788,7 +788,7 @@ std::size_t Song::CountObjectsOfType(ObjectType type) const { return CountObject
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) const {
   std::size_t count = 0;
   for (const auto& [key, entry] : m_noteList) {
-    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
+    const MusicObjectBase* object = AsMusicObject(entry.get());
     if (object != nullptr && PassesStaveAndTrackFilter(*object, stave.get(), nullptr)) {
       count += CountPlayableInEntry(*object);
     }
@@ -799,7 +799,7 @@ std::size_t Song::CountPlayableObjects(const std::shared_ptr<IStave>& stave) con
 std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) const {
   std::size_t count = 0;
   for (const auto& [key, entry] : m_noteList) {
-    const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get());
+    const MusicObjectBase* object = AsMusicObject(entry.get());
     if (object != nullptr && PassesStaveAndTrackFilter(*object, nullptr, track.get())) {
       count += CountPlayableInEntry(*object);
     }
@@ -814,7 +814,7 @@ std::unordered_map<const ITrack*, std::size_t> Song::CountPlayableObjectsByTrack
     if (count == 0) {
       continue;
     }
-    if (const auto* object = dynamic_cast<const MusicObjectBase*>(entry.get())) {
+    if (const MusicObjectBase* object = AsMusicObject(entry.get())) {
       counts[object->GetTrack().get()] += count;
     }
   }

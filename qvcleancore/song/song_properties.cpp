@@ -8,6 +8,7 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/symbols/ascii_case.h"
+#include "qvcleancore/objects/music_object_cast.h"
 
 namespace qv {
 namespace {
@@ -59,7 +60,7 @@ SongProperties Read(const IConfig& config) {
 Tick GetLastEndTick(const ObjectList& list) {
   Tick last = 0;
   for (const auto& [key, object] : list) {
-    if (const auto* music = dynamic_cast<const MusicObjectBase*>(object.get()); music != nullptr) {
+    if (const MusicObjectBase* music = AsMusicObject(object.get()); music != nullptr) {
       last = std::max(last, music->GetEndTick());
     }
   }
