@@ -141,4 +141,10 @@ void StartD2DWarmUp(std::function<void()> whenWarm) {
 
 bool D2DWarmingUp() { return WarmUpState().warming.load(); }
 
+bool D2DWarmUpRunning() {
+  D2DWarmUpState& state = WarmUpState();
+  std::lock_guard lock(state.mutex);
+  return state.running;
+}
+
 }  // namespace qv::win
