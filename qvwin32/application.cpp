@@ -20,6 +20,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/d2dwarmup.h"
 #include "qvwin32/window/darkmode.h"
 #include "qvwin32/window/window_errors.h"
 
@@ -124,6 +125,7 @@ int RunMessageLoop(Application& app) {
   } scope{app};
 
   app.InitMainWindow();
+  static const UINT idlePing = ::RegisterWindowMessageA(kIdlePingMessageName);
   MSG message{};
   for (;;) {
     const HWND mainWindow = static_cast<HWND>(record.handle);
@@ -136,6 +138,14 @@ int RunMessageLoop(Application& app) {
     }
     if (got == -1) {
       return -1;
+    }
+    if (message.message == idlePing && idlePing != 0) {
+      // Not while Direct2D warms up: its end repaints what was painted
+      // meanwhile. Unanswered, the ping is posted again.
+      if (!win::D2DWarmUpRunning()) {
+        ::SetPropA(mainWindow, kIdlePongPropertyName, reinterpret_cast<HANDLE>(message.wParam));
+      }
+      continue;
     }
     // The main window's table for every message of the thread, so keys
     // typed in its child windows are translated too.

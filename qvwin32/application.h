@@ -52,6 +52,15 @@ class Application {
 // likewise, and its box is shown once for each text.
 int RunMessageLoop(Application& app);
 
+// A registered window message that another program (the harness that drives
+// the end-to-end tests) posts to the main window to learn when the program
+// has handled everything posted before it: the message loop itself, never a
+// nested one, answers by setting the main window's property of the second
+// name to the message's wParam. Posted messages are handled in order, so an
+// answer means the program is back in its loop with those messages done.
+inline constexpr const char* kIdlePingMessageName = "Quillotone.IdlePing";
+inline constexpr const char* kIdlePongPropertyName = "Quillotone.IdlePong";
+
 // Finds the accelerator table (HACCEL) registered for a native window
 // (HWND); null when it has none. The window peer installs its lookup at
 // start-up; without one the loop translates no accelerators.

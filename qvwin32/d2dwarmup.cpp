@@ -159,4 +159,10 @@ void StartD2DWarmUp(std::function<void()> whenWarm, D2DWarmUpStart start) {
 
 bool D2DWarmingUp() { return WarmUpState().warming.load(); }
 
+bool D2DWarmUpRunning() {
+  D2DWarmUpState& state = WarmUpState();
+  std::lock_guard lock(state.mutex);
+  return state.running;
+}
+
 }  // namespace qv::win

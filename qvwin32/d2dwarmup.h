@@ -29,6 +29,9 @@ void ResumeD2DWarmUp();
 // True while the warm-up runs: a paint that cannot wait draws without
 // Direct2D meanwhile and is drawn again when whenWarm has run.
 bool D2DWarmingUp();
+// True from the warm-up's start until it has ended and asked for the repaint
+// of what was painted meanwhile.
+bool D2DWarmUpRunning();
 
 namespace detail {
 // Returns once no warm-up runs.

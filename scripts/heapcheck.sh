@@ -24,7 +24,7 @@ start=$SECONDS
 # the heap's channel speaks; Wine writes what it finds in any process (the
 # program the tests start too) to the test's output.
 WINEDEBUG="-all,err+heap,warn+heap" GTEST_FILTER="${1:-*}" \
-  ctest --test-dir "$build" -R '^qvsolivane_tests$' -V 2>&1 | tee "$log" | grep -E '^[0-9]+: \[ +(RUN|OK|FAILED) +\]|tests passed|Test +#' || true
+  ctest --test-dir "$build" -R '^qvsolivane_tests(_[0-9]+)?$' -j "$jobs" -V 2>&1 | tee "$log" | grep -E '^[0-9]+: \[ +(RUN|OK|FAILED) +\]|tests passed|Test +#' || true
 grep -qE '100% tests passed' "$log" || status=1
 # Wine names the heap it found damaged on its heap channel.
 if grep -E '(err|warn):heap' "$log" >"$log.found"; then

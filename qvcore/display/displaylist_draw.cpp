@@ -205,9 +205,17 @@ void DisplayList::DrawHighlightAndBoxes(graphics::IRenderer& renderer, const geo
   const std::shared_ptr<ISong> song = m_context->GetSong();
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (selection != nullptr && !selection->GetObjects().empty()) {
+    // The boxes and their bounds come from the whole selection, whatever
+    // part of the page this paint covers: bounds of the painted part alone
+    // would differ from one part to the next, and each change repaints the
+    // old and new bounds, which would paint on without end.
     DrawSelection(
         [&](const DisplayablePtr& d) {
           const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject();
+          if (music) highlightedIds.insert(ScoreObjectId(*music));
+          const geom::Rect<int> rect = Normalised(d->GetRect());
+          if (rect.left != rect.right || rect.top != rect.bottom) rectsByRuler[d->GetRuler().get()].push_back(rect);
+          if (!Meets(d->GetRect(), area)) return;
           const auto track = music ? std::dynamic_pointer_cast<Track>(music->GetTrack()) : nullptr;
           const Colour own = track ? track->GetColour(renderer.GetOutputDeviceType()) : renderer.GetInkColour();
           const Colour contrast = ContrastHighlight(highlight, own);
@@ -217,15 +225,11 @@ void DisplayList::DrawHighlightAndBoxes(graphics::IRenderer& renderer, const geo
           d->Show(renderer);
           renderer.RestoreState();
           renderer.SetColourOverride(std::nullopt);
-          if (music) highlightedIds.insert(ScoreObjectId(*music));
-          const geom::Rect<int> rect = Normalised(d->GetRect());
-          if (rect.left != rect.right || rect.top != rect.bottom) rectsByRuler[d->GetRuler().get()].push_back(rect);
         },
         [&](const DisplayablePtr& d) {
           const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject();
           if (!music || music->IsHidden()) return false;
-          if (drawFilterActive && !MatchesObjectTypeList(drawFilter, TypeName(d))) return false;
-          return Meets(d->GetRect(), area);
+          return !drawFilterActive || MatchesObjectTypeList(drawFilter, TypeName(d));
         });
   }
 

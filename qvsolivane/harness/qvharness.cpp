@@ -52,12 +52,19 @@
 //                       text box or the box of a drop-down is typed into
 //                       (the dialog hears of the change), a drop-down list
 //                       gets the entry TEXT chosen (repeatable)
-//     --pause MS        wait between the steps before and after it,
-//                       answering any box the program shows meanwhile
+//     --idle            wait until the program has handled everything the
+//                       steps before gave it and painted what that changed
+//                       (it answers a message posted after them from its
+//                       message loop), closing any box it shows meanwhile
 //                       (repeatable)
-//     --confirm MS      as --pause, but a box or dialog shown meanwhile is
-//                       answered with its default button (OK) instead of
-//                       being closed (repeatable)
+//     --pause MS        wait so long between the steps before and after it,
+//                       answering any box the program shows meanwhile: for
+//                       what takes time of its own (playing, recording)
+//                       (repeatable)
+//     --confirm MS      wait up to MS for a box or dialog of the program and
+//                       answer it with its default button (OK); once one is
+//                       answered, as --idle, answering any further box so
+//                       (repeatable)
 //     --shot PATH       save the main window as a PNG at this point of the
 //                       steps, once the program has painted (repeatable)
 //     --dialog-shot PATH
@@ -91,6 +98,7 @@
 #include <vector>
 
 #include "qvcleancore/constants.h"
+#include "qvwin32/application.h"
 #include "qvwin32/screen_png.h"
 #include "qvwin32/textconv.h"
 
@@ -183,6 +191,14 @@ bool DismissBoxes(DWORD processId, bool confirm = false) {
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   }
+  // Until the answered boxes have closed: one still shown would be answered
+  // (and reported) again.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (HWND box : boxes.found) {
+    while (::IsWindow(box) && ::IsWindowVisible(box) && std::chrono::steady_clock::now() < until) {
+      ::Sleep(10);
+    }
+  }
   return !boxes.found.empty();
 }
 
@@ -234,7 +250,8 @@ std::wstring Quote(const std::wstring& argument) {
 // One step after the main window is up, in the order of the command line.
 struct Step {
   enum class Kind {
-    Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type
+    Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type,
+    Idle
   } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill or of typing
@@ -417,6 +434,65 @@ void WaitUntilPainted(HWND main) {
   }
 }
 
+// What waiting for the program does with a box or dialog it shows meanwhile:
+// leaves it for the next step (and ends the wait: the program then waits for
+// the user), closes it, or answers it with its default button.
+enum class BoxAnswer { Leave, Close, Confirm };
+
+// Waits until the program has handled every message posted to it before this
+// call and painted what they changed: the program's message loop answers a
+// posted ping (application.h) only once the messages before it are done. A
+// nested loop (a dialog's, a progress window's) passes the ping on unanswered,
+// so it is posted again while the wait lasts. Paints come after the posted
+// messages, so after each answer it waits until no window waits to be
+// painted; twice, so that what those messages and paints posted or
+// invalidated in turn is done too (a ping posted after a paint began is
+// answered after it ended). False when the program's window went away or it
+// did not answer in time.
+bool WaitUntilIdle(HWND main, BoxAnswer boxes, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  static const UINT ping = ::RegisterWindowMessageA(qv::kIdlePingMessageName);
+  static WPARAM sequence = 0;
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(main, &processId);
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (int round = 0; round < 2; ++round) {
+    const WPARAM mine = ++sequence;
+    auto posted = std::chrono::steady_clock::time_point{};
+    while (::GetPropA(main, qv::kIdlePongPropertyName) != reinterpret_cast<HANDLE>(mine)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (::IsWindow(main) == FALSE || now > until) {
+        std::fprintf(stderr, "qvharness: the program did not come back to its message loop\n");
+        return false;
+      }
+      if (boxes == BoxAnswer::Leave) {
+        Boxes shown{processId, {}};
+        ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&shown));
+        if (!shown.found.empty()) {
+          return true;
+        }
+      } else {
+        DismissBoxes(processId, boxes == BoxAnswer::Confirm);
+      }
+      if (now - posted > std::chrono::milliseconds(250)) {
+        ::PostMessageW(main, ping, mine, 0);
+        posted = now;
+      }
+      ::Sleep(5);
+    }
+    bool pending = true;
+    while (pending && std::chrono::steady_clock::now() < until) {
+      pending = ::GetUpdateRect(main, nullptr, FALSE) != FALSE;
+      if (!pending) {
+        ::EnumChildWindows(main, &FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+      }
+      if (pending) {
+        ::Sleep(10);
+      }
+    }
+  }
+  return true;
+}
+
 // A visible dialog of the program, waiting up to 5 seconds for one that has
 // the control `id` (any dialog when `id` is 0); null when none came.
 HWND WaitForDialog(HWND main, int id) {
@@ -525,9 +601,14 @@ bool RunPause(HWND main, const Step& step) {
   // A box shown meanwhile is answered, so the next step (a close above
   // all) does not reach the program while the box waits.
   const DWORD processId = ProcessOf(main);
+  const bool confirm = step.kind == Step::Kind::Confirm;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
   while (std::chrono::steady_clock::now() < until) {
-    if (DismissBoxes(processId, step.kind == Step::Kind::Confirm)) {
+    if (DismissBoxes(processId, confirm)) {
+      if (confirm) {
+        // What the box was for is done once the program is back in its loop.
+        return WaitUntilIdle(main, BoxAnswer::Confirm);
+      }
       ::Sleep(300);  // until the answered box has closed
     }
     ::Sleep(20);
@@ -567,8 +648,9 @@ bool RunType(HWND main, const Step& step) {
   // program sees the text grow.
   for (const wchar_t c : step.pane) {
     ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
-    ::Sleep(100);
-    WaitUntilPainted(main);
+    if (!WaitUntilIdle(main, BoxAnswer::Leave)) {
+      return false;
+    }
   }
   return true;
 }
@@ -582,9 +664,7 @@ bool RunKey(HWND main, const Step& step) {
   ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.value), up);
   // The key may move the focus (into a text box, back to the page): the
   // next key goes where this one left it.
-  ::Sleep(200);
-  WaitUntilPainted(main);
-  return true;
+  return WaitUntilIdle(main, BoxAnswer::Leave);
 }
 
 // The pane a click or drag names; null (after saying so) when there is none.
@@ -621,9 +701,7 @@ bool RunClick(HWND main, const Step& step) {
     ::PostMessageW(target, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     ::PostMessageW(target, WM_LBUTTONUP, 0, at);
   }
-  ::Sleep(300);
-  WaitUntilPainted(main);
-  return true;
+  return WaitUntilIdle(main, BoxAnswer::Leave);
 }
 
 bool RunDrag(HWND main, const Step& step) {
@@ -641,9 +719,7 @@ bool RunDrag(HWND main, const Step& step) {
     ::Sleep(50);
   }
   ::PostMessageW(pane, WM_LBUTTONUP, 0, MAKELPARAM(step.to.x, step.to.y));
-  ::Sleep(300);
-  WaitUntilPainted(main);
-  return true;
+  return WaitUntilIdle(main, BoxAnswer::Leave);
 }
 
 // Runs one step; false when it could not (an unknown pane).
@@ -663,6 +739,8 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Pause:
     case Step::Kind::Confirm:
       return RunPause(main, step);
+    case Step::Kind::Idle:
+      return WaitUntilIdle(main, BoxAnswer::Close);
     case Step::Kind::Expose:
       return RunExpose(main);
     case Step::Kind::Type:
@@ -759,6 +837,8 @@ bool ParseOption(int argc, wchar_t** argv, int& i, Options& options) {
     options.steps.push_back({Step::Kind::Throw, 0, {}, {}});
   } else if (arg == L"--expose") {
     options.steps.push_back({Step::Kind::Expose, 0, {}, {}});
+  } else if (arg == L"--idle") {
+    options.steps.push_back({Step::Kind::Idle, 0, {}, {}});
   } else if (arg == L"--windows") {
     options.printWindows = true;
   } else if (i + 1 < argc && arg == L"--png") {

@@ -50,14 +50,14 @@ TEST_F(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndTh
   const auto [before, tied, sung, texted, undone] =
       PicturePaths(folder, "program-connector", {"before", "tied", "lyrics", "text", "undone"});
   const std::wstring steps =
-      L"--command 24333 --pause 1000 --shot " + Quoted(before) +
+      L"--command 24333 --idle --shot " + Quoted(before) +
       L" --command 315 --drag PageWindow:317,308,369,296 --confirm 1500 --shot " + Quoted(tied) +
-      L" --command 660 --click PageWindow:317,329 --pause 500 --type \"lo- \" --pause 300" +
-      L" --type ve --key return --pause 500 --shot " + Quoted(sung) +
-      L" --command 365 --click PageWindow:330,187 --pause 500 --type Allegro --key return --pause 500 --shot " +
-      Quoted(texted) + L" --command 364 --command 24341 --pause 500 --command 24341 --pause 500" +
-      L" --command 24341 --pause 800 --shot " + Quoted(undone) + L" --command 24333 --pause 1000";
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has notes --command 514 --pause 1500 " +
+      L" --command 660 --click PageWindow:317,329 --idle --type \"lo- \" --idle" +
+      L" --type ve --key return --idle --shot " + Quoted(sung) +
+      L" --command 365 --click PageWindow:330,187 --idle --type Allegro --key return --idle --shot " +
+      Quoted(texted) + L" --command 364 --command 24341 --idle --command 24341 --idle" +
+      L" --command 24341 --idle --shot " + Quoted(undone) + L" --command 24333 --idle";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has notes --command 514 --idle " +
                             steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
                             Quoted(log.wstring()) + L" " + Quoted(document.wstring());
   const Finished run = RunToEnd(line, 150000);

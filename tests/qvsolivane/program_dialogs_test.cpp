@@ -41,7 +41,7 @@ TEST(ProgramDialogs, EachDialogOpensFromItsMenuCommandAndAboutNamesTheVersionAnd
   std::wstring steps;
   for (const Shown& dialog : dialogs) {
     steps += L"--command " + std::to_wstring(dialog.command) + L" --shot " +
-             Quoted(PicturePath(folder, dialog.picture)) + L" --pause 1500 ";
+             Quoted(PicturePath(folder, dialog.picture)) + L" --idle ";
   }
   const Finished run = RunOnSettings(settings, steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

@@ -45,7 +45,7 @@ constexpr wchar_t kText[] = L"PageWindow:505,115";
 Finished RunOnOneNote(const fs::path& folder, const std::wstring& steps) {
   const fs::path song = folder / "onenote.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 1);
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has onenote.mid --pause 1000 " + steps +
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has onenote.mid --idle " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
                             Quoted((folder / "run.log").wstring()) + L" " + Quoted(song.wstring());
   return RunToEnd(line, 120000);
@@ -60,7 +60,7 @@ TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesIt
   const Finished run = RunOnOneNote(
       folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --dialog-shot " +
                   Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(moved) +
-                  L" --command 24341 --pause 1500 --shot " + Quoted(undone));
+                  L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
@@ -93,12 +93,12 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
   const fs::path folder = FreshFolder("edit-note");
   const fs::path document = WriteDocument(folder, {35});
   const auto run = [&folder, &document](const std::wstring& steps) {
-    return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --pause 1500 " + steps +
+    return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --idle " + steps +
                         L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
                         Quoted((folder / "run.log").wstring()) + L" " + Quoted(document.wstring()),
                     120000);
   };
-  const Finished saved = run(L"--command 24333 --pause 1000");
+  const Finished saved = run(L"--command 24333 --idle");
   ASSERT_EQ(HarnessValue(saved.out, "exit-code"), "0") << saved.out << saved.err;
   const auto opened = Read(document);
   ASSERT_NE(opened, nullptr);
@@ -107,8 +107,8 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
       PicturePaths(folder, "program-editnote", {"before", "dialog", "moved", "undone"});
   const Finished edited =
       run(L"--shot " + Quoted(before) + L" --dblclick PageWindow:" + kNoteHead + L" --dialog-shot " + Quoted(dialog) +
-          L" --fill 3344=5 --confirm 2000 --shot " + Quoted(moved) + L" --command 24333 --pause 1000" +
-          L" --command 24341 --pause 1000 --shot " + Quoted(undone) + L" --command 24333 --pause 1000");
+          L" --fill 3344=5 --confirm 2000 --shot " + Quoted(moved) + L" --command 24333 --idle" +
+          L" --command 24341 --idle --shot " + Quoted(undone) + L" --command 24333 --idle");
   ASSERT_FALSE(edited.timedOut) << edited.out << edited.err;
   ASSERT_EQ(HarnessValue(edited.out, "exit-code"), "0") << edited.out << edited.err;
   const std::vector<std::string> boxes = LinesStartingWith(edited.out, "box |");
@@ -151,10 +151,10 @@ TEST_F(ProgramDocumentEdits, ABandSelectsNotesAndDeleteRemovesThemLeavingNothing
   const fs::path document = WriteDocument(folder, {35, 37, 39, 42});
   const auto [before, banded, deleted] = PicturePaths(folder, "program-band", {"before", "selected", "deleted"});
   const Finished run = RunToEnd(
-      Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --pause 1500 --shot " + Quoted(before) +
-          L" --drag PageWindow:" + kBandAroundMiddleNotes + L" --pause 300 --shot " + Quoted(banded) +
-          L" --key delete --pause 500 --shot " + Quoted(deleted) + L" --command 216 --pause 1000" +
-          L" --command 24333 --pause 1000 --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+      Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --idle --shot " + Quoted(before) +
+          L" --drag PageWindow:" + kBandAroundMiddleNotes + L" --idle --shot " + Quoted(banded) +
+          L" --key delete --idle --shot " + Quoted(deleted) + L" --command 216 --idle" +
+          L" --command 24333 --idle --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
           Quoted((folder / "run.log").wstring()) + L" " + Quoted(document.wstring()),
       120000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
@@ -189,9 +189,9 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnATextEditsItThroughItsEditorAndThePag
   });
   const auto [before, dialog, edited] = PicturePaths(folder, "program-edittext", {"before", "dialog", "edited"});
   const Finished run = RunToEnd(
-      Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --pause 1500 --shot " + Quoted(before) +
+      Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --idle --shot " + Quoted(before) +
           L" --dblclick " + kText + L" --dialog-shot " + Quoted(dialog) + L" --fill 3170=Presto --confirm 2000" +
-          L" --shot " + Quoted(edited) + L" --command 24333 --pause 1000 --close -- " + Quoted(Program()) +
+          L" --shot " + Quoted(edited) + L" --command 24333 --idle --close -- " + Quoted(Program()) +
           L" --hidesplash -l debug --log-file " + Quoted((folder / "run.log").wstring()) + L" " +
           Quoted(document.wstring()),
       120000);
@@ -219,8 +219,8 @@ TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
   const fs::path folder = FreshFolder("clear");
   const auto [selected, cleared, undone] = PicturePaths(folder, "program-clear", {"selected", "cleared", "undone"});
   const Finished run =
-      RunOnOneNote(folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 24326 --pause 1000" +
-                               L" --shot " + Quoted(cleared) + L" --command 24341 --pause 1500 --shot " + Quoted(undone));
+      RunOnOneNote(folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 24326 --idle" +
+                               L" --shot " + Quoted(cleared) + L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_EQ(LinesStartingWith(run.out, "box |").size(), 1u) << run.out << "only the Select dialog";
@@ -234,7 +234,7 @@ TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
 TEST(ProgramEditors, TheSelectDialogOpensFromTheMenuAndCancelSelectsNothing) {
   const fs::path folder = FreshFolder("select-dialog");
   const std::wstring dialog = PicturePath(folder, "program-select-dialog.png");
-  const Finished run = RunOnOneNote(folder, L"--command 212 --dialog-shot " + Quoted(dialog) + L" --pause 1500");
+  const Finished run = RunOnOneNote(folder, L"--command 212 --dialog-shot " + Quoted(dialog) + L" --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");

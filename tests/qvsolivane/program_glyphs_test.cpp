@@ -41,7 +41,7 @@ std::string PaneVisibility(const std::string& out, const std::string& title) {
 Finished RunOnFourCrotchets(const fs::path& folder, const fs::path& settings, const std::wstring& steps) {
   const fs::path song = folder / "fourcrotchets.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
-  return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has fourcrotchets.mid --pause 1000 " + steps +
+  return RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has fourcrotchets.mid --idle " + steps +
                       L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
                       Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) + L" " +
                       Quoted(song.wstring()),
@@ -135,13 +135,13 @@ TEST(ProgramGlyphs, TheChooserFindsTypedGlyphsThatTheNoteToolPlacesInTheMusicFon
                Quoted(ready.back());
     }
     steps += L" --click PageWindow:" + std::to_wstring(kPlacedX + static_cast<int>(i) * kPlacedStep) + L"," +
-             std::to_wstring(kPlacedY) + L" --pause 800 --shot " + Quoted(placed.back());
+             std::to_wstring(kPlacedY) + L" --idle --shot " + Quoted(placed.back());
   }
   // The placed symbols taken back, so the song closes unchanged.
   for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
     steps += L" --command 24341";
   }
-  const Finished run = RunOnFourCrotchets(folder, settings, steps + L" --pause 800");
+  const Finished run = RunOnFourCrotchets(folder, settings, steps + L" --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_EQ(PaneVisibility(run.out, "Symbols"), "visible 1") << run.out;
@@ -192,7 +192,7 @@ TEST(ProgramGlyphs, AChosenNoteheadChangesTheSelectedNotesAndTheUndoTakesItBack)
                                           L"--command 212 --confirm 1500 --shot " + Quoted(selected) +
                                               L" --command 32936 --fill 5200=noteheadxblack --dialog-shot " +
                                               Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(changed) +
-                                              L" --command 24341 --pause 1500 --shot " + Quoted(undone));
+                                              L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");

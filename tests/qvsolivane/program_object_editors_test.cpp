@@ -43,7 +43,7 @@ std::string SongWithMarks() {
 Finished RunOnMarks(const fs::path& folder, const std::wstring& steps) {
   const fs::path song = folder / "marks.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << SongWithMarks();
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has marks.mid --pause 1000 " + steps +
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has marks.mid --idle " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
                             Quoted((folder / "run.log").wstring()) + L" " + Quoted(song.wstring());
   return RunToEnd(line, 120000);
@@ -67,7 +67,7 @@ void DoubleClickFillAndConfirm(const std::string& name, const wchar_t* at, const
   const Finished run = RunOnMarks(folder, L"--shot " + Quoted(before) + L" --dblclick " + at + L" --dialog-shot " +
                                               Quoted(dialog) + L" --fill " + fill + L" --confirm 1500 --shot " +
                                               Quoted(after) +
-                                              L" --command 24341 --pause 1500 --shot " + Quoted(undone));
+                                              L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::string shown = ReadAll(before);

@@ -104,7 +104,7 @@ TEST(ProgramPalettes, EveryPaletteIsShownFromTheSettingsAndItsClickedButtonsLatc
     WriteSettings(settings, scheme == "dark" ? InstallDarkScheme() : std::string());
     const std::wstring shown = PicturePath(folder, "program-palettes-" + scheme + ".png");
     const std::wstring clicked = PicturePath(folder, "program-palettes-" + scheme + "-clicked.png");
-    const Finished run = RunOnSettings(settings, L"--shot " + Quoted(shown) + ButtonClicks() + L" --pause 500 --shot " +
+    const Finished run = RunOnSettings(settings, L"--shot " + Quoted(shown) + ButtonClicks() + L" --idle --shot " +
                                                      Quoted(clicked) + L" --windows");
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -130,7 +130,7 @@ TEST(ProgramPalettes, TheViewMenuHidesAndShowsEachPaletteAndTheSettingsKeepIt) {
   }
   const std::wstring shown = PicturePath(folder, "program-palettes-menu-shown.png");
   const std::wstring hidden = PicturePath(folder, "program-palettes-menu-hidden.png");
-  const Finished run = RunOnSettings(settings, L"--shot " + Quoted(shown) + hideAll + L" --pause 300 --shot " +
+  const Finished run = RunOnSettings(settings, L"--shot " + Quoted(shown) + hideAll + L" --idle --shot " +
                                                    Quoted(hidden) + L" --windows");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -146,7 +146,7 @@ TEST(ProgramPalettes, TheViewMenuHidesAndShowsEachPaletteAndTheSettingsKeepIt) {
   }
 
   // The menu shows one again, and it stays shown for the next start.
-  const Finished again = RunOnSettings(settings, L"--command 33256 --pause 300 --windows");
+  const Finished again = RunOnSettings(settings, L"--command 33256 --idle --windows");
   ASSERT_FALSE(again.timedOut) << again.out << again.err;
   EXPECT_EQ(Visibility(again.out, "Ornaments"), "visible 1") << again.out;
   EXPECT_EQ(Visibility(again.out, "Notes"), "visible 0") << again.out;
@@ -180,7 +180,7 @@ TEST(ProgramPalettes, OnTheDefaultSettingsTheMenuOpensEveryPalette) {
   for (int command : PaletteMenuCommands()) {
     openAll += L" --command " + std::to_wstring(command);
   }
-  const Finished run = RunOnSettings(settings, openAll + L" --pause 300 --windows");
+  const Finished run = RunOnSettings(settings, openAll + L" --idle --windows");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   std::vector<std::string> titles{"Staves", "Tracks", "Symbols", "Guitar Chords"};

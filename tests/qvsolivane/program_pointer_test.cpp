@@ -36,7 +36,7 @@ struct PointerRun {
 PointerRun RunWithPointer(const fs::path& folder, const std::wstring& steps) {
   const fs::path log = folder / "run.log";
   const std::wstring line = Quoted(Harness()) +
-                            L" --timeout 60 --title-has running-status.mid --command 514 --pause 1500 " +
+                            L" --timeout 60 --title-has running-status.mid --command 514 --idle " +
                             steps + L" --close -- " + Quoted(Program()) +
                             L" --hidesplash -l trace --debug-flags drag --log-file " + Quoted(log.wstring()) + L" " +
                             Quoted(FourCrotchets());
@@ -57,9 +57,9 @@ TEST(ProgramPointer, ABandSelectsNotesAndADragMovesOneUpAStepAsOneUndoStep) {
   const auto [before, banded, dragged, undone] =
       PicturePaths(folder, "program-pointer", {"before", "band", "dragged", "undone"});
   const PointerRun page = RunWithPointer(
-      folder, L"--shot " + Quoted(before) + L" --drag PageWindow:385,262,333,170 --pause 300 --shot " +
-                  Quoted(banded) + L" --drag PageWindow:317,241,317,235 --pause 300 --shot " + Quoted(dragged) +
-                  L" --command 24341 --pause 500 --shot " + Quoted(undone));
+      folder, L"--shot " + Quoted(before) + L" --drag PageWindow:385,262,333,170 --idle --shot " +
+                  Quoted(banded) + L" --drag PageWindow:317,241,317,235 --idle --shot " + Quoted(dragged) +
+                  L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
   ASSERT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;
 

@@ -62,8 +62,8 @@ TEST(ProgramRecord, TwoBarsPlayedIntoTheInputAreRecordedAndShownOnThePage) {
   const std::wstring shot = PicturePath(folder, "program-recorded.png");
   const std::wstring undone = PicturePath(folder, "program-record-undone.png");
   const std::wstring line =
-      Quoted(Harness()) + L" --timeout 90 --title-has late.mid --pause 1000 --command 323 --pause 6000 --command 325 --pause 1500 --shot " +
-      Quoted(shot) + L" --command 24341 --pause 1500 --shot " + Quoted(undone) + L" --close -- " + Quoted(Program()) +
+      Quoted(Harness()) + L" --timeout 90 --title-has late.mid --idle --command 323 --pause 6000 --command 325 --idle --shot " +
+      Quoted(shot) + L" --command 24341 --idle --shot " + Quoted(undone) + L" --close -- " + Quoted(Program()) +
       L" --hidesplash --debug-flags softmidiout,softmidiin --config " + Quoted(settings.wstring()) + L" --log-file " +
       Quoted((folder / "run.log").wstring()) + L" " + Quoted(song.wstring());
   const Finished run = RunToEnd(line, 150000);

@@ -42,7 +42,7 @@ Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const
   std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
   const fs::path song = folder / "onestave.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --pause 1000 " + steps +
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --idle " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
                             Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
                             L" " + Quoted(song.wstring());
@@ -61,18 +61,18 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
   const std::wstring hideDialog = PicturePath(folder, "program-staves-hide-dialog.png");
   const std::wstring hidden = PicturePath(folder, "program-staves-hidden.png");
   const std::wstring deleted = PicturePath(folder, "program-staves-deleted.png");
-  // A pause answers a dialog shown meanwhile with Cancel, so the dialog
+  // Waiting for the program answers a dialog shown meanwhile with Cancel, so the dialog
   // steps run from the fill or keys straight to the confirm. The undos at
   // the end leave the song as it was read, so the program closes without a
   // question.
   const std::wstring steps =
-      L"--shot " + Quoted(opened) + L" --command 33011 --pause 1000 --shot " + Quoted(added) + L" --click " +
-      kOnFirstStave + L" --pause 500 --shot " + Quoted(placed) + kSecondLine + L" --pause 500 --shot " +
+      L"--shot " + Quoted(opened) + L" --command 33011 --idle --shot " + Quoted(added) + L" --click " +
+      kOnFirstStave + L" --idle --shot " + Quoted(placed) + kSecondLine + L" --idle --shot " +
       Quoted(chosen) + kEditButton + L" --dialog-shot " + Quoted(editDialog) + L" --fill 3707=Cello --dialog-shot " +
       Quoted(renameDialog) + L" --confirm 1500 --shot " + Quoted(renamed) + kSecondLine + kEditButton +
       L" --key tab --key tab --key space --dialog-shot " + Quoted(hideDialog) +
-      L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --pause 1000 --shot " +
-      Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --pause 1000";
+      L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --idle --shot " +
+      Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --idle";
   const Finished run = RunOnOneStave(folder, "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -103,8 +103,8 @@ TEST(ProgramStaves, StaveTitlesAndEditTrackOpenFilledFromTheirStaveAndTrack) {
   const std::wstring titles = PicturePath(folder, "program-staves-titles-dialog.png");
   const std::wstring track = PicturePath(folder, "program-staves-edit-track-dialog.png");
   const std::wstring steps = L"--dblclick PageWindow:" + std::wstring(kStaveTitle) + L" --dialog-shot " +
-                             Quoted(titles) + L" --pause 1000 --click-child Tracks:60,28 --click-child Tracks:60,157" +
-                             L" --dialog-shot " + Quoted(track) + L" --pause 1000";
+                             Quoted(titles) + L" --idle --click-child Tracks:60,28 --click-child Tracks:60,157" +
+                             L" --dialog-shot " + Quoted(track) + L" --idle";
   const Finished run =
       RunOnOneStave(folder, "[Layout.TrackPalette]\nVisible = true\nx = 700\ny = 300\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

@@ -280,11 +280,11 @@ TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPain
   const fs::path back = folder / "program-kept-back.png";
   fs::remove(first);
   fs::remove(back);
-  const std::wstring zoomed = L"--command 514 --pause 1500";
+  const std::wstring zoomed = L"--command 514 --idle";
   const PageRun once = RunOnPage("kept-first", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
                                  zoomed + L" --png " + Quoted(first.wstring()));
   const PageRun again = RunOnPage("kept-back", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
-                                  zoomed + L" --command 528 --pause 500 --command 527 --pause 500 --expose --png " +
+                                  zoomed + L" --command 528 --idle --command 527 --idle --expose --png " +
                                       Quoted(back.wstring()));
   ASSERT_TRUE(ClosedCleanly(once));
   ASSERT_TRUE(ClosedCleanly(again));
@@ -339,9 +339,9 @@ TEST(ProgramNoteSpacing, TheSpacingStepsSpreadThePageAndStepBackToTheSamePicture
   for (const fs::path& picture : {before, wider, back}) {
     fs::remove(picture);
   }
-  const std::wstring more = L" --command 548 --command 548 --command 548 --pause 1500 --shot ";
-  const std::wstring less = L" --command 547 --command 547 --command 547 --pause 1500 --shot ";
-  const std::wstring steps = L"--command 514 --pause 1500 --shot " + Quoted(before.wstring()) + more +
+  const std::wstring more = L" --command 548 --command 548 --command 548 --idle --shot ";
+  const std::wstring less = L" --command 547 --command 547 --command 547 --idle --shot ";
+  const std::wstring steps = L"--command 514 --idle --shot " + Quoted(before.wstring()) + more +
                              Quoted(wider.wstring()) + less + Quoted(back.wstring());
   const PageRun page = RunOnPage("spacing", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", steps);
   ASSERT_TRUE(ClosedCleanly(page));
@@ -369,9 +369,9 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
   for (const fs::path& picture : {before, after, undone}) {
     fs::remove(picture);
   }
-  const std::wstring steps = L"--command 514 --pause 1500 --shot " + Quoted(before.wstring()) +
+  const std::wstring steps = L"--command 514 --idle --shot " + Quoted(before.wstring()) +
                              L" --command 32921 --confirm 8000 --shot " + Quoted(after.wstring()) +
-                             L" --command 24341 --pause 2000 --shot " + Quoted(undone.wstring());
+                             L" --command 24341 --idle --shot " + Quoted(undone.wstring());
   const PageRun page = RunOnPage("autolayout", "openmsx/tttheme2.mid", L"tttheme2.mid", steps);
   ASSERT_TRUE(ClosedCleanly(page));
   // The one box of the run is the options dialog, confirmed.
@@ -420,10 +420,10 @@ TEST(ProgramReplicate, ABarReplicatedThreeTimesFillsFourBarsAndTheUndoTakesThemA
   }
   const fs::path log = folder / "run.log";
   const std::wstring line =
-      Quoted(Harness()) + L" --timeout 60 --title-has onebar.mid --pause 1000 --command 514 --pause 1500" +
+      Quoted(Harness()) + L" --timeout 60 --title-has onebar.mid --idle --command 514 --idle" +
       L" --command 32921 --confirm 5000 --shot " + Quoted(before.wstring()) +
       L" --command 32955 --fill 3340=1 --fill 3341=0 --fill 3342=3 --confirm 3000 --shot " + Quoted(after.wstring()) +
-      L" --command 24341 --pause 2000 --shot " + Quoted(undone.wstring()) + L" --command 24341 --pause 1000" +
+      L" --command 24341 --idle --shot " + Quoted(undone.wstring()) + L" --command 24341 --idle" +
       L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " + Quoted(log.wstring()) + L" " +
       Quoted(song.wstring());
   const Finished run = RunToEnd(line, 120000);
@@ -472,7 +472,7 @@ TEST(ProgramPage, AFormat0FilesNotesAreDrawnAsTheSameNotesOfAFormat1File) {
     const fs::path png = pictures / (std::string("program-eight-crotchets-") + c.name + ".png");
     fs::remove(png);
     const fs::path log = folder / (std::string(c.name) + ".log");
-    const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has eight.mid --pause 1000 --command 514 --pause 1500 --png " +
+    const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has eight.mid --idle --command 514 --idle --png " +
                               Quoted(png.wstring()) + L" --close -- " + Quoted(Program()) +
                               L" --hidesplash --log-file " + Quoted(log.wstring()) + L" " + Quoted(song.wstring());
     const Finished run = RunToEnd(line, 120000);
@@ -508,7 +508,7 @@ TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
   // The page-number box of the status line: between the previous-page and
   // next-page buttons (30 pixels each) at its right end. The page is shown
   // at page width first, so the pictures show its music.
-  const std::wstring pageBox = L"--command 514 --pause 1500 --click StatusWindow:-45,11";
+  const std::wstring pageBox = L"--command 514 --idle --click StatusWindow:-45,11";
   struct Case {
     const char* name;
     std::wstring steps;
@@ -600,19 +600,40 @@ bool MainWindowShown() {
   return shown;
 }
 
+// A port of the loopback interface that nothing listens on now: tests
+// running side by side (and other runs on the machine) each get their own.
+int FreeLoopbackPort() {
+  WSADATA data{};
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int port = 0;
+  int size = sizeof(address);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::closesocket(s);
+  ::WSACleanup();
+  return port;
+}
+
 TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
-  constexpr int kPort = 47931;
+  const int port = FreeLoopbackPort();
+  ASSERT_NE(port, 0);
   const fs::path folder = FreshFolder("listener");
   const fs::path log = folder / "run.log";
   std::wstring line = Quoted(Harness()) + L" --timeout 60 --linger 4000 --close -- " + Quoted(Program()) +
-                      L" --hidesplash --listenPort " + std::to_wstring(kPort) + L" --log-file " +
+                      L" --hidesplash --listenPort " + std::to_wstring(port) + L" --log-file " +
                       Quoted(log.wstring());
   // The listener answers from the context's start, but texts reach the
   // parser only once the main window is up (earlier ones are logged and
   // dropped), so the client waits for the window as a user's script would.
   // The harness keeps the program open a few seconds for the client.
   std::string echoed;
-  std::thread client([&echoed] {
+  std::thread client([&echoed, port] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !MainWindowShown()) {
       ::Sleep(20);
@@ -623,7 +644,7 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
       SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
       sockaddr_in address{};
       address.sin_family = AF_INET;
-      address.sin_port = htons(kPort);
+      address.sin_port = htons(port);
       address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
         DWORD timeout = 5000;
@@ -816,7 +837,7 @@ TEST(ProgramSettingsDialogs, TheMetronomeDialogOpensFromTheMenuAndOnlyOkChangesT
   ASSERT_THAT(settled, Not(HasSubstr("DownPitch")));
 
   const std::wstring png = PicturePath(folder, "program-metronome-dialog.png");
-  const Finished cancelled = RunOnSettings(settings, L"--command 32970 --shot " + Quoted(png) + L" --pause 1500");
+  const Finished cancelled = RunOnSettings(settings, L"--command 32970 --shot " + Quoted(png) + L" --idle");
   ASSERT_FALSE(cancelled.timedOut) << cancelled.out << cancelled.err;
   EXPECT_EQ(HarnessValue(cancelled.out, "exit-code"), "0") << cancelled.out << cancelled.err;
   // The one box closed is the dialog (the harness reads its labels and
@@ -842,7 +863,7 @@ TEST(ProgramSettingsDialogs, MidiDevicesWithoutDevicesSaysSo) {
   const fs::path settings = folder / "settings.toml";
   std::ofstream(settings) << "[configure]\nmididevices = false\n";
   const Finished run = RunOnSettings(
-      settings, L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices.png")) + L" --pause 1500");
+      settings, L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices.png")) + L" --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
@@ -859,7 +880,7 @@ TEST(ProgramPrinting, PrintWithoutAPrinterSaysSoAndTheProgramGoesOn) {
   }
   const fs::path folder = FreshFolder("print");
   const Finished run = RunWithDocument(folder / "run.log", CorpusFile("fur-elise.mid"),
-                                       L"--command 24337 --pause 3000");
+                                       L"--command 24337 --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_THAT(run.out, HasSubstr("Cannot print without a default printer."));
@@ -1019,7 +1040,7 @@ TEST(ProgramSettingsDialogs, MidiDevicesOpensItsDialogOnTheSystemsDevices) {
   ASSERT_FALSE(first.timedOut) << first.out << first.err;
   const std::string settled = ReadAll(settings);
   const Finished shown =
-      run(L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices-dialog.png")) + L" --pause 1500");
+      run(L"--command 463 --shot " + Quoted(PicturePath(folder, "program-mididevices-dialog.png")) + L" --idle");
   ASSERT_FALSE(shown.timedOut) << shown.out << shown.err;
   EXPECT_EQ(HarnessValue(shown.out, "exit-code"), "0") << shown.out << shown.err;
   const std::vector<std::string> boxes = LinesStartingWith(shown.out, "box |");
@@ -1058,7 +1079,7 @@ TEST(ProgramPlay, PlayingAMidiFileSendsItsNotesInOrderAndStopEndsEveryNote) {
   const Finished run =
       RunPlaying(folder, PlaySettings(folder), Quoted(CorpusFile("fur-elise.mid")),
                  L"--title-has fur-elise.mid --command 322 --pause 3000 --shot " + Quoted(shot.wstring()) +
-                     L" --command 325 --pause 500 --close");
+                     L" --command 325 --idle --close");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_TRUE(LinesStartingWith(run.out, "box").empty()) << run.out;
@@ -1154,7 +1175,7 @@ TEST(ProgramPlay, ThePageTurnsWhenThePlayPositionLeavesIt) {
   const fs::path settings = PlaySettings(folder);
   std::ofstream(settings, std::ios::app) << "[Logging]\nLevel = 'debug'\n";
   const Finished run = RunPlaying(folder, settings, Quoted(song.wstring()),
-                                  L"--title-has fast.mid --command 322 --pause 25000 --command 325 --pause 500 --close");
+                                  L"--title-has fast.mid --command 322 --pause 25000 --command 325 --idle --close");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("the page turns to page 2 for tick"));

@@ -66,10 +66,10 @@ TEST_F(ProgramTools, TheNoteToolAddsACrotchetWhereThePageIsClickedAndTheUndoTake
   // The crotchet is the fourth button of the palette's first column.
   const Finished run = RunOnDocument(
       settings, document,
-      L"--pause 1000 --command 514 --pause 1000 --click-child Notes:18,109 --pause 500 --shot " + Quoted(before) +
-          L" --click PageWindow:" + kClick + L" --pause 800 --shot " + Quoted(placed) +
-          L" --command 24333 --pause 1000 --command 24341 --pause 800 --shot " + Quoted(undone) +
-          L" --command 24333 --pause 1000");
+      L"--idle --command 514 --idle --click-child Notes:18,109 --idle --shot " + Quoted(before) +
+          L" --click PageWindow:" + kClick + L" --idle --shot " + Quoted(placed) +
+          L" --command 24333 --idle --command 24341 --idle --shot " + Quoted(undone) +
+          L" --command 24333 --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::string log = ReadAll(folder / "run.log");
@@ -114,12 +114,12 @@ TEST_F(ProgramTools, OnANewSongTheToolsSayThereIsNoTrackAndAddNothing) {
   WriteToolSettings(settings);
   const auto [staved, tried] = PicturePaths(folder, "program-tools-new-song", {"stave", "tried"});
   const Finished run = RunToEnd(
-      Quoted(Harness()) + L" --timeout 60 --pause 1000 --command 33010 --pause 1000 --command 514 --pause 1000 --shot " + Quoted(staved) +
-                    L" --click-child Notes:18,109 --pause 500 --click PageWindow:" + kNewSongStave +
-                    L" --pause 1000 --command 660 --pause 500 --click PageWindow:" + kNewSongLyric +
-                    L" --pause 1000 --type la --pause 500 --command 365 --pause 500 --click PageWindow:" +
-                    kNewSongText + L" --pause 1000 --type Largo --pause 500 --shot " + Quoted(tried) +
-                    L" --command 24341 --pause 800 --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+      Quoted(Harness()) + L" --timeout 60 --idle --command 33010 --idle --command 514 --idle --shot " + Quoted(staved) +
+                    L" --click-child Notes:18,109 --idle --click PageWindow:" + kNewSongStave +
+                    L" --idle --command 660 --idle --click PageWindow:" + kNewSongLyric +
+                    L" --idle --type la --idle --command 365 --idle --click PageWindow:" +
+                    kNewSongText + L" --idle --type Largo --idle --shot " + Quoted(tried) +
+                    L" --command 24341 --idle --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
                     Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()),
       120000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

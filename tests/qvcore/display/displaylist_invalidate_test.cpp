@@ -6,6 +6,7 @@
 #include "qvcore/display/displayobjectfactory.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/recording_renderer.h"
 
 namespace qv::test {
 namespace {
@@ -35,6 +36,28 @@ TEST_F(DisplayListInvalidateTest, AddingInvalidatesTheNewRectanglesAndADuplicate
   peer->invalidated.clear();
   list.AddObjectToDisplay(note->GetId());
   EXPECT_TRUE(peer->invalidated.empty());
+}
+
+TEST_F(DisplayListInvalidateTest, PaintingThePageInPartsHandsOverTheSameSelectionBoundsAndInvalidatesNothing) {
+  // Two selected notes far apart: one in each half of the page.
+  auto left = AddNote(0);
+  auto right = AddNote(3840);
+  Place(left, Kind::Note, {1100, 1100, 1200, 1200});
+  Place(right, Kind::Note, {1800, 1100, 1900, 1200});
+  env.song->GetSelectList()->AddObject(left);
+  env.song->GetSelectList()->AddObject(right);
+  RecordingRenderer screen{kScreen};
+  list.ShowObjects(screen, {1000, 1000, 2000, 2000});
+  ASSERT_FALSE(peer->invalidated.empty()) << "the first bounds are painted";
+
+  // Each paint of a part would otherwise repaint the bounds of what it
+  // covered, which asks for the other part again, and so on without end.
+  for (int round = 0; round < 2; ++round) {
+    peer->invalidated.clear();
+    list.ShowObjects(screen, {1000, 1000, 1500, 2000});
+    list.ShowObjects(screen, {1500, 1000, 2000, 2000});
+    EXPECT_TRUE(peer->invalidated.empty()) << "round " << round;
+  }
 }
 
 TEST_F(DisplayListInvalidateTest, EveryRefreshedObjectsOldAndNewRectanglesAreInvalidated) {
