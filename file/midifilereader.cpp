@@ -163,9 +163,7 @@ void MidiFileReader::FinishSong(const MidiFileSettings& settings, const std::fil
   if (settings.deleteEmptyTracks) {
     DeleteEmptyTracks(use);
   }
-  if (settings.changeClefIfMoreLowNotesThanHigh) {
-    ChangeStavesToBassIfAveBelowMiddleC();
-  }
+  ChangeStavesToBassIfAveBelowMiddleC(!settings.changeClefIfMoreLowNotesThanHigh);
   if (settings.deleteEmptyStaves) {
     DeleteEmptyStaves(use);
   }

@@ -221,7 +221,11 @@ class MidiFileReader final : public io::IFileReader {
 
   TrackStaveSet CreateTracksAndStaves(const MidiFileSettings& settings, std::uint32_t fileTrack, std::int32_t count);
   void FixupEverythingType0(const MidiFileSettings& settings, TrackStaveSet& set, std::int32_t fileTrack);
-  void ChangeStavesToBassIfAveBelowMiddleC();
+  // Makes a bass stave of every stave whose notes average below middle C,
+  // or, with drumStavesOnly, of such a stave only when all its notes are on
+  // the percussion channel: a drum kit's low notes (bass drum, snares, toms)
+  // would otherwise hang many ledger lines below a treble stave.
+  void ChangeStavesToBassIfAveBelowMiddleC(bool drumStavesOnly);
   void NameTracksFromText(const std::uint8_t* text, std::uint16_t length, std::uint32_t fileTrack,
                           const std::vector<std::shared_ptr<Track>>& tracks);
   void NameTracksAndStavesByIndex(const std::string& name, const std::vector<std::shared_ptr<Track>>& tracks,

@@ -47,6 +47,9 @@ constexpr std::string_view kTrailing = " \f\n\r\t\v";
 // stave.
 constexpr std::int64_t kMiddleCStep = 35;
 
+// The General MIDI percussion channel (channel 10, counted from 0).
+constexpr int kPercussionChannel = 9;
+
 }  // namespace
 
 std::string KeepPrintableCharacters(const std::uint8_t* text, std::size_t length) {
@@ -161,11 +164,12 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
   }
 }
 
-void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC() {
+void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC(bool drumStavesOnly) {
   // One pass over the notes and one over the clefs, not one per stave.
   struct Steps {
     std::int64_t sum = 1;
     std::int64_t count = 0;
+    bool drums = true;  // every note on the percussion channel
   };
   std::unordered_map<const IStave*, Steps> steps;
   for (const auto& entry : m_song->GetNoteList()) {
@@ -174,6 +178,8 @@ void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC() {
       Steps& stave = steps[note->GetStave().get()];
       stave.sum += note->GetPitch();
       ++stave.count;
+      const auto track = std::dynamic_pointer_cast<Track>(note->GetTrack());
+      stave.drums = stave.drums && track != nullptr && track->GetChannel() == kPercussionChannel;
     }
   }
   std::unordered_map<const IStave*, std::shared_ptr<Clef>> clefs;
@@ -185,7 +191,8 @@ void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC() {
   }
   for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
     const auto found = steps.find(stave.get());
-    if (found == steps.end() || found->second.count == 0 || found->second.sum / found->second.count >= kMiddleCStep) {
+    if (found == steps.end() || found->second.count == 0 || found->second.sum / found->second.count >= kMiddleCStep ||
+        (drumStavesOnly && !found->second.drums)) {
       continue;
     }
     const auto clef = clefs.find(stave.get());

@@ -2,15 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/constants.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/notify/inotifier.h"
+#include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song_merge.h"
+#include "qvcleancore/song/song_properties.h"
 #include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
@@ -40,6 +48,38 @@ std::shared_ptr<io::IFileReader> ReaderFor(FileType type, bool merging, IQVConte
     default:
       return nullptr;
   }
+}
+
+// A MIDI file has no end-of-song mark: without one the song would run on,
+// system after system of empty bars, to the page limit, and no final bar
+// line would close it. The opened song ends at the bar line after its last
+// note's end (a note ending on a bar line ends in the bar before it);
+// controllers, lyrics and the like after that note do not carry it on. A
+// song without notes gets no mark. Merging adds none: the open song keeps
+// its own end.
+void AddEndAfterLastNote(IQVContext* context, const std::shared_ptr<ISong>& opened) {
+  ISong& song = *opened;
+  Tick lastEnd = -1;
+  for (const auto& [key, object] : song.GetNoteList()) {
+    if (object->GetObjectType() == ObjectType::Note) {
+      if (const auto* note = dynamic_cast<const Note*>(object.get()); note != nullptr) {
+        lastEnd = std::max(lastEnd, note->GetEndTick());
+      }
+    }
+  }
+  if (lastEnd <= 0 || GetEndMarkTick(song.GetGlobalsList()) != -1) {
+    return;
+  }
+  const ControlFlags& flags = context->GetControlFlags();
+  const int crotchet = song.GetCrotchetDuration();
+  const int bar =
+      GetBarAtTick(song.GetGlobalsList(), lastEnd - 1, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+  const Tick end =
+      GetBarStartTick(song.GetGlobalsList(), bar + 1, crotchet, flags.defaultNumerator, flags.defaultDenominator);
+  // Filed with the rest of the read, before the song has a history: it is
+  // part of the opened song, not a change to it.
+  song.AddToList(std::make_shared<EndOfSong>(context, opened, context->GetNotifier(),
+                                             context->GetUndoManager(), end));
 }
 
 }  // namespace file_open
@@ -161,6 +201,9 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
     auto& [song, counts, whole] = result;
     if (song) {
       read = true;
+      if (GetFileType(path) == FileType::StandardMidi) {
+        file_open::AddEndAfterLastNote(m_context, song);
+      }
       if (!whole) {
         QV_LOG_WARN("{} was read only in part", PathToSettingText(path));
       }

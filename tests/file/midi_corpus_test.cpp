@@ -46,12 +46,13 @@ TEST_F(MidiCorpusTest, EveryFileOpensAsASongOrIsRefusedWithAMessage) {
   }
 }
 
-// An import makes every stave in treble clef, whatever its track's name or
-// channel (the drums of channel 10 too); only with the low-notes setting on
-// does a stave whose notes average below middle C (step 35, counting one
-// more step in the sum) become a bass stave.
-TEST_F(MidiCorpusTest, StavesAreTrebleUnlessTheLowNotesSettingMakesLowOnesBass) {
+// An import makes a stave in treble clef whatever its track's name; a stave
+// whose notes average below middle C (step 35, counting one more step in
+// the sum) becomes a bass stave when all its notes are drums (channel 10),
+// and with the low-notes setting on whatever they are.
+TEST_F(MidiCorpusTest, LowDrumStavesAreBassAndOtherLowStavesOnlyWithTheLowNotesSetting) {
   int bassStaves = 0;
+  int drumStaves = 0;
   for (const bool lowNotes : {false, true}) {
     Set("MidiFile.ChangeClefIfMoreLowNotesThanHigh", lowNotes);
     for (const std::filesystem::path& file : MidiCorpusFiles()) {
@@ -62,23 +63,34 @@ TEST_F(MidiCorpusTest, StavesAreTrebleUnlessTheLowNotesSettingMakesLowOnesBass) 
       MidiFileReader reader(&m_context, "Quillotone Solivane 5");
       const std::shared_ptr<ISong> song = SongOf(reader.LoadFile(file, 0, 0, false, nullptr));
       ASSERT_NE(song, nullptr);
-      std::map<const IStave*, std::pair<std::int64_t, std::int64_t>> steps;  // sum + 1, count
+      struct Steps {
+        std::int64_t sum = 1;
+        std::int64_t count = 0;
+        bool drums = true;
+      };
+      std::map<const IStave*, Steps> steps;
       for (const auto& note : ObjectsOf<Note>(song->GetNoteList())) {
-        auto& [sum, count] = steps.try_emplace(note->GetStave().get(), 1, 0).first->second;
-        sum += note->GetPitch();
-        ++count;
+        Steps& stave = steps[note->GetStave().get()];
+        stave.sum += note->GetPitch();
+        ++stave.count;
+        const auto track = std::dynamic_pointer_cast<Track>(note->GetTrack());
+        stave.drums = stave.drums && track != nullptr && track->GetChannel() == 9;
       }
       for (const auto& clef : ObjectsOf<Clef>(song->GetKeySigList())) {
         SCOPED_TRACE(clef->GetStave()->GetStaveName());
         const auto found = steps.find(clef->GetStave().get());
-        const bool low = found != steps.end() && found->second.first / found->second.second < 35;
-        EXPECT_EQ(clef->GetClef(), lowNotes && low ? ClefType::Bass : ClefType::Treble);
-        bassStaves += lowNotes && low ? 1 : 0;
+        const bool low = found != steps.end() && found->second.sum / found->second.count < 35;
+        const bool drums = found != steps.end() && found->second.drums;
+        const bool bass = low && (lowNotes || drums);
+        EXPECT_EQ(clef->GetClef(), bass ? ClefType::Bass : ClefType::Treble);
+        bassStaves += bass ? 1 : 0;
+        drumStaves += bass && drums && !lowNotes ? 1 : 0;
       }
     }
   }
-  // The piano pieces' left hands, at least.
+  // The piano pieces' left hands, and the drum kits of the band pieces.
   EXPECT_GE(bassStaves, 5);
+  EXPECT_GE(drumStaves, 1);
 }
 
 }  // namespace

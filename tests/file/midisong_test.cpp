@@ -145,6 +145,49 @@ TEST_F(MidiSongTest, AStaveWhoseNotesAverageBelowMiddleCBecomesABassStave) {
   }
 }
 
+// A drum kit's notes (bass drum, snare, toms) lie low: on a treble stave
+// they would hang many ledger lines below it. Other low staves keep the
+// treble clef unless the low-notes setting is on.
+TEST_F(MidiSongTest, ADrumKitStaveTakesTheBassClefWhileOtherLowStavesKeepTheTreble) {
+  struct Case {
+    const char* what;
+    bool lowNotesSetting;
+    bool stavePerTrack;
+    std::vector<std::uint8_t> channels;
+    std::uint8_t key;
+    std::vector<ClefType> clefs;  // in stave order
+  };
+  // Format 0: one stave per channel, or one stave for all of them.
+  const std::vector<Case> cases = {
+      {"drums and a low bass part", false, true, {0, 9}, 38, {ClefType::Treble, ClefType::Bass}},
+      {"high percussion", false, true, {0, 9}, 76, {ClefType::Treble, ClefType::Treble}},
+      {"drums sharing a stave with a low part", false, false, {0, 9}, 38, {ClefType::Treble}},
+      {"only drums on a shared stave", false, false, {9}, 38, {ClefType::Bass}},
+      {"the low-notes setting on", true, true, {0, 9}, 38, {ClefType::Bass, ClefType::Bass}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set("MidiFile.ChangeClefIfMoreLowNotesThanHigh", c.lowNotesSetting);
+    Set("MidiFile.CreateStavePerTrack", c.stavePerTrack);
+    std::vector<MidiBytes> events;
+    for (const std::uint8_t channel : c.channels) {
+      events.push_back(NoteEvents(channel, c.key));
+      events.push_back(NoteEvents(channel, static_cast<std::uint8_t>(c.key + 4)));
+    }
+    const std::shared_ptr<ISong> song = SongOf(Load(SmfBytes(0, {TrackChunk(events)})));
+    ASSERT_NE(song, nullptr);
+    std::vector<ClefType> clefs;
+    for (const auto& stave : song->GetStaves()) {
+      for (const auto& clef : ObjectsOf<Clef>(song->GetKeySigList())) {
+        if (clef->GetStave().get() == stave.get()) {
+          clefs.push_back(clef->GetClef());
+        }
+      }
+    }
+    EXPECT_EQ(clefs, c.clefs);
+  }
+}
+
 TEST_F(MidiSongTest, ATextAmongTheFirstEventsNamesTheTracksUniquely) {
   Set("MidiFile.DeleteEmptyTracks", false);
   Set("MidiFile.DeleteEmptyStaves", false);

@@ -49,10 +49,11 @@ Finished RunOnMarks(const fs::path& folder, const std::wstring& steps) {
   return RunToEnd(line, 120000);
 }
 
-// Where the page shows the marks of the song (page window client points).
-constexpr const wchar_t* kKeySignatureAt = L"PageWindow:241,188";
-constexpr const wchar_t* kTempoAt = L"PageWindow:321,176";
-constexpr const wchar_t* kLyricAt = L"PageWindow:335,258";
+// Where the page shows the marks of the song (page window client points):
+// the song's one system, its last, is stretched to the page's width.
+constexpr const wchar_t* kKeySignatureAt = L"PageWindow:306,188";
+constexpr const wchar_t* kTempoAt = L"PageWindow:550,178";
+constexpr const wchar_t* kLyricAt = L"PageWindow:546,258";
 
 // A double click on the mark opens its dialog (listed by the harness with
 // the labels given); one field typed and OK change the page, and the undo

@@ -46,9 +46,10 @@ PointerRun RunWithPointer(const fs::path& folder, const std::wstring& steps) {
   return result;
 }
 
-// On the page at page width the notes' heads lie at these client points of
-// the page window (a line gap is 11 pixels): C4 (317, 241), E4 (343, 229),
-// G4 (369, 218), C5 (395, 201). The band starts on empty paper below the
+// On the page at page width the song's one system, its last, is stretched
+// to the page's width, and the notes' heads lie at these client points of
+// the page window (a line gap is 11 pixels): C4 (521, 241), E4 (582, 229),
+// G4 (643, 218), C5 (704, 201). The band starts on empty paper below the
 // stave and encloses E4 and G4; C4, not selected, is then dragged up six
 // pixels, half a line gap and a little more: one step. After the Undo the
 // song is as it was opened, so closing asks nothing.
@@ -57,8 +58,8 @@ TEST(ProgramPointer, ABandSelectsNotesAndADragMovesOneUpAStepAsOneUndoStep) {
   const auto [before, banded, dragged, undone] =
       PicturePaths(folder, "program-pointer", {"before", "band", "dragged", "undone"});
   const PointerRun page = RunWithPointer(
-      folder, L"--shot " + Quoted(before) + L" --drag PageWindow:385,262,333,170 --idle --shot " +
-                  Quoted(banded) + L" --drag PageWindow:317,241,317,235 --idle --shot " + Quoted(dragged) +
+      folder, L"--shot " + Quoted(before) + L" --drag PageWindow:659,262,572,170 --idle --shot " +
+                  Quoted(banded) + L" --drag PageWindow:521,241,521,235 --idle --shot " + Quoted(dragged) +
                   L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(page.run.timedOut) << page.run.out << page.run.err;
   ASSERT_EQ(HarnessValue(page.run.out, "exit-code"), "0") << page.run.out << page.run.err;

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/file/midifilereader_fixture.h"
 #include "tests/qvsolivane/program_run.h"
 
 namespace qv::test {
@@ -35,18 +36,26 @@ constexpr const wchar_t* kDeleteButton = L" --click-child Staves:190,157";
 constexpr wchar_t kOnFirstStave[] = L"PageWindow:600,178";
 constexpr wchar_t kStaveTitle[] = L"229,142";
 
-// A song of four crotchets on one stave, opened with the palette of the
-// settings section shown where it says, driven by the steps, then closed.
-Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const std::wstring& steps) {
+// The MIDI file written into the folder under the name, opened with the
+// palette of the settings section shown where it says, driven by the steps,
+// then closed.
+Finished RunOnMidiFile(const fs::path& folder, const std::string& name, const std::string& bytes,
+                       const std::string& palette, const std::wstring& steps) {
   const fs::path settings = folder / "settings.toml";
   std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
-  const fs::path song = folder / "onestave.mid";
-  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has onestave.mid --idle " + steps +
+  const fs::path song = folder / name;
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << bytes;
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has " + song.filename().wstring() +
+                            L" --idle " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
                             Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
                             L" " + Quoted(song.wstring());
   return RunToEnd(line, 150000);
+}
+
+// A song of four crotchets on one stave.
+Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const std::wstring& steps) {
+  return RunOnMidiFile(folder, "onestave.mid", EightCrotchets(1, 60, 4), palette, steps);
 }
 
 TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
@@ -115,6 +124,43 @@ TEST(ProgramStaves, StaveTitlesAndEditTrackOpenFilledFromTheirStaveAndTrack) {
   EXPECT_THAT(boxes[1], HasSubstr("Track Title"));
   EXPECT_FALSE(ReadAll(titles).empty());
   EXPECT_FALSE(ReadAll(track).empty());
+}
+
+// A band's MIDI file: a melody on channel 1 and a drum kit on channel 10
+// (bass drum, snare and closed hi-hat, all below middle C) in two bars of
+// 4/4. It opens with the kit on a stave of its own in bass clef, its notes
+// on and about the stave rather than many ledger lines below a treble one,
+// the melody on a treble stave above, and the song ends after its second bar
+// with a final bar line. Auto Layout Whole Score leaves the kit's clef as it
+// is: drum notes are no register.
+TEST(ProgramStaves, AMidiFileWithADrumKitOpensWithTheKitOnItsOwnStave) {
+  const fs::path folder = FreshFolder("drum-stave");
+  const std::wstring opened = PicturePath(folder, "program-staves-drums-opened.png");
+  const std::wstring laidOut = PicturePath(folder, "program-staves-drums-laid-out.png");
+  std::vector<MidiBytes> melody = {MetaText(0x03, "Melody")};
+  std::vector<MidiBytes> kit = {MetaText(0x03, "Drums")};
+  for (int beat = 0; beat < 8; ++beat) {
+    melody.push_back(NoteEvents(0, static_cast<std::uint8_t>(60 + (beat % 4) * 2)));
+    // A bass drum on the first and third beats, a snare on the others; a
+    // hi-hat with each.
+    const std::uint8_t drum = beat % 2 == 0 ? 36 : 38;
+    kit.push_back(Message(0, 0x99, drum, 100));
+    kit.push_back(Message(0, 0x99, 42, 80));
+    kit.push_back(Message(96, 0x89, drum, 0));
+    kit.push_back(Message(0, 0x89, 42, 0));
+  }
+  const MidiBytes bytes =
+      SmfBytes(1, {TrackChunk({Meta(0x58, {4, 2, 24, 8})}), TrackChunk(melody), TrackChunk(kit)});
+  const std::wstring steps = L"--shot " + Quoted(opened) + L" --command 32921 --confirm 8000 --shot " +
+                             Quoted(laidOut) + L" --command 24341 --idle";
+  const Finished run = RunOnMidiFile(folder, "band.mid", AsText(bytes), "", steps);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string log = ReadAll(folder / "run.log");
+  EXPECT_THAT(log, HasSubstr("number tracks in midi file 3"));
+  EXPECT_THAT(log, HasSubstr("percussion part, clef unchanged"));
+  EXPECT_FALSE(ReadAll(opened).empty());
+  EXPECT_FALSE(ReadAll(laidOut).empty());
 }
 
 }  // namespace

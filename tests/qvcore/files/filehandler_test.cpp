@@ -12,6 +12,7 @@
 
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notify/notifier.h"
+#include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/objects/text.h"
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/isong.h"
@@ -27,6 +28,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/pagesize.h"
 #include "qvcore/layout/ruler.h"
+#include "tests/file/midifilereader_fixture.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
 #include "tests/support/fake_context.h"
@@ -559,6 +561,79 @@ TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly
   EXPECT_EQ(FirstDifference(test::DumpSong(*song), original), "");
   song->Redo();
   EXPECT_EQ(FirstDifference(test::DumpSong(*song), merged), "");
+}
+
+// The ticks of the song's end-of-song marks, in list order.
+std::vector<Tick> EndMarkTicks(const ISong& song) {
+  std::vector<Tick> ticks;
+  for (const auto& [key, object] : song.GetGlobalsList()) {
+    if (const auto* mark = dynamic_cast<const EndOfSong*>(object.get()); mark != nullptr) {
+      EXPECT_TRUE(mark->GetTreatAsEnd());
+      ticks.push_back(mark->GetTick());
+    }
+  }
+  return ticks;
+}
+
+// A MIDI file has no end of its own: the opened song ends at the bar line
+// after its last note, so the pages stop there with a final bar line
+// instead of running on with empty bars to the page limit. Neither
+// controllers nor texts after the last note carry the song on, nor does an
+// open or a save make it a changed document; a merge adds no second end.
+TEST_F(FileHandlerTest, AnOpenedMidiFileEndsAfterTheBarOfItsLastNoteWhereverItsOtherEventsLie) {
+  using test::Message;
+  using test::MetaText;
+  using test::NoteEvents;
+  using test::TrackChunk;
+  WireLayout();
+  // 3/4 at 96 ticks a crotchet: 240 in the song, so a bar is 720 ticks.
+  const test::MidiBytes meter = TrackChunk({test::Meta(0x58, {3, 2, 24, 8})});
+  struct Case {
+    const char* what;
+    std::vector<test::MidiBytes> chunks;
+    std::vector<Tick> ends;
+  };
+  const std::vector<Case> cases = {
+      {"the last note ends inside bar 2; a controller and a lyric lie in bar 5",
+       {meter, TrackChunk({NoteEvents(0, 60), NoteEvents(0, 64, 192), Message(1000, 0xB0, 7, 90), MetaText(0x05, "la")}),
+        TrackChunk({NoteEvents(1, 48)})},
+       {1440}},
+      {"the last note ends on the bar line of bar 2", {meter, TrackChunk({NoteEvents(0, 60), NoteEvents(0, 64, 96)})}, {720}},
+      {"the last note to end is on another track", {meter, TrackChunk({NoteEvents(0, 60)}), TrackChunk({Message(672, 0x91, 48, 100), Message(96, 0x91, 48, 0)})},
+       {2160}},
+      {"no notes at all", {meter, TrackChunk({Message(0, 0xB0, 7, 90)})}, {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const test::MidiBytes bytes = test::SmfBytes(1, c.chunks);
+    const fs::path file = m_temp.WriteFile("end" + std::to_string(i) + ".mid", test::AsText(bytes));
+    ASSERT_TRUE(m_handler->Open(file, FilterKind::Default, false, false));
+    EXPECT_EQ(EndMarkTicks(*m_context.song), c.ends);
+    EXPECT_FALSE(m_undo.IsModified());
+    if (!c.ends.empty()) {
+      // The last page that holds music is the first, and it ends at the mark.
+      EXPECT_EQ(m_pages->GetPageOfTick(graphics::OutputDeviceType::Screen, 1'000'000), 1);
+      EXPECT_EQ(m_pages->GetPageTicks(1).second, c.ends.front());
+    }
+  }
+
+  // Saved, opened and saved again, the document is the same to the byte and
+  // keeps its one end.
+  ASSERT_TRUE(m_handler->Open(m_temp / "end0.mid", FilterKind::Default, false, false));
+  const fs::path first = m_temp / "first.duz";
+  const fs::path second = m_temp / "second.duz";
+  SaveAsName(first);
+  ASSERT_TRUE(m_handler->Open(first, FilterKind::Default, false, false));
+  EXPECT_EQ(EndMarkTicks(*m_context.song), (std::vector<Tick>{1440}));
+  EXPECT_FALSE(m_undo.IsModified());
+  SaveAsName(second);
+  EXPECT_EQ(test::TempFolder::ReadFile(second), test::TempFolder::ReadFile(first));
+
+  // A merged file brings no end of its own.
+  m_dialogs.answers.push_back(m_temp / "end2.mid");
+  EXPECT_TRUE(m_registry.Run(cmd::kMerge));
+  EXPECT_EQ(EndMarkTicks(*m_context.song), (std::vector<Tick>{1440}));
 }
 
 TEST_F(FileHandlerTest, MergeRefusesKindsItCannotRead) {
