@@ -1,7 +1,8 @@
 // What every object editor shares: Cancel changes nothing, an OK without a
-// change changes nothing yet records one undo step named after the edit, and
+// change changes nothing and opens no undo step, and
 // an object on a locked track is refused with a message before any dialog.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/playmarkerset.h"
+#include "qvcleancore/undo/iundo.h"
 #include "qvcore/editors/notemark_editors.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
 #include "tests/support/recording_subscriber.h"
@@ -111,14 +113,22 @@ TEST_F(ObjectEditorsTest, CancelChangesNothingAndSendsNothing) {
   }
 }
 
-TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingButRecordsTheEditByName) {
+// Every undo step changes something: an OK without a change opens none,
+// leaves the song as saved when it was, and sends nothing.
+TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingAndOpensNoUndoStep) {
   for (const EditedObject& edited : EveryEditedObject()) {
     SCOPED_TRACE(edited.name);
     env.song->StartNewOperation("Before", 1);
+    env.undoManager.MarkSaved();
     const std::vector<std::string> before = DumpSong(*env.song);
-    EXPECT_TRUE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
+    const std::uint64_t records = env.undoManager.GetUndo()->GetUndoCount();
+    RecordingSubscriber heard(env.notifier);
+    EXPECT_FALSE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
     EXPECT_EQ(DumpSong(*env.song), before);
-    EXPECT_EQ(UndoName(), edited.undoName);
+    EXPECT_EQ(UndoName(), "Before");
+    EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), records);
+    EXPECT_FALSE(env.undoManager.IsModified());
+    EXPECT_TRUE(heard.Actions().empty());
   }
 }
 
