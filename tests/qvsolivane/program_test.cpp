@@ -271,6 +271,25 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
   }
 }
 
+// On opening, the ruler pane above the page shows the page's own top
+// system: finding how many pages the song fills lays the later pages out on
+// the way, which must not leave the ruler on a system of another page.
+TEST(ProgramPage, OnOpeningTheRulerShowsTheTopSystemOfThePageShown) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("ruler-shots");
+  const fs::path opened = folder / "program-ruler-opened.png";
+  fs::remove(opened);
+  const PageRun page = RunOnPage("ruler-opened", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                 L"--pause 2000 --shot " + Quoted(opened.wstring()));
+  ASSERT_TRUE(ClosedCleanly(page));
+  const std::string shows = "the ruler pane shows the system of ticks ";
+  const std::size_t last = page.log.rfind(shows);
+  ASSERT_NE(last, std::string::npos) << "the ruler pane painted no system";
+  EXPECT_EQ(page.log.substr(last + shows.size(), 5), "0 to ") << page.log.substr(last, 80);
+  EXPECT_EQ(page.log.find("turning to page"), std::string::npos) << "the page stays the first";
+  EXPECT_FALSE(ReadAll(opened).empty());
+}
+
 TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPaint) {
   // The window's kept picture answers the scroll back and the system's
   // repaint; the pictures must not tell them from the first paint.
