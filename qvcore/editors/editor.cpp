@@ -5,9 +5,6 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
-#include "qvcleancore/song/isong.h"
-#include "qvcleancore/undo/iundo.h"
-#include "qvcleancore/undo/iundomanager.h"
 #include "qvcore/tools/track_refusal.h"
 
 namespace qv::dlg {
@@ -32,24 +29,6 @@ void RunInCurrentEditMode(IQVCoreContext* context, const std::function<void()>& 
   if (context != nullptr) {
     context->SetEditMode(EditMode::Null);
   }
-}
-
-std::optional<EditStep> EditStep::Opened(IQVCoreContext* context, const std::shared_ptr<ISong>& song,
-                                         const IPersistable& object) {
-  IUndoManager* manager = context != nullptr ? context->GetUndoManager() : nullptr;
-  const IUndo* undo = manager != nullptr ? manager->GetUndo() : nullptr;
-  if (song == nullptr || undo == nullptr || !manager->IsUndoEnabled()) {
-    return std::nullopt;
-  }
-  return EditStep(song, undo, undo->GetUndoCount(), object.GetProperties());
-}
-
-bool EditStep::TakeBackIfNothingChanged(const IPersistable& object) const {
-  if (m_undo->GetUndoCount() != m_records || object.GetProperties() != m_object) {
-    return false;
-  }
-  m_song->DiscardOperation();
-  return true;
 }
 
 std::string LockedTrackRefusal(const IMusicObjectBase& object) {

@@ -5,29 +5,25 @@
 // dialog and writes the confirmed record back through the object's own
 // setters. EditorBase carries the whole sequence of one edit, so that every
 // editor behaves alike: nothing while the song plays, nothing on a locked
-// track, nothing when the dialog is cancelled or confirmed without a change,
-// and otherwise exactly one undo step named after the edit, opened before the
-// first setter, followed by one change notice for the object (which the frame window turns into a refresh
+// track, nothing when the dialog is cancelled, and otherwise exactly one undo
+// step named after the edit, opened before the first setter, followed by one
+// change notice for the object (which the frame window turns into a refresh
 // of that object's display objects). User-interface thread only; an editor
 // keeps no state between the steps of an edit.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
-#include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/itrack.h"
 
 namespace qv {
 
-class IUndo;
 class IWindowFactory;
 
 namespace dlg {
@@ -51,27 +47,6 @@ void RunInCurrentEditMode(IQVCoreContext* context, const std::function<void()>& 
 // The refusal for an object on a locked track; empty when its track may be
 // edited (an object whose track has gone may).
 std::string LockedTrackRefusal(const IMusicObjectBase& object);
-
-// The undo step an edit opened, as it stood once the object had taken its
-// undo copy. An edit whose step then holds nothing more and whose object
-// reads as before changed nothing: the step is taken back, so that every
-// undo step changes something.
-class EditStep {
- public:
-  static std::optional<EditStep> Opened(IQVCoreContext* context, const std::shared_ptr<ISong>& song,
-                                        const IPersistable& object);
-  // True when the step was taken back.
-  bool TakeBackIfNothingChanged(const IPersistable& object) const;
-
- private:
-  EditStep(std::shared_ptr<ISong> song, const IUndo* undo, std::uint64_t records, PropertyMap object)
-      : m_song(std::move(song)), m_undo(undo), m_records(records), m_object(std::move(object)) {}
-
-  std::shared_ptr<ISong> m_song;
-  const IUndo* m_undo;
-  std::uint64_t m_records;
-  PropertyMap m_object;
-};
 
 template <class T, class Args>
 class EditorBase : public IEditor {
@@ -105,20 +80,14 @@ class EditorBase : public IEditor {
     // An object the song does not hold yet (a tool's new object, shown for
     // its settings before it is added) has nothing to undo: the tool's own
     // step adds it.
-    std::optional<EditStep> step;
     if (typed.GetId() != 0 && ShouldRecordUndo(typed, args)) {
       const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
       if (song != nullptr) {
         song->StartNewOperation(GetActionName(typed), 1);
       }
       typed.BuildUndoObject();
-      step = EditStep::Opened(m_context, song, typed);
     }
     Apply(args, typed);
-    // An OK that left everything as it was opens no undo step.
-    if (step && step->TakeBackIfNothingChanged(typed)) {
-      return false;
-    }
     AfterApply(typed);
     if (m_notifier != nullptr) {
       m_notifier->Notify(ActionType::Change, &typed);

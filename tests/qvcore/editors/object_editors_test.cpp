@@ -1,8 +1,7 @@
 // What every object editor shares: Cancel changes nothing, an OK without a
-// change changes nothing and opens no undo step, and
+// change changes nothing yet records one undo step named after the edit, and
 // an object on a locked track is refused with a message before any dialog.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,7 +11,6 @@
 
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/playmarkerset.h"
-#include "qvcleancore/undo/iundo.h"
 #include "qvcore/editors/notemark_editors.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
 #include "tests/support/recording_subscriber.h"
@@ -113,22 +111,14 @@ TEST_F(ObjectEditorsTest, CancelChangesNothingAndSendsNothing) {
   }
 }
 
-// Every undo step changes something: an OK without a change opens none,
-// leaves the song as saved when it was, and sends nothing.
-TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingAndOpensNoUndoStep) {
+TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingButRecordsTheEditByName) {
   for (const EditedObject& edited : EveryEditedObject()) {
     SCOPED_TRACE(edited.name);
     env.song->StartNewOperation("Before", 1);
-    env.undoManager.MarkSaved();
     const std::vector<std::string> before = DumpSong(*env.song);
-    const std::uint64_t records = env.undoManager.GetUndo()->GetUndoCount();
-    RecordingSubscriber heard(env.notifier);
-    EXPECT_FALSE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
+    EXPECT_TRUE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
     EXPECT_EQ(DumpSong(*env.song), before);
-    EXPECT_EQ(UndoName(), "Before");
-    EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), records);
-    EXPECT_FALSE(env.undoManager.IsModified());
-    EXPECT_TRUE(heard.Actions().empty());
+    EXPECT_EQ(UndoName(), edited.undoName);
   }
 }
 

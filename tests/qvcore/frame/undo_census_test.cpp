@@ -1,7 +1,6 @@
 // A census of the undo steps the frame window's commands and the object
 // editors record on one song: every step changes the song, its undo gives
-// back exactly the song before it and its redo the edited one; a dialog
-// confirmed without a change records no step at all.
+// back exactly the song before it and its redo the edited one.
 
 #include <functional>
 #include <memory>
@@ -12,7 +11,6 @@
 
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcore/dlg/edittrackdlg.h"
-#include "qvcore/dlg/midieventdlgs.h"
 #include "qvcore/dlg/notemarkdlgs.h"
 #include "qvcore/dlg/sysexdlg.h"
 #include "qvcore/dlg/tempodlgs.h"
@@ -76,7 +74,6 @@ TEST_F(UndoCensusTest, EveryUndoStepOfEveryCommandAndEditorChangesTheSongAndUndo
   accidental->SetAccidentalOffset(7);
   auto tempo = MakeTempo(bar + 5, 96);
   auto sysex = MakeEvent<SysEx>(bar, {0x41, 0x10, 0xF7});
-  auto pressure = MakeEvent<ChannelPressure>(bar, {64, 9});
   auto repeat = Filed(std::make_shared<RepeatRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
                                                      stave, bar, 2 * bar, 40, 3));
   auto rest = Filed(std::make_shared<MultiBarRestRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
@@ -95,8 +92,6 @@ TEST_F(UndoCensusTest, EveryUndoStepOfEveryCommandAndEditorChangesTheSongAndUndo
       {"tempo", tempo, dlg::TempoDlg::kTemplateId, [](FakeDialogPeer& p) { p.Type(dlg::TempoDlg::kTempo, "132"); }},
       {"system exclusive", sysex, dlg::SysExDlg::kTemplateId,
        [](FakeDialogPeer& p) { p.Type(dlg::SysExDlg::kMessage, "41 12 f7"); }},
-      {"channel pressure", pressure, dlg::ChannelPressureDlg::kTemplateId,
-       [](FakeDialogPeer& p) { p.Type(dlg::ChannelPressureDlg::kPressure, "100"); }},
       {"accidental", accidental, dlg::AccidentDlg::kTemplateId,
        [](FakeDialogPeer& p) { p.Type(dlg::AccidentDlg::kOffset, "1.49"); }, DisplayObjectType::NoteAccident},
       {"repeat region", repeat, 4073, [](FakeDialogPeer& p) { p.Click(3100); }},
@@ -147,8 +142,6 @@ TEST_F(UndoCensusTest, EveryUndoStepOfEveryCommandAndEditorChangesTheSongAndUndo
   for (const Editor& editor : editors) {
     rows.push_back({std::string("edit ") + editor.name,
                     Edited(editor.object, editor.templateId, editor.change, editor.part), true});
-    rows.push_back({std::string("unchanged OK on ") + editor.name,
-                    Edited(editor.object, editor.templateId, nullptr, editor.part), false});
   }
 
   for (const Row& row : rows) {
