@@ -1,8 +1,6 @@
 #include "qvcore/layout/pagedetails.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,8 +12,6 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stavelist.h"
-#include "qvcore/layout/layout.h"
-#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/rulerconstructor.h"
 
 namespace qv {
@@ -76,13 +72,6 @@ int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
   // finding the page of a tick near the end of a long song stays linear in
   // its pages.
   const int remembered = m_context->GetCurrentPage();
-  // The walk lays out the pages it passes in the context's layout; the
-  // question leaves the layout with the rulers of the page being shown, so
-  // the ruler pane and every lookup by position stay on that page.
-  Layout* layout = m_context->GetLayout();
-  const std::vector<std::shared_ptr<Ruler>> rulers =
-      layout != nullptr ? layout->GetRulers() : std::vector<std::shared_ptr<Ruler>>{};
-  const std::shared_ptr<Ruler> current = layout != nullptr ? layout->GetCurrentRuler() : nullptr;
   Tick prevEnd = -1;
   int result = -1;
   for (int i = 1; i <= m_maxNumPages; ++i) {
@@ -107,13 +96,6 @@ int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
     }
   }
   m_context->SetCurrentPage(remembered);
-  if (layout != nullptr && (layout->GetRulers() != rulers || layout->GetCurrentRuler() != current)) {
-    layout->ClearRulers();
-    for (const std::shared_ptr<Ruler>& ruler : rulers) {
-      layout->AddRuler(ruler);
-    }
-    layout->SetCurrentRuler(current);
-  }
   return result;
 }
 

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/rulerconstructor.h"
@@ -76,24 +74,6 @@ TEST_F(PageDetailsTest, ThePageOfATickPastTheEndIsTheLastPageWithMusic) {
   EXPECT_EQ(context.currentPage, 9) << "the current page is restored";
   EXPECT_EQ(Ticks(3).second, 2 * kPage + 10 * 3840);
   EXPECT_EQ(Ticks(4), std::make_pair(Ticks(3).second, Ticks(3).second)) << "a page without music";
-}
-
-// Finding a tick's page lays out the pages on the way, but the layout keeps
-// the rulers of the page shown and its current ruler: the ruler pane above
-// the page would otherwise show a system of another page.
-TEST_F(PageDetailsTest, ThePageOfATickLeavesTheLayoutWithTheShownPagesRulers) {
-  AddStave("Piano");
-  layout.ClearRulers();
-  Goto(1);
-  const std::vector<std::shared_ptr<Ruler>> shown = layout.GetRulers();
-  ASSERT_EQ(shown.size(), 10u);
-  layout.SetCurrentRuler(shown[2]);
-  pageDetails->ResetPagesAfter(1);
-  EXPECT_EQ(PageOf(2 * kPage + 5), 3);
-  EXPECT_EQ(Ticks(3), std::make_pair(2 * kPage, 3 * kPage)) << "the pages on the way were laid out";
-  EXPECT_EQ(layout.GetRulers(), shown);
-  EXPECT_EQ(layout.GetCurrentRuler(), shown[2]);
-  EXPECT_EQ(layout.GetRulerOfTick(kPage + 5), nullptr) << "no ruler of another page is left";
 }
 
 TEST_F(PageDetailsTest, PagesOfOneSystemShareItsTicks) {
