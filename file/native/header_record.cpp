@@ -51,6 +51,29 @@ constexpr int kNarrowestWidthFactor = 50;
 constexpr int kWidestWidthFactor = 200;
 constexpr int kNewDocumentLayoutValue = 100;
 
+// The division field counts divisions per crotchet, which only a whole part
+// of a crotchet has. A longer division (a minim, a semibreve) or one that is
+// no whole part of it (a triplet crotchet) is stored negated, in ticks at 192
+// a crotchet: the count older revisions stored, in which every note value
+// down to a 64th, plain, dotted or triplet, is a whole number. No division
+// (0) stands for a crotchet, as the ruler takes it.
+constexpr std::int64_t kDivisionTicksPerCrotchet = 192;
+
+std::int64_t StoredDivision(Tick ticksPerDivision, Tick crotchetDuration) {
+  if (ticksPerDivision <= 0 || crotchetDuration <= 0) {
+    return 0;
+  }
+  if (crotchetDuration % ticksPerDivision == 0) {
+    return crotchetDuration / ticksPerDivision;
+  }
+  const std::int64_t scaled = std::int64_t{ticksPerDivision} * kDivisionTicksPerCrotchet;
+  if (scaled % crotchetDuration != 0) {
+    QV_LOG_WARN("a division of {} ticks is no whole number of 192nds of a crotchet of {}; the nearest is stored",
+                ticksPerDivision, crotchetDuration);
+  }
+  return -std::max<std::int64_t>(1, (scaled + crotchetDuration / 2) / crotchetDuration);
+}
+
 // The stored value when it lies within the range; otherwise the value of a
 // new document, with a warning naming the field.
 int HeaderValueInRange(int stored, int low, int high, const char* name) {
@@ -100,9 +123,9 @@ void WriteHeaderRecord(NativeOutput& out, const IQVContext& context, const SongP
   record.PutU16(0, kHeaderLength);
   record.PutI16(kBase + field::kLineGap, FitI16(context.GetLineGap(), "line gap", kNoObject));
   record.PutI16(kBase + field::kWidthFactor, FitI16(context.GetWidthFactor(), "width factor", kNoObject));
-  const Tick ticksPerDivision = context.GetTicksPerDivision();
-  const Tick divisions = ticksPerDivision > 0 ? context.GetCrotchetDuration() / ticksPerDivision : 0;
-  record.PutI16(kBase + field::kDivision, FitI16(divisions, "division", kNoObject));
+  record.PutI16(kBase + field::kDivision,
+                FitI16(StoredDivision(context.GetTicksPerDivision(), context.GetCrotchetDuration()), "division",
+                       kNoObject));
   record.PutI16(kBase + field::kTitlePosition, FitI16(context.GetTitlePosition(), "title position", kNoObject));
   record.PutU16(kBase + field::kVerseNumberType, static_cast<std::uint16_t>(properties.verseNumberType + 1));
   record.PutI16(kBase + field::kCurrentPage, FitI16(context.GetCurrentPage(), "current page", kNoObject));
@@ -212,10 +235,12 @@ bool ReadHeaderRecord(NativeInput& in, const IConfig& config, Tick crotchetDurat
   if (covers(field::kDivision, 2) && config.GetInt("Files.ReadDivisionSetting", 1) != 0) {
     const int stored = record.I16(field::kDivision);
     std::int64_t ticks = 0;
-    if (revision >= 52) {
+    if (revision >= 52 && stored < 0) {
+      ticks = static_cast<std::int64_t>(crotchetDuration) * -stored / kDivisionTicksPerCrotchet;
+    } else if (revision >= 52) {
       ticks = crotchetDuration / std::max(1, stored);
     } else {
-      ticks = static_cast<std::int64_t>(crotchetDuration) * stored / 192;
+      ticks = static_cast<std::int64_t>(crotchetDuration) * stored / kDivisionTicksPerCrotchet;
     }
     // More divisions than ticks in a crotchet, or a negative count, would give
     // a division of no ticks at all: every later division step divides by it.

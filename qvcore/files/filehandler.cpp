@@ -29,6 +29,7 @@
 #include "qvcore/layout/layout.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/settings_path_text.h"
+#include "qvcore/tools/imusictool.h"
 #include "qvcore/util/file_utils.h"
 
 namespace qv {
@@ -284,6 +285,8 @@ std::shared_ptr<ISong> FileHandler::ReadTemplate(const std::filesystem::path& pa
 }
 
 void FileHandler::New() {
+  // Text typed but not entered is part of the song the question is about.
+  EnterTypedText(m_context->GetCurrentMusicTool().get());
   if (IsModified() && QuerySaveChanges() == kQuestionCancel) {
     return;
   }

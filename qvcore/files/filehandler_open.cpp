@@ -26,6 +26,7 @@
 #include "qvcore/folder_manager.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/settings_path_text.h"
+#include "qvcore/tools/imusictool.h"
 #include "qvcore/util/file_utils.h"
 
 namespace qv {
@@ -152,6 +153,8 @@ void FileHandler::ShowLoadReport(const LoadCounts& counts) {
 }
 
 bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, bool showReport, bool addToRecent) {
+  // Text typed but not entered is part of the song the question is about.
+  EnterTypedText(m_context->GetCurrentMusicTool().get());
   if (IsModified() && QuerySaveChanges() == kQuestionCancel) {
     return false;
   }

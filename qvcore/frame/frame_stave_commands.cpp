@@ -24,6 +24,7 @@
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/positionstate.h"
 #include "qvcore/palettes/staveoperations.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -156,7 +157,12 @@ void QVFrameWindow::EditTrack(const std::shared_ptr<Track>& track) {
 
 void QVFrameWindow::MergeTrack(const std::shared_ptr<Track>& track) {
   const std::shared_ptr<ISong> song = m_context->GetSong();
-  if (song == nullptr || track == nullptr || !track->IsEditable() || !IsPlayerStopped()) {
+  if (song == nullptr || track == nullptr || !IsPlayerStopped()) {
+    return;
+  }
+  // Merging empties the track and deletes it: a locked one keeps all it holds.
+  if (const std::string refusal = TrackRefusalText(track.get(), HiddenTrack::Allowed); !refusal.empty()) {
+    frame_staves::Warn(this, refusal);
     return;
   }
   dlg::ChooseTrackArgs args;
@@ -179,8 +185,8 @@ void QVFrameWindow::MergeTrack(const std::shared_ptr<Track>& track) {
   if (target == nullptr || target == track) {
     return;
   }
-  if (!target->IsEditable()) {
-    frame_staves::Warn(this, "The track \"" + target->GetTrackName() + "\" is locked: unlock it to merge into it.");
+  if (const std::string refusal = TrackRefusalText(target.get(), HiddenTrack::Allowed); !refusal.empty()) {
+    frame_staves::Warn(this, refusal);
     return;
   }
   // The chosen track receives every object of this one, which then goes.
@@ -201,8 +207,8 @@ void QVFrameWindow::DeleteTrack(const std::shared_ptr<Track>& track) {
   if (song == nullptr || track == nullptr || !IsPlayerStopped()) {
     return;
   }
-  if (!track->IsEditable()) {
-    frame_staves::Warn(this, "The track \"" + track->GetTrackName() + "\" is locked: unlock it to delete it.");
+  if (const std::string refusal = TrackRefusalText(track.get(), HiddenTrack::Allowed); !refusal.empty()) {
+    frame_staves::Warn(this, refusal);
     return;
   }
   song->StartNewOperation(ResourceInterface().GetString(frame_staves::kDeleteTrackString), 1);

@@ -723,8 +723,10 @@ void QVFrameWindow::OnEndSession(bool ending) {
 }
 
 bool QVFrameWindow::SaveOrDiscardChanges() {
-  // The user's work comes first: a cancelled question (or a Yes whose save
-  // failed) keeps the program running.
+  // The user's work comes first: text typed but not entered counts as
+  // entered, and a cancelled question (or a Yes whose save failed) keeps the
+  // program running.
+  EnterTypedText(m_context->GetCurrentMusicTool().get());
   const IUndoManager* manager = m_context->GetUndoManager();
   return manager == nullptr || !manager->IsModified() || m_fileHandler == nullptr ||
          m_fileHandler->QuerySaveChanges() != kQuestionCancel;

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/notify/inotifier.h"
@@ -26,6 +24,7 @@
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/page/pagewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/tools/track_refusal.h"
 
 namespace qv {
 
@@ -143,11 +142,8 @@ bool RefuseStaveDeletion(IWindow* owner, const ISong& song, const Stave& stave) 
   if (locked == nullptr) {
     return false;
   }
-  ResourceInterface().ShowMessage(owner,
-                                  fmt::format("The stave \"{}\" holds objects of the locked track \"{}\": unlock it "
-                                              "to delete the stave.",
-                                              stave.GetStaveName(), locked->GetTrackName()),
-                                  kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
+  ResourceInterface().ShowMessage(owner, TrackRefusalText(locked.get(), HiddenTrack::Allowed), kProgramTitle,
+                                  message_box::kButtonsOk, message_box::kIconWarning);
   return true;
 }
 

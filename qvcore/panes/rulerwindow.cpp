@@ -140,6 +140,7 @@ void RulerWindow::Paint(graphics::IRenderer& renderer, const Rect& updateRect) {
   const Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
   const auto ruler = layout != nullptr && layout->HasRulers() ? layout->GetCurrentRuler() : nullptr;
   if (ruler != nullptr) {
+    QV_LOG_DEBUG("the ruler pane shows the system of ticks {} to {}", ruler->GetStartTick(), ruler->GetEndTick());
     const auto song = m_context->GetSong();
     const ControlFlags& flags = m_context->GetControlFlags();
     const int crotchet = static_cast<int>(m_context->GetCrotchetDuration());

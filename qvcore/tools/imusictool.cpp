@@ -50,6 +50,10 @@ void IMusicTool::OnShiftTabKey() {}
 void IMusicTool::OnCtrlTabKey() { OnTabKey(); }
 void IMusicTool::OnCtrlShiftTabKey() { OnShiftTabKey(); }
 void IMusicTool::OnEnterKey() {}
+
+void EnterTypedText(IMusicTool* tool) {
+  if (tool != nullptr && tool->IsEditing()) tool->OnEnterKey();
+}
 std::shared_ptr<IDisplayable> IMusicTool::GetDragDisplayObject() const { return nullptr; }
 play::INotePlayer* IMusicTool::GetNotePlayer() const { return nullptr; }
 void IMusicTool::SetNotePlayer(std::unique_ptr<play::INotePlayer> /*player*/) {}

@@ -128,4 +128,9 @@ class IMusicTool {
   virtual bool BeginEdit(const ScorePos& position);
 };
 
+// Enters what the user typed into the tool and has not entered yet, as
+// Enter would, so that nothing typed goes away with the tool, the document
+// or the program unasked. Nothing for no tool or one that is not editing.
+void EnterTypedText(IMusicTool* tool);
+
 }  // namespace qv

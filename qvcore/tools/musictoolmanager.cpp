@@ -33,7 +33,7 @@ void MusicToolManager::SetCurrentTool(MusicToolType type) {
   const bool hadTool = m_currentTool != nullptr;
   // What the user typed into the old tool goes into the song, as Enter
   // would put it, rather than away with the tool.
-  if (const std::shared_ptr<IMusicTool> old = m_currentTool; old && old->IsEditing()) old->OnEnterKey();
+  if (const std::shared_ptr<IMusicTool> old = m_currentTool) EnterTypedText(old.get());
   // The old tool goes as soon as no handler running on it holds it.
   m_currentTool = m_factory(type, m_context, m_notifier, m_warning);
   if (!m_currentTool) return;

@@ -271,6 +271,31 @@ TEST(ProgramPage, AMidiFileIsPaintedAtPageWidthAndPageDownTurnsToTheNextPage) {
   }
 }
 
+// On opening, the ruler pane above the page shows a system of the page
+// shown (the one under the pointer once it moves over the page): finding how
+// many pages the song fills lays the later pages out on the way, which must
+// not leave the ruler on a system of another page.
+TEST(ProgramPage, OnOpeningTheRulerShowsASystemOfThePageShown) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("ruler-shots");
+  const fs::path opened = folder / "program-ruler-opened.png";
+  fs::remove(opened);
+  const PageRun page = RunOnPage("ruler-opened", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                 L"--pause 2000 --shot " + Quoted(opened.wstring()));
+  ASSERT_TRUE(ClosedCleanly(page));
+  const std::string laidOut = "testing logger tick ";
+  const std::size_t first = page.log.find(laidOut);
+  ASSERT_NE(first, std::string::npos) << "the first page was not laid out";
+  const long pageEnd = std::stol(page.log.substr(first + laidOut.size(), 12));
+  const std::string shows = "the ruler pane shows the system of ticks ";
+  const std::size_t last = page.log.rfind(shows);
+  ASSERT_NE(last, std::string::npos) << "the ruler pane painted no system";
+  const long systemStart = std::stol(page.log.substr(last + shows.size(), 12));
+  EXPECT_LT(systemStart, pageEnd) << page.log.substr(last, 80);
+  EXPECT_EQ(page.log.find("turning to page"), std::string::npos) << "the page stays the first";
+  EXPECT_FALSE(ReadAll(opened).empty());
+}
+
 TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPaint) {
   // The window's kept picture answers the scroll back and the system's
   // repaint; the pictures must not tell them from the first paint.

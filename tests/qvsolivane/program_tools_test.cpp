@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/objects/lyric.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -34,6 +35,8 @@ constexpr char kSavedNote[] = "480 41 240";
 constexpr wchar_t kNewSongStave[] = L"400,209";
 constexpr wchar_t kNewSongLyric[] = L"400,255";
 constexpr wchar_t kNewSongText[] = L"400,150";
+// The room for lyrics under the document's stave, below kClick.
+constexpr wchar_t kLyricUnderClick[] = L"400,321";
 
 // The note palette shown at the work window's top left; MIDI devices left
 // alone.
@@ -135,6 +138,35 @@ TEST_F(ProgramTools, OnANewSongTheToolsSayThereIsNoTrackAndAddNothing) {
   EXPECT_EQ(log.find("added Note"), std::string::npos);
   EXPECT_EQ(log.find("placed Lyric"), std::string::npos);
   EXPECT_EQ(log.find("added Text"), std::string::npos);
+}
+
+// A syllable typed under the stave and not entered, then File > Exit: the
+// typed text is entered as Enter would, so the question about unsaved
+// changes comes, and its Yes saves the song with the syllable in it.
+TEST_F(ProgramTools, ExitingWhileASyllableIsTypedAsksToSaveItAndTheSaveHoldsIt) {
+  const fs::path folder = FreshFolder("tools-typed-exit");
+  const fs::path settings = folder / "settings.toml";
+  WriteToolSettings(settings);
+  const fs::path document = WriteDocument(folder, {35});
+  const auto [typed] = PicturePaths(folder, "program-tools-typed-exit", {"typed"});
+  const Finished run = RunOnDocument(settings, document,
+                                     L"--pause 1000 --command 514 --pause 1000 --command 660 --pause 500 --click "
+                                     L"PageWindow:" + std::wstring(kLyricUnderClick) +
+                                         L" --pause 800 --type la --pause 500 --shot " + Quoted(typed) +
+                                         L" --command 24343 --confirm 4000");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_EQ(boxes.size(), 1u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("has been changed. Save file now ?"));
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> syllables;
+  for (const auto& [key, object] : saved->GetNoteList()) {
+    if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) syllables.push_back(lyric->GetText());
+  }
+  EXPECT_EQ(syllables, std::vector<std::string>{"la"});
+  EXPECT_FALSE(ReadAll(typed).empty());
 }
 
 }  // namespace

@@ -26,6 +26,8 @@
 #include "qvcleancore/symbols/filter.h"
 #include "qvcleancore/symbols/symbol_definition.h"
 #include "qvcleancore/undo/iundo.h"
+#include "qvcleancore/notes/note_types.h"
+#include "qvcleancore/objects/notelength.h"
 #include "tests/file/native/native_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_subscriber.h"
@@ -384,13 +386,14 @@ TEST_F(NativeDocumentTest, AFieldPastWhatItsRecordHoldsIsCutAtACharacterAndTheSa
 }
 
 TEST_F(NativeDocumentTest, AHeaderDivisionThatGivesNoWholeTickIsHeldAtOneTickPerDivision) {
-  // Revision 78 stores divisions per crotchet; below 52 ticks per division at 192.
+  // Revision 78 stores divisions per crotchet, or ticks per division at 192
+  // negated; below 52 ticks per division at 192.
   struct Case {
     std::int32_t revision;
     std::int16_t stored;
     Tick expected;
   };
-  const Case cases[] = {{78, 1000, 1}, {78, -5, 240}, {78, 4, 60}, {51, 0, 1}, {51, -20, 1}, {51, 96, 120}};
+  const Case cases[] = {{78, 1000, 1}, {78, -5, 6}, {78, 0, 240}, {78, 4, 60}, {51, 0, 1}, {51, -20, 1}, {51, 96, 120}};
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << test.revision << " " << test.stored);
     // The copyright text arrived at revision 67.
@@ -409,6 +412,37 @@ TEST_F(NativeDocumentTest, AHeaderDivisionThatGivesNoWholeTickIsHeldAtOneTickPer
     ASSERT_TRUE(std::get<2>(Load(bytes.Bytes())));
     EXPECT_EQ(m_context.ticksPerDivision, test.expected);
   }
+}
+
+// Every ruler division a note value gives, plain or as a triplet, and so
+// the Layout dialog's (an eighth of a crotchet up to a minim), reads back as
+// the one saved, also at another crotchet duration: a minim or a semibreve is
+// no crotchet, and a triplet crotchet no crotchet either.
+TEST_F(NativeDocumentTest, EveryRulerDivisionReadsBackAsTheOneSaved) {
+  const std::pair<Tick, Tick> crotchets[] = {{240, 240}, {960, 960}, {192, 192}, {240, 480}, {960, 240}};
+  for (const auto& [written, read] : crotchets) {
+    for (int type = static_cast<int>(NoteType::HemiDemiSemiQuaver); type <= static_cast<int>(NoteType::Breve);
+         ++type) {
+      const Tick plain = RulerDivision(written, false, 1.0).GetTicksOfType(type, 0);
+      for (const Tick chosen : {plain, plain * 2 / 3}) {
+        SCOPED_TRACE(testing::Message() << "crotchet " << written << " -> " << read << ", type " << type << ", "
+                                        << chosen << " ticks");
+        m_context.crotchetDuration = written;
+        m_context.ticksPerDivision = chosen;
+        const auto bytes = Save(*NewSong());
+        m_context.crotchetDuration = read;
+        m_context.ticksPerDivision = 7;
+        ASSERT_NE(SongOf(Load(bytes)), nullptr);
+        EXPECT_EQ(m_context.ticksPerDivision, chosen * read / written);
+      }
+    }
+  }
+  // A division the ruler takes for a crotchet reads back as one.
+  m_context.crotchetDuration = 240;
+  m_context.ticksPerDivision = 0;
+  const auto bytes = Save(*NewSong());
+  ASSERT_NE(SongOf(Load(bytes)), nullptr);
+  EXPECT_EQ(m_context.ticksPerDivision, 240);
 }
 
 TEST_F(NativeDocumentTest, SymbolDefinitionsJoinTheContextOnlyWhenTheLoadSucceedsAndLongNamesSurvive) {

@@ -16,6 +16,7 @@
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/undo/iundo.h"
 
 namespace qv::test {
 
@@ -64,6 +65,30 @@ inline void ExpectUndoThenRedo(ISong& song, const std::vector<std::string>& befo
   EXPECT_EQ(DumpSong(song), before);
   song.Redo();
   EXPECT_EQ(DumpSong(song), after);
+}
+
+// Every undo step recorded after the step named `mark` (which the test
+// opens before the edit), undone newest first: each changes the song, its
+// undo gives back exactly the song before it and its redo the song after
+// it. The steps are left undone, so the song ends as it was before the edit.
+// Returns how many steps there were.
+inline int ExpectEveryUndoStepChangesTheSong(ISong& song, const IUndo& undo, const std::string& mark) {
+  constexpr int kMostSteps = 100;
+  int steps = 0;
+  while (undo.UndoName() != mark && steps < kMostSteps) {
+    ++steps;
+    SCOPED_TRACE("undo step " + std::to_string(steps) + " from the newest, \"" + undo.UndoName() + "\"");
+    const std::vector<std::string> after = DumpSong(song);
+    song.Undo();
+    const std::vector<std::string> before = DumpSong(song);
+    EXPECT_NE(before, after) << "the step changed nothing";
+    song.Redo();
+    EXPECT_EQ(DumpSong(song), after) << "redo gives back the edited song";
+    song.Undo();
+    EXPECT_EQ(DumpSong(song), before) << "undo gives back the song before the step";
+  }
+  EXPECT_LT(steps, kMostSteps) << "the step \"" << mark << "\" was never reached";
+  return steps;
 }
 
 }  // namespace qv::test

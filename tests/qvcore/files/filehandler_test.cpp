@@ -31,6 +31,7 @@
 #include "tests/file/midifilereader_fixture.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
+#include "tests/qvcore/tools/typing_tool.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_menu.h"
@@ -539,6 +540,31 @@ TEST_F(FileHandlerTest, OpeningTheOpenDocumentAgainAsksAboutTheChangesFirst) {
     EXPECT_TRUE(fs::exists(m_temp / "song.~duz"));
     EXPECT_FALSE(m_undo.IsModified());
   }
+}
+
+// Text typed into the lyric or text tool and not yet entered is entered
+// before the question that New and Open ask about the open song's changes.
+TEST_F(FileHandlerTest, NewAndOpenEnterTextTypedButNotEnteredBeforeAskingAboutTheChanges) {
+  OpenMidi();
+  const fs::path document = m_temp / "song.duz";
+  SaveAsName(document);
+  ASSERT_FALSE(m_undo.IsModified());
+  const auto tool = std::make_shared<test::TypingTool>(m_undo);
+  m_context.currentMusicTool = tool;
+  {
+    test::ScriptedMessageBox box{3};  // Cancel: the song stays, its typed text entered
+    EXPECT_FALSE(m_handler->Open(document, FilterKind::Default, true, true));
+    EXPECT_EQ(tool->entered, 1);
+    EXPECT_EQ(box.Calls().size(), 1u);
+  }
+  tool->typing = true;
+  {
+    test::ScriptedMessageBox box{3};
+    m_handler->New();
+    EXPECT_EQ(tool->entered, 2);
+    EXPECT_EQ(box.Calls().size(), 1u);
+  }
+  m_context.currentMusicTool = nullptr;
 }
 
 TEST_F(FileHandlerTest, MergingAMidiFileIsOneUndoStepThatGivesTheSongBackExactly) {

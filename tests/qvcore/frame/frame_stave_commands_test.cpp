@@ -25,6 +25,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/palettes/staveoperations.h"
+#include "qvcore/tools/track_refusal.h"
 #include "tests/qvcleancore/song/every_kind_song.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
@@ -203,7 +204,7 @@ TEST_F(FrameStaveCommandsTest, MergingMovesEveryObjectToTheChosenTrackAsOneUndoS
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
-TEST_F(FrameStaveCommandsTest, DeletingATrackTakesItsObjectsAndALockedTrackIsRefused) {
+TEST_F(FrameStaveCommandsTest, DeletingATrackTakesItsObjects) {
   const std::vector<std::string> before = DumpSong(*env.song);
   frame->DeleteTrack(strings);
   ASSERT_EQ(env.song->GetTracks().size(), 1u);
@@ -221,14 +222,37 @@ TEST_F(FrameStaveCommandsTest, DeletingATrackTakesItsObjectsAndALockedTrackIsRef
   env.song->Undo();
   env.song->Undo();
   EXPECT_EQ(DumpSong(*env.song), before);
+}
 
+// Merging and deleting both change what a track holds: a locked track is
+// refused with the wording every tool and editor uses, and nothing changes.
+TEST_F(FrameStaveCommandsTest, MergingOrDeletingALockedTrackIsRefusedWithTheLockedTrackWording) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Case cases[] = {
+      {"delete a locked track", [this] { frame->DeleteTrack(strings); }},
+      {"merge a locked track away", [this] { frame->MergeTrack(strings); }},
+      {"merge into a locked track",
+       [this] {
+         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+         frame->MergeTrack(track);
+       }},
+  };
   strings->SetEditable(false);
-  const std::vector<std::string> locked = DumpSong(*env.song);
-  ScriptedMessageBox box{kAnswerOk};
-  frame->DeleteTrack(strings);
-  EXPECT_EQ(DumpSong(*env.song), locked);
-  ASSERT_EQ(box.Calls().size(), 1u);
-  EXPECT_EQ(box.Calls()[0].text, "The track \"Strings\" is locked: unlock it to delete it.");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+    ScriptedMessageBox box{kAnswerOk};
+    c.run();
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), undoSteps) << "no undo step";
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, TrackRefusalText(strings.get(), HiddenTrack::Allowed));
+    EXPECT_EQ(box.Calls()[0].text, "The track \"Strings\" is locked: unlock it to change what it holds.");
+  }
 }
 
 // A song with one object of every kind on each of two tracks over three
@@ -394,8 +418,7 @@ TEST_F(FrameStructureEditsTest, AStaveHoldingALockedTracksObjectsIsNotDeleted) {
   EXPECT_EQ(DumpSong(*env.song), before);
   EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), undoSteps) << "no empty undo step";
   ASSERT_EQ(box.Calls().size(), 1u);
-  EXPECT_EQ(box.Calls()[0].text,
-            "The stave \"Third\" holds objects of the locked track \"Strings\": unlock it to delete the stave.");
+  EXPECT_EQ(box.Calls()[0].text, TrackRefusalText(strings.get(), HiddenTrack::Allowed));
   EXPECT_FALSE(DeleteStaveFromSong({&context, env.song, &env.notifier, &env.undoManager}, env.song, third));
   EXPECT_EQ(DumpSong(*env.song), before);
 }

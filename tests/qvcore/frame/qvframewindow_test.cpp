@@ -24,6 +24,7 @@
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/panes/fake_palette.h"
 #include "tests/qvcore/panes/fake_play_model.h"
+#include "tests/qvcore/tools/typing_tool.h"
 #include "tests/support/fake_click_players.h"
 #include "tests/support/fake_context.h"
 #include "tests/support/fake_dialog.h"
@@ -173,6 +174,26 @@ TEST_F(FrameWindowTest, ClosingAChangedSongAsksToSaveIt) {
     EXPECT_EQ(box.Calls()[0].text, "Song has been changed. Save file now ?");
     EXPECT_EQ(box.Calls()[0].buttons, 3);
   }
+}
+
+// Text typed into the lyric or text tool and not yet entered is entered as
+// Enter would, before the question: it is a change to save, not lost.
+TEST_F(FrameWindowTest, ClosingEntersTextTypedButNotEnteredAndAsksAboutIt) {
+  const auto tool = std::make_shared<test::TypingTool>(m_undo);
+  m_context.currentMusicTool = tool;
+  {
+    test::ScriptedMessageBox box{kAnswerCancel};
+    EXPECT_FALSE(m_frame->OnClose());
+    EXPECT_EQ(tool->entered, 1);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, "Song has been changed. Save file now ?");
+  }
+  // Entered once: closing again asks about it but enters nothing more.
+  test::ScriptedMessageBox box{kAnswerNo};
+  EXPECT_TRUE(m_frame->OnClose());
+  EXPECT_EQ(tool->entered, 1);
+  EXPECT_EQ(box.Calls().size(), 1u);
+  m_context.currentMusicTool = nullptr;
 }
 
 TEST_F(FrameWindowTest, ClosingStoresTheColoursAndFiltersUnlessTheUserKeepsWorking) {
