@@ -64,10 +64,6 @@ class ISong : public IPersistable {
   // as saved; any other kind only moves the operation number on. Every kind
   // drops the redo list and publishes the property "StartNewOperation".
   virtual void StartNewOperation(const std::string& name, int kind) = 0;
-  // Takes back the undoable operation just begun (kind 1), running none of
-  // its records, and the change of the modified state it made: for an edit
-  // that turned out to change nothing. The redo list it dropped stays gone.
-  virtual void DiscardOperation() = 0;
   virtual SongProperties* GetSongProperties() = 0;
   virtual const SongProperties* GetSongProperties() const = 0;
   // Undoes the newest operation; nothing when fewer than two records are

@@ -219,15 +219,6 @@ void Song::StartNewOperation(const std::string& name, int kind) {
   m_notifier->Notify(PropertyId::StartNewOperation, name);
 }
 
-void Song::DiscardOperation() {
-  // With recording off the operation left no marker: the records before it
-  // belong to earlier operations.
-  if (IUndo* undo = m_undoManager->GetUndo(); undo != nullptr && m_undoManager->IsUndoEnabled()) {
-    undo->DiscardOpenOperation();
-  }
-  m_undoManager->DecrementOpCount();
-}
-
 SongProperties* Song::GetSongProperties() { return m_properties.get(); }
 const SongProperties* Song::GetSongProperties() const { return m_properties.get(); }
 

@@ -79,7 +79,6 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
 
   std::shared_ptr<IPersistable> GetObjectById(std::uint64_t id) const override;
   void StartNewOperation(const std::string& name, int kind) override;
-  void DiscardOperation() override;
   SongProperties* GetSongProperties() override;
   const SongProperties* GetSongProperties() const override;
   void Undo() override;

@@ -39,10 +39,6 @@ class IUndo {
   virtual void DumpUndoList() const = 0;
   // Empties the undo list.
   virtual void Reset() = 0;
-  // Takes back, without running any of them, the records registered since
-  // the newest marker of the undo list and that marker: the operation just
-  // opened, for an edit that turned out to change nothing.
-  virtual void DiscardOpenOperation() = 0;
   // Undoes the newest operation of the undo list (nothing with fewer than two
   // records or no marker before the newest record).
   virtual void PerformUndo(const std::shared_ptr<ISong>& song) = 0;

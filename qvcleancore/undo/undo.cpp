@@ -192,16 +192,6 @@ void Undo::Dump(const char* title, const RecordList& list) {
 
 void Undo::Reset() { ClearUndoList(true); }
 
-void Undo::DiscardOpenOperation() {
-  while (!m_undoList.Empty()) {
-    const bool marker = m_undoList.Back().IsMarker();
-    m_undoList.TakeBack();
-    if (marker) {
-      return;
-    }
-  }
-}
-
 void Undo::PerformUndo(const std::shared_ptr<qv::ISong>& song) { MoveOperation(m_undoList, m_redoList, song); }
 
 void Undo::PerformRedo(const std::shared_ptr<qv::ISong>& song) { MoveOperation(m_redoList, m_undoList, song); }

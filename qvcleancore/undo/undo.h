@@ -36,7 +36,6 @@ class Undo final : public qv::IUndo {
   void RegisterActions(Action undoAction, Action redoAction, const std::string& name) override;
   void DumpUndoList() const override;
   void Reset() override;
-  void DiscardOpenOperation() override;
   void PerformUndo(const std::shared_ptr<qv::ISong>& song) override;
   void PerformRedo(const std::shared_ptr<qv::ISong>& song) override;
   std::string UndoName() const override;

@@ -1,5 +1,4 @@
 #include "qvcleancore/song/song.h"
-#include "qvcleancore/undo/iundo.h"
 
 #include <gtest/gtest.h>
 
@@ -249,31 +248,6 @@ TEST_F(SongTest, UndoingAStaveDetachPutsBackOnlyWhatWasTakenOut) {
   EXPECT_EQ(StaveNumbers(TheSong().GetStaves()), (std::vector<int>{0, 1, 2}));
   TheSong().Redo();
   EXPECT_EQ(Names(TheSong().GetStaves()), "AC");
-}
-
-// An edit that turns out to change nothing takes its step back: the song's
-// history and its saved state are as before, whatever recording did.
-TEST_F(SongTest, ADiscardedOperationLeavesTheHistoryAndTheSavedStateAsBefore) {
-  IUndo& undo = *m_env.undoManager.GetUndo();
-  const auto a = m_env.AddStave("A");
-  TheSong().StartNewOperation("Delete stave", 1);
-  TheSong().DetachFromList(a, ShouldDelete::Delete);
-  m_env.undoManager.MarkSaved();
-  const std::uint64_t records = undo.GetUndoCount();
-  for (const bool recording : {true, false}) {
-    SCOPED_TRACE(recording ? "recording" : "not recording");
-    if (!recording) m_env.undoManager.EnableUndo(false);
-    TheSong().StartNewOperation("Nothing", 1);
-    EXPECT_TRUE(m_env.undoManager.IsModified());
-    TheSong().DiscardOperation();
-    if (!recording) m_env.undoManager.EnableUndo(true);
-    EXPECT_FALSE(m_env.undoManager.IsModified());
-    EXPECT_EQ(undo.UndoName(), "Delete stave");
-    EXPECT_LE(undo.GetUndoCount(), records + 1) << "at most the closing marker of the step before";
-    EXPECT_GE(undo.GetUndoCount(), records);
-  }
-  TheSong().Undo();
-  EXPECT_EQ(Names(TheSong().GetStaves()), "A") << "the step before is whole";
 }
 
 TEST_F(SongTest, UndoingATrackDeletionPutsTheTrackBackInItsPlace) {
