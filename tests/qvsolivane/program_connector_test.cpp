@@ -91,10 +91,10 @@ TEST_F(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndTh
 }
 
 // A standard MIDI file of four tracks, each a climbing line of eight
-// crotchets.
+// quavers: the crotchet lines, at twice the division.
 std::string FourTracks() {
   constexpr std::size_t kHeader = 14;
-  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 4, 0, '\x60'};
+  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 4, 0, '\xC0'};
   for (const int firstKey : {72, 64, 55, 48}) {
     file += EightCrotchets(1, firstKey).substr(kHeader);
   }
