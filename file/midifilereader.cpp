@@ -1,11 +1,14 @@
 #include "file/midifilereader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "common/log.h"
 #include "common/os.h"
 #include "file/midifile.h"
+#include "file/midisongbuilder.h"
 #include "file/miditrack.h"
 #include "qvcleancore/context/iqvcontext.h"
 #include "qvcleancore/notes/notebuilder.h"
@@ -67,6 +70,13 @@ MidiFileSettings MidiFileReader::ReadSettings() {
   settings.defaultLyricPitch = config->GetInt("MidiFile.DefaultLyricPitch", 25);
   settings.defaultMarkerPitch = config->GetInt("MidiFile.DefaultMarkerPitch", 19);
   settings.defaultCuePointPitch = config->GetInt("MidiFile.DefaultCuePointPitch", 13);
+  constexpr std::int32_t kNotStored = std::numeric_limits<std::int32_t>::min();
+  if (const std::int32_t fixStaves = config->GetInt(kFixStavesKey, kNotStored); fixStaves != kNotStored) {
+    const StaveShape shape = StaveShapeOf(fixStaves);
+    settings.createStavePerTrack = shape.stavePerTrack;
+    settings.changeClefIfBassInTrackName = shape.bass == StaveShape::Bass::ByTrackName;
+    settings.changeClefIfMoreLowNotesThanHigh = shape.bass == StaveShape::Bass::ByAveragePitch;
+  }
   return settings;
 }
 

@@ -3,9 +3,10 @@
 // Reads a standard MIDI file (format 0 or 1; any other format number is read
 // as format 1) into a new song. Format 0 files get sixteen tracks, one per
 // MIDI channel, tidied after reading; every chunk of a format 1 file gets a
-// track of its own. Each track gets a stave (or, with
-// "MidiFile.CreateStavePerTrack" off, each chunk shares one); empty tracks
-// and staves are removed at the end.
+// track of its own. Each track gets a stave (or, without a stave per track,
+// each chunk shares one: the MIDI File Preferences' stored choice, else
+// "MidiFile.CreateStavePerTrack"); empty tracks and staves are removed at
+// the end.
 //
 // Pitches. Every note is spelled (stave position and accidental) in the key
 // its stave has at the note's tick, with the accidentals earlier notes of the

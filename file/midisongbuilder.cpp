@@ -52,6 +52,28 @@ constexpr int kPercussionChannel = 9;
 
 }  // namespace
 
+StaveShape StaveShapeOf(std::int32_t fixStaves) {
+  constexpr std::int32_t kStavePerTrackBit = 1;
+  constexpr std::int32_t kBassByNameBit = 2;
+  constexpr std::int32_t kBassByPitchBit = 4;
+  StaveShape shape;
+  shape.stavePerTrack = (fixStaves & kStavePerTrackBit) != 0;
+  shape.bass = (fixStaves & kBassByNameBit) != 0    ? StaveShape::Bass::ByTrackName
+               : (fixStaves & kBassByPitchBit) != 0 ? StaveShape::Bass::ByAveragePitch
+                                                    : StaveShape::Bass::LeaveAlone;
+  return shape;
+}
+
+std::int32_t FixStavesOf(const StaveShape& shape) {
+  std::int32_t value = 1;
+  if (shape.bass == StaveShape::Bass::ByTrackName) {
+    value = 3;
+  } else if (shape.bass == StaveShape::Bass::ByAveragePitch) {
+    value = 5;
+  }
+  return shape.stavePerTrack ? value : value - 1;
+}
+
 std::string KeepPrintableCharacters(const std::uint8_t* text, std::size_t length) {
   std::string kept;
   if (text == nullptr) {

@@ -31,6 +31,24 @@ struct MidiFileSettings {
   std::int32_t defaultCuePointPitch = 13;         // "MidiFile.DefaultCuePointPitch"
 };
 
+// How the import shapes the staves, as the MIDI File Preferences dialog
+// offers it and keeps it in one number under kFixStavesKey: bit 0 a stave
+// per track; bass staves chosen by track name (bit 1), else by the notes'
+// average pitch (bit 2), else left alone. Once stored, the number decides
+// the settings' stave fields over their own keys (the dialog is where a user
+// chooses them).
+struct StaveShape {
+  enum class Bass : std::int32_t { ByTrackName = 0, ByAveragePitch = 1, LeaveAlone = 2 };
+  bool stavePerTrack = true;
+  Bass bass = Bass::LeaveAlone;
+};
+inline constexpr const char* kFixStavesKey = "MidiFile.FixStaves";
+inline constexpr std::int32_t kDefaultFixStaves = 1;
+StaveShape StaveShapeOf(std::int32_t fixStaves);
+// The stored number of a shape: 3, 5 or 1 for the three bass choices, one
+// less without a stave per track.
+std::int32_t FixStavesOf(const StaveShape& shape);
+
 // The tracks and staves of one track chunk, all four lists of one length:
 // an index stands for a MIDI channel in a format 0 file; a format 1 chunk
 // has one entry. When the chunk shares one stave, every entry of staves,

@@ -36,6 +36,13 @@ enum class TieWarning : int {
   SameObject = 7,            // stops
 };
 
+// Whether the finding is a question whose answer decides the join, rather
+// than a refusal.
+constexpr bool IsTieQuestion(TieWarning warning) {
+  return warning == TieWarning::PitchesDiffer || warning == TieWarning::AccidentalsDiffer ||
+         warning == TieWarning::NotAdjacent;
+}
+
 // Why a beam is refused; every one stops.
 enum class BeamWarning : int {
   AlreadyInSameBeam = 0,

@@ -220,9 +220,10 @@ class ISong : public IPersistable {
 
   // Connectors on the selection. Mode 1 flips the orientation of each
   // connector made. Beam, tie and slur open the named operation only when at
-  // least two notes qualify, and empty the selection afterwards. The tie
-  // handler is asked about every pair that cannot be joined; the beam handler
-  // only about the first, the other refused pairs being left out silently.
+  // least two notes qualify, and empty the selection afterwards. Each handler
+  // hears only the first refused pair, the other refused pairs being left
+  // out silently; the tie handler is asked each of its questions once, and
+  // its answer stands for every later pair of the same question.
   using BeamWarningHandler = std::function<bool(const BeamWarning&)>;
   using TieWarningHandler = std::function<bool(const TieWarning&)>;
   virtual void BeamSelected(int mode, const BeamWarningHandler& warning, const std::string& name) = 0;

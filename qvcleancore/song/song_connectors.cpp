@@ -3,6 +3,7 @@
 // repairing the connectors of notes that changed stave or track.
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -222,6 +223,27 @@ void Song::TieSelected(int mode, const TieWarningHandler& warning, const std::st
   if (objects.size() < 2) {
     return;
   }
+  // The walk meets the same findings pair after pair (a selection over
+  // several tracks refuses every pair that crosses a track), and each would
+  // need its own answer before the program goes on: a refusal is told once
+  // for the whole selection, and each question is asked once, its answer
+  // standing for every later pair it concerns.
+  bool refusalTold = false;
+  std::map<TieWarning, bool> answers;
+  const TieWarningHandler askOnce = [&warning, &refusalTold, &answers](const TieWarning& finding) {
+    if (!IsTieQuestion(finding)) {
+      if (!std::exchange(refusalTold, true)) {
+        warning(finding);
+      }
+      return false;
+    }
+    if (const auto known = answers.find(finding); known != answers.end()) {
+      return known->second;
+    }
+    const bool answer = warning(finding);
+    answers.emplace(finding, answer);
+    return answer;
+  };
   bool opened = false;
   // The questions were answered by the check.
   const TieWarningHandler agreed = [](const TieWarning&) { return true; };
@@ -229,7 +251,7 @@ void Song::TieSelected(int mode, const TieWarningHandler& warning, const std::st
   for (auto it = std::next(objects.begin()); it != objects.end(); ++it) {
     // A refused pair keeps the earlier object, so the next one is tried
     // against it.
-    if (!TieOperations::CanAddTie(previous, *it, warning)) {
+    if (!TieOperations::CanAddTie(previous, *it, askOnce)) {
       continue;
     }
     if (!std::exchange(opened, true)) {

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "file/midisongbuilder.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/objects/timesig.h"
@@ -104,16 +104,6 @@ std::uint8_t BeatsPerBarAtStart(const std::shared_ptr<ISong>& song) {
                                                        : kDefaultBeatsPerBar;
 }
 
-// "MidiFile.FixStaves": bit 0 a stave per track; bit 1 bass staves by track
-// name, else bit 2 by average pitch, else none.
-constexpr const char* kFixStavesKey = "MidiFile.FixStaves";
-constexpr int kDefaultFixStaves = 1;
-constexpr int kStavePerTrackBit = 1;
-constexpr int kBassByNameBit = 2;
-constexpr int kBassByPitchBit = 4;
-// The stored value of each bass-stave mode with a stave per track.
-constexpr int kFixStavesOfMode[] = {3, 5, 1};
-
 }  // namespace frame_settings
 
 void QVFrameWindow::RegisterSettingsCommands() {
@@ -169,11 +159,11 @@ void QVFrameWindow::CMMidiDevices() {
 void QVFrameWindow::CMMidiFilePreferences() {
   using namespace frame_settings;
   const std::shared_ptr<IConfig> config = m_context->GetConfig();
-  const int fix = config->GetInt(kFixStavesKey, kDefaultFixStaves);
+  const StaveShape shape = StaveShapeOf(config->GetInt(kFixStavesKey, kDefaultFixStaves));
   Filter& filter = m_context->GetFilters()[FilterKind::Default];
   dlg::MidiFilePreferencesArgs args;
-  args.createMultipleStaves = (fix & kStavePerTrackBit) != 0;
-  args.bassStaveMode = (fix & kBassByNameBit) != 0 ? 0 : (fix & kBassByPitchBit) != 0 ? 1 : 2;
+  args.createMultipleStaves = shape.stavePerTrack;
+  args.bassStaveMode = static_cast<int>(shape.bass);
   args.patchesFromText = filter.Has(kFilterPatchTexts);
   dlg::MidiFilePreferencesDlg dialog(&args);
   if (dlg::RunModal(m_factory, dialog, this, dlg::MidiFilePreferencesDlg::kTemplateId) != 0) {
@@ -182,8 +172,8 @@ void QVFrameWindow::CMMidiFilePreferences() {
   Filter::Flags flags = filter.GetFlags();
   flags.set(kFilterPatchTexts, args.patchesFromText);
   filter = Filter(flags, filter.GetControlChanges());
-  const int mode = std::clamp(args.bassStaveMode, 0, static_cast<int>(std::size(kFixStavesOfMode)) - 1);
-  config->SetInt(kFixStavesKey, kFixStavesOfMode[mode] - (args.createMultipleStaves ? 0 : 1));
+  const int mode = std::clamp(args.bassStaveMode, 0, static_cast<int>(StaveShape::Bass::LeaveAlone));
+  config->SetInt(kFixStavesKey, FixStavesOf({args.createMultipleStaves, static_cast<StaveShape::Bass>(mode)}));
 }
 
 void QVFrameWindow::CMMetronome() {

@@ -101,6 +101,7 @@
 #include "qvwin32/application.h"
 #include "qvwin32/screen_png.h"
 #include "qvwin32/textconv.h"
+#include "qvwin32/window/window_helpers.h"
 
 namespace {
 
@@ -156,7 +157,13 @@ BOOL CALLBACK FindBoxes(HWND window, LPARAM data) {
 BOOL CALLBACK AppendText(HWND child, LPARAM data) {
   wchar_t text[1024] = {};
   if (::GetWindowTextW(child, text, 1024) > 0) {
-    *reinterpret_cast<std::wstring*>(data) += std::wstring(L" | ") + text;
+    std::wstring shown = text;
+    // A group caption as the user reads it, without the room the program
+    // gives its last letter.
+    if (qv::win::IsGroupBox(child) && !shown.empty() && shown.back() == L' ') {
+      shown.pop_back();
+    }
+    *reinterpret_cast<std::wstring*>(data) += L" | " + shown;
   }
   return TRUE;
 }

@@ -116,6 +116,7 @@ INT_PTR Win32Dialog::InitDialog(HWND window) {
   ApplyDarkModeToWindowTree(window);
   SetButtonsOwnerDrawnInTree(window);
   m_dialog->SetPeer(this);
+  GiveGroupCaptionsRoom(window);
   m_dialog->OnInitDialog();
   // The values the dialog starts with count as accepted.
   for (ValidatorEntry& entry : m_validators) {
@@ -349,12 +350,17 @@ void Win32Dialog::PaintBackground(HDC dc) {
 HWND Win32Dialog::Item(int id) const { return m_window != nullptr ? ::GetDlgItem(m_window, id) : nullptr; }
 
 std::string Win32Dialog::GetItemText(int id) {
-  return GetWindowTextUtf8(Item(id));
+  HWND control = Item(id);
+  return IsGroupBox(control) ? WithoutGroupCaptionRoom(GetWindowTextUtf8(control)) : GetWindowTextUtf8(control);
 }
 
 void Win32Dialog::SetItemText(int id, const std::string& text) {
   HWND control = Item(id);
   if (control == nullptr) {
+    return;
+  }
+  if (IsGroupBox(control)) {
+    ::SetWindowTextW(control, WithGroupCaptionRoom(Utf8ToWide(text)).c_str());
     return;
   }
   ValidatorEntry* entry = FirstValidator(id);

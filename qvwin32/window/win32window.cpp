@@ -332,8 +332,21 @@ std::optional<LRESULT> Win32Window::OnLifetimeMessage(const Message& args) {
       }
       return 0;
     case WM_CLOSE:
+      // Disabled, the window lies under a modal box of its own, whose
+      // command is still running beneath it: closing now would destroy the
+      // window under that command. The request is made again once the
+      // window is enabled.
+      if (::IsWindowEnabled(args.window) == FALSE) {
+        m_closeWaiting = true;
+        return 0;
+      }
       if (m_owner->OnClose()) {
         ::DestroyWindow(args.window);
+      }
+      return 0;
+    case WM_ENABLE:
+      if (args.wParam != FALSE && std::exchange(m_closeWaiting, false)) {
+        ::PostMessageA(args.window, WM_CLOSE, 0, 0);
       }
       return 0;
     case WM_QUERYENDSESSION:

@@ -217,6 +217,8 @@ class Win32Window final : public IWindowPeer, public IScroller {
   // peer deletes itself after WM_NCDESTROY only when this falls to 0.
   int m_depth = 0;
   bool m_dead = false;
+  // A close request came while the window was disabled.
+  bool m_closeWaiting = false;
 };
 
 // A registered window message that makes any program window's handler throw,

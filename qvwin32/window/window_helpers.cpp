@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "qvwin32/textconv.h"
 
@@ -16,6 +18,46 @@ std::string GetWindowTextUtf8(HWND window) {
   const int copied = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return AnsiToUtf8(text);
+}
+
+bool IsGroupBox(HWND window) {
+  if (window == nullptr) {
+    return false;
+  }
+  wchar_t name[16] = {};
+  ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return ::lstrcmpiW(name, L"Button") == 0 && (::GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+std::wstring WithGroupCaptionRoom(std::wstring caption) {
+  if (!caption.empty()) {
+    caption += L' ';
+  }
+  return caption;
+}
+
+std::string WithoutGroupCaptionRoom(std::string text) {
+  if (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+void GiveGroupCaptionsRoom(HWND dialog) {
+  if (dialog == nullptr) {
+    return;
+  }
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsGroupBox(child)) {
+      continue;
+    }
+    const int length = ::GetWindowTextLengthW(child);
+    std::wstring caption(static_cast<std::size_t>(length) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(std::max(::GetWindowTextW(child, caption.data(), length + 1), 0)));
+    if (!caption.empty()) {
+      ::SetWindowTextW(child, WithGroupCaptionRoom(std::move(caption)).c_str());
+    }
+  }
 }
 
 HWND CreateToolTipWindow(HWND owner) {

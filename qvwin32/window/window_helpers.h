@@ -12,6 +12,19 @@ namespace qv::win {
 // The window's text as UTF-8; empty for no window.
 std::string GetWindowTextUtf8(HWND window);
 
+// Group box captions. A themed group box leaves a gap in its frame exactly as
+// wide as its caption measures and draws the caption clipped to that gap;
+// Wine's text comes out a pixel or two wider than measured, which cut the
+// caption's last letter ("Lowest" showed as "Lowes!"). One trailing blank
+// gives the last letter room without showing; an empty caption stays empty,
+// with no gap.
+bool IsGroupBox(HWND window);
+// The caption as the group box holds it, and back.
+std::wstring WithGroupCaptionRoom(std::wstring caption);
+std::string WithoutGroupCaptionRoom(std::string text);
+// Gives every group box among the window's children its caption's room.
+void GiveGroupCaptionsRoom(HWND dialog);
+
 // A tooltip window owned by the owner (no prefix handling, shown whether or
 // not the owner is active); null when it cannot be made.
 HWND CreateToolTipWindow(HWND owner);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,62 @@ TEST_F(MidiSongTest, ADrumKitStaveTakesTheBassClefWhileOtherLowStavesKeepTheTreb
     }
     EXPECT_EQ(clefs, c.clefs);
   }
+}
+
+// The MIDI File Preferences' number, once stored, decides the staves over
+// the keys of each choice; until then the keys do.
+TEST_F(MidiSongTest, TheStoredStaveChoicesDecideTheStavesAndTheirClefs) {
+  // Two chunks of two low notes each (MIDI 59, step 34): they average below
+  // middle C.
+  const MidiBytes low = TrackChunk({NoteEvents(0, 59), NoteEvents(0, 59)});
+  const MidiBytes bytes = SmfBytes(1, {low, low});
+  struct Case {
+    std::optional<std::int32_t> fixStaves;
+    bool perTrackKey;
+    bool lowNotesKey;
+    std::vector<std::string> staves;
+    ClefType clef;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, false, {"stave_0_0", "stave_1_0"}, ClefType::Treble},
+      {std::nullopt, false, true, {"stave 0", "stave 0"}, ClefType::Bass},
+      {1, false, true, {"stave_0_0", "stave_1_0"}, ClefType::Treble},  // leave alone
+      {5, false, false, {"stave_0_0", "stave_1_0"}, ClefType::Bass},   // by average pitch
+      {4, true, false, {"stave 0", "stave 0"}, ClefType::Bass},        // and no stave per track
+      {3, false, true, {"stave_0_0", "stave_1_0"}, ClefType::Treble},  // by track name: no step reads one
+      {0, true, true, {"stave 0", "stave 0"}, ClefType::Treble},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixStaves.value_or(-1));
+    std::istringstream none;
+    ASSERT_TRUE(m_context.config->Load(none).has_value());
+    Set("MidiFile.CreateStavePerTrack", c.perTrackKey);
+    Set("MidiFile.ChangeClefIfMoreLowNotesThanHigh", c.lowNotesKey);
+    if (c.fixStaves) {
+      m_context.config->SetInt(kFixStavesKey, *c.fixStaves);
+    }
+    const LoadResult result = Load(bytes);
+    ASSERT_TRUE(Succeeded(result));
+    const std::shared_ptr<ISong> song = SongOf(result);
+    EXPECT_EQ(StaveNames(*song), c.staves);
+    for (const auto& clef : ObjectsOf<Clef>(song->GetKeySigList())) {
+      EXPECT_EQ(clef->GetClef(), c.clef);
+    }
+  }
+}
+
+TEST(StaveShapeTest, TheStoredNumberReadsBackAsTheShapeItWasWrittenFor) {
+  for (const bool perTrack : {true, false}) {
+    for (const auto bass :
+         {StaveShape::Bass::ByTrackName, StaveShape::Bass::ByAveragePitch, StaveShape::Bass::LeaveAlone}) {
+      const StaveShape read = StaveShapeOf(FixStavesOf({perTrack, bass}));
+      EXPECT_EQ(read.stavePerTrack, perTrack);
+      EXPECT_EQ(read.bass, bass);
+    }
+  }
+  // Both bass bits: the track name comes first.
+  EXPECT_EQ(StaveShapeOf(6).bass, StaveShape::Bass::ByTrackName);
+  EXPECT_FALSE(StaveShapeOf(6).stavePerTrack);
 }
 
 TEST_F(MidiSongTest, ATextAmongTheFirstEventsNamesTheTracksUniquely) {

@@ -2,7 +2,8 @@
 // program's own resources: each holds the controls its dialog's code
 // touches, with their kinds and radio orders, its caption exactly, the
 // dialogs' font, texts that fit their controls, controls that neither
-// overlap nor straddle a group's frame, and a tab order that follows the
+// overlap nor straddle a group's frame, group captions that show whole
+// with the room the program gives them, a tab order that follows the
 // template, radio groups that hold their buttons alone and pictures that
 // are there. A picture of each is saved for people to look at.
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 
 #include "qvwin32/screen_png.h"
 #include "qvwin32/textconv.h"
+#include "qvwin32/window/window_helpers.h"
 #include "tests/qvsolivane/dialog_templates_commands.h"
 #include "tests/qvsolivane/dialog_templates_editors.h"
 #include "tests/support/run_paths.h"
@@ -304,6 +307,100 @@ std::string ClippedText(HWND control) {
   return {};
 }
 
+// A picture of what the device context receives, on white: 0xRRGGBB pixels
+// row by row.
+template <typename Paint>
+std::vector<std::uint32_t> Painted(HWND control, int width, int height, Paint paint) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  HDC screen = ::GetDC(control);
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = ::CreateCompatibleDC(screen);
+  ::ReleaseDC(control, screen);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  const RECT all{0, 0, width, height};
+  ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  paint(memory);
+  ::GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+  ::DeleteObject(bitmap);
+  return pixels;
+}
+
+// The columns of the picture's top rows that hold ink: a pixel much darker
+// than the frame's grey.
+std::vector<int> InkColumns(const std::vector<std::uint32_t>& pixels, int width, int rows) {
+  std::vector<int> columns;
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < rows; ++y) {
+      const std::uint32_t pixel = pixels[static_cast<std::size_t>(y) * width + x];
+      const int luminance = (3 * ((pixel >> 16) & 0xFF) + 6 * ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 10;
+      if (luminance < 110) {
+        columns.push_back(x);
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// What the group box leaves out of its caption as it paints it: the columns
+// of the caption drawn freely in the box's font that its own painting lacks
+// (lined up at their first ink); empty when the caption shows whole.
+std::string CutCaption(HWND groupBox) {
+  const std::wstring caption = TextOf(groupBox);
+  if (caption.empty() || !Shown(groupBox)) {
+    return {};
+  }
+  RECT client{};
+  ::GetClientRect(groupBox, &client);
+  auto font = reinterpret_cast<HFONT>(::SendMessageW(groupBox, WM_GETFONT, 0, 0));
+  TEXTMETRICW metrics{};
+  HDC dc = ::GetDC(groupBox);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(groupBox, dc);
+  const int rows = std::min<int>(metrics.tmHeight, client.bottom);
+  const std::vector<int> shown = InkColumns(
+      Painted(groupBox, client.right, client.bottom,
+              [groupBox](HDC memory) { ::SendMessageW(groupBox, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                                                      PRF_CLIENT | PRF_ERASEBKGND); }),
+      client.right, rows);
+  const int freeWidth = client.right + 64;
+  const std::vector<int> free = InkColumns(Painted(groupBox, freeWidth, rows,
+                                                   [&](HDC memory) {
+                                                     HGDIOBJ previous = ::SelectObject(memory, font);
+                                                     ::SetBkMode(memory, TRANSPARENT);
+                                                     RECT line{0, 0, freeWidth, rows};
+                                                     ::DrawTextW(memory, caption.c_str(), -1, &line,
+                                                                 DT_SINGLELINE | DT_NOCLIP);
+                                                     ::SelectObject(memory, previous);
+                                                   }),
+                                           freeWidth, rows);
+  if (free.empty()) {
+    return {};
+  }
+  if (shown.empty()) {
+    return "nothing of the caption shows";
+  }
+  const int shift = shown.front() - free.front();
+  int missing = 0;
+  for (const int column : free) {
+    missing += std::binary_search(shown.begin(), shown.end(), column + shift) ? 0 : 1;
+  }
+  return missing == 0 ? std::string() : std::to_string(missing) + " of its " + std::to_string(free.size()) +
+                                            " columns of ink do not show";
+}
+
 // Controls that take the keyboard focus of their own.
 bool TakesFocus(HWND control) {
   using K = TemplateControlKind;
@@ -378,6 +475,8 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
 
   HWND dialog = ::CreateDialogParamW(module, MAKEINTRESOURCEW(wanted.templateId), nullptr, QuietDialogProc, 0);
   ASSERT_NE(dialog, nullptr) << "template " << wanted.templateId << " cannot be created, error " << ::GetLastError();
+  // As the program's dialogs start.
+  qv::win::GiveGroupCaptionsRoom(dialog);
   ::SetWindowPos(dialog, HWND_TOPMOST, 16, 16, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   EXPECT_EQ(TextOf(dialog), qv::Utf8ToWide(wanted.caption));
   LOGFONTW font{};
@@ -445,6 +544,9 @@ TEST_P(DialogTemplateTest, HoldsItsControlsInItsFontWithTextsThatFitAndATabOrder
   }
   for (HWND control : shown) {
     EXPECT_EQ(ClippedText(control), "") << Describe(control) << " is clipped";
+    if (KindOf(control) == TemplateControlKind::GroupBox) {
+      EXPECT_EQ(CutCaption(control), "") << Describe(control) << " is cut";
+    }
     const RECT rect = RectInDialog(dialog, control);
     EXPECT_TRUE(Inside(rect, client)) << Describe(control) << " reaches out of the dialog";
     const LONG picture = StyleOf(control) & SS_TYPEMASK;

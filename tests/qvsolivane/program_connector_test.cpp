@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,43 @@ TEST_F(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndTh
   EXPECT_NE(ReadAll(sung), ReadAll(tied)) << "the syllables are drawn";
   EXPECT_NE(ReadAll(texted), ReadAll(sung)) << "the text is drawn";
   EXPECT_NE(ReadAll(undone), ReadAll(texted));
+}
+
+// A standard MIDI file of four tracks, each a climbing line of eight
+// quavers: the crotchet lines, at twice the division.
+std::string FourTracks() {
+  constexpr std::size_t kHeader = 14;
+  std::string file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 4, 0, '\xC0'};
+  for (const int firstKey : {72, 64, 55, 48}) {
+    file += EightCrotchets(1, firstKey).substr(kHeader);
+  }
+  return file;
+}
+
+// Select All over four tracks, then Beam Selected and Tie Selected: each
+// tells its refusal once (the tie asks its question once, answered Cancel),
+// and the program goes on taking commands and closes when told to. The beam
+// is undone and the tie refused, so the song closes unchanged, without a
+// question.
+TEST_F(ProgramConnector, BeamingAndTyingEverythingOnFourTracksTellEachRefusalOnceAndTheProgramCloses) {
+  const fs::path folder = FreshFolder("connector-all");
+  const fs::path song = folder / "fourtracks.mid";
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << FourTracks();
+  const auto [beamed, tied] = PicturePaths(folder, "program-connector-all", {"beamed", "tied"});
+  const std::wstring steps = L"--command 210 --command 32908 --pause 2000 --shot " + Quoted(beamed) +
+                             L" --command 24341 --pause 500 --command 210 --command 32906 --pause 2000 --shot " + Quoted(tied);
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has fourtracks --pause 1000 " + steps +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash " + Quoted(song.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = Boxes(run.out);
+  ASSERT_EQ(boxes.size(), 3u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("All objects must be on the same track."));
+  EXPECT_THAT(boxes[1], HasSubstr("All objects must be on the same track."));
+  EXPECT_THAT(boxes[2], HasSubstr("Notes have different pitches."));
+  EXPECT_FALSE(ReadAll(beamed).empty());
+  EXPECT_FALSE(ReadAll(tied).empty());
 }
 
 }  // namespace

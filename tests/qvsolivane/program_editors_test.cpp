@@ -240,6 +240,7 @@ TEST(ProgramEditors, TheSelectDialogOpensFromTheMenuAndCancelSelectsNothing) {
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_EQ(boxes.size(), 1u) << run.out;
   EXPECT_THAT(boxes[0], HasSubstr("Add to existing selection"));
+  EXPECT_FALSE(ReadAll(fs::path(dialog)).empty());
 }
 
 }  // namespace

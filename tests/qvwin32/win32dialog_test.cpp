@@ -152,6 +152,34 @@ TEST_F(Win32DialogTest, CancelEscapeAndTheCloseBoxGiveOne) {
   }
 }
 
+// Each group caption gets the trailing blank that keeps its last letter
+// from being cut where the frame's gap ends, the code reading and writing
+// the caption without it; an empty caption keeps no gap.
+TEST_F(Win32DialogTest, GroupCaptionsGetRoomForTheirLastLetterWhichTheCodeNeverSees) {
+  class GroupDialog : public qv::IDialog {
+   public:
+    void OnInitDialog() override {
+      fromTemplate = GetPeer()->GetItemText(501);
+      GetPeer()->SetItemText(503, "Highest");
+      named = GetPeer()->GetItemText(503);
+    }
+    std::string fromTemplate;
+    std::string named;
+  };
+  GroupDialog dialog;
+  std::vector<std::string> shown;
+  DialogDriver driver([&shown](HWND window) {
+    for (const int id : {501, 502, 503}) shown.push_back(ItemText(window, id));
+    PressButton(window, IDOK);
+  });
+  qv::IDialogPeer* peer = m_factory->CreateDialogPeer(dialog, nullptr, 30102);
+  peer->DoModal();
+  driver.Join();
+  EXPECT_EQ(dialog.fromTemplate, "Lowest");
+  EXPECT_EQ(dialog.named, "Highest");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Lowest ", "", "Highest "}));
+}
+
 TEST_F(Win32DialogTest, AMissingTemplateGivesOne) {
   TestDialog dialog;
   EXPECT_EQ(Run(dialog, 29999), 1);

@@ -176,6 +176,22 @@ TEST_F(Win32WindowTest, ClosingAsksTheWindowAndOnlyAYesDestroysIt) {
   EXPECT_TRUE(m_log->destroyed);
 }
 
+// A window under a modal box of its own is disabled while the command that
+// opened the box still runs: a close request then waits for the box to go.
+TEST_F(Win32WindowTest, ACloseRequestWhileTheWindowIsDisabledWaitsUntilItIsEnabled) {
+  TestWindow& window = MakeWindow();
+  HWND handle = window.Handle();
+  ::EnableWindow(handle, FALSE);
+  ::PostMessageA(handle, WM_CLOSE, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(::IsWindow(handle));
+  EXPECT_FALSE(Called(*m_log, "OnClose"));
+  ::EnableWindow(handle, TRUE);
+  PumpPending();
+  EXPECT_TRUE(Called(*m_log, "OnClose"));
+  EXPECT_FALSE(::IsWindow(handle));
+}
+
 TEST_F(Win32WindowTest, TheEndOfTheSessionIsAskedOfTheWindowAndAnnouncedToIt) {
   TestWindow& window = MakeWindow();
   window.endSessionAnswer = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/connectors/triplet.h"
 #include "qvcleancore/notes/tieoperations.h"
+#include "qvcleancore/objects/musicobjectbase.h"
 #include "tests/qvcleancore/song/selection_ops_fixture.h"
 #include "tests/support/recording_subscriber.h"
 
@@ -28,6 +30,19 @@ class SongConnectorsTest : public test::SelectionOpsFixture {
     return TheSong().TupletSelected(0, tuplet, Selection(), mode, m_tieWarnings);
   }
   std::size_t CountOf(ObjectType type) const { return m_env.song->CountObjectsOfType(type); }
+  // Four tracks on one stave, each with eight crotchets one after another,
+  // the pitch of the n-th note being pitchOf(n).
+  void FillFourTracks(NotePitch (*pitchOf)(int)) {
+    for (const char* name : {"Piano", "Strings", "Flute", "Drums"}) {
+      const auto track = name == std::string("Piano") ? m_track : m_env.AddTrack(name);
+      for (int n = 0; n < 8; ++n) {
+        m_env.song->AddToList(Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track,
+                                           m_stave, 240 * n, pitchOf(n), 240, 100, Note::kTrackPatch, 255, 0,
+                                           Orientation::Up, false, HeadType::Normal, Accent::None, true,
+                                           ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+      }
+    }
+  }
 
   std::vector<TieWarning> m_warnings;
   ISong::TieWarningHandler m_tieWarnings = [this](const TieWarning& warning) {
@@ -259,15 +274,7 @@ TEST_F(SongConnectorsTest, BeamingTakesOnlyNotesAndNeedsTwoOfThem) {
 }
 
 TEST_F(SongConnectorsTest, BeamingASelectionOverSeveralTracksTellsTheRefusalOnceAndStillBeamsOneTrack) {
-  for (const char* name : {"Piano", "Strings", "Flute", "Drums"}) {
-    const auto track = name == std::string("Piano") ? m_track : m_env.AddTrack(name);
-    for (Tick tick = 0; tick < 1920; tick += 240) {
-      m_env.song->AddToList(Note::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, track, m_stave,
-                                         tick, 40, 240, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false,
-                                         HeadType::Normal, Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0,
-                                         0, 0, 0, Links{}, 0, false));
-    }
-  }
+  FillFourTracks([](int) -> NotePitch { return 40; });
   TheSong().SelectAll();
   std::vector<BeamWarning> told;
   const ISong::BeamWarningHandler record = [&told](const BeamWarning& warning) {
@@ -281,6 +288,55 @@ TEST_F(SongConnectorsTest, BeamingASelectionOverSeveralTracksTellsTheRefusalOnce
   ASSERT_NE(beam, nullptr);
   EXPECT_EQ(beam->GetNoteCount(), 8u) << "the first note's track is beamed all the same";
 }
+
+// Every later note of the walk crosses a track or changes pitch: the
+// refusal is told once, the question is asked once and its answer ties (or
+// leaves) every pair of the first track's line.
+class SongTieAcrossTracksTest : public SongConnectorsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SongTieAcrossTracksTest, TellsTheRefusalOnceAndAsksEachQuestionOnce) {
+  const bool yes = GetParam();
+  FillFourTracks([](int n) -> NotePitch { return static_cast<NotePitch>(35 + n % 2); });
+  TheSong().SelectAll();
+  const auto before = Dump();
+  const std::size_t steps = UndoCount();
+  std::vector<TieWarning> told;
+  const ISong::TieWarningHandler record = [&told, yes](const TieWarning& warning) {
+    told.push_back(warning);
+    return yes;
+  };
+
+  TheSong().TieSelected(0, record, "Tie Selected Notes");
+
+  // Refused, the first note is tried against every later one: the notes of
+  // its own pitch, two beats on, are not adjacent to it.
+  const std::vector<TieWarning> expected =
+      yes ? std::vector<TieWarning>{TieWarning::DifferentTracks, TieWarning::PitchesDiffer}
+          : std::vector<TieWarning>{TieWarning::DifferentTracks, TieWarning::PitchesDiffer, TieWarning::NotAdjacent};
+  EXPECT_EQ(told, expected);
+  EXPECT_TRUE(Selection().empty());
+  if (!yes) {
+    EXPECT_EQ(UndoCount(), steps) << "nothing tied, no undo step";
+    EXPECT_EQ(Dump(), before);
+    return;
+  }
+  EXPECT_EQ(UndoName(), "Tie Selected Notes");
+  ASSERT_EQ(CountOf(ObjectType::Tie), 7u) << "one line of eight notes is tied through";
+  std::set<std::shared_ptr<ITrack>> tracks;
+  for (const auto& [key, object] : m_env.song->GetExtrasList()) {
+    const auto tie = std::dynamic_pointer_cast<MusicObjectBase>(object);
+    ASSERT_NE(tie, nullptr);
+    tracks.insert(tie->GetTrack());
+  }
+  EXPECT_EQ(tracks.size(), 1u);
+  TheSong().Undo();
+  EXPECT_EQ(Dump(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SongTieAcrossTracksTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("TieAnyway") : std::string("Cancel");
+                         });
 
 TEST_F(SongConnectorsTest, SplittingAttachmentsDropsTiesToNotesLeftBehindAndKeepsBeamsThatHoldTogether) {
   const auto a = AddNote(0, 35, 240);
