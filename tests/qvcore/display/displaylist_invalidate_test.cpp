@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "qvcore/display/displayobjectfactory.h"
@@ -23,6 +24,17 @@ class DisplayListInvalidateTest : public DisplayListPageFixture {
     }
     return rects;
   }
+  // Two notes at the ticks, shown at the rectangles and selected.
+  std::pair<std::shared_ptr<Note>, std::shared_ptr<Note>> SelectTwoNotesAt(Tick tickA, const geom::Rect<int>& a,
+                                                                            Tick tickB, const geom::Rect<int>& b) {
+    const auto first = AddNote(tickA);
+    const auto second = AddNote(tickB);
+    Place(first, Kind::Note, a);
+    Place(second, Kind::Note, b);
+    env.song->GetSelectList()->AddObject(first);
+    env.song->GetSelectList()->AddObject(second);
+    return {first, second};
+  }
 };
 
 TEST_F(DisplayListInvalidateTest, AddingInvalidatesTheNewRectanglesAndADuplicateNothing) {
@@ -40,12 +52,7 @@ TEST_F(DisplayListInvalidateTest, AddingInvalidatesTheNewRectanglesAndADuplicate
 
 TEST_F(DisplayListInvalidateTest, PaintingThePageInPartsHandsOverTheSameSelectionBoundsAndInvalidatesNothing) {
   // Two selected notes far apart: one in each half of the page.
-  auto left = AddNote(0);
-  auto right = AddNote(3840);
-  Place(left, Kind::Note, {1100, 1100, 1200, 1200});
-  Place(right, Kind::Note, {1800, 1100, 1900, 1200});
-  env.song->GetSelectList()->AddObject(left);
-  env.song->GetSelectList()->AddObject(right);
+  SelectTwoNotesAt(0, {1100, 1100, 1200, 1200}, 3840, {1800, 1100, 1900, 1200});
   RecordingRenderer screen{kScreen};
   list.ShowObjects(screen, {1000, 1000, 2000, 2000});
   ASSERT_FALSE(peer->invalidated.empty()) << "the first bounds are painted";
@@ -144,12 +151,7 @@ TEST_F(DisplayListInvalidateTest, ClearingInvalidatesWhatItRemoves) {
 }
 
 TEST_F(DisplayListInvalidateTest, TheSelectionBoundsGoToThePageWindowAndTheirOldAndNewAreasArePainted) {
-  auto a = AddNote(0);
-  auto b = AddNote(960);
-  Place(a, Kind::Note, {1100, 1100, 1200, 1200});
-  Place(b, Kind::Note, {1250, 1100, 1350, 1200});
-  env.song->GetSelectList()->AddObject(a);
-  env.song->GetSelectList()->AddObject(b);
+  const auto [a, b] = SelectTwoNotesAt(0, {1100, 1100, 1200, 1200}, 960, {1250, 1100, 1350, 1200});
   RecordingRenderer screen;
   peer->invalidated.clear();
   list.ShowObjects(screen, {0, 0, 5000, 5000});

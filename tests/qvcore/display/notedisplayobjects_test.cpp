@@ -310,7 +310,7 @@ TEST_F(NoteDisplayObjectsTest, ASecondBetweenTwoTracksIsDrawnSideBySide) {
           headX.push_back(at.x);
         } else if (object->GetType() == Part::NoteAccident) {
           object->Show(renderer);
-          const RenderCall& call = renderer.Drawn().back();
+          const RenderCall call = renderer.Drawn().back();
           accidentals.push_back(GlyphInk(call.glyph, call.points[0], kGap));
         }
       }
