@@ -6,11 +6,14 @@ if(QV_WERROR)
   list(APPEND QV_WARNINGS -Werror)
 endif()
 
-# Heavy third-party headers, precompiled once per target. With the unity
-# batches they save little (under a tenth of a library's compile time) and
-# each target's precompiled header takes 90 to 230 MB: QV_PCH=OFF leaves them
-# out (qv_precompile_headers).
-option(QV_PCH "Precompile the heavy third-party headers for each target" ON)
+# Heavy third-party headers, precompiled once per target when QV_PCH is on.
+# Off by default: with the unity batches each header is parsed once a batch
+# anyway, so leaving them out costs about 2% more compile CPU (measured on
+# qvfile without the compiler cache), while each target's precompiled header
+# takes 90 to 230 MB, 1.4 GB in the host build and 2.3 GB in the Windows
+# build. Every source includes what it uses, so it compiles either way;
+# <windows.h> still comes first where a target names it (below).
+option(QV_PCH "Precompile the heavy third-party headers for each target" OFF)
 set(QV_PCH_HEADERS
   <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <string_view> <vector>
   <fmt/format.h> <spdlog/spdlog.h>)
@@ -78,13 +81,22 @@ endfunction()
 function(qv_precompile_headers target)
   if(QV_PCH)
     target_precompile_headers(${target} PRIVATE ${ARGN})
+  elseif("<windows.h>" IN_LIST ARGN)
+    # <windows.h> names macros after the Win32 functions (DrawText stands for
+    # DrawTextA), so it comes first in every source of a target that uses it,
+    # as the precompiled header put it: otherwise a unity batch that reads a
+    # declaration before it and an override after it names two functions.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-includewindows.h>)
   endif()
 endfunction()
 
+# qv_apply_project_settings(<target> [NO_UNITY]): NO_UNITY compiles each
+# source on its own, for sources that need compile definitions of their own.
 function(qv_apply_project_settings target)
+  cmake_parse_arguments(A "NO_UNITY" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${QV_WARNINGS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  if(QV_UNITY)
+  if(QV_UNITY AND NOT A_NO_UNITY)
     qv_unity_batches(${target})
   endif()
 endfunction()

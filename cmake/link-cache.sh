@@ -4,8 +4,9 @@
 # files that an earlier build on this machine made, but every program would
 # still be linked again, and the GNU linker needs one to two minutes for each
 # large MinGW test program. The key is every argument of the link, the bytes
-# of every input file it names, and the installed packages (the toolchain and
-# the system libraries); a hit copies the stored program instead of linking.
+# of every input file it names (for a thin archive, of its members too), and
+# the installed packages (the toolchain and the system libraries); a hit
+# copies the stored program instead of linking.
 # Usage: link-cache.sh <link command...>
 # QV_LINK_CACHE=<folder> moves the cache, QV_LINK_CACHE=off turns it off;
 # QV_LINK_CACHE_MAXSIZE (in MiB, default 6144) bounds it.
@@ -26,6 +27,8 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   esac
 done
 [ -n "$out" ] || exec "$@"
+# Lists a thin archive's members (paths from the current folder).
+ar="$(command -v llvm-ar || command -v ar)" || exec "$@"
 
 key="$(
   {
@@ -38,6 +41,16 @@ key="$(
       if [ -f "$f" ] && [ "$f" != "$out" ] && [ "$f" != "$implib" ]; then
         printf '%s\n' "$f"
         cat -- "$f"
+        # A thin archive holds only the paths of its members: their bytes
+        # count too, or a changed object would fetch the program linked
+        # from the old one.
+        if [ "$(head -c 8 -- "$f" | tr -d '\0')" = '!<thin>' ]; then
+          members="$("$ar" t "$f")" && [ -n "$members" ] || members="unlisted $$ $(date +%s%N)"
+          while IFS= read -r member; do
+            printf '%s\n' "$member"
+            cat -- "$member" 2>/dev/null || echo "missing $$ $(date +%s%N)"
+          done <<<"$members"
+        fi
       fi
     done
   } | sha256sum | cut -c1-64

@@ -4,11 +4,14 @@
 # MIDI file. Usage: scripts/bench_startup.sh [runs]  (default 5)
 # Prints each run and the median, and saves a picture of the shown file to
 # build/bench-windows/startup-shown.png. Measures the optimised build
-# build/windows-release, made when needed (see bench_common.sh).
+# build/windows-release, made when needed (see bench_common.sh), without
+# its debugging information, as scripts/package.sh ships it: a program
+# many times the size takes the system longer to load.
 set -euo pipefail
 source "$(dirname "$0")/bench_common.sh"
 runs="${1:-5}"
 bench_build
+x86_64-w64-mingw32-strip --strip-debug "$bench_install/qvsolivane.exe"
 song="$(bench_song)"
 bench_start_wine
 exe="$(bench_program_path)"

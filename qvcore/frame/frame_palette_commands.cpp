@@ -48,7 +48,8 @@ void RegisterPaletteCommands(CommandRegistry& registry, WorkWindow& work, INotif
           }
         },
         [&work, kind](ICommandEnabler& item) {
-          const IPalette* palette = work.GetPalette(kind);
+          // Opening the menu makes no palette's window.
+          const IPalette* palette = work.FindPalette(kind);
           item.Enable(palette != nullptr);
           item.Check(palette != nullptr && palette->IsVisible());
         });

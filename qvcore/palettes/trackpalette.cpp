@@ -34,6 +34,13 @@ void TrackPalette::Setup() {
   m_buttons[2] = AddTextButton(kEdit, "Edit", {0, t + list + b, a, t + list + 2 * b});
   m_buttons[3] = AddTextButton(kDelete, "Delete", {a, t + list + b, 2 * a, t + list + 2 * b});
   FillList();
+  // The window is made when the palette is first shown, long after the
+  // current track was chosen: the list shows it from the start.
+  if (const std::shared_ptr<ISong> song = GetContext() != nullptr ? GetContext()->GetSong() : nullptr) {
+    if (const std::shared_ptr<Track> current = song->GetCurrentTrack().lock()) {
+      ShowCurrentTrack(current->GetTrackName());
+    }
+  }
   if (INotifier* notifier = GetNotifier()) {
     m_tracksChanged = notifier->SubscribeSignal(SignalType::TracksChanged, [this] { FillList(); });
     m_currentTrack = notifier->SubscribeProperty(PropertyId::CurrentTrack, false,

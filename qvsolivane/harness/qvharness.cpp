@@ -46,12 +46,13 @@
 //     --expose          the system's repaint of the whole main window with
 //                       its panes, as when a window over it goes away: it is
 //                       invalidated from outside the program (repeatable)
-//     --fill ID=TEXT    wait up to 5 seconds for a dialog of the program with
-//                       the control ID and set that control to TEXT as the
-//                       user would, before a --confirm presses its OK: a
-//                       text box or the box of a drop-down is typed into
-//                       (the dialog hears of the change), a drop-down list
-//                       gets the entry TEXT chosen (repeatable)
+//     --fill ID=TEXT    wait for a dialog of the program with the control
+//                       ID (as --dialog-shot waits) and set that control to
+//                       TEXT as the user would, before a --confirm presses
+//                       its OK: a text box or the box of a drop-down is
+//                       typed into (the dialog hears of the change), a
+//                       drop-down list gets the entry TEXT chosen
+//                       (repeatable)
 //     --idle            wait until the program has handled everything the
 //                       steps before gave it and painted what that changed
 //                       (it answers a message posted after them from its
@@ -68,8 +69,10 @@
 //     --shot PATH       save the main window as a PNG at this point of the
 //                       steps, once the program has painted (repeatable)
 //     --dialog-shot PATH
-//                       wait up to 5 seconds for a dialog of the program
-//                       and save it as a PNG, as it shows then (repeatable)
+//                       wait for a dialog of the program and save it as a
+//                       PNG, as it shows then; the wait ends without one
+//                       when the program comes back to its message loop
+//                       showing none, or after 30 seconds (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
@@ -441,6 +444,25 @@ void WaitUntilPainted(HWND main) {
   }
 }
 
+// The idle ping (application.h): the program's own message loop answers it
+// once everything posted before it is handled; a nested loop (a dialog's)
+// drops it, so a wait posts it again. Each wait has numbers of its own,
+// rising, and the answer is the last number the loop handled.
+WPARAM NextPing() {
+  static WPARAM sequence = 0;
+  return ++sequence;
+}
+
+void PostPing(HWND main, WPARAM number) {
+  static const UINT ping = ::RegisterWindowMessageA(qv::kIdlePingMessageName);
+  ::PostMessageW(main, ping, number, 0);
+}
+
+// True once the loop answered the ping `number` or a later one.
+bool PingAnswered(HWND main, WPARAM number) {
+  return reinterpret_cast<WPARAM>(::GetPropA(main, qv::kIdlePongPropertyName)) >= number;
+}
+
 // What waiting for the program does with a box or dialog it shows meanwhile:
 // leaves it for the next step (and ends the wait: the program then waits for
 // the user), closes it, or answers it with its default button.
@@ -457,15 +479,13 @@ enum class BoxAnswer { Leave, Close, Confirm };
 // answered after it ended). False when the program's window went away or it
 // did not answer in time.
 bool WaitUntilIdle(HWND main, BoxAnswer boxes, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  static const UINT ping = ::RegisterWindowMessageA(qv::kIdlePingMessageName);
-  static WPARAM sequence = 0;
   DWORD processId = 0;
   ::GetWindowThreadProcessId(main, &processId);
   const auto until = std::chrono::steady_clock::now() + limit;
   for (int round = 0; round < 2; ++round) {
-    const WPARAM mine = ++sequence;
+    const WPARAM mine = NextPing();
     auto posted = std::chrono::steady_clock::time_point{};
-    while (::GetPropA(main, qv::kIdlePongPropertyName) != reinterpret_cast<HANDLE>(mine)) {
+    while (!PingAnswered(main, mine)) {
       const auto now = std::chrono::steady_clock::now();
       if (::IsWindow(main) == FALSE || now > until) {
         std::fprintf(stderr, "qvharness: the program did not come back to its message loop\n");
@@ -481,7 +501,7 @@ bool WaitUntilIdle(HWND main, BoxAnswer boxes, std::chrono::milliseconds limit =
         DismissBoxes(processId, boxes == BoxAnswer::Confirm);
       }
       if (now - posted > std::chrono::milliseconds(250)) {
-        ::PostMessageW(main, ping, mine, 0);
+        PostPing(main, mine);
         posted = now;
       }
       ::Sleep(5);
@@ -500,13 +520,26 @@ bool WaitUntilIdle(HWND main, BoxAnswer boxes, std::chrono::milliseconds limit =
   return true;
 }
 
-// A visible dialog of the program, waiting up to 5 seconds for one that has
-// the control `id` (any dialog when `id` is 0); null when none came.
+// A visible dialog of the program that has the control `id` (any dialog
+// when `id` is 0). Opening one can take the program seconds (a long list
+// filled, a slow heap-checked run), so no fixed time is given for it: the
+// wait ends without one once the program has answered the idle ping twice,
+// which it cannot while a modal dialog runs (the second ping comes after
+// anything the handling of the steps before posted), or after 30 seconds.
+// Null when none came.
 HWND WaitForDialog(HWND main, int id) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(main, &processId);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < until) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  WPARAM awaited = 0;
+  int answered = 0;
+  auto posted = std::chrono::steady_clock::time_point{};
+  for (;;) {
+    // Answered before the look: a dialog shown by then is found.
+    if (awaited != 0 && PingAnswered(main, awaited)) {
+      ++answered;
+      awaited = 0;
+    }
     Boxes boxes{processId, {}};
     ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
     for (HWND box : boxes.found) {
@@ -514,9 +547,20 @@ HWND WaitForDialog(HWND main, int id) {
         return box;
       }
     }
-    ::Sleep(50);
+    const auto now = std::chrono::steady_clock::now();
+    if (answered == 2 || now > until || ::IsWindow(main) == FALSE) {
+      return nullptr;
+    }
+    if (awaited == 0) {
+      awaited = NextPing();
+      posted = {};
+    }
+    if (now - posted > std::chrono::milliseconds(250)) {
+      PostPing(main, awaited);
+      posted = now;
+    }
+    ::Sleep(20);
   }
-  return nullptr;
 }
 
 // Sets a dialog's control as the user would. Typed text reaches a text box,
@@ -664,13 +708,25 @@ bool RunType(HWND main, const Step& step) {
 
 bool RunKey(HWND main, const Step& step) {
   const HWND target = KeyboardTarget(main);
+  Boxes shown{ProcessOf(main), {}};
+  ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&shown));
   const UINT scan = ::MapVirtualKeyW(static_cast<UINT>(step.value), MAPVK_VK_TO_VSC);
   const LPARAM down = 1 | static_cast<LPARAM>(scan << 16);
   const LPARAM up = down | (LPARAM{1} << 30) | (LPARAM{1} << 31);
   ::PostMessageW(target, WM_KEYDOWN, static_cast<WPARAM>(step.value), down);
   ::PostMessageW(target, WM_KEYUP, static_cast<WPARAM>(step.value), up);
   // The key may move the focus (into a text box, back to the page): the
-  // next key goes where this one left it.
+  // next key goes where this one left it. While a dialog is up the program
+  // answers no idle ping, so a Tab there is waited for by the focus leaving
+  // the control it was sent to; otherwise the next key would be sent to
+  // that control before the dialog moved the focus on.
+  if (!shown.found.empty() && step.value == VK_TAB) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (FocusWindow(main) == target && ::IsWindow(target) && std::chrono::steady_clock::now() < until) {
+      ::Sleep(10);
+    }
+    return true;
+  }
   return WaitUntilIdle(main, BoxAnswer::Leave);
 }
 
@@ -989,10 +1045,19 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", ::GetLastError());
-    return 1;
+  // Wine reports a process that ended while it was being set up, before any
+  // of the program's own code ran, as an internal error; that has been seen
+  // on a machine under heavy load. Such a start is tried again, a few times.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", error);
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      return 1;
+    }
   }
   int result = 0;
   Search search;

@@ -143,6 +143,8 @@ TEST(ProgramGlyphs, TheChooserFindsTypedGlyphsThatTheNoteToolPlacesInTheMusicFon
   }
   const Finished run = RunOnFourCrotchets(folder, settings, steps + L" --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  // Every step was done: each search was typed into its chooser.
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   EXPECT_EQ(PaneVisibility(run.out, "Symbols"), "visible 1") << run.out;
   EXPECT_EQ(PaneVisibility(run.out, "Guitar Chords"), "visible 1") << run.out;
@@ -194,6 +196,7 @@ TEST(ProgramGlyphs, AChosenNoteheadChangesTheSelectedNotesAndTheUndoTakesItBack)
                                               Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(changed) +
                                               L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 0u) << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   // The Select dialog, then the chooser on the one notehead found.

@@ -149,7 +149,8 @@ TEST(ProgramPalettes, TheViewMenuHidesAndShowsEachPaletteAndTheSettingsKeepIt) {
   const Finished again = RunOnSettings(settings, L"--command 33256 --idle --windows");
   ASSERT_FALSE(again.timedOut) << again.out << again.err;
   EXPECT_EQ(Visibility(again.out, "Ornaments"), "visible 1") << again.out;
-  EXPECT_EQ(Visibility(again.out, "Notes"), "visible 0") << again.out;
+  // Hidden: never shown in this run, it has no window at all.
+  EXPECT_EQ(Visibility(again.out, "Notes"), "absent") << again.out;
   EXPECT_THAT(Section(ReadAll(settings), "Layout.OrnamentPalette"), HasSubstr("Visible = true"));
 }
 

@@ -35,6 +35,8 @@ class PaletteComponentTest : public test::PaletteFixture {
  protected:
   PaletteComponentTest() {
     clefs = &Component(K::Clef);
+    // Made hidden; the user handles a shown one.
+    clefs->ShowPalette();
     PeerOf(*clefs).windowRect = {100, 100, 138, 276};
   }
   test::FakeWindowPeer& Peer() { return PeerOf(*clefs); }

@@ -217,6 +217,10 @@ TEST_F(StaveTrackPaletteTest, TheTrackListFollowsTheCurrentTrack) {
   const auto added = env.AddTrack("Strings");
   EXPECT_EQ(list.items.back(), "EVP\tStrings") << "the list refills when the tracks change";
   (void)added;
+
+  // A palette whose window is made after the choice shows it at once.
+  TrackPalette* later = Make<TrackPalette>();
+  EXPECT_EQ(ListOf(*later).GetSelectedText(), " VP\tLead");
 }
 
 TEST_F(StaveTrackPaletteTest, TheTrackButtonsHandTheChosenTrackToTheFrame) {

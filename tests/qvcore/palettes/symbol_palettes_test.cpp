@@ -56,9 +56,11 @@ class SymbolPalettesTest : public PaletteFixture {
     }
   }
   FakeListBox& List(const DefinitionPaletteKind& kind) {
+    // First: the palette's window, and with it its list, may be made now.
+    const IWindow* palette = &Palette(kind);
     for (FakeListBox* list : factory.listBoxes) {
       // The Staves palette's list has the chord palette's id too.
-      if (list->id == kind.listId && list->parent == &Palette(kind)) return *list;
+      if (list->id == kind.listId && list->parent == palette) return *list;
     }
     ADD_FAILURE() << "no list " << kind.listId;
     return *factory.listBoxes.front();
@@ -129,8 +131,10 @@ TEST_F(SymbolPalettesTest, ChoosingALineMakesTheToolPaletteAndDefinitionCurrentA
 }
 
 TEST_F(SymbolPalettesTest, ASymbolNoLongerDefinedIsIgnoredButAChordStillPrepared) {
-  // The lists still show the old names: the definitions went without a
-  // signal.
+  // The lists (of shown palettes) still show the old names: the
+  // definitions went without a signal.
+  Palette(kSymbols).ShowPalette();
+  Palette(kChords).ShowPalette();
   Define(kSymbols, {"segno"});
   Define(kChords, {"C"});
   env.notifier.Notify(SignalType::SymbolsChanged);
