@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -51,6 +53,28 @@ qv::bench::OrchestralLayout& PlayedScore() {
 
 enum class PlayCommand { Play, PlayStave, PlayTrack, PlaySelection };
 
+// With QV_EVENT_ORDER_DUMP naming a file, each play command's messages (the
+// opening ones, then the range's) are appended to it, one a line: so that a
+// change of the ordering can be checked to give the same messages.
+void DumpMessages(const char* command, const std::vector<qv::MidiEventRecord>& opening,
+                  const std::vector<qv::MidiEventRecord>& records) {
+  const char* path = std::getenv("QV_EVENT_ORDER_DUMP");
+  if (path == nullptr || *path == '\0') {
+    return;
+  }
+  std::ofstream out(path, std::ios::app);
+  out << command << ' ' << opening.size() << ' ' << records.size() << '\n';
+  for (const auto* list : {&opening, &records}) {
+    for (const qv::MidiEventRecord& record : *list) {
+      out << record.time << ' ' << record.noTrack;
+      for (const std::uint8_t byte : record.data) {
+        out << ' ' << static_cast<int>(byte);
+      }
+      out << '\n';
+    }
+  }
+}
+
 // What a start of playback does before the first tick, up to the player's
 // records: the model's range, the command's grabber, the player's converter
 // and factory, the opening messages and the ordered range. (The model's
@@ -77,7 +101,7 @@ void TimePlayStart(benchmark::State& state, PlayCommand command) {
     song->GetSelectList()->SetObjects(chosen);
   }
   std::vector<qv::MidiEventRecord> records;
-  std::size_t opening = 0;
+  std::vector<qv::MidiEventRecord> initial;
   for (auto _ : state) {
     std::unique_ptr<qv::TrackListEventGrabber> grabber;
     qv::Tick start = 0;
@@ -103,17 +127,18 @@ void TimePlayStart(benchmark::State& state, PlayCommand command) {
     const std::int32_t startTime = converter.GetTime(start, false);
     qv::EventProxyFactory factory(&score.context, song, static_cast<std::int32_t>(song->GetStaves().size()), start,
                                   end);
-    const auto initial = factory.MakeInitialTrackEvents(&filter);
+    initial = factory.MakeInitialTrackEvents(&filter);
     factory.WriteBlock(records, converter, -startTime, [&](const std::shared_ptr<qv::IMusicObjectBase>&) {
       return grabber->NextEvent(filter, start, end);
     });
-    opening = initial.size();
     benchmark::DoNotOptimize(records.data());
   }
-  if (records.empty() || opening == 0) {
+  if (records.empty() || initial.empty()) {
     throw std::runtime_error("the play command gave no messages");
   }
-  state.counters["messages"] = static_cast<double>(records.size() + opening);
+  state.counters["messages"] = static_cast<double>(records.size() + initial.size());
+  static const char* const kNames[] = {"Play", "PlayStave", "PlayTrack", "PlaySelection"};
+  DumpMessages(kNames[static_cast<int>(command)], initial, records);
 }
 
 void BM_PlayStartAll(benchmark::State& state) { TimePlayStart(state, PlayCommand::Play); }

@@ -90,7 +90,7 @@ void PlayWindowModel::SetContext(IQVContext* context, INotifier* notifier) {
   }
   if (m_notifier != nullptr) {
     m_subscriptions.emplace_back(m_notifier->SubscribeEvent([this](EventType type, int status, int value) {
-      if (type == EventType::PlayFinished) {
+      if (type == EventType::PlayFinished && (m_reportingInputEnd || m_endReports->Arrived())) {
         OnPlayFinished(status, value);
       }
     }));
@@ -322,7 +322,9 @@ void PlayWindowModel::CloseInputAndThru() {
   m_input.reset();
   if (m_context != nullptr && (m_context->GetControlFlags().controlPlayer & play_model::kInputEndsRun) != 0 &&
       m_notifier != nullptr) {
+    m_reportingInputEnd = true;
     m_notifier->Notify(EventType::PlayFinished, 0, 0);
+    m_reportingInputEnd = false;
   }
   if (m_inbox != nullptr) {
     m_inbox->SetPassThrough(nullptr);
@@ -423,13 +425,53 @@ void PlayWindowModel::MidiUpdatePlayBar(int /*first*/, int /*second*/) {
   }
 }
 
-play::MidiEventPublisher PlayWindowModel::MakeUiPublisher() const {
-  auto* frame = m_core != nullptr ? dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow()) : nullptr;
-  if (frame == nullptr) {
-    return {};
+std::uint64_t PlayWindowModel::EndReports::BeginPlayback() {
+  const std::lock_guard lock(m_mutex);
+  m_postedByEarlier += std::exchange(m_postedByCurrent, 0);
+  return ++m_playback;
+}
+
+void PlayWindowModel::EndReports::Post(std::uint64_t playback, const std::function<bool()>& post) {
+  // Counted and posted under the lock: a new playback begun meanwhile finds
+  // the report counted as an earlier one's.
+  const std::lock_guard lock(m_mutex);
+  if (playback == m_playback && post()) {
+    ++m_postedByCurrent;
   }
-  return [frame](EventType type, int first, int second) {
-    frame->PostPlayerMessage(static_cast<int>(type), first, second);
+}
+
+bool PlayWindowModel::EndReports::Arrived() {
+  const std::lock_guard lock(m_mutex);
+  // The messages arrive in the order they were posted: the earlier
+  // playbacks' first.
+  if (m_postedByEarlier > 0) {
+    --m_postedByEarlier;
+    return false;
+  }
+  if (m_postedByCurrent > 0) {
+    --m_postedByCurrent;
+  }
+  return true;
+}
+
+play::MidiEventPublisher PlayWindowModel::MakeUiPublisher() const {
+  ReportPoster post = m_reportPoster;
+  if (!post) {
+    auto* frame = m_core != nullptr ? dynamic_cast<QVFrameWindow*>(m_core->GetFrameWindow()) : nullptr;
+    if (frame == nullptr) {
+      return {};
+    }
+    post = [frame](EventType type, int first, int second) {
+      return frame->PostPlayerMessage(static_cast<int>(type), first, second);
+    };
+  }
+  return [post = std::move(post), reports = m_endReports, playback = m_endReports->BeginPlayback()](
+             EventType type, int first, int second) {
+    if (type != EventType::PlayFinished) {
+      post(type, first, second);
+      return;
+    }
+    reports->Post(playback, [&] { return post(type, first, second); });
   };
 }
 

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,12 +120,42 @@ class PlayWindowModel final : public IPlayWindowModel {
   // A copy of the input handle; empty when none is held.
   std::shared_ptr<play::SharedMidiInHandle> GetInputHandle() const { return m_input; }
   // Carries the player's reports to the frame window as posted messages;
-  // empty without a frame window.
+  // empty without a frame window. Each publisher made is a new playback's:
+  // the end reports that earlier ones posted and that have not arrived yet
+  // are ignored when they do.
   play::MidiEventPublisher MakeUiPublisher() const;
+  // Posts a report of the player (event type, two values) for the
+  // user-interface thread; true when posted. Replaces the frame window's
+  // message queue, which the reports otherwise go through.
+  using ReportPoster = std::function<bool(EventType, int, int)>;
+  void SetReportPoster(ReportPoster poster) { m_reportPoster = std::move(poster); }
   // What the timer hands each tick (tests look at it).
   const play::PlayState& GetPlayState() const { return m_playState; }
 
  private:
+  // The player's end reports travel as posted messages, so one posted by a
+  // playback may arrive after that playback was stopped and the next one
+  // started, which it must not end. Each sink's publisher belongs to one
+  // playback; the reports it posted that have not arrived yet are counted
+  // here, shared with the publisher on the timer thread.
+  class EndReports {
+   public:
+    // A new playback: the end reports of earlier ones still on their way
+    // are to be ignored. Gives the new playback's number.
+    std::uint64_t BeginPlayback();
+    // Posts an end report of the playback through `post`, unless a newer
+    // playback has begun.
+    void Post(std::uint64_t playback, const std::function<bool()>& post);
+    // An end report arrived: false when it is from an earlier playback.
+    bool Arrived();
+
+   private:
+    std::mutex m_mutex;
+    std::uint64_t m_playback = 0;
+    int m_postedByCurrent = 0;
+    int m_postedByEarlier = 0;
+  };
+
   // Stops the timer, the player and the recording and releases everything.
   void Halt();
   void PreparePlayer();
@@ -223,6 +255,11 @@ class PlayWindowModel final : public IPlayWindowModel {
   std::int32_t m_startTime = 0;
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ModelMessageCallback m_message;
+  ReportPoster m_reportPoster;
+  std::shared_ptr<EndReports> m_endReports = std::make_shared<EndReports>();
+  // The end report the model sends itself when the input ends the run is
+  // not a posted one.
+  bool m_reportingInputEnd = false;
 
   // A recording run (Record or CreatePlayer) is under way: the input starts
   // at most once in it.

@@ -39,12 +39,6 @@ bool WaitUntilDeviceLetsGo(MIDIHDR& header, std::chrono::milliseconds bound) {
   return true;
 }
 
-// A block plays at MIDI's 3125 bytes a second; the bound leaves room for a
-// slow device without letting one that never answers stall playback.
-std::chrono::milliseconds TimeToSend(const MIDIHDR& header) {
-  return std::chrono::milliseconds(500 + header.dwBufferLength / 3);
-}
-
 bool IsSendableStatus(std::uint32_t status) { return status >= 0x80 && status != 0xF0 && status != 0xF7; }
 
 class WindowsMidiEventPlayer final : public IMidiEventPlayer {
@@ -52,13 +46,8 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
   explicit WindowsMidiEventPlayer(MidiEventPublisher publisher) : m_publisher(std::move(publisher)) {}
 
   ~WindowsMidiEventPlayer() override {
-    for (PreparedBlock& block : m_blocks) {
-      if (!Release(block)) {
-        // The device still writes from them: leaving them is the only safe
-        // thing left.
-        (void)block.header.release();
-        (void)block.bytes.release();
-      }
+    for (std::vector<PreparedBlock>* blocks : {&m_blocks, &m_copies}) {
+      ReleaseAll(*blocks);
     }
     ::OutputDebugStringA("WindowsMidiEventPlayer destructor");
   }
@@ -84,28 +73,18 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
   }
 
   int SendLongMessage(int /*time*/, HMIDIOUT out, MIDIHDR* header) override {
-    if (header != nullptr && HeldByDevice(*header) && !WaitUntilDeviceLetsGo(*header, TimeToSend(*header))) {
-      return MIDIERR_STILLPLAYING;
+    FreeCopiesDone();
+    if (header != nullptr && HeldByDevice(*header)) {
+      // The device still sends the block from the last time, which may take
+      // seconds: a copy goes out instead, so that the caller (the play
+      // tick) never waits for the device.
+      header = Prepare(m_copies, out, reinterpret_cast<const std::uint8_t*>(header->lpData), header->dwBufferLength);
     }
     return static_cast<int>(win::Winmm().outLongMsg(out, header, kMidiHeaderSize));
   }
 
   MIDIHDR* PrepareLongMessage(HMIDIOUT out, const std::uint8_t* data, std::uint32_t length) override {
-    PreparedBlock block;
-    block.out = out;
-    // The sink's own copy: the caller's bytes may go before the device has
-    // finished with them.
-    block.bytes = std::make_unique<std::uint8_t[]>(length == 0 ? 1 : length);
-    if (length > 0 && data != nullptr) {
-      std::copy(data, data + length, block.bytes.get());
-    }
-    block.header = std::make_unique<MIDIHDR>();
-    block.header->lpData = reinterpret_cast<LPSTR>(block.bytes.get());
-    block.header->dwBufferLength = length;
-    MIDIHDR* header = block.header.get();
-    m_blocks.push_back(std::move(block));
-    win::Winmm().outPrepareHeader(out, header, kMidiHeaderSize);
-    return header;
+    return Prepare(m_blocks, out, data, length);
   }
 
   void UnprepareLongMessage(HMIDIOUT out, MIDIHDR* header) override {
@@ -132,6 +111,41 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
     std::unique_ptr<std::uint8_t[]> bytes;
   };
 
+  MIDIHDR* Prepare(std::vector<PreparedBlock>& blocks, HMIDIOUT out, const std::uint8_t* data, std::uint32_t length) {
+    PreparedBlock block;
+    block.out = out;
+    // The sink's own copy: the caller's bytes may go before the device has
+    // finished with them.
+    block.bytes = std::make_unique<std::uint8_t[]>(length == 0 ? 1 : length);
+    if (length > 0 && data != nullptr) {
+      std::copy(data, data + length, block.bytes.get());
+    }
+    block.header = std::make_unique<MIDIHDR>();
+    block.header->lpData = reinterpret_cast<LPSTR>(block.bytes.get());
+    block.header->dwBufferLength = length;
+    MIDIHDR* header = block.header.get();
+    blocks.push_back(std::move(block));
+    win::Winmm().outPrepareHeader(out, header, kMidiHeaderSize);
+    return header;
+  }
+
+  // The copies the device has given back are of no more use.
+  void FreeCopiesDone() {
+    std::erase_if(m_copies, [](PreparedBlock& copy) { return !HeldByDevice(*copy.header) && Release(copy); });
+  }
+
+  static void ReleaseAll(std::vector<PreparedBlock>& blocks) {
+    for (PreparedBlock& block : blocks) {
+      if (!Release(block)) {
+        // The device still writes from them: leaving them is the only safe
+        // thing left.
+        (void)block.header.release();
+        (void)block.bytes.release();
+      }
+    }
+    blocks.clear();
+  }
+
   void Publish(EventType type, int first, int second) const {
     if (m_publisher) {
       m_publisher(type, first, second);
@@ -142,7 +156,7 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
   // not be freed. A block let go of is not wanted any more: a device still
   // sending it is reset, which hands every header back at once, rather than
   // waited for (a long block takes seconds, and playback stops meanwhile).
-  bool Release(PreparedBlock& block) {
+  static bool Release(PreparedBlock& block) {
     const auto& winmm = win::Winmm();
     if (HeldByDevice(*block.header)) {
       winmm.outReset(block.out);
@@ -157,7 +171,10 @@ class WindowsMidiEventPlayer final : public IMidiEventPlayer {
   }
 
   MidiEventPublisher m_publisher;
+  // The callers' blocks, and the copies sent while the device still held
+  // the block they copy.
   std::vector<PreparedBlock> m_blocks;
+  std::vector<PreparedBlock> m_copies;
   bool m_refusalLogged = false;
 };
 
@@ -185,7 +202,6 @@ class FileMidiEventPlayer final : public IMidiEventPlayer {
     if (!m_file) {
       return MMSYSERR_NOERROR;
     }
-    m_line.clear();
     const unsigned status = message & 0xFFu;
     const unsigned data1 = (message >> 8) & 0xFFu;
     const unsigned rest = (message >> 16) & 0xFFFFu;
@@ -206,8 +222,7 @@ class FileMidiEventPlayer final : public IMidiEventPlayer {
       m_line += " note on";
     }
     m_line += '\n';
-    m_file.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-    m_file.flush();
+    WriteLines();
     return MMSYSERR_NOERROR;
   }
 
@@ -215,11 +230,8 @@ class FileMidiEventPlayer final : public IMidiEventPlayer {
     if (header == nullptr || !m_file) {
       return MMSYSERR_NOERROR;
     }
-    m_line.clear();
     fmt::format_to(std::back_inserter(m_line), "time {:>8} data length{} sysex\n", time, header->dwBufferLength);
-    m_file.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-    m_file.flush();
-    m_line.clear();
+    WriteLines();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(header->lpData);
     for (DWORD i = 0; bytes != nullptr && i < header->dwBufferLength; ++i) {
       AppendHex(m_line, bytes[i], 4);
@@ -227,8 +239,7 @@ class FileMidiEventPlayer final : public IMidiEventPlayer {
       m_line += i % 10 == 0 ? '\n' : ' ';
     }
     m_line += '\n';
-    m_file.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-    m_file.flush();
+    WriteLines();
     return MMSYSERR_NOERROR;
   }
 
@@ -238,6 +249,14 @@ class FileMidiEventPlayer final : public IMidiEventPlayer {
   void UnprepareLongMessage(HMIDIOUT /*out*/, MIDIHDR* /*header*/) override {}
 
  private:
+  // Each message's lines reach the file at once, flushed, so a trace shows
+  // what was sent even when the program ends during playback.
+  void WriteLines() {
+    m_file.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    m_file.flush();
+    m_line.clear();
+  }
+
   void Publish(EventType type, int first, int second) const {
     if (m_publisher) {
       m_publisher(type, first, second);

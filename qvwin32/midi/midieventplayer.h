@@ -55,7 +55,10 @@ class IMidiEventPlayer {
 // with their top bit clear. The sink keeps its own copy of each prepared
 // block, and neither frees nor reuses a header while the device still holds
 // it: unpreparing (and the sink's end) resets a device that is still
-// sending the block, so that it gives the header back at once.
+// sending the block, so that it gives the header back at once. A block sent
+// again while the device still sends it the last time goes out as a copy of
+// the sink's own (freed once the device is done with it): the caller never
+// waits for the device.
 std::shared_ptr<IMidiEventPlayer> MakeWindowsMidiEventPlayer(MidiEventPublisher publisher);
 // Writes the trace to the file (truncating it); writes nothing when the file
 // cannot be opened.

@@ -148,8 +148,9 @@ class Player final : public IPlayer {
   int IncrementTickCount() override { return ++m_tickCount; }
   int GetUpdateInterval() const override { return m_updateInterval; }
   void SetUpdateInterval(int interval) override { m_updateInterval = interval < 1 ? 1 : interval; }
-  int GetTime() const override { return m_time; }
-  int AddTime(int ms) override { return m_time += ms; }
+  int GetTime() const override { return m_time.load(std::memory_order_relaxed); }
+  // Only the tick moves the clock; the user interface reads it meanwhile.
+  int AddTime(int ms) override { return m_time.fetch_add(ms, std::memory_order_relaxed) + ms; }
   Tick GetStartTick() const override { return m_startTick; }
   int GetOption1() const override { return m_option1; }
   void SetOption1(int value) override { m_option1 = value; }
@@ -195,7 +196,9 @@ class Player final : public IPlayer {
   bool m_recordMode = false;
   std::unique_ptr<PlayEventBuffer> m_buffer;
   std::int32_t m_msPerTick = 0;
-  std::int32_t m_time = 0;
+  // The play clock: the tick writes it on the timer thread while the model
+  // reads it on the user-interface thread.
+  std::atomic<std::int32_t> m_time = 0;
   std::shared_ptr<SharedMidiOutHandle> m_playOut;
   std::shared_ptr<SharedMidiOutHandle> m_metronomeOut;
   Tick m_startTick = 0;

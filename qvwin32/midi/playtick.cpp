@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "qvwin32/midi/midieventplayer.h"
 #include "qvwin32/midi/player.h"
@@ -20,14 +19,8 @@ std::mutex& PlayTickMutex() {
   return mutex;
 }
 
-// Lets the last notes ring before the end is reported.
-void PlayTickRingOut() {
-  using Clock = std::chrono::steady_clock;
-  const auto now = Clock::now();
-  const auto wait = std::chrono::milliseconds(100);
-  const auto deadline = now < Clock::time_point::max() - wait ? now + wait : Clock::time_point::max();
-  while (Clock::now() < deadline) std::this_thread::sleep_until(deadline);
-}
+// How long the last notes ring before the end is reported.
+constexpr std::chrono::milliseconds kPlayTickRingOut{100};
 
 const std::string kPlayTickNoLabel;
 
@@ -86,8 +79,9 @@ void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTime
     ++buffer->cursor;
   }
   if (buffer->cursor < records.size() || player->IsRecordMode()) return;
-  // Nothing was played at all: the end is reported without waiting.
-  if (!records.empty()) PlayTickRingOut();
+  // Nothing was played at all: the end is reported without waiting. A Stop
+  // from outside ends the ring-out at once: it waits for this tick.
+  if (!records.empty()) timer.WaitUnlessStopped(kPlayTickRingOut);
   timer.Stop();
   player->SetFinished(true);
   sink.PublishStatus(player->GetStartTick(), 0);

@@ -33,6 +33,8 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
 
   std::mutex mutex;
   std::condition_variable idle;
+  // Told when Stop clears the state.
+  std::condition_variable stopped;
   PlayState* state = nullptr;
   int running = 0;
   // Play time 0 of this start is one interval before the first tick is due.
@@ -77,6 +79,21 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
     gate->Leave();
   }
 };
+
+namespace {
+
+std::chrono::steady_clock::time_point SaturatingDeadline(std::chrono::milliseconds time) {
+  using Clock = std::chrono::steady_clock;
+  const auto now = Clock::now();
+  return now < Clock::time_point::max() - time ? now + time : Clock::time_point::max();
+}
+
+}  // namespace
+
+void IPlayTimer::WaitUnlessStopped(std::chrono::milliseconds time) {
+  const auto deadline = SaturatingDeadline(time);
+  while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
+}
 
 int PlayClockFollower::CorrectionAt(Clock::time_point now) {
   const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_anchor).count();
@@ -158,8 +175,11 @@ void PlayTimer::Stop() {
     endPeriod = std::exchange(m_beganPeriod, false);
     gate = m_gate;
     if (gate) {
-      const std::lock_guard gateLock(gate->mutex);
-      gate->state = nullptr;
+      {
+        const std::lock_guard gateLock(gate->mutex);
+        gate->state = nullptr;
+      }
+      gate->stopped.notify_all();
     }
   }
   const auto& winmm = win::Winmm();
@@ -181,6 +201,23 @@ void PlayTimer::Stop() {
   if (gate && !insideTick) {
     std::unique_lock gateLock(gate->mutex);
     gate->idle.wait(gateLock, [&] { return gate->running == 0; });
+  }
+}
+
+void PlayTimer::WaitUnlessStopped(std::chrono::milliseconds time) {
+  std::shared_ptr<Gate> gate;
+  {
+    const std::lock_guard lock(m_mutex);
+    gate = m_gate;
+  }
+  if (!gate) {
+    IPlayTimer::WaitUnlessStopped(time);
+    return;
+  }
+  const auto deadline = SaturatingDeadline(time);
+  std::unique_lock gateLock(gate->mutex);
+  while (gate->state != nullptr && std::chrono::steady_clock::now() < deadline) {
+    gate->stopped.wait_until(gateLock, deadline);
   }
 }
 

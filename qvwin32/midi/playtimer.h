@@ -9,7 +9,8 @@
 // play state any more, and a Stop called outside a tick returns only when
 // every tick already running has finished, so the model may pause or shut
 // the player down at once. Stop called from inside a tick (the natural end)
-// does not wait for itself.
+// does not wait for itself, and a tick waiting (the ring-out at the end)
+// stops waiting when the timer is stopped from outside.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -37,6 +38,10 @@ class IPlayTimer {
   virtual bool Start(void* playState) = 0;
   // Safe when not started or already stopped.
   virtual void Stop() = 0;
+  // Waits the time out on a steady clock, from inside a tick; a timer that
+  // can be stopped from outside meanwhile ends the wait then, so that the
+  // Stop waiting for the tick does not wait for it.
+  virtual void WaitUnlessStopped(std::chrono::milliseconds time);
 };
 
 // What each tick plays: the model keeps it for the playback.
@@ -90,6 +95,7 @@ class PlayTimer final : public IPlayTimer {
 
   bool Start(void* playState) override;
   void Stop() override;
+  void WaitUnlessStopped(std::chrono::milliseconds time) override;
 
   static void CALLBACK TimerQueueCallback(void* parameter, BOOLEAN fired);
   static void CALLBACK MultimediaTimerCallback(UINT id, UINT message, DWORD_PTR user, DWORD_PTR, DWORD_PTR);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -421,6 +422,43 @@ TEST_F(PlayWindowModelTest, ThePlayersEndReportTearsDownAndAStopAfterwardsStillS
   m_model->SetStoppedFlag(false);
   m_model->Stop();
   EXPECT_TRUE(m_model->GetStoppedFlag());
+  ExpectIdle();
+}
+
+// The player's reports come as posted messages: an end report posted by a
+// playback that was stopped before it arrived must not end the next one.
+TEST_F(PlayWindowModelTest, AnEndReportOfAStoppedPlaybackArrivingAfterTheNextStartIsIgnored) {
+  AddFourNotes();
+  struct Posted {
+    EventType type;
+    int first;
+    int second;
+  };
+  std::vector<Posted> posted;
+  Model().SetReportPoster([&](EventType type, int first, int second) {
+    posted.push_back({type, first, second});
+    return true;
+  });
+  const auto deliver = [&] {
+    for (const Posted& report : std::exchange(posted, {})) {
+      m_env.notifier.Notify(report.type, report.first, report.second);
+    }
+  };
+  ASSERT_TRUE(m_model->PlayAll(-1, -1));
+  // The end as a tick reports it, twice (a stop time passed reports on every
+  // tick), then the user stops before it arrives and plays again.
+  m_model->GetPlayState().sink->PublishStatus(13, 0);
+  m_model->GetPlayState().sink->PublishStatus(13, 0);
+  m_model->Stop();
+  ASSERT_TRUE(m_model->PlayAll(-1, -1));
+  deliver();
+  EXPECT_TRUE(m_model->IsPlaying());
+  EXPECT_TRUE(m_model->IsTimerRunning());
+  EXPECT_EQ(NoteOnsBuilt(), 4);
+
+  // The new playback's own end report ends it.
+  m_model->GetPlayState().sink->PublishStatus(0, 0);
+  deliver();
   ExpectIdle();
 }
 

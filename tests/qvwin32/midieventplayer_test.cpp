@@ -176,26 +176,40 @@ TEST_F(WindowsSinkTest, ABlockIsPreparedSentAndUnpreparedFromTheSinksOwnCopy) {
   EXPECT_EQ(m_winmm.CallNames(), std::vector<std::string>{"midiOutLongMsg"});
 }
 
-TEST_F(WindowsSinkTest, ABlockTheDeviceStillHoldsIsNotSentAgainUntilItIsDoneAndIsTakenBackByAResetWhenLetGo) {
-  m_winmm.SetLongMessageDelay(std::chrono::milliseconds(150));
+TEST_F(WindowsSinkTest, ABlockTheDeviceStillHoldsGoesOutAgainAsACopyAndEveryBlockIsTakenBackByAResetWhenLetGo) {
+  m_winmm.SetLongMessageDelay(std::chrono::milliseconds(-1));  // held until a reset
   auto sink = MakeWindowsMidiEventPlayer({});
   const std::uint8_t bytes[] = {0xF0, 0x7E, 0xF7};
   MIDIHDR* header = sink->PrepareLongMessage(m_out->Get(), bytes, 3);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(sink->SendLongMessage(0, m_out->Get(), header), MMSYSERR_NOERROR);
-  EXPECT_EQ(sink->SendLongMessage(1, m_out->Get(), header), MMSYSERR_NOERROR);  // waits for the first
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
-  // The second is still being sent: the device gives it back on a reset.
+  // Sent again at once, without waiting for the device, from a copy.
+  EXPECT_EQ(sink->SendLongMessage(1, m_out->Get(), header), MMSYSERR_NOERROR);
+  const auto sent = m_winmm.CallsOf("midiOutLongMsg");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].args[1], reinterpret_cast<std::uintptr_t>(header));
+  const std::uint64_t copy = sent[1].args[1];
+  EXPECT_NE(copy, sent[0].args[1]);
+  EXPECT_EQ(m_winmm.CallsOf("midiOutPrepareHeader").back().args[1], copy);
+  EXPECT_EQ(m_winmm.LongMessages(), (std::vector<std::vector<std::uint8_t>>(2, {0xF0, 0x7E, 0xF7})));
+
+  // Letting the block go resets the device, which gives both back; the copy
+  // goes with the sink.
   sink->UnprepareLongMessage(m_out->Get(), header);
-  EXPECT_EQ(m_winmm.LongMessages().size(), 2u);
   EXPECT_EQ(m_winmm.CallNames({"midiOutUnprepareHeader", "midiOutReset"}),
             (std::vector<std::string>{"midiOutReset", "midiOutUnprepareHeader"}));
+  sink.reset();
+  EXPECT_EQ(m_winmm.CallsOf("midiOutUnprepareHeader").back().args[1], copy);
+  EXPECT_EQ(m_winmm.Count("midiOutReset"), 1);
 
-  // A block the device is done with is unprepared without a reset.
+  // A block the device is done with goes out as it is and is unprepared
+  // without a reset.
+  m_winmm.SetLongMessageDelay(std::chrono::milliseconds(0));
+  sink = MakeWindowsMidiEventPlayer({});
   header = sink->PrepareLongMessage(m_out->Get(), bytes, 3);
   m_winmm.ClearCalls();
+  sink->SendLongMessage(0, m_out->Get(), header);
   sink->UnprepareLongMessage(m_out->Get(), header);
-  EXPECT_EQ(m_winmm.CallNames({"midiOutUnprepareHeader", "midiOutReset"}),
+  EXPECT_EQ(m_winmm.CallNames({"midiOutPrepareHeader", "midiOutUnprepareHeader", "midiOutReset"}),
             std::vector<std::string>{"midiOutUnprepareHeader"});
 }
 
@@ -294,13 +308,19 @@ TEST_F(WindowsSinkTest, TheDeviceAndTraceCompositeHandsOutTheDevicesHeaderAndTra
   EXPECT_EQ(m_winmm.CallsOf("midiOutPrepareHeader")[0].args[1], reinterpret_cast<std::uintptr_t>(header));
   composite->SendShortMessage(0, m_out->Get(), 0x403C90, "");
   composite->SendLongMessage(1, m_out->Get(), header);
-  composite->UnprepareLongMessage(m_out->Get(), header);
-  composite.reset();
-  EXPECT_THAT(m_winmm.ShortMessages(), ElementsAre(0x403C90u));
-  EXPECT_EQ(m_winmm.LongMessages().size(), 1u);
+  // Each message is in the trace as soon as it is sent.
   EXPECT_EQ(TempFolder::ReadFile(folder / "trace.txt"),
             "time        0 data 0x90  144 0x3c   60 0x0040     64 note on\n"
             "time        1 data length2 sysex\n0xf0    240\n0xf7    247 \n");
+  composite->SendShortMessage(2, m_out->Get(), 0x3C80, "");
+  composite->UnprepareLongMessage(m_out->Get(), header);
+  composite.reset();
+  EXPECT_THAT(m_winmm.ShortMessages(), ElementsAre(0x403C90u, 0x3C80u));
+  EXPECT_EQ(m_winmm.LongMessages().size(), 1u);
+  EXPECT_EQ(TempFolder::ReadFile(folder / "trace.txt"),
+            "time        0 data 0x90  144 0x3c   60 0x0040     64 note on\n"
+            "time        1 data length2 sysex\n0xf0    240\n0xf7    247 \n"
+            "time        2 data 0x80  128 0x3c   60 000000      0 note off\n");
 }
 
 TEST(PlayerTraceFileTest, TheTraceIsANameInsideTheLogFolderOrTheDefaultName) {

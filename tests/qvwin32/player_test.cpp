@@ -50,12 +50,15 @@ struct Published {
   }
 };
 
-// Stands in for the timer the tick stops at the natural end.
+// Stands in for the timer the tick stops at the natural end; it notes the
+// waits asked of it rather than waiting.
 class CountingTimer final : public IPlayTimer {
  public:
   bool Start(void*) override { return true; }
   void Stop() override { ++stops; }
+  void WaitUnlessStopped(std::chrono::milliseconds time) override { waits.push_back(time); }
   int stops = 0;
+  std::vector<std::chrono::milliseconds> waits;
 };
 
 // Clicks at the given ticks, taken one by one.
@@ -336,10 +339,9 @@ TEST_F(PlayerTest, ASongWithNothingToPlayOrARangeEndingBeforeItStartsEndsOnTheFi
     ASSERT_NE(player->GetEventBuffer(), nullptr);
     EXPECT_TRUE(player->GetEventBuffer()->records.empty());
 
-    const auto before = std::chrono::steady_clock::now();
+    m_timer.waits.clear();
     RunTick(player);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100))
-        << "nothing played, so nothing is left to ring";
+    EXPECT_TRUE(m_timer.waits.empty()) << "nothing played, so nothing is left to ring";
     EXPECT_EQ(m_timer.stops, stopsBefore + 1);
     EXPECT_TRUE(player->IsFinished());
     EXPECT_TRUE(Sent().empty());
@@ -367,6 +369,9 @@ TEST_F(PlayerTest, TicksSendWhatIsDueInBufferOrderMoveThePlayBarAndStopTheTimerA
   EXPECT_THAT(ticksPublished, ElementsAre(10, 20, 30));
   EXPECT_EQ(player->GetTime(), 300);
   EXPECT_TRUE(player->IsFinished()) << "the last record went out at 300";
+  // The last notes ring for 100 ms (a wait a Stop from outside ends) before
+  // the timer stops.
+  EXPECT_THAT(m_timer.waits, ElementsAre(std::chrono::milliseconds(100)));
   EXPECT_EQ(m_timer.stops, 1);
   EXPECT_EQ(m_published.back(), (Published{EventType::PlayFinished, 0, 0}));
 
@@ -620,6 +625,7 @@ TEST_F(PlayerTest, AfterPauseOrShutdownNoNoteSoundsOnUnderAPedalLeftDown) {
       ASSERT_EQ(player->GetEventBuffer()->cursor, 11U);
       ASSERT_FALSE(StillSoundingAfter(test::TempFolder::ReadFile(file)).empty());
       EXPECT_TRUE(pause ? player->Stop() : player->Shutdown());
+      EXPECT_THAT(StillSoundingAfter(test::TempFolder::ReadFile(file)), ::testing::IsEmpty());
     }
     EXPECT_THAT(StillSoundingAfter(test::TempFolder::ReadFile(file)), ::testing::IsEmpty());
   }

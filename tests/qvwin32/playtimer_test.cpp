@@ -220,5 +220,23 @@ TEST(PlayTimerTest, StopWaitsForARunningTickAndATickThatStartsAfterStopFindsNoth
   }
 }
 
+// The ring-out at the end of playback waits inside a tick, which a Stop from
+// outside waits for: the Stop ends the wait rather than wait it out.
+TEST(PlayTimerTest, AWaitInsideATickEndsWhenTheTimerIsStoppedFromOutside) {
+  ScriptedWinmm winmm;
+  auto sink = std::make_shared<StatusSink>();
+  PlayState state{nullptr, nullptr, sink};
+  PlayTimerSettings settings;
+  settings.startDelayMs = 3600000;
+  PlayTimer timer(settings);
+  ASSERT_TRUE(timer.Start(&state));
+  auto waiting = std::async(std::launch::async, [&] { timer.WaitUnlessStopped(std::chrono::hours(1)); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  timer.Stop();
+  EXPECT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  // Once stopped, a wait ends at once.
+  timer.WaitUnlessStopped(std::chrono::hours(1));
+}
+
 }  // namespace
 }  // namespace qv::play
