@@ -8,7 +8,14 @@
 // parts that enter late), and generated one-stave songs of 10k, 50k and
 // 100k notes (quavers, semiquavers and crotchets a little off the grid,
 // chords, and the odd overlap). The song is made again, untimed, for every
-// iteration.
+// iteration. run_cpu_ms is the processor time of the run's thread per run:
+// on a shared machine the wall time also holds the waits for a core.
+//
+// With QV_AUTOLAYOUT_BENCH_SAVE naming a folder, each whole-run benchmark
+// writes there what its first run left (the song's saved document, the
+// counters and the selection's ids), so a change meant only to make the run
+// faster can be checked to leave the same song: compare the files of a run
+// before and after it.
 //
 // StepBound measures how soon a stop request is honoured: the run checks
 // for one between steps, so the longest step of a 20,000-note run is the
@@ -19,6 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -27,6 +38,7 @@
 #include "bench/midi_bytes.h"
 #include "bench/note_song.h"
 #include "bench/orchestral_layout.h"
+#include "file/native/qv2filewriter.h"
 #include "file/midifilereader.h"
 #include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/constants.h"
@@ -259,21 +271,77 @@ std::shared_ptr<AutoLayout> PrepareRun(const RunParts& parts, const qv::dlg::Aut
   return MakeBenchRun(parts, args);
 }
 
+// The processor time of the calling thread so far.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The run on a worker thread while the bus drops what other threads
 // publish, as the program runs it.
-AutoLayoutStats ExecuteInBackground(const RunParts& parts, const std::shared_ptr<AutoLayout>& run) {
+// The processor time the run's thread used is added to cpuMs (on a shared
+// machine the wall time also counts the waits for a core).
+AutoLayoutStats ExecuteInBackground(const RunParts& parts, const std::shared_ptr<AutoLayout>& run,
+                                    double* cpuMs = nullptr) {
   parts.notifier->SetBackgroundRun(true);
-  AutoLayoutStats stats = std::async(std::launch::async, [&run] { return run->Execute(); }).get();
+  AutoLayoutStats stats = std::async(std::launch::async, [&run, cpuMs] {
+                            const double before = ThreadCpuMs();
+                            AutoLayoutStats result = run->Execute();
+                            if (cpuMs != nullptr) {
+                              *cpuMs += ThreadCpuMs() - before;
+                            }
+                            return result;
+                          }).get();
   parts.notifier->SetBackgroundRun(false);
   return stats;
 }
 
-// Times whole runs, each over a song made afresh (untimed) by make().
+// Writes what a run left into the folder QV_AUTOLAYOUT_BENCH_SAVE names, if
+// any: <name>.qv, the song as saved, and <name>.txt, the counters and the
+// ids of the selected objects in selection order.
+void SaveRunResult(const std::string& name, const RunParts& parts, const AutoLayoutStats& stats) {
+  const char* folder = std::getenv("QV_AUTOLAYOUT_BENCH_SAVE");
+  if (folder == nullptr || *folder == '\0') {
+    return;
+  }
+  const std::filesystem::path base = std::filesystem::path(folder) / name;
+  qv::QV2FileWriter writer(parts.context, qv::kProgramTitle);
+  const auto bytes = writer.SaveBytes(*parts.song, 0, 78, true, nullptr);
+  std::ofstream text(base.string() + ".txt");
+  if (bytes.has_value()) {
+    std::ofstream song(base.string() + ".qv", std::ios::binary);
+    song.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  } else {
+    // Too many connectors for the document: the counters and the
+    // selection are all there is to compare.
+    text << "not saved: " << writer.GetLastError() << '\n';
+  }
+  text << "notesJoined " << stats.notesJoined << "\nnotesAudioQuantised " << stats.notesAudioQuantised
+       << "\nnotesVisuallyQuantised " << stats.notesVisuallyQuantised << "\nnotesSplit " << stats.notesSplit
+       << "\nrestsCleared " << stats.restsCleared << "\nrestsAdded " << stats.restsAdded << "\nstavesReCleffed "
+       << stats.stavesReCleffed << "\nstemsSet " << stats.stemsSet << "\ntiesReOriented " << stats.tiesReOriented
+       << "\nheadsFlipped " << stats.headsFlipped << "\naccidentalsShownOrHidden " << stats.accidentalsShownOrHidden
+       << "\nbeamsPlaced " << stats.beamsPlaced << "\nbeamsReOriented " << stats.beamsReOriented << "\nwarnings";
+  for (const std::int32_t warning : stats.beamWarnings) {
+    text << ' ' << warning;
+  }
+  text << "\nselected";
+  for (const auto& object : parts.song->GetSelectList()->GetObjects()) {
+    text << ' ' << (object ? object->GetId() : 0);
+  }
+  text << '\n';
+}
+
+// Times whole runs, each over a song made afresh (untimed) by make(); the
+// name is that of the files SaveRunResult writes.
 template <typename MakeSong>
-void TimeWholeRuns(benchmark::State& state, MakeSong make) {
+void TimeWholeRuns(benchmark::State& state, const std::string& name, MakeSong make) {
   const qv::dlg::AutoLayoutArgs args;
   AutoLayoutStats stats;
   std::size_t notes = 0;
+  bool saved = false;
+  double cpuMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto made = make();
@@ -281,26 +349,32 @@ void TimeWholeRuns(benchmark::State& state, MakeSong make) {
     notes = parts.song->GetNoteList().size();
     const auto run = PrepareRun(parts, args);
     state.ResumeTiming();
-    stats = ExecuteInBackground(parts, run);
+    stats = ExecuteInBackground(parts, run, &cpuMs);
     state.PauseTiming();
     Check(!stats.stopped, "the run stopped");
+    if (!saved) {
+      SaveRunResult(name, parts, stats);
+      saved = true;
+    }
     made.reset();
     state.ResumeTiming();
   }
   state.counters["notes"] = static_cast<double>(notes);
   state.counters["changes"] = static_cast<double>(stats.TotalChanges());
+  state.counters["run_cpu_ms"] = state.iterations() > 0 ? cpuMs / static_cast<double>(state.iterations()) : 0;
 }
 
 void OrchestralScore(benchmark::State& state) {
-  TimeWholeRuns(state, [] { return std::make_unique<OrchestralLayout>(); });
+  TimeWholeRuns(state, "OrchestralScore", [] { return std::make_unique<OrchestralLayout>(); });
 }
 
 void PlayedOrchestralScore(benchmark::State& state) {
-  TimeWholeRuns(state, [] { return std::make_unique<PlayedOrchestra>(); });
+  TimeWholeRuns(state, "PlayedOrchestralScore", [] { return std::make_unique<PlayedOrchestra>(); });
 }
 
 void GeneratedSong(benchmark::State& state) {
-  TimeWholeRuns(state, [&state] { return MakeNoteSong(state.range(0)); });
+  TimeWholeRuns(state, "GeneratedSong_" + std::to_string(state.range(0)),
+                [&state] { return MakeNoteSong(state.range(0)); });
   state.SetComplexityN(state.range(0));
 }
 

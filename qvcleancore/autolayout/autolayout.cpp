@@ -77,8 +77,11 @@ struct AutoLayout::RunStep {
   const char* progress;
   void (AutoLayout::*action)();
   Then then;
-  // Head flips, accidentals and beams change notes in place: the walk of the
-  // selected notes made for the first of them serves the others.
+  // From the new rests to the beams the steps change notes in place and
+  // file no notes and select nothing: the walk of the selected notes made
+  // for the first of them serves the others (the rests' walk is made after
+  // the old rests are cleared, and says itself when the new ones leave it
+  // standing).
   bool sharesWalk;
 };
 
@@ -96,10 +99,10 @@ const AutoLayout::RunStep AutoLayout::kRunSteps[] = {
      RunStep::Then::ReselectAndRecord, false},
     // The new rests are selected with the beams, after beaming.
     {&dlg::AutoLayoutArgs::autoRest, "Clearing old rests...", &AutoLayout::ReplaceRests, RunStep::Then::Nothing,
-     false},
-    {&dlg::AutoLayoutArgs::autoClef, "Choosing clefs...", &AutoLayout::AutoClef, RunStep::Then::Nothing, false},
+     true},
+    {&dlg::AutoLayoutArgs::autoClef, "Choosing clefs...", &AutoLayout::AutoClef, RunStep::Then::Nothing, true},
     {&dlg::AutoLayoutArgs::autoOrient, "Setting stem orientations...", &AutoLayout::AutoOrientation,
-     RunStep::Then::Nothing, false},
+     RunStep::Then::Nothing, true},
     {&dlg::AutoLayoutArgs::autoFlip, "Flipping note heads...", &AutoLayout::AutoHeadFlip, RunStep::Then::Nothing,
      true},
     {&dlg::AutoLayoutArgs::autoAccident, "Setting note accidentals...", &AutoLayout::AutoAccidentals,
@@ -117,6 +120,8 @@ AutoLayoutStats AutoLayout::Execute() {
   }
   CensusLists(*song, "at the start of the run");
   m_recordedIds.clear();
+  m_filed.clear();
+  m_rebuilt = RebuiltMark{};
   SetUseFlagOnSelectedObjects();
   const std::int32_t resolution = m_noteNames != nullptr ? m_noteNames->GetDuration(m_options->resolution) : 0;
   m_quantise = SmartQuantiseOptions{m_options->autoResolution, resolution, m_options->dotsOrTiesIndex,
@@ -148,12 +153,21 @@ AutoLayoutStats AutoLayout::Execute() {
       Emit(step.progress);
     }
     (this->*step.action)();
-    if (step.then == RunStep::Then::Reselect || step.then == RunStep::Then::ReselectAndRecord) {
+    const bool reselect = step.then == RunStep::Then::Reselect || step.then == RunStep::Then::ReselectAndRecord;
+    if (reselect) {
       RebuildSelectionFromUseFlag(m_recordedIds);
     }
     if (step.then == RunStep::Then::Record || step.then == RunStep::Then::ReselectAndRecord) {
       m_recordedIds.clear();
+      m_filed.clear();
       SetUseFlagOnSelectedObjects();
+      // Recorded straight from the selection the rebuild made: the next
+      // rebuild may start from it.
+      if (reselect && m_rebuilt.valid) {
+        m_rebuilt.recorded = m_recordedIds.size();
+      } else {
+        m_rebuilt.valid = false;
+      }
     }
   }
   return m_stats;
@@ -214,6 +228,7 @@ void AutoLayout::BeamAndOrientBeams() {
   // between beaming and orienting the beams.
   RebuildSelectionFromUseFlag(m_recordedIds);
   m_recordedIds.clear();
+  m_rebuilt.valid = false;
   if (m_options->autoOrient) {
     Emit("Setting beam orientations...");
     AutoBeamOrientation();

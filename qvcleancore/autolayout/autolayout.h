@@ -24,6 +24,9 @@ namespace qv {
 
 class INotifier;
 class IConfig;
+class IPersistable;
+class ISelectable;
+class ISelectList;
 class ISong;
 class Note;
 class NoteDurationNames;
@@ -147,6 +150,15 @@ class AutoLayout final : public IAutoLayout {
   void Emit(const std::string& text);
   void SetUseFlagOnSelectedObjects();
   void RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recordedIds);
+  // Notes an object a step filed and whose id it recorded just now.
+  void NoteFiled(std::shared_ptr<IPersistable> object);
+  // The rebuild without looking the ids up, when the selection is the one
+  // the last rebuild made and recorded and the lists have changed only by
+  // the objects the steps filed and noted since: they are appended to it.
+  // False, with nothing changed, when that cannot be shown.
+  bool AppendFiledToSelection(ISong& song, ISelectList& selection, const std::vector<std::uint64_t>& recordedIds);
+  // Remembers the selection and the lists as the rebuild leaves them.
+  void MarkRebuilt(const ISong& song, const ISelectList& selection);
 
   // Joining and splitting notes: helpers.
   void SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset);
@@ -168,8 +180,8 @@ class AutoLayout final : public IAutoLayout {
   // The selected notes of the note list (the entries SkipUnwalkable lets
   // through under the list name), one group per stave and track in the
   // song's stave order and then track order, each group in list order.
-  // While the run keeps walks (head flips, accidentals, beams: steps that
-  // neither file nor select anything), a walk whose list and selection are
+  // While the run keeps walks (from the new rests to the beams: steps that
+  // file no notes and select nothing), a walk whose list and selection are
   // unchanged is handed out again instead of walking the list once more.
   using NoteGroups = std::vector<std::vector<std::shared_ptr<Note>>>;
   std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName);
@@ -192,6 +204,24 @@ class AutoLayout final : public IAutoLayout {
   std::int32_t m_defaultNumerator;
   std::int32_t m_defaultDenominator;
   std::vector<std::uint64_t> m_recordedIds;
+  // The objects noted by NoteFiled since the selection was last recorded,
+  // in the order their ids end m_recordedIds.
+  std::vector<std::shared_ptr<IPersistable>> m_filed;
+  // The selection and the lists as the last rebuild left them; `recorded`
+  // is how many ids the record that followed it took (none recorded yet:
+  // kNotRecorded).
+  struct RebuiltMark {
+    static constexpr std::size_t kNotRecorded = static_cast<std::size_t>(-1);
+    bool valid = false;
+    std::vector<const ISelectable*> selection;
+    std::size_t recorded = kNotRecorded;
+    std::uint64_t lastId = 0;
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+    std::uint64_t extraInsertions = 0;
+    std::uint64_t extraErasures = 0;
+  };
+  RebuiltMark m_rebuilt;
   AutoLayoutStats m_stats;
   // The quantise parameters of the run, from the options.
   SmartQuantiseOptions m_quantise;

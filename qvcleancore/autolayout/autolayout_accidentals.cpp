@@ -123,6 +123,7 @@ void AutoLayout::SpellSoundingAccidentals() {
   std::unordered_map<const IStave*, StaveState> staves;
   // What each note sounds with, for the notes tied from it.
   std::unordered_map<const Note*, Accidental> sounding;
+  sounding.reserve(song->GetNoteList().size());
   for (const ObjectList::value_type& entry : song->GetNoteList()) {
     if (SkipUnwalkable(entry, "AutoAccidentals") || entry.second == nullptr ||
         entry.second->GetClassId() != Note::kClassId) {

@@ -157,6 +157,7 @@ void AutoLayout::BeamPendingNotes(std::vector<std::shared_ptr<Note>>& pending) {
     if (auto beam = std::dynamic_pointer_cast<Beam>(done)) {
       beam->AutoBeam();
       m_recordedIds.push_back(beam->GetId());
+      NoteFiled(beam);
     }
   };
   std::shared_ptr<Note> previous;

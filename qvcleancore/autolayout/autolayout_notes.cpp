@@ -147,6 +147,9 @@ void AutoLayout::SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Ti
       }
       if (std::shared_ptr<Note> piece = note->SplitAtBeat(cut, m_allowDoubleDotted, m_recordedIds)) {
         ++m_stats.notesSplit;
+        // The split recorded the piece's id and then its tie's.
+        NoteFiled(piece);
+        NoteFiled(piece->GetTieLeft());
         group.push_back(std::move(piece));
       }
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,10 +91,22 @@ class OrientMiddleLines {
   mutable std::unordered_set<const IStave*> m_logged;
 };
 
-// A copy of the selection: the steps change the objects while they walk it.
-ISelectList::Entries OrientSelectionCopy(const ISong& song) {
+// The selected objects of the class, in selection order, gathered before
+// the step changes any of them (the step's changes must not move the walk).
+// Only they are copied: a copy of a whole selection would touch the
+// reference count of every object in it.
+ISelectList::Entries OrientSelected(const ISong& song, std::initializer_list<int> classIds) {
+  ISelectList::Entries gathered;
   const ISelectList* selection = song.GetSelectList();
-  return selection != nullptr ? selection->GetObjects() : ISelectList::Entries{};
+  if (selection == nullptr) {
+    return gathered;
+  }
+  for (const ISelectList::Entry& entry : selection->GetObjects()) {
+    if (entry != nullptr && std::find(classIds.begin(), classIds.end(), entry->GetClassId()) != classIds.end()) {
+      gathered.push_back(entry);
+    }
+  }
+  return gathered;
 }
 
 std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) {
@@ -109,7 +122,7 @@ void AutoLayout::AutoOrientation() {
     return;
   }
   const OrientMiddleLines middleLines(*song);
-  const ISelectList::Entries objects = OrientSelectionCopy(*song);
+  const ISelectList::Entries objects = OrientSelected(*song, {Note::kClassId, Tie::kClassId});
 
   struct ChordNote {
     const IStave* stave;
@@ -245,7 +258,7 @@ void AutoLayout::AutoBeamOrientation() {
     return;
   }
   const OrientMiddleLines middleLines(*song);
-  const ISelectList::Entries objects = OrientSelectionCopy(*song);
+  const ISelectList::Entries objects = OrientSelected(*song, {Beam::kClassId});
   for (const ISelectList::Entry& entry : objects) {
     if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
       continue;

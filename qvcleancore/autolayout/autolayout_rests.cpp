@@ -135,6 +135,11 @@ void AutoLayout::AddRests() {
     return;
   }
   const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AddRests");
+  const ObjectList& noteList = song->GetNoteList();
+  const std::uint64_t generation = noteList.GetGeneration();
+  const std::uint64_t insertions = noteList.GetInsertions();
+  const std::uint64_t erasures = noteList.GetErasures();
+  const std::int32_t restsBefore = m_stats.restsAdded;
   RestGrid grid(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
   for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     const std::shared_ptr<ITrack> track = notes.front()->GetTrack();
@@ -150,6 +155,12 @@ void AutoLayout::AddRests() {
       group.push_back(note);
       lastNote = note;
     }
+  }
+  // Filing rests leaves the selected notes, and their order, as they were:
+  // when the rests are all that came, the kept walk still holds.
+  if (groups == m_keptWalk && m_keptGeneration == generation && noteList.GetErasures() == erasures &&
+      noteList.GetInsertions() - insertions == static_cast<std::uint64_t>(m_stats.restsAdded - restsBefore)) {
+    m_keptGeneration = noteList.GetGeneration();
   }
 }
 
@@ -218,6 +229,7 @@ void AutoLayout::FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Trac
     if (const std::shared_ptr<Ornament> rest = m_restFactory(track, stave, tick, pitch, chosen->symbol)) {
       ++m_stats.restsAdded;
       m_recordedIds.push_back(rest->GetId());
+      NoteFiled(rest);
     } else {
       QV_LOG_ERROR("autolayout: no rest was created for the gap at tick {} (symbol {})", tick, chosen->symbol);
     }

@@ -11,6 +11,7 @@
 #include "qvcleancore/autolayout/census.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/music_object_cast.h"
+#include "qvcleancore/objects/object_id.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -163,6 +164,14 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
   ISelectList* selection = song->GetSelectList();
   if (selection == nullptr) {
     recordedIds.clear();
+    m_filed.clear();
+    m_rebuilt.valid = false;
+    return;
+  }
+  if (AppendFiledToSelection(*song, *selection, recordedIds)) {
+    recordedIds.clear();
+    m_filed.clear();
+    MarkRebuilt(*song, *selection);
     return;
   }
   selection->Clear();
@@ -185,6 +194,77 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
         recordedIds.size());
   }
   recordedIds.clear();
+  m_filed.clear();
+  MarkRebuilt(*song, *selection);
+}
+
+void AutoLayout::NoteFiled(std::shared_ptr<IPersistable> object) { m_filed.push_back(std::move(object)); }
+
+bool AutoLayout::AppendFiledToSelection(ISong& song, ISelectList& selection,
+                                        const std::vector<std::uint64_t>& recordedIds) {
+  const RebuiltMark& mark = m_rebuilt;
+  if (!mark.valid || mark.recorded == RebuiltMark::kNotRecorded ||
+      recordedIds.size() != mark.recorded + m_filed.size()) {
+    return false;
+  }
+  // Nothing left either list, and nothing came but what the steps filed.
+  const ObjectList& notes = song.GetNoteList();
+  const ObjectList& extras = song.GetExtrasList();
+  if (notes.GetErasures() != mark.noteErasures || extras.GetErasures() != mark.extraErasures ||
+      (notes.GetInsertions() - mark.noteInsertions) + (extras.GetInsertions() - mark.extraInsertions) !=
+          m_filed.size()) {
+    return false;
+  }
+  // The filed objects carry the ids recorded for them, each given after the
+  // rebuild and in filing order, so no object of the lists shares one.
+  std::uint64_t last = mark.lastId;
+  for (std::size_t i = 0; i < m_filed.size(); ++i) {
+    const std::shared_ptr<IPersistable>& object = m_filed[i];
+    if (object == nullptr || object->GetId() != recordedIds[mark.recorded + i] || object->GetId() <= last ||
+        (object->GetListType() != ListType::NoteList && object->GetListType() != ListType::ExtrasList)) {
+      return false;
+    }
+    last = object->GetId();
+  }
+  // The selection is still the one the rebuild made and the record read.
+  const ISelectList::Entries& current = selection.GetObjects();
+  if (current.size() != mark.selection.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < current.size(); ++i) {
+    if (current[i].get() != mark.selection[i]) {
+      return false;
+    }
+  }
+  // Looking each recorded id up would find the same objects in the same
+  // order, then the filed ones.
+  ISelectList::Entries chosen;
+  chosen.swap(selection.GetObjects());
+  selection.Clear();
+  chosen.reserve(chosen.size() + m_filed.size());
+  for (const std::shared_ptr<IPersistable>& object : m_filed) {
+    if (auto selectable = SelectableOf(object)) {
+      chosen.push_back(std::move(selectable));
+    }
+  }
+  selection.SetObjects(chosen);
+  return true;
+}
+
+void AutoLayout::MarkRebuilt(const ISong& song, const ISelectList& selection) {
+  RebuiltMark& mark = m_rebuilt;
+  mark.valid = true;
+  mark.selection.clear();
+  mark.selection.reserve(selection.GetObjects().size());
+  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+    mark.selection.push_back(entry.get());
+  }
+  mark.recorded = RebuiltMark::kNotRecorded;
+  mark.lastId = GetLastObjectId();
+  mark.noteInsertions = song.GetNoteList().GetInsertions();
+  mark.noteErasures = song.GetNoteList().GetErasures();
+  mark.extraInsertions = song.GetExtrasList().GetInsertions();
+  mark.extraErasures = song.GetExtrasList().GetErasures();
 }
 
 bool SkipUnwalkable(const ObjectList::value_type& entry, const char* listName) {

@@ -8,11 +8,12 @@
 // of its own bar (and forgets an entry of another bar); a note played with an
 // accidental is remembered.
 //
-// The list holds at most one entry per (stave number, step) and is searched
-// from the front.
+// The list holds at most one entry per (stave number, step), kept by its key:
+// a score remembers hundreds, and every note looks one up.
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -47,12 +48,23 @@ class BarAccidentals {
   // when there is none.
   void Forget(std::int32_t staveNumber, std::int32_t step);
 
-  const std::vector<Entry>& GetEntries() const { return m_entries; }
+  // The entries in the order they were first remembered (since last
+  // forgotten).
+  std::vector<Entry> GetEntries() const;
 
  private:
-  std::vector<Entry>::iterator FindEntry(std::int32_t staveNumber, std::int32_t step);
+  struct Value {
+    std::int32_t bar = 0;
+    std::int32_t accidental = 1;
+    // The order of remembering.
+    std::uint64_t order = 0;
+  };
+  static std::uint64_t KeyOf(std::int32_t staveNumber, std::int32_t step) {
+    return (std::uint64_t{static_cast<std::uint32_t>(staveNumber)} << 32) | static_cast<std::uint32_t>(step);
+  }
 
-  std::vector<Entry> m_entries;
+  std::unordered_map<std::uint64_t, Value> m_entries;
+  std::uint64_t m_nextOrder = 0;
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "common/log.h"
@@ -12,8 +13,10 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/objects/midieventimpl.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/objectcounts.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/timebeatconverter.h"
 #include "qvcleancore/song/track.h"
@@ -70,19 +73,39 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Sorts by a key made once per record (time, then rank), so that comparing
-// never reaches into a record's bytes and the records move only once.
-void SortIntoPlayOrder(std::vector<MidiEventRecord>& records) {
-  std::vector<std::pair<std::int64_t, std::size_t>> keys;
+// A record's position and its sort key packed into one number: the key in
+// the high bits, the position in the low ones, so that equal keys keep the
+// records' order.
+constexpr int kPositionBits = 30;
+constexpr std::size_t kMostPackedRecords = std::size_t{1} << kPositionBits;
+
+std::uint64_t PackKey(std::uint64_t key, std::size_t position) {
+  return (key << kPositionBits) | static_cast<std::uint64_t>(position);
+}
+
+std::size_t PositionOf(std::uint64_t packed) {
+  return static_cast<std::size_t>(packed & (kMostPackedRecords - 1));
+}
+
+// Sorts by a key made once per record (time, then rank, then the record's
+// position), so that comparing never reaches into a record's bytes and the
+// records move only once. `tickOrder` holds the records' positions in the
+// order of their ticks, in which their times rise too: the keys made in it
+// are nearly sorted already.
+void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, const std::vector<std::uint64_t>& tickOrder) {
+  std::vector<std::uint64_t> keys;
   keys.reserve(records.size());
-  for (std::size_t index = 0; index < records.size(); ++index) {
-    keys.emplace_back(std::int64_t{records[index].time} * 4 + PlayRank(records[index]), index);
+  for (const std::uint64_t packed : tickOrder) {
+    const std::size_t position = PositionOf(packed);
+    const MidiEventRecord& record = records[position];
+    // Times are 0 or more (see FactoryTimeOf): with the rank, 34 bits.
+    keys.push_back(PackKey(static_cast<std::uint64_t>(record.time) * 4 + PlayRank(record), position));
   }
   std::sort(keys.begin(), keys.end());
   std::vector<MidiEventRecord> sorted;
   sorted.reserve(records.size());
-  for (const auto& key : keys) {
-    sorted.push_back(std::move(records[key.second]));
+  for (const std::uint64_t key : keys) {
+    sorted.push_back(std::move(records[PositionOf(key)]));
   }
   records.swap(sorted);
 }
@@ -104,14 +127,77 @@ bool EventProxyFactory::PlaysBefore(const MidiEventRecord& a, const MidiEventRec
   return PlayRank(a) < PlayRank(b);
 }
 
-std::uint8_t EventProxyFactory::ChannelOf(std::int32_t ownChannel, const std::shared_ptr<ITrack>& track) const {
-  const std::int32_t single = m_context->GetControlFlags().channel;
+std::uint8_t EventProxyFactory::ChannelOf(std::int32_t ownChannel, const Track* track) const {
+  const std::int32_t single = m_flags->channel;
   std::int32_t channel = single != kSingleChannelOff ? single : ownChannel;
   if (channel == BaseNoteImpl::kTrackChannel) {
-    const auto* concrete = dynamic_cast<const Track*>(track.get());
-    channel = concrete != nullptr ? concrete->GetChannel() : 0;
+    channel = track != nullptr ? track->GetChannel() : 0;
   }
   return static_cast<std::uint8_t>(channel & 0x0F);
+}
+
+const Track* EventProxyFactory::OwnTrack(const ITrack* track) {
+  if (track == nullptr) {
+    return nullptr;
+  }
+  for (const auto& [from, to] : m_ownTracks) {
+    if (from == track) {
+      return to;
+    }
+  }
+  return m_ownTracks.emplace_back(track, dynamic_cast<const Track*>(track)).second;
+}
+
+const Stave* EventProxyFactory::OwnStave(const IStave* stave) {
+  if (stave == nullptr) {
+    return nullptr;
+  }
+  for (const auto& [from, to] : m_ownStaves) {
+    if (from == stave) {
+      return to;
+    }
+  }
+  return m_ownStaves.emplace_back(stave, dynamic_cast<const Stave*>(stave)).second;
+}
+
+bool EventProxyFactory::IdSet::Contains(std::uint64_t id) const {
+  if (id == 0) {
+    return m_hasZero;
+  }
+  return !m_slots.empty() && m_slots[SlotOf(id)] == id;
+}
+
+void EventProxyFactory::IdSet::Insert(std::uint64_t id) {
+  if (id == 0) {
+    m_hasZero = true;
+    return;
+  }
+  if (2 * (m_count + 1) > m_slots.size()) {
+    std::vector<std::uint64_t> old(std::max<std::size_t>(1024, 2 * m_slots.size()), 0);
+    old.swap(m_slots);
+    m_count = 0;
+    for (const std::uint64_t kept : old) {
+      if (kept != 0) {
+        Insert(kept);
+      }
+    }
+  }
+  std::uint64_t& slot = m_slots[SlotOf(id)];
+  if (slot == 0) {
+    slot = id;
+    ++m_count;
+  }
+}
+
+std::size_t EventProxyFactory::IdSet::SlotOf(std::uint64_t id) const {
+  // The table's size is a power of two; ids are mixed so that runs of them
+  // spread. The slot is the id's own or the free one where it would go.
+  const std::size_t mask = m_slots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ULL) >> 17) & mask;
+  while (m_slots[slot] != 0 && m_slots[slot] != id) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
 }
 
 std::vector<MidiEventRecord> EventProxyFactory::MakeInitialTrackEvents(const Filter* filter) {
@@ -122,14 +208,10 @@ std::vector<MidiEventRecord> EventProxyFactory::MakeInitialTrackEvents(const Fil
   const bool playEmpty = m_context->GetControlFlags().playEmptyTracks;
   const bool sendProgram = AllowsTrackAndStaveKind(filter, kFilterPatch);
   const bool sendVolume = filter == nullptr || filter->GetControlChanges().test(kVolumeController);
-  // One walk of the note list for all tracks: asking track by track walks it
-  // once per track.
-  std::unordered_map<const ITrack*, std::size_t> playable;
-  if (!playEmpty) {
-    playable = m_song->CountPlayableObjectsByTrack();
-  }
+  const std::vector<const ITrack*> silent = playEmpty ? std::vector<const ITrack*>{} : TracksWithoutPlayable();
   for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
-    if (track == nullptr || !track->IsVisible() || (!playEmpty && !playable.contains(track.get()))) {
+    if (track == nullptr || !track->IsVisible() ||
+        std::find(silent.begin(), silent.end(), track.get()) != silent.end()) {
       continue;
     }
     const auto channel = static_cast<std::uint8_t>(track->GetChannel());
@@ -145,10 +227,37 @@ std::vector<MidiEventRecord> EventProxyFactory::MakeInitialTrackEvents(const Fil
   return records;
 }
 
+std::vector<const ITrack*> EventProxyFactory::TracksWithoutPlayable() const {
+  std::vector<const ITrack*> silent;
+  for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
+    if (track != nullptr && track->IsVisible()) {
+      silent.push_back(track.get());
+    }
+  }
+  // One walk of the note list for all tracks, which ends once every track
+  // has been found to play: in a score every part plays within its first
+  // bars, so the walk rarely goes further.
+  const ObjectList& notes = m_song->GetNoteList();
+  for (auto entry = notes.begin(); entry != notes.end() && !silent.empty(); ++entry) {
+    if (entry->second == nullptr || CountPlayableInEntry(*entry->second) == 0) {
+      continue;
+    }
+    if (const MusicObjectBase* object = AsMusicObject(entry->second.get())) {
+      const auto found = std::find(silent.begin(), silent.end(), object->GetTrack().get());
+      if (found != silent.end()) {
+        *found = silent.back();
+        silent.pop_back();
+      }
+    }
+  }
+  return silent;
+}
+
 std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEventRecord>& out,
                                                             TimeBeatConverter& converter, std::int32_t timeOffset,
                                                             const NextObject& next) {
   const auto start = std::chrono::steady_clock::now();
+  m_flags = &m_context->GetControlFlags();
   out.clear();
   m_notePairs.clear();
   // An empty range gives nothing: its objects are not even asked for.
@@ -160,7 +269,7 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
   QV_LOG_INFO("get data elapsed time {}ms", MillisecondsSince(start));
 
   const auto sortStart = std::chrono::steady_clock::now();
-  SortIntoPlayOrder(out);
+  SortIntoPlayOrder(out, m_tickOrder);
   QV_LOG_INFO("sort elapsed time {}ms", MillisecondsSince(sortStart));
   return out;
 }
@@ -168,6 +277,7 @@ std::vector<MidiEventRecord>& EventProxyFactory::WriteBlock(std::vector<MidiEven
 std::vector<MidiEventRecord> EventProxyFactory::MakeObjectEvents(TimeBeatConverter& converter, std::int32_t timeOffset,
                                                                  const std::shared_ptr<IMusicObjectBase>& object) {
   std::vector<MidiEventRecord> records;
+  m_flags = &m_context->GetControlFlags();
   m_notePairs.clear();
   AppendObjectEvents(records, object);
   TimeRecords(records, converter, timeOffset);
@@ -206,7 +316,7 @@ void EventProxyFactory::AppendEventMessages(std::vector<MidiEventRecord>& out, c
   const std::shared_ptr<ITrack> track = event.GetTrack();
   const std::int32_t noTrack = track == nullptr ? 1 : 0;
   const Tick tick = PlayableTick(event.GetPlayTick());
-  const std::uint8_t channel = ChannelOf(event.GetChannel(), track);
+  const std::uint8_t channel = ChannelOf(event.GetChannel(), OwnTrack(track.get()));
   const EventImpl::Data& data = event.GetData();
   // A message missing a data byte it needs cannot be sent.
   switch (event.GetStatus() & 0xF0) {
@@ -248,14 +358,14 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     return;
   }
   const std::shared_ptr<ITrack> itrack = note.GetTrack();
-  const auto* track = dynamic_cast<Track*>(itrack.get());
+  const Track* track = OwnTrack(itrack.get());
   const std::int32_t noTrack = track == nullptr ? 1 : 0;
   const std::int32_t program =
       note.GetPatch() == Note::kTrackPatch ? (track != nullptr ? track->GetPatch() : 0) : note.GetPatch();
   const Tick tick = PlayableTick(playTick);
-  const std::uint8_t channel = ChannelOf(note.GetChannel(), itrack);
+  const std::uint8_t channel = ChannelOf(note.GetChannel(), track);
   const bool noteOn = (note.GetStatus() & 0xF0) == kNoteOnStatus;
-  const ControlFlags& flags = m_context->GetControlFlags();
+  const ControlFlags& flags = *m_flags;
 
   if (flags.writeVelocityChanges && track != nullptr && track->GetVelocityToPlay() != m_lastVolume[channel]) {
     m_lastVolume[channel] = track->GetVelocityToPlay();
@@ -269,7 +379,7 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
   }
 
   KeySigDetails key;
-  const auto* stave = dynamic_cast<const Stave*>(note.GetStave().get());
+  const Stave* stave = OwnStave(note.GetStave().get());
   if (stave != nullptr) {
     if (const KeySigDetails* inForce = KeySigInForce(stave, tick)) {
       key = *inForce;
@@ -280,7 +390,7 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     }
   }
 
-  if (!noteOn || (track != nullptr && m_mergedNotes.contains(note.GetId())) ||
+  if (!noteOn || (track != nullptr && m_mergedNotes.Contains(note.GetId())) ||
       !AllowsTrackAndStaveKind(m_filter, kFilterNoteOnOff)) {
     return;
   }
@@ -298,7 +408,7 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
     }
   }
   if (track != nullptr) {
-    m_mergedNotes.insert(note.GetId());
+    m_mergedNotes.Insert(note.GetId());
   }
   const std::int64_t length = MergeTieChain(note);
   m_notePairs.emplace_back(noteOnIndex, out.size());
@@ -307,22 +417,31 @@ void EventProxyFactory::AppendNoteMessages(std::vector<MidiEventRecord>& out, co
 
 void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeBeatConverter& converter,
                                     std::int32_t timeOffset) {
+  if (records.size() >= kMostPackedRecords) {
+    throw std::length_error("too many MIDI messages to play");
+  }
   // The records hold ticks so far. Converting the distinct ticks in rising
   // order lets the converter walk the tempo marks once, instead of from the
-  // start for every note-off that lies behind the next note-on.
-  std::vector<std::pair<Tick, std::int32_t>> times;
-  times.reserve(records.size());
-  for (const MidiEventRecord& record : records) {
-    times.emplace_back(record.time, 0);
+  // start for every note-off that lies behind the next note-on. The records
+  // come by object, so their ticks mostly rise already.
+  m_tickOrder.clear();
+  m_tickOrder.reserve(records.size());
+  for (std::size_t position = 0; position < records.size(); ++position) {
+    // Ticks are 0 or more (see PlayableTick).
+    m_tickOrder.push_back(PackKey(static_cast<std::uint32_t>(records[position].time), position));
   }
-  std::sort(times.begin(), times.end());
-  times.erase(std::unique(times.begin(), times.end()), times.end());
-  for (auto& [tick, time] : times) {
-    time = FactoryTimeOf(converter, timeOffset, tick);
-  }
-  for (MidiEventRecord& record : records) {
-    const auto found = std::lower_bound(times.begin(), times.end(), std::make_pair(record.time, 0));
-    record.time = found->second;
+  std::sort(m_tickOrder.begin(), m_tickOrder.end());
+  bool converted = false;
+  Tick lastTick = 0;
+  std::int32_t lastTime = 0;
+  for (const std::uint64_t packed : m_tickOrder) {
+    MidiEventRecord& record = records[PositionOf(packed)];
+    if (!converted || record.time != lastTick) {
+      converted = true;
+      lastTick = record.time;
+      lastTime = FactoryTimeOf(converter, timeOffset, lastTick);
+    }
+    record.time = lastTime;
   }
   // A note shorter than a millisecond would otherwise end at its own start,
   // where the note-off sorts first and the note would hang.
@@ -354,7 +473,7 @@ int EventProxyFactory::KeyNumberOnTrack(const Note& note, const KeySigDetails& k
 
 std::int64_t EventProxyFactory::MergeTieChain(const Note& note) {
   std::int64_t total = note.GetPlayDuration();
-  const Tick tolerance = m_context->GetControlFlags().tieTolerance;
+  const Tick tolerance = m_flags->tieTolerance;
   std::shared_ptr<const Note> held;  // keeps the current note alive past the first
   const Note* current = &note;
   while (true) {
@@ -373,11 +492,11 @@ std::int64_t EventProxyFactory::MergeTieChain(const Note& note) {
     }
     const std::int64_t gap = std::int64_t{next->GetPlayTick()} - currentEnd;
     if (gap < -std::int64_t{tolerance} || gap > tolerance || next->GetPitch() != current->GetPitch() ||
-        m_mergedNotes.contains(next->GetId())) {
+        m_mergedNotes.Contains(next->GetId())) {
       break;
     }
     total += next->GetPlayDuration();
-    m_mergedNotes.insert(next->GetId());
+    m_mergedNotes.Insert(next->GetId());
     held = std::move(next);
     current = held.get();
   }

@@ -25,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,7 +44,10 @@ class ISong;
 class IStave;
 class ITrack;
 class Note;
+class Stave;
 class TimeBeatConverter;
+class Track;
+class ControlFlags;
 
 class EventProxyFactory {
  public:
@@ -95,8 +97,15 @@ class EventProxyFactory {
   // Turns the ticks in the records' time fields into play times; a note-off
   // comes at least a millisecond after its note-on.
   void TimeRecords(std::vector<MidiEventRecord>& records, TimeBeatConverter& converter, std::int32_t timeOffset);
-  std::uint8_t ChannelOf(std::int32_t ownChannel, const std::shared_ptr<ITrack>& track) const;
+  // The channel of a message whose own channel may stand for its track's;
+  // `track` is the object's track as the song's own class, or null.
+  std::uint8_t ChannelOf(std::int32_t ownChannel, const Track* track) const;
+  // The song's own class of the object's track, or null.
+  const Track* OwnTrack(const ITrack* track);
+  const Stave* OwnStave(const IStave* stave);
   bool IsEmptyRange() const { return m_endTick < m_startTick; }
+  // The visible tracks that have no playable object, in no order.
+  std::vector<const ITrack*> TracksWithoutPlayable() const;
 
   IQVCoreContext* m_context;
   std::shared_ptr<ISong> m_song;
@@ -111,14 +120,37 @@ class EventProxyFactory {
   // every kind of message is made.
   const Filter* m_filter = nullptr;
   BarAccidentals m_accidentals;
-  // Notes already sounded, alone or as part of a tie chain.
-  std::unordered_set<std::uint64_t> m_mergedNotes;
+  // The ids of the notes already sounded, alone or as part of a tie chain:
+  // open addressing in a table of twice the entries or more, 0 marking a
+  // free slot (the id 0 is kept apart), since a start files every note.
+  class IdSet {
+   public:
+    bool Contains(std::uint64_t id) const;
+    void Insert(std::uint64_t id);
+
+   private:
+    std::size_t SlotOf(std::uint64_t id) const;
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_count = 0;
+    bool m_hasZero = false;
+  };
+  IdSet m_mergedNotes;
+  // The last casts of a track and a stave to the song's own classes: the
+  // notes of one part come in runs, and a checked cast per note costs more
+  // than the rest of its messages.
+  std::vector<std::pair<const ITrack*, const Track*>> m_ownTracks;
+  std::vector<std::pair<const IStave*, const Stave*>> m_ownStaves;
+  // The context's flags, read once per build.
+  const ControlFlags* m_flags = nullptr;
   // Built on first use: most notes never need their bar.
   std::optional<BarLookup> m_bars;
   // Each stave's key signatures as (tick, key) in list order, read on first use.
   std::optional<std::unordered_map<const IStave*, std::vector<std::pair<Tick, KeySigDetails>>>> m_keySigsByStave;
-  // Scratch of one build: the positions of each note's note-on and note-off.
+  // Scratch of one build: the positions of each note's note-on and note-off,
+  // and the records' positions in the order of their ticks (with the tick
+  // in the high bits).
   std::vector<std::pair<std::size_t, std::size_t>> m_notePairs;
+  std::vector<std::uint64_t> m_tickOrder;
 };
 
 }  // namespace qv

@@ -36,6 +36,7 @@ struct NoteEditValues {
   std::int32_t patch = 0;  // index in the patch list; 0xFFFF the track's patch
   std::string noteName;    // "C" to "B"
   std::string duration;    // a note-length name, a number of ticks or a relative change
+  bool operator==(const NoteEditValues&) const = default;
 };
 
 }  // namespace qv

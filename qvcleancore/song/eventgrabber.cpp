@@ -46,14 +46,16 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
   std::shared_ptr<IMusicObjectBase> found;
   while (m_position != m_noteList->cend() && !found) {
     // The kept per-class cast: a checked cast per entry costs more than the
-    // rest of the walk.
-    std::shared_ptr<IMusicObjectBase> object = AsMusicObject(m_position->second);
-    if (!object) {
-      object = std::dynamic_pointer_cast<IMusicObjectBase>(m_position->second);
+    // rest of the walk. Only the object found is shared: most of a walk's
+    // entries are passed over.
+    const std::shared_ptr<IPersistable>& entry = m_position->second;
+    IMusicObjectBase* object = AsMusicObject(entry.get());
+    if (object == nullptr) {
+      object = dynamic_cast<IMusicObjectBase*>(entry.get());
     }
     ++m_position;
-    if (object && matches(*object)) {
-      found = std::move(object);
+    if (object != nullptr && matches(*object)) {
+      found = std::shared_ptr<IMusicObjectBase>(entry, object);
     }
   }
   if (!found) {
@@ -78,7 +80,8 @@ TrackListGetEventsOnStave::TrackListGetEventsOnStave(const ObjectList* noteList,
 std::shared_ptr<IMusicObjectBase> TrackListGetEventsOnStave::NextEvent(const Filter& /*filter*/, Tick startTick,
                                                                        Tick endTick) {
   return NextMatching(startTick, endTick, [this, startTick](const IMusicObjectBase& object) {
-    return IsPlayableOnVisibleTrack(object, startTick) && object.GetStave() == m_stave;
+    // The stave first: it rules out most of the song.
+    return object.GetStave() == m_stave && IsPlayableOnVisibleTrack(object, startTick);
   });
 }
 

@@ -138,6 +138,7 @@ ObjectList& ObjectList::operator=(const ObjectList& other) {
   if (this != &other) {
     Base::operator=(other);
     m_index.reset();
+    ++m_erasures;
     Changed();
   }
   return *this;
@@ -146,12 +147,15 @@ ObjectList& ObjectList::operator=(const ObjectList& other) {
 // A moved multimap keeps its nodes, so the index moves along.
 ObjectList::ObjectList(ObjectList&& other) noexcept
     : Base(std::move(other)), m_index(std::move(other.m_index)), m_generation(NextGeneration()) {
+  ++other.m_erasures;
   other.Changed();
 }
 
 ObjectList& ObjectList::operator=(ObjectList&& other) noexcept {
   Base::operator=(std::move(other));
   m_index = std::move(other.m_index);
+  ++m_erasures;
+  ++other.m_erasures;
   Changed();
   other.Changed();
   return *this;
@@ -161,6 +165,7 @@ ObjectList::iterator ObjectList::erase(const_iterator node) {
   if (Index* index = LiveIndex(); index != nullptr && !index->Remove(node)) {
     m_index.reset();
   }
+  ++m_erasures;
   Changed();
   return Base::erase(node);
 }
@@ -168,12 +173,15 @@ ObjectList::iterator ObjectList::erase(const_iterator node) {
 void ObjectList::clear() noexcept {
   Base::clear();
   m_index.reset();
+  ++m_erasures;
   Changed();
 }
 
 void ObjectList::swap(ObjectList& other) noexcept {
   Base::swap(other);
   m_index.swap(other.m_index);
+  ++m_erasures;
+  ++other.m_erasures;
   Changed();
   other.Changed();
 }

@@ -44,6 +44,7 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
   template <typename... Args>
   iterator emplace(Args&&... args) {
     const iterator node = Base::emplace(std::forward<Args>(args)...);
+    ++m_insertions;
     Changed();
     Indexed(node);
     return node;
@@ -51,6 +52,7 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
   template <typename... Args>
   iterator emplace_hint(const_iterator hint, Args&&... args) {
     const iterator node = Base::emplace_hint(hint, std::forward<Args>(args)...);
+    ++m_insertions;
     Changed();
     Indexed(node);
     return node;
@@ -67,6 +69,11 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
   iterator FindEquivalent(const MusicObjectBase& object);
 
   std::uint64_t GetGeneration() const { return m_generation; }
+  // How many insertions and how many erasures the list has had (a clear,
+  // swap or assignment counts as an erasure): a reader that knows what it
+  // filed itself can tell from them that nothing else came or went.
+  std::uint64_t GetInsertions() const { return m_insertions; }
+  std::uint64_t GetErasures() const { return m_erasures; }
 
  private:
   void Changed() noexcept;
@@ -77,6 +84,8 @@ class ObjectList : public std::multimap<std::uint64_t, std::shared_ptr<IPersista
 
   std::unique_ptr<Index> m_index;
   std::uint64_t m_generation;
+  std::uint64_t m_insertions = 0;
+  std::uint64_t m_erasures = 0;
 };
 
 // Why an object leaves the song: Keep when it is taken out to be put back

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/object_list.h"
@@ -19,8 +20,11 @@ std::shared_ptr<T> Changeable(const ISelectList::Entry& entry) {
   return std::dynamic_pointer_cast<T>(std::const_pointer_cast<ISelectable>(entry));
 }
 
+// Through the cast kept per class: a walk over a whole selection pays for
+// one full cast per class, not one per object.
 inline std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<const ISelectable>& object) {
-  return std::const_pointer_cast<MusicObjectBase>(std::dynamic_pointer_cast<const MusicObjectBase>(object));
+  const MusicObjectBase* music = AsMusicObject(object.get());
+  return music != nullptr ? std::shared_ptr<MusicObjectBase>(object, const_cast<MusicObjectBase*>(music)) : nullptr;
 }
 
 inline const ObjectList& EmptyObjectList() {

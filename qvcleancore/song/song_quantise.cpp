@@ -13,6 +13,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/musicobjectbase.h"
+#include "qvcleancore/objects/scoreobjectframe.h"
 #include "qvcleancore/objects/quantise_options.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
@@ -41,12 +42,34 @@ Snapshot TakeSnapshot(const ISelectList& selection) {
   return snapshot;
 }
 
-// What a note looked like before its visual quantise, and what it became.
+// What a note looked like before its visual quantise.
 struct VisualChange {
+  bool note = false;
   Tick tick = 0;
   Tick length = 0;
-  std::vector<std::uint64_t> ids;
+  NotePitch pitch = 0;
 };
+
+// True when the object's quantise left one note, listed, at its own tick
+// and length. That note is new, so its id is its alone, and it stands
+// under its key among the notes of the same tick and pitch; nothing later
+// in the walk moves it (the walk changes only the objects it started
+// with), so it is judged as soon as it is made.
+bool UnchangedByVisualQuantise(const ObjectList& notes, const VisualChange& change,
+                               const std::vector<std::uint64_t>& ids, std::size_t firstNew) {
+  if (!change.note || ids.size() != firstNew + 1) {
+    return false;
+  }
+  const std::uint64_t id = ids.back();
+  const auto [low, high] = notes.equal_range(ScoreObjectKey(change.tick, change.pitch));
+  for (auto node = low; node != high; ++node) {
+    const auto note = MusicObjectCast<const Note>(node->second);
+    if (note != nullptr && note->GetId() == id) {
+      return note->GetTick() == change.tick && note->GetDuration() == change.length;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -96,7 +119,6 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
   }
   std::vector<std::uint64_t> localIds;
   std::vector<std::uint64_t>& resultIds = ids != nullptr ? *ids : localIds;
-  std::vector<VisualChange> changes;
 
   // The notes add notes and ties but no time signature: the bars of the
   // globals list are worked out once for the whole walk.
@@ -112,6 +134,7 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
     options.bars = &*bars;
   }
 
+  int count = 0;
   for (const auto& object : snapshot) {
     // Asked between objects only, so a stop never leaves a note half done.
     if (stop != nullptr && (*stop)()) {
@@ -122,50 +145,22 @@ void Song::VisualQuantise(const SmartQuantiseOptions* settings, Tick crotchet, s
       continue;
     }
     const std::size_t firstNew = resultIds.size();
+    VisualChange change;
     if (changed != nullptr) {
-      VisualChange change;
       if (const auto note = MusicObjectCast<Note>(music)) {
+        change.note = true;
         change.tick = note->GetTick();
         change.length = note->GetDuration();
+        change.pitch = note->GetPitch();
       }
-      changes.push_back(std::move(change));
     }
     music->VisualQuantise(options, crotchet, resultIds);
-    if (changed != nullptr) {
-      changes.back().ids.assign(resultIds.begin() + static_cast<std::ptrdiff_t>(firstNew), resultIds.end());
+    if (changed != nullptr && !UnchangedByVisualQuantise(m_noteList, change, resultIds, firstNew)) {
+      ++count;
     }
   }
-
-  if (changed == nullptr) {
-    return;
-  }
-  // The notes by id, the first listed of an id standing for it: one array
-  // sorted once, where a tree would allocate a node per note of the song.
-  struct Listed {
-    std::uint64_t id;
-    Tick tick;
-    Tick length;
-  };
-  std::vector<Listed> notes;
-  notes.reserve(m_noteList.size());
-  for (const auto& [key, object] : m_noteList) {
-    if (const auto note = MusicObjectCast<const Note>(object)) {
-      notes.push_back({note->GetId(), note->GetTick(), note->GetDuration()});
-    }
-  }
-  const auto byId = [](const Listed& a, const Listed& b) { return a.id < b.id; };
-  std::stable_sort(notes.begin(), notes.end(), byId);
-  *changed = 0;
-  for (const VisualChange& change : changes) {
-    bool unchanged = false;
-    if (change.ids.size() == 1) {
-      const auto found = std::lower_bound(notes.begin(), notes.end(), Listed{change.ids.front(), 0, 0}, byId);
-      unchanged = found != notes.end() && found->id == change.ids.front() && found->tick == change.tick &&
-                  found->length == change.length;
-    }
-    if (!unchanged) {
-      ++*changed;
-    }
+  if (changed != nullptr) {
+    *changed = count;
   }
 }
 

@@ -148,6 +148,38 @@ class AutoLayoutRunTest : public AutoLayoutFixture {
     return before;
   }
 
+  // A run with the default options over notes to split, rest and beam (and
+  // a selected old rest when asked): afterwards everything the two lists
+  // hold is selected, each once.
+  void ExpectEverythingSelectedOnceAfterARun(bool oldRest) {
+    AddNote(0, 35, 2 * kCrotchet);
+    AddNote(kCrotchet, 37, kCrotchet / 2);
+    AddNote(3 * kCrotchet, 38, kCrotchet / 2);
+    AddNote(3 * kCrotchet + kCrotchet / 2, 39, kCrotchet / 2);
+    AddNote(6 * kCrotchet, 36, kCrotchet / 2);
+    if (oldRest) {
+      AddRest(5 * kCrotchet, m_stave);
+    }
+    SelectAllNotes();
+    m_args = dlg::AutoLayoutArgs{};
+    const AutoLayoutStats stats = Run();
+    ASSERT_GT(stats.notesSplit, 0);
+    ASSERT_GT(stats.restsAdded, 0);
+    ASSERT_GT(stats.beamsPlaced, 0);
+    EXPECT_EQ(stats.restsCleared, oldRest ? 1 : 0);
+    std::vector<const void*> expected;
+    for (const ObjectList* list : {&m_env.song->GetNoteList(), &m_env.song->GetExtrasList()}) {
+      for (const auto& [key, object] : *list) expected.push_back(object.get());
+    }
+    std::vector<const void*> selected;
+    for (const auto& object : Selection().GetObjects()) {
+      selected.push_back(dynamic_cast<const IPersistable*>(object.get()));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, expected);
+  }
+
   std::vector<std::string> m_texts;
   std::function<bool()> m_stop;
 };
@@ -305,6 +337,18 @@ TEST_F(AutoLayoutRunTest, ObjectsThatReplaceSelectedOnesAreSelectedForTheLaterSt
   std::sort(selected.begin(), selected.end());
   EXPECT_EQ(selected, expected);
   EXPECT_EQ(seenByNextStep, expected.size());
+}
+
+// The rebuild after splitting and after beaming appends what the step filed
+// when nothing else came or went, and looks every recorded id up otherwise
+// (here: a selected old rest is cleared in between). Either way the run ends
+// with every object it made or kept selected, each once.
+TEST_F(AutoLayoutRunTest, TheRunEndsWithEverythingItMadeOrKeptSelectedOnceWhenTheRebuildAppends) {
+  ExpectEverythingSelectedOnceAfterARun(false);
+}
+
+TEST_F(AutoLayoutRunTest, TheRunEndsWithEverythingItMadeOrKeptSelectedOnceWhenTheRebuildLooksUp) {
+  ExpectEverythingSelectedOnceAfterARun(true);
 }
 
 TEST_F(AutoLayoutRunTest, ARebuildThatFindsNoneOfTheRecordedObjectsWarns) {
