@@ -25,6 +25,7 @@ struct AddStaveArgs {
   int spaceAbove = 0;
   int spaceBelow = 0;
   int notes = 0;
+  bool operator==(const AddStaveArgs&) const = default;
 };
 
 }  // namespace qv::data

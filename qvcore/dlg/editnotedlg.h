@@ -27,6 +27,7 @@ struct EditNoteArgs : NoteEditValues {
   ComboItems accents;
   ComboItems channels;
   ComboItems octaves;
+  bool operator==(const EditNoteArgs&) const = default;
 };
 
 // The horizontal offset as the dialog shows it (six significant digits).

@@ -31,6 +31,7 @@ struct LyricArgs {
   int melismaNotes = 0;
   std::string verseLabel;
   FontDescription font;
+  bool operator==(const LyricArgs&) const = default;
 };
 
 class LyricDlg final : public Dialog<LyricArgs> {

@@ -19,6 +19,7 @@ struct ChannelPressureArgs {
   std::string beat;
   std::string pressure;
   ComboItems tracks;
+  bool operator==(const ChannelPressureArgs&) const = default;
 };
 
 struct MidiEventArgs {
@@ -27,6 +28,7 @@ struct MidiEventArgs {
   ComboItems tracks;
   // The 128 control-change names; an item's index is its controller number.
   ComboItems events;
+  bool operator==(const MidiEventArgs&) const = default;
 };
 
 struct PitchWheelArgs {
@@ -34,6 +36,7 @@ struct PitchWheelArgs {
   std::string data1;
   std::string data2;
   ComboItems tracks;
+  bool operator==(const PitchWheelArgs&) const = default;
 };
 
 // A data byte typed as the dialogs show them: leading blanks, an optional

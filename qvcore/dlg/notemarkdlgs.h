@@ -15,12 +15,14 @@ struct AccidentArgs {
   std::string offset;
   bool showAccidental = true;
   std::string unitName;
+  bool operator==(const AccidentArgs&) const = default;
 };
 
 struct TupletArgs {
   std::string noOfNotes;
   std::string span;
   bool visible = true;
+  bool operator==(const TupletArgs&) const = default;
 };
 
 class AccidentDlg final : public Dialog<AccidentArgs> {

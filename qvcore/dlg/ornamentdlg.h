@@ -17,6 +17,7 @@ struct OrnamentArgs {
   ComboItems tracks;
   std::string xOffset;
   std::string unitName;
+  bool operator==(const OrnamentArgs&) const = default;
 };
 
 class OrnamentDlg final : public Dialog<OrnamentArgs> {

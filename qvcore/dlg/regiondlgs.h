@@ -14,20 +14,24 @@ namespace qv::dlg {
 struct EndingArgs {
   // Radio index: 0 "None", 1 to 4 the ending number; -1 none chosen.
   int numberToShow = 1;
+  bool operator==(const EndingArgs&) const = default;
 };
 
 struct MultiBarRestArgs {
   int numberToShow = 0;
+  bool operator==(const MultiBarRestArgs&) const = default;
 };
 
 struct EndOfSongArgs {
   // 0 "Ignore", 1 "End of Part", 2 "End of Song".
   int choice = 2;
   bool justify = false;
+  bool operator==(const EndOfSongArgs&) const = default;
 };
 
 struct MarkerArgs {
   std::string beat;
+  bool operator==(const MarkerArgs&) const = default;
 };
 
 class RegionDlg final : public Dialog<EndingArgs> {

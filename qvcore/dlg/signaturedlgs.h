@@ -12,17 +12,20 @@ namespace qv::dlg {
 
 struct ClefArgs {
   int scalePercent = 100;
+  bool operator==(const ClefArgs&) const = default;
 };
 
 struct KeySigArgs {
   ComboItems keySigTypes;
   ComboItems staves;
   int playTickOffset = 0;
+  bool operator==(const KeySigArgs&) const = default;
 };
 
 struct TimeSigArgs {
   int numerator = 4;
   int denominator = 4;
+  bool operator==(const TimeSigArgs&) const = default;
 };
 
 class ClefDlg final : public Dialog<ClefArgs> {

@@ -25,6 +25,7 @@ struct StaveTitleArgs {
   bool repeatTitlesEachPage = false;
   // 0: the titles are not shortened.
   int shortTitleLength = 0;
+  bool operator==(const StaveTitleArgs&) const = default;
 };
 
 class StaveTitleDlg final : public Dialog<StaveTitleArgs> {

@@ -25,6 +25,7 @@ struct SysExArgs {
   std::string beat;
   std::string message;
   ComboItems tracks;
+  bool operator==(const SysExArgs&) const = default;
 };
 
 // How the dialog asks for a file: the title, the start folder and the file

@@ -21,6 +21,7 @@ struct TabArgs {
   bool showName = true;
   bool showMatrix = true;
   FontDescription font;
+  bool operator==(const TabArgs&) const = default;
 };
 
 class TabDlg final : public Dialog<TabArgs> {

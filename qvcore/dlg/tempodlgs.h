@@ -14,6 +14,7 @@ namespace qv::dlg {
 struct TempoArgs {
   std::string beat;
   int tempo = 0;
+  bool operator==(const TempoArgs&) const = default;
 };
 
 struct CustomSpaceArgs {
@@ -24,6 +25,7 @@ struct CustomSpaceArgs {
   std::string bar;
   // The song's staves, then "[all]".
   ComboItems staves;
+  bool operator==(const CustomSpaceArgs&) const = default;
 };
 
 // The stave entry of a custom space that belongs to no one stave.

@@ -25,6 +25,7 @@ struct TextArgs {
   // 0 left, 1 centre, 2 right.
   int alignment = 0;
   FontDescription font;
+  bool operator==(const TextArgs&) const = default;
 };
 
 class TextDlg final : public Dialog<TextArgs> {

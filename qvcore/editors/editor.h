@@ -5,11 +5,12 @@
 // dialog and writes the confirmed record back through the object's own
 // setters. EditorBase carries the whole sequence of one edit, so that every
 // editor behaves alike: nothing while the song plays, nothing on a locked
-// track, nothing when the dialog is cancelled, and otherwise exactly one undo
-// step named after the edit, opened before the first setter, followed by one
-// change notice for the object (which the frame window turns into a refresh
-// of that object's display objects). User-interface thread only; an editor
-// keeps no state between the steps of an edit.
+// track, nothing when the dialog is cancelled or confirmed unchanged, and
+// otherwise exactly one undo step named after the edit, opened before the
+// first setter, followed by one change notice for the object (which the
+// frame window turns into a refresh of that object's display objects).
+// User-interface thread only; an editor keeps no state between the steps of
+// an edit.
 
 #include <functional>
 #include <memory>
@@ -68,7 +69,14 @@ class EditorBase : public IEditor {
     }
     BeforeEdit(typed);
     Args args = GetArgs(typed);
+    const Args loaded = args;
     if (!ShowDialog(args, typed)) {
+      return false;
+    }
+    // OK on the record as it was loaded changes nothing, so it is no step
+    // and no change. A tool's new object (not in the song yet) is placed
+    // all the same: confirming is what places it.
+    if (typed.GetId() != 0 && IsUnchanged(loaded, args, typed)) {
       return false;
     }
     // Everything the user asked for is checked before the first setter: a
@@ -102,6 +110,12 @@ class EditorBase : public IEditor {
   virtual void BeforeEdit(T& /*object*/) const {}
   virtual void AfterApply(T& /*object*/) const {}
   virtual bool ShouldRecordUndo(T& /*object*/, const Args& /*args*/) const { return true; }
+  // Whether the confirmed record asks for nothing the loaded one did not. A
+  // record whose dialog shows a value rounded compares it as shown; one that
+  // offers the object a value it lacks counts the offer as a change.
+  virtual bool IsUnchanged(const Args& loaded, const Args& confirmed, const T& /*object*/) const {
+    return loaded == confirmed;
+  }
   // Why the confirmed record cannot be applied; empty when it can.
   virtual std::string CheckArgs(const Args& /*args*/, T& /*object*/) const { return {}; }
   virtual Args GetArgs(T& object) const = 0;

@@ -101,6 +101,11 @@ void ChannelPressureEditor::Apply(const ChannelPressureArgs& args, ChannelPressu
   event.SetData(data);
 }
 
+bool EventEditor::IsUnchanged(const MidiEventArgs& loaded, const MidiEventArgs& confirmed, const Event& event) const {
+  const bool offeredATrack = event.GetTrack() == nullptr && !SelectedItemText(loaded.tracks).empty();
+  return !offeredATrack && loaded == confirmed;
+}
+
 MidiEventArgs EventEditor::GetArgs(Event& event) const {
   using namespace midi_event_editors;
   MidiEventArgs args;

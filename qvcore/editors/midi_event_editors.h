@@ -45,6 +45,9 @@ class EventEditor final : public EditorBase<Event, MidiEventArgs> {
   std::string GetActionName(Event& event) const override;
   std::string CheckArgs(const MidiEventArgs& args, Event& event) const override;
   void Apply(const MidiEventArgs& args, Event& event) const override;
+  // A control change without a track is offered the current one, which OK
+  // gives it: that is a change even with nothing else altered.
+  bool IsUnchanged(const MidiEventArgs& loaded, const MidiEventArgs& confirmed, const Event& event) const override;
 };
 
 class PitchWheelEditor final : public EditorBase<PitchWheel, PitchWheelArgs> {

@@ -148,6 +148,14 @@ bool NoteEditor::ShowDialog(EditNoteArgs& args, Note& note) const {
   return RunModal(m_windowFactory, dialog, owner, EditNoteDlg::kTemplateId) == 0;
 }
 
+bool NoteEditor::IsUnchanged(const EditNoteArgs& loaded, const EditNoteArgs& confirmed, const Note& /*note*/) const {
+  if (FormatNoteOffset(loaded.horizontalOffset) != FormatNoteOffset(confirmed.horizontalOffset)) return false;
+  EditNoteArgs asShown = confirmed;
+  asShown.horizontalOffset = loaded.horizontalOffset;
+  asShown.drums.selected = loaded.drums.selected;
+  return asShown == loaded;
+}
+
 std::string NoteEditor::GetActionName(Note& /*note*/) const {
   return ResourceInterface().GetString(note_editor::kUndoNameString);
 }

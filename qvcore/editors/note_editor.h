@@ -24,6 +24,9 @@ class NoteEditor final : public EditorBase<Note, EditNoteArgs> {
   // cannot be read, and a missing length are refused.
   std::string CheckArgs(const EditNoteArgs& args, Note& note) const override;
   void Apply(const EditNoteArgs& args, Note& note) const override;
+  // The horizontal offset as the dialog shows it: a read-back of the shown
+  // text is no change, nor is the drum the dialog picks for the pitch.
+  bool IsUnchanged(const EditNoteArgs& loaded, const EditNoteArgs& confirmed, const Note& note) const override;
 
  private:
   // The patch chosen in the list: the note's own when the choice is the one

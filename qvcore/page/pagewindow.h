@@ -270,6 +270,11 @@ class PageWindow final : public IWindow, public IPageWindow, public IPageSurface
   void RefreshToolOverlay();
   EditFontInfo GetEditFont() const;
   void UpdateEditControl();
+  // After the view moved under a pointer that did not: the system now under
+  // the pointer becomes the ruler's, as a move of the pointer would make it;
+  // with the pointer off the page or between systems, a ruler scrolled out
+  // of view gives way to the first system in view.
+  void FollowPointer();
   bool IsEditActive() const { return m_editActive; }
   bool IsEditShown() const { return m_editShown; }
 
@@ -319,6 +324,12 @@ class PageWindow final : public IWindow, public IPageWindow, public IPageSurface
   void CallTool(const Point& devicePoint, MouseModifier modifier,
                 bool (IMusicTool::*operation)(graphics::IRenderer&, const Point&, MouseModifier));
   void OnActionForSelection(int action, const IPersistable* object);
+  // The pointer's snapped position at the device point becomes the cursor,
+  // its system the current ruler; the status line and the ruler hear of a
+  // change.
+  void TrackPointerAt(graphics::IRenderer& renderer, const Point& point);
+  // What the view's every move does: the text box and the ruler follow.
+  void ViewMoved();
   void EnsureEditControl();
   // The common part of the text box requests: the box made and active, its
   // font taken, its text set by setText, its place updated. True when the

@@ -126,27 +126,53 @@ void PageWindow::MouseMove(const Point& point, MouseModifier modifier) {
     if (IWindowPeer* peer = GetPeer()) peer->SetCursor(tool->GetCursor());
   }
   WithRenderer([&](graphics::IRenderer& renderer) {
-    const Point pagePoint = renderer.DeviceToLogical(point);
-    Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
-    if (layout != nullptr && m_positionState != nullptr) {
-      const auto [pos, snapped] =
-          layout->GetAdjustedPosition(renderer.GetOutputDeviceType(), m_context->GetLineGap(), m_context->GetSnap(),
-                                      {RuleMarkType::Division, RuleMarkType::Triplet},
-                                      m_positionState->m_cursor.GetStave(), pagePoint);
-      (void)snapped;
-      if (pos != m_positionState->m_cursor) {
-        m_positionState->SetCursor(pos);
-        if (layout->HasRulers() && pos.IsValid()) {
-          layout->SetCurrentRuler(pos.GetRuler());
-          if (m_notifier != nullptr) {
-            m_notifier->Notify(PropertyId::StatusWindowMousePosition,
-                               fmt::format("{},{};{},{}", point.x, point.y, pagePoint.x, pagePoint.y));
-          }
-          PublishCursorLocation();
-        }
-      }
-    }
-    if (tool) tool->MouseMove(renderer, pagePoint, modifier);
+    TrackPointerAt(renderer, point);
+    if (tool) tool->MouseMove(renderer, renderer.DeviceToLogical(point), modifier);
+  });
+}
+
+void PageWindow::TrackPointerAt(graphics::IRenderer& renderer, const Point& point) {
+  const Point pagePoint = renderer.DeviceToLogical(point);
+  Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  if (layout == nullptr || m_positionState == nullptr) return;
+  const auto [pos, snapped] =
+      layout->GetAdjustedPosition(renderer.GetOutputDeviceType(), m_context->GetLineGap(), m_context->GetSnap(),
+                                  {RuleMarkType::Division, RuleMarkType::Triplet}, m_positionState->m_cursor.GetStave(),
+                                  pagePoint);
+  (void)snapped;
+  if (pos == m_positionState->m_cursor) return;
+  m_positionState->SetCursor(pos);
+  if (!layout->HasRulers() || !pos.IsValid()) return;
+  layout->SetCurrentRuler(pos.GetRuler());
+  if (m_notifier != nullptr) {
+    m_notifier->Notify(PropertyId::StatusWindowMousePosition,
+                       fmt::format("{},{};{},{}", point.x, point.y, pagePoint.x, pagePoint.y));
+  }
+  PublishCursorLocation();
+}
+
+void PageWindow::FollowPointer() {
+  IWindowPeer* peer = GetPeer();
+  Layout* layout = m_context != nullptr ? m_context->GetLayout() : nullptr;
+  if (peer == nullptr || layout == nullptr || !layout->HasRulers() || m_context->GetRedrawing()) return;
+  const Rect client = peer->GetClientRect();
+  const Point pointer = peer->ScreenToClient(peer->GetCursorScreenPos());
+  const bool over = client.left <= pointer.x && pointer.x < client.right && client.top <= pointer.y &&
+                    pointer.y < client.bottom;
+  WithRenderer([&](graphics::IRenderer& renderer) {
+    if (over) TrackPointerAt(renderer, pointer);
+    // With the pointer elsewhere, or between systems, the ruler keeps its
+    // system while that is in view, and otherwise shows the first in view.
+    const int top = renderer.DeviceToLogical({client.left, client.top}).y;
+    const int bottom = renderer.DeviceToLogical({client.left, client.bottom}).y;
+    const auto inView = [top, bottom](const Ruler& ruler) {
+      return ruler.GetTop() <= bottom && top <= ruler.GetBottom();
+    };
+    const std::shared_ptr<Ruler> current = layout->GetCurrentRuler();
+    if (current != nullptr && inView(*current)) return;
+    const std::vector<std::shared_ptr<Ruler>>& rulers = layout->GetRulers();
+    const auto shown = std::find_if(rulers.begin(), rulers.end(), [&](const auto& ruler) { return inView(*ruler); });
+    if (shown != rulers.end()) layout->SetCurrentRuler(*shown);
   });
 }
 
@@ -349,7 +375,12 @@ void PageWindow::OnSize(const Size& /*clientSize*/) {
   // The page itself is unchanged: where the window's size moves it (a page
   // centred in a larger window), the kept picture's layout says so.
   if (IWindowPeer* peer = GetPeer()) peer->InvalidateOver({});
+  ViewMoved();
+}
+
+void PageWindow::ViewMoved() {
   UpdateEditControl();
+  FollowPointer();
 }
 
 // --- Invalidation ---

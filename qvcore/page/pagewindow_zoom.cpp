@@ -69,7 +69,7 @@ void PageWindow::ApplyStartZoom() {
       UpdateScrollRanges();
       if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
       RepaintAll();
-      UpdateEditControl();
+      ViewMoved();
       RememberZoom();
       break;
   }
@@ -149,7 +149,7 @@ void PageWindow::ZoomAbout(const geom::Point<int>& deviceAnchor, double newZoom,
     scroller->UpdatePageSize();
   }
   RepaintAll();
-  UpdateEditControl();
+  ViewMoved();
   RememberZoom();
 }
 
@@ -169,7 +169,7 @@ void PageWindow::ZoomToFactor(const geom::Point<int>& pageMidpoint, double newZo
     scroller->UpdatePageSize();
   }
   RepaintAll();
-  UpdateEditControl();
+  ViewMoved();
   RememberZoom();
 }
 
@@ -239,7 +239,7 @@ void PageWindow::ZoomFullPage() {
   FitZoomToClient();
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
-  UpdateEditControl();
+  ViewMoved();
   RememberZoom();
 }
 
@@ -251,7 +251,7 @@ void PageWindow::ZoomPageWidth() {
   FitZoomToClient();
   if (IScroller* scroller = Scroller()) scroller->ScrollTo(0, 0);
   RepaintAll();
-  UpdateEditControl();
+  ViewMoved();
   RememberZoom();
 }
 
@@ -275,7 +275,7 @@ void PageWindow::ZoomActualSize() {
     scroller->SetYPos(0);
   }
   RepaintAll();
-  UpdateEditControl();
+  ViewMoved();
   RememberZoom();
 }
 
@@ -295,7 +295,7 @@ void PageWindow::OnHScroll(ScrollCode code, unsigned thumbPosition) {
   if (IWindowPeer* peer = GetPeer()) {
     peer->DrawNow([this](graphics::IRenderer& renderer) { DebugScroller(renderer, Scroller(), "EvHScroll"); });
   }
-  UpdateEditControl();
+  ViewMoved();
   if (m_notifier != nullptr) m_notifier->Notify(PropertyId::PageWindowScroll, "finish");
 }
 
@@ -306,7 +306,7 @@ void PageWindow::OnVScroll(ScrollCode code, unsigned thumbPosition) {
   if (IWindowPeer* peer = GetPeer()) {
     peer->DrawNow([this](graphics::IRenderer& renderer) { DebugScroller(renderer, Scroller(), "EvVScroll"); });
   }
-  UpdateEditControl();
+  ViewMoved();
   if (m_notifier != nullptr) m_notifier->Notify(PropertyId::PageWindowScroll, "finish");
 }
 
@@ -319,7 +319,7 @@ void PageWindow::MouseWheel(const Point& point, MouseModifier modifier, int amou
   IScroller* scroller = Scroller();
   if (amount == 0 || scroller == nullptr) return;
   scroller->ScrollTo(scroller->GetXPos(), scroller->GetYPos() + amount);
-  UpdateEditControl();
+  ViewMoved();
 }
 
 void PageWindow::MouseHWheel(const Point& point, MouseModifier modifier, int amount) {
@@ -332,7 +332,7 @@ void PageWindow::ScrollBy(int dx, int dy) {
   IScroller* scroller = Scroller();
   if ((dx == 0 && dy == 0) || scroller == nullptr) return;
   scroller->ScrollTo(scroller->GetXPos() + dx, scroller->GetYPos() + dy);
-  UpdateEditControl();
+  ViewMoved();
 }
 
 // The view moves as if the scroll bar had been clicked beside its thumb: the

@@ -105,6 +105,15 @@ void RulerWindow::ShowMarker(const CursorLocation& location) {
   if (layout == nullptr) {
     return;
   }
+  if (layout->GetRulerOfTick(location.tick) == nullptr) {
+    // No system of the page holds the tick (a song without staves, a page
+    // past the song's end): there is nowhere to mark it.
+    if (m_markerShown) {
+      InvalidateMarkerStrip(m_markerX);
+      m_markerShown = false;
+    }
+    return;
+  }
   const Expected<int> x = layout->GetXOfTick(location.tick, RuleMarkType::AnyRight, m_context->GetSnap());
   if (!x.has_value()) {
     QV_LOG_ERROR("{}", x.error());

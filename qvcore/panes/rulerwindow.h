@@ -32,8 +32,9 @@ class RulerWindow final : public IWindow {
   // Where the frame makes the native window: (0, offset + 50, 470, offset + 74).
   Rect GetInitialRect() const { return m_initialRect; }
 
-  // Moves the marker line to the location's tick; a tick without an x in the
-  // current ruler is logged and leaves the marker where it was.
+  // Moves the marker line to the location's tick; a tick that no system of
+  // the page holds takes the marker away, and a tick its system cannot place
+  // is logged and leaves the marker where it was.
   void ShowMarker(const CursorLocation& location);
   bool IsMarkerShown() const { return m_markerShown; }
   int GetMarkerX() const { return m_markerX; }

@@ -22,9 +22,6 @@ namespace work_window {
 
 using K = PaletteKind;
 
-constexpr std::array<K, kPaletteKindCount> kCreationOrder{K::KeySig, K::Clef,   K::Note,   K::MidiEvent, K::TimeSig,
-                                                          K::Ornament, K::Rest, K::Dynamic, K::Region,  K::Player,
-                                                          K::Stave,  K::Track,  K::Symbol, K::GuitarTab};
 constexpr std::array<K, kPaletteKindCount> kRepaintOrder{K::KeySig,   K::Clef,     K::Note,  K::MidiEvent, K::TimeSig,
                                                          K::Stave,    K::Symbol,   K::GuitarTab, K::Ornament, K::Rest,
                                                          K::Dynamic,  K::Region,   K::Player, K::Track};
@@ -101,24 +98,53 @@ void WorkWindow::SetContext(IQVCoreContext* context, INotifier* notifier) {
 void WorkWindow::MakePalettes() {
   for (int i = 0; i < kPaletteKindCount; ++i) {
     const auto kind = static_cast<PaletteKind>(i);
-    if (GetPalette(kind) != nullptr) {
+    if (FindPalette(kind) != nullptr) {
       continue;
     }
     if (std::unique_ptr<IPalette> palette = MakePalette(PaletteSettingsName(kind))) {
-      SetPalette(kind, palette.get());
-      m_ownPalettes.push_back(std::move(palette));
+      SetPalette(kind, std::move(palette));
     }
   }
 }
 
-void WorkWindow::SetPalette(PaletteKind kind, IPalette* palette) {
+void WorkWindow::SetPalette(PaletteKind kind, std::unique_ptr<IPalette> palette) {
   IPalette*& held = m_palettes.at(static_cast<std::size_t>(kind));
-  if (held != nullptr && held != palette) {
+  if (held != nullptr && held != palette.get()) {
     std::erase_if(m_ownPalettes, [held](const std::unique_ptr<IPalette>& own) { return own.get() == held; });
   }
-  held = palette;
-  if (palette != nullptr && m_context != nullptr) {
-    palette->SetContext(m_context, m_notifier);
+  held = palette.get();
+  if (palette != nullptr) {
+    if (m_context != nullptr) {
+      palette->SetContext(m_context, m_notifier);
+    }
+    m_ownPalettes.push_back(std::move(palette));
+  }
+}
+
+IPalette* WorkWindow::GetPalette(PaletteKind kind) {
+  MakePaletteWindow(kind);
+  return FindPalette(kind);
+}
+
+void WorkWindow::MakePaletteWindow(PaletteKind kind) {
+  IPalette* palette = FindPalette(kind);
+  IWindowFactory* factory = m_context != nullptr ? m_context->GetWindowFactory() : nullptr;
+  if (palette == nullptr || palette->GetWindow().GetPeer() != nullptr || factory == nullptr || GetPeer() == nullptr ||
+      !factory->CreateChildWindow(palette->GetWindow(), *this, palette->GetInitialRect())) {
+    return;
+  }
+  // Its native window owns it from here on.
+  for (auto& own : m_ownPalettes) {
+    if (own.get() == palette) {
+      static_cast<void>(own.release());
+    }
+  }
+  std::erase(m_ownPalettes, nullptr);
+  palette->BringToTop();
+  if (m_layoutRestored) {
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind), true);
+  } else {
+    palette->Hide();
   }
 }
 
@@ -145,24 +171,6 @@ void WorkWindow::Setup() {
     m_pageWindow = page.release();  // owned by its peer from here on
   } else {
     m_context->SetPageWindow(nullptr);
-  }
-  for (PaletteKind kind : work_window::kCreationOrder) {
-    if (IPalette* palette = GetPalette(kind); palette != nullptr && factory != nullptr) {
-      if (factory->CreateChildWindow(palette->GetWindow(), *this, palette->GetInitialRect())) {
-        // Its native window owns it from here on.
-        for (auto& own : m_ownPalettes) {
-          if (own.get() == palette) {
-            static_cast<void>(own.release());
-          }
-        }
-        std::erase(m_ownPalettes, nullptr);
-      }
-    }
-  }
-  for (IPalette* palette : m_palettes) {
-    if (palette != nullptr) {
-      palette->BringToTop();
-    }
   }
   if (m_notifier != nullptr) {
     m_connections.emplace_back(
@@ -192,7 +200,7 @@ void WorkWindow::ArrangePalettes() {
   const int step = work_window::CaptionHeight();
   const auto cascade = [this, step](auto kinds, geom::Point<int> at) {
     for (PaletteKind kind : kinds) {
-      IPalette* palette = GetPalette(kind);
+      IPalette* palette = FindPalette(kind);
       if (palette == nullptr || !palette->IsVisible()) {
         continue;
       }
@@ -208,7 +216,7 @@ void WorkWindow::ArrangePalettes() {
 
 void WorkWindow::UpdatePalettes() {
   for (PaletteKind kind : work_window::kRepaintOrder) {
-    if (IPalette* palette = GetPalette(kind)) {
+    if (IPalette* palette = FindPalette(kind)) {
       palette->Invalidate();
     }
   }
@@ -216,7 +224,7 @@ void WorkWindow::UpdatePalettes() {
 
 void WorkWindow::SaveLayout() {
   for (PaletteKind kind : work_window::kSaveOrder) {
-    if (IPalette* palette = GetPalette(kind)) {
+    if (IPalette* palette = FindPalette(kind)) {
       SavePaletteLayout(*palette, PaletteSettingsName(kind));
     }
   }
@@ -244,7 +252,8 @@ void WorkWindow::SavePaletteLayout(IPalette& palette, const std::string& name) {
   config->SetPoint(key + ".BottomRight", bottomRight);
 }
 
-void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved) {
+void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved,
+                                      bool hidden) {
   const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
   if (config == nullptr) {
     return;
@@ -285,7 +294,7 @@ void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name
       y = std::min(y, areaHeight - height);
     }
   }
-  if (visible) {
+  if (visible && !hidden) {
     palette.ShowPalette();
   } else {
     palette.Hide();
@@ -293,14 +302,29 @@ void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name
   palette.SetRect({x, y, x + width, y + height});
 }
 
+bool WorkWindow::SavedVisible(PaletteKind kind) const {
+  const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
+  return config != nullptr && config->GetBool("Layout." + PaletteSettingsName(kind) + ".Visible", false);
+}
+
 void WorkWindow::Restore(PaletteKind kind) {
-  if (IPalette* palette = GetPalette(kind)) {
-    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind));
+  IPalette* palette = FindPalette(kind);
+  // One without its window stays so, hidden; it is placed when made.
+  if (palette != nullptr && palette->GetWindow().GetPeer() != nullptr) {
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind), false);
   }
 }
 
 void WorkWindow::RestoreLayout() {
   using K = PaletteKind;
+  // The shown ones' windows first, in the order of the kinds: each made
+  // comes on top, so they stack as they always have.
+  for (int i = 0; i < kPaletteKindCount; ++i) {
+    if (SavedVisible(static_cast<K>(i))) {
+      MakePaletteWindow(static_cast<K>(i));
+    }
+  }
+  m_layoutRestored = true;
   for (K kind : {K::KeySig, K::Clef, K::Note, K::MidiEvent, K::TimeSig, K::Stave}) {
     Restore(kind);
   }
@@ -309,7 +333,7 @@ void WorkWindow::RestoreLayout() {
   }
   for (K kind : {K::Symbol, K::GuitarTab}) {
     Restore(kind);
-    if (IPalette* palette = GetPalette(kind)) {
+    if (IPalette* palette = FindPalette(kind)) {
       palette->FillList();
     }
   }

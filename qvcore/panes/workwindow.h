@@ -5,6 +5,11 @@
 // every palette, cascades them on request and keeps their places and
 // visibility in the settings ("Layout." + the palette's name, ".Visible" and
 // ".BottomRight"). It draws nothing itself.
+//
+// A palette's native window (with its buttons and list, some ten windows)
+// is made when the palette is first shown or asked for, not at start: most
+// palettes stay hidden in a session, and making them all held up the
+// program's first window.
 
 #include <array>
 #include <functional>
@@ -53,13 +58,19 @@ class WorkWindow final : public IWindow {
 
   // Before the native window is made; also given to every palette.
   void SetContext(IQVCoreContext* context, INotifier* notifier);
-  // A palette joins the work area before the native window is made; the
-  // work window does not own it (its native window will).
-  void SetPalette(PaletteKind kind, IPalette* palette);
-  IPalette* GetPalette(PaletteKind kind) const { return m_palettes[static_cast<std::size_t>(kind)]; }
+  // A palette joins the work area (in place of any of its kind); the work
+  // window keeps it until its window is made, which owns it from then on.
+  void SetPalette(PaletteKind kind, std::unique_ptr<IPalette> palette);
+  // The palette of the kind (null when none), its native window made first
+  // when it has none yet and the work window's own exists: made hidden, at
+  // the place the restored layout gives it, above the other palettes.
+  IPalette* GetPalette(PaletteKind kind);
+  // The same without making its window: for what only reads the palette
+  // (a menu item's check mark).
+  IPalette* FindPalette(PaletteKind kind) const { return m_palettes[static_cast<std::size_t>(kind)]; }
   // Makes, by its layout name, every palette the program has for a kind
-  // that holds none yet. The work window keeps them until Setup makes their
-  // windows, which own them from then on.
+  // that holds none yet. The work window keeps each until its window is
+  // made, which owns it from then on.
   void MakePalettes();
 
   // (0, offset + 30, 470, offset + 130): where the frame makes the window.
@@ -80,6 +91,8 @@ class WorkWindow final : public IWindow {
   // Shows and places the palettes as saved (hidden when never saved), each
   // kept whole within the frame's client area; one without a saved place
   // takes its place in the cascade, and one saved with no size its own.
+  // Only the palettes saved as shown get their windows here; each other one
+  // is placed so when its window is made.
   void RestoreLayout();
 
   // IWindow
@@ -89,9 +102,13 @@ class WorkWindow final : public IWindow {
 
  private:
   void SavePaletteLayout(IPalette& palette, const std::string& name);
-  // `unsaved`: where the palette goes when no layout of it was saved.
-  void RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved);
+  // `unsaved`: where the palette goes when no layout of it was saved. With
+  // `hidden` it stays hidden whatever was saved.
+  void RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved, bool hidden);
   void Restore(PaletteKind kind);
+  bool SavedVisible(PaletteKind kind) const;
+  // Nothing when the palette has its window, or the work window none.
+  void MakePaletteWindow(PaletteKind kind);
 
   IQVCoreContext* m_context = nullptr;
   INotifier* m_notifier = nullptr;
@@ -99,6 +116,9 @@ class WorkWindow final : public IWindow {
   std::array<IPalette*, kPaletteKindCount> m_palettes{};
   // Made here and without a native window yet.
   std::vector<std::unique_ptr<IPalette>> m_ownPalettes;
+  // Set by RestoreLayout: a palette whose window is made later is placed
+  // as it would have placed it.
+  bool m_layoutRestored = false;
   Rect m_defaultRect;
   std::vector<boost::signals2::scoped_connection> m_connections;
 };

@@ -296,6 +296,44 @@ TEST(ProgramPage, OnOpeningTheRulerShowsASystemOfThePageShown) {
   EXPECT_FALSE(ReadAll(opened).empty());
 }
 
+TEST(ProgramPage, AfterTheViewMovesTheRulerShowsTheSystemNowUnderThePointer) {
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("ruler-shots");
+  const fs::path scrolled = folder / "program-ruler-scrolled.png";
+  fs::remove(scrolled);
+  // The click's move makes the first system the ruler's. The pointer itself
+  // stays where the system put it (the harness only posts the move), and
+  // Page Down moves a later system under it: that one is in view.
+  const PageRun page = RunOnPage("ruler-scrolled", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
+                                 L"--idle --click PageWindow:300,200 --idle --command 528 --idle --shot " +
+                                     Quoted(scrolled.wstring()));
+  ASSERT_TRUE(ClosedCleanly(page));
+  const std::string shows = "the ruler pane shows the system of ticks ";
+  const std::size_t clicked = page.log.find("EvVScroll");
+  ASSERT_NE(clicked, std::string::npos) << "the view did not scroll";
+  const std::size_t before = page.log.rfind(shows, clicked);
+  ASSERT_NE(before, std::string::npos) << "the ruler pane painted no system before the scroll";
+  EXPECT_EQ(std::stol(page.log.substr(before + shows.size(), 12)), 0) << "the click was over the first system";
+  const std::size_t last = page.log.rfind(shows);
+  ASSERT_GT(last, clicked) << "the ruler pane was not painted again after the scroll";
+  EXPECT_GT(std::stol(page.log.substr(last + shows.size(), 12)), 0) << page.log.substr(last, 80);
+  EXPECT_EQ(page.log.find("RulerWindow::ShowMarker"), std::string::npos);
+  EXPECT_FALSE(ReadAll(scrolled).empty());
+}
+
+TEST(ProgramPage, TheStartUpDocumentLogsNoRulerError) {
+  const fs::path folder = FreshFolder("ruler-start-up");
+  const fs::path log = folder / "run.log";
+  const Finished run = RunToEnd(Quoted(Harness()) + L" --timeout 60 --idle --close -- " + Quoted(Program()) +
+                                    L" --hidesplash --log-file " + Quoted(log.wstring()),
+                                120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string text = ReadAll(log);
+  EXPECT_THAT(text, HasSubstr("logging initialised"));
+  EXPECT_THAT(text, Not(HasSubstr("RulerWindow::ShowMarker")));
+}
+
 TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPaint) {
   // The window's kept picture answers the scroll back and the system's
   // repaint; the pictures must not tell them from the first paint.
@@ -315,9 +353,20 @@ TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPain
   ASSERT_TRUE(ClosedCleanly(again));
   // The second run painted parts of its picture and copied the rest.
   EXPECT_NE(again.log.find("PageWindow kept picture: painted"), std::string::npos) << again.log;
-  const std::string firstBytes = ReadAll(first);
-  ASSERT_FALSE(firstBytes.empty());
-  EXPECT_TRUE(firstBytes == ReadAll(back)) << "the pictures differ: " << first << " and " << back;
+  // The status line at the bottom tells what is under the pointer, which
+  // the scroll moved and brought back; its fields keep the width they grew
+  // to. Every pixel above it is the same.
+  const Picture firstPicture = ReadPicture(first.wstring());
+  const Picture backPicture = ReadPicture(back.wstring());
+  ASSERT_GT(firstPicture.height, 40);
+  ASSERT_EQ(backPicture.width, firstPicture.width);
+  ASSERT_EQ(backPicture.height, firstPicture.height);
+  const int statusTop = firstPicture.height - 32;
+  int differing = 0;
+  for (int y = 0; y < statusTop; ++y) {
+    for (int x = 0; x < firstPicture.width; ++x) differing += firstPicture.At(x, y) != backPicture.At(x, y) ? 1 : 0;
+  }
+  EXPECT_EQ(differing, 0) << "the pictures differ: " << first << " and " << back;
 }
 
 TEST(ProgramPage, AMultiTrackFileShowsASystemOfManyStaves) {

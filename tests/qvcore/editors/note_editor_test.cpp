@@ -114,6 +114,8 @@ TEST_F(NoteEditorTest, OkWritesEveryChangedFieldBackAsOneUndoStep) {
     const char* name;
     std::function<void(FakeDialogPeer&)> edit;
     std::function<void()> check;
+    // What the note holds before, where the edit needs another start.
+    std::function<void()> shape = {};
   };
   const Case cases[] = {
       {"beat", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:1:5"); },
@@ -123,7 +125,7 @@ TEST_F(NoteEditorTest, OkWritesEveryChangedFieldBackAsOneUndoStep) {
       {"channel", [](FakeDialogPeer& p) { Choose(p, D::kChannel, "12"); },
        [&] { EXPECT_EQ(note->GetChannel(), 12); }},
       {"channel of the track", [](FakeDialogPeer& p) { Choose(p, D::kChannel, "[Use Channel from Layer]"); },
-       [&] { EXPECT_EQ(note->GetChannel(), 255); }},
+       [&] { EXPECT_EQ(note->GetChannel(), 255); }, [&] { note->SetChannel(12); }},
       {"duration", [](FakeDialogPeer& p) { Choose(p, D::kDuration, "Minim"); },
        [&] { EXPECT_EQ(note->GetDuration(), 2 * crotchet); }},
       {"patch", [](FakeDialogPeer& p) { Choose(p, D::kPatch, "Strings"); },
@@ -171,6 +173,10 @@ TEST_F(NoteEditorTest, OkWritesEveryChangedFieldBackAsOneUndoStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.shape) {
+      c.shape();
+      env.song->StartNewOperation("Shape", 1);
+    }
     const std::vector<std::string> before = DumpSong(*env.song);
     const std::string undoName = UndoName();
     EXPECT_TRUE(Edit([&c](FakeDialogPeer& p) {
@@ -295,9 +301,11 @@ TEST_F(NoteEditorTest, AnUnchangedOkChangesNothingEvenWhereTheDialogCannotShowTh
     c.shape();
     env.song->StartNewOperation("Shape", 1);
     const std::vector<std::string> before = DumpSong(*env.song);
-    EXPECT_TRUE(Edit([](FakeDialogPeer& p) { p.PressOk(); }));
+    const std::uint64_t records = env.undoManager.GetUndo()->GetUndoCount();
+    EXPECT_FALSE(Edit([](FakeDialogPeer& p) { p.PressOk(); }));
     EXPECT_EQ(DumpSong(*env.song), before);
-    EXPECT_EQ(UndoName(), "Edit Note") << "a confirmed edit is still recorded";
+    EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), records) << "nothing changed, so no step";
+    EXPECT_EQ(UndoName(), "Shape");
   }
 }
 

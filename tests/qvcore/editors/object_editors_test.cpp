@@ -1,6 +1,6 @@
 // What every object editor shares: Cancel changes nothing, an OK without a
-// change changes nothing yet records one undo step named after the edit, and
-// an object on a locked track is refused with a message before any dialog.
+// change changes nothing and opens no undo step, and an object on a locked
+// track is refused with a message before any dialog.
 
 #include <functional>
 #include <memory>
@@ -111,14 +111,18 @@ TEST_F(ObjectEditorsTest, CancelChangesNothingAndSendsNothing) {
   }
 }
 
-TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingButRecordsTheEditByName) {
+TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingOpensNoStepAndSendsNothing) {
   for (const EditedObject& edited : EveryEditedObject()) {
     SCOPED_TRACE(edited.name);
     env.song->StartNewOperation("Before", 1);
     const std::vector<std::string> before = DumpSong(*env.song);
-    EXPECT_TRUE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
+    const std::uint64_t records = env.undoManager.GetUndo()->GetUndoCount();
+    RecordingSubscriber heard(env.notifier);
+    EXPECT_FALSE(Edit(*edited.object, edited.templateId, [](FakeDialogPeer& p) { p.PressOk(); }, edited.part));
     EXPECT_EQ(DumpSong(*env.song), before);
-    EXPECT_EQ(UndoName(), edited.undoName);
+    EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), records);
+    EXPECT_EQ(UndoName(), "Before");
+    EXPECT_TRUE(heard.Actions().empty());
   }
 }
 

@@ -125,13 +125,14 @@ TEST_F(TextAndMarkEditorsTest, TupletShowsItsDerivedSpanAndStoresItsFields) {
   env.song->AddToList(tuplet);
   using D = dlg::TupletDlg;
   // The span is not part of the song's dump, and an undo never restores it.
-  EXPECT_TRUE(Edit(*tuplet, D::kTemplateId, [](Peer& p) {
+  const std::string undoName = UndoName();
+  EXPECT_FALSE(Edit(*tuplet, D::kTemplateId, [](Peer& p) {
     EXPECT_EQ(p.Control(D::kNoOfNotes).text, "3");
     EXPECT_EQ(p.Control(D::kSpan).text, "2");
     p.PressOk();
   }));
-  EXPECT_EQ(tuplet->GetSpan(), std::optional<int>(2)) << "an unchanged OK stores the derived span";
-  EXPECT_EQ(UndoName(), "Edit tuplet");
+  EXPECT_EQ(tuplet->GetSpan(), std::nullopt) << "an unchanged OK leaves the span derived";
+  EXPECT_EQ(UndoName(), undoName);
   EditUndoRedo(*tuplet, D::kTemplateId, [](Peer& p) {
     p.Type(D::kNoOfNotes, "5");
     p.Type(D::kSpan, "4");
@@ -275,11 +276,17 @@ TEST_F(TextAndMarkEditorsTest, AMultiBarRestWarnsThatItPrintsOnlyOnASingleStaveU
     p.Click(3843);
     p.PressOk();
   });
-  EXPECT_TRUE(Edit(*rest, 4080, [](Peer& p) { p.PressOk(); }));
+  const auto edit = [](const char* bars) {
+    return [bars](Peer& p) {
+      p.Type(3000, bars);
+      p.PressOk();
+    };
+  };
+  EXPECT_TRUE(Edit(*rest, 4080, edit("12")));
   EXPECT_NE(warning.find("This object will only print if printing a single stave."), std::string::npos) << warning;
   EXPECT_FALSE(context.config->GetBool("Warnings.PrintOnSingleStave", true));
   const std::size_t opened = dialogs.opened.size();
-  EXPECT_TRUE(Edit(*rest, 4080, [](Peer& p) { p.PressOk(); }));
+  EXPECT_TRUE(Edit(*rest, 4080, edit("13")));
   EXPECT_EQ(dialogs.opened.size(), opened + 1) << "no warning once switched off";
 }
 

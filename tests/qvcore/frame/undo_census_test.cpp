@@ -11,6 +11,7 @@
 
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcore/dlg/edittrackdlg.h"
+#include "qvcore/dlg/midieventdlgs.h"
 #include "qvcore/dlg/notemarkdlgs.h"
 #include "qvcore/dlg/sysexdlg.h"
 #include "qvcore/dlg/tempodlgs.h"
@@ -74,6 +75,7 @@ TEST_F(UndoCensusTest, EveryUndoStepOfEveryCommandAndEditorChangesTheSongAndUndo
   accidental->SetAccidentalOffset(7);
   auto tempo = MakeTempo(bar + 5, 96);
   auto sysex = MakeEvent<SysEx>(bar, {0x41, 0x10, 0xF7});
+  auto pressure = MakeEvent<ChannelPressure>(bar + 7, {64});
   auto repeat = Filed(std::make_shared<RepeatRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
                                                      stave, bar, 2 * bar, 40, 3));
   auto rest = Filed(std::make_shared<MultiBarRestRegion>(&context, env.song, &env.notifier, &env.undoManager, track,
@@ -92,6 +94,9 @@ TEST_F(UndoCensusTest, EveryUndoStepOfEveryCommandAndEditorChangesTheSongAndUndo
       {"tempo", tempo, dlg::TempoDlg::kTemplateId, [](FakeDialogPeer& p) { p.Type(dlg::TempoDlg::kTempo, "132"); }},
       {"system exclusive", sysex, dlg::SysExDlg::kTemplateId,
        [](FakeDialogPeer& p) { p.Type(dlg::SysExDlg::kMessage, "41 12 f7"); }},
+      // The frame shows MIDI data in hex here.
+      {"channel pressure", pressure, dlg::ChannelPressureDlg::kTemplateId,
+       [](FakeDialogPeer& p) { p.Type(dlg::ChannelPressureDlg::kPressure, "0x64"); }},
       {"accidental", accidental, dlg::AccidentDlg::kTemplateId,
        [](FakeDialogPeer& p) { p.Type(dlg::AccidentDlg::kOffset, "1.49"); }, DisplayObjectType::NoteAccident},
       {"repeat region", repeat, 4073, [](FakeDialogPeer& p) { p.Click(3100); }},

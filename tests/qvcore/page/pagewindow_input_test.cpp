@@ -179,6 +179,48 @@ TEST_F(PageWindowInputTest, PointerMovesSnapToTheScoreAndPublishOnlyWhenThePosit
   EXPECT_EQ(pointer->calls.size(), 3u);
 }
 
+TEST_F(PageWindowInputTest, TheRulerShowsTheSystemUnderAStillPointerAndAlwaysOneInViewAsTheViewMoves) {
+  // A second system below the first.
+  const auto lower = MakeRuler(2400, 3600, stave, stave,
+                               {RuleMark(1000, 3840, RuleMarkType::Bar), RuleMark(1900, 7680, RuleMarkType::Bar)},
+                               3840, 7680);
+  layout.AddRuler(lower);
+  PageWindow& page = Make(800, 600);
+  page.UpdateScrollRanges();
+  peer->scroller.ScrollTo(1000, 1200);
+  peer->cursorScreenPos = {500, 400};
+  page.MouseMove({500, 400}, MouseModifier::None);  // page (1500, 1600)
+  ASSERT_EQ(layout.GetCurrentRuler(), ruler);
+
+  // The wheel and the scroll bar move the view under the pointer, which
+  // stays: the system now under it is the ruler's, as a move would make it.
+  page.MouseWheel({500, 400}, MouseModifier::None, 1400);  // page (1500, 3000)
+  EXPECT_EQ(layout.GetCurrentRuler(), lower);
+  EXPECT_EQ(state.m_cursor.GetRuler(), lower);
+  ASSERT_FALSE(cursorLocations.empty());
+  EXPECT_GE(cursorLocations.back().tick, 3840);
+  peer->scroller.ScrollTo(1000, 1200);
+  page.OnVScroll(ScrollCode::ThumbPosition, 1200);
+  EXPECT_EQ(layout.GetCurrentRuler(), ruler);
+  EXPECT_LT(cursorLocations.back().tick, 3840);
+
+  // With the pointer off the page, a system in view keeps the ruler; one
+  // scrolled out of view gives way to the first system in view.
+  peer->cursorScreenPos = {900, 700};
+  const std::size_t published = cursorLocations.size();
+  struct Step {
+    int y;
+    std::shared_ptr<Ruler> shown;
+  };
+  for (const Step& step : {Step{1900, ruler}, Step{2700, lower}, Step{2000, lower}, Step{1000, ruler}}) {
+    SCOPED_TRACE(step.y);
+    peer->scroller.ScrollTo(1000, step.y);
+    page.OnVScroll(ScrollCode::ThumbPosition, static_cast<unsigned>(step.y));
+    EXPECT_EQ(layout.GetCurrentRuler(), step.shown);
+  }
+  EXPECT_EQ(cursorLocations.size(), published) << "the pointer's position is not the cursor's";
+}
+
 TEST(PageWindowEditRectTest, TextBoxFollowsTheMarkerAndStaysInsideTheWindow) {
   const EditFontInfo none;
   EditFontInfo font;

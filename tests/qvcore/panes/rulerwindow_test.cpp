@@ -8,6 +8,7 @@
 
 #include "qvcleancore/window/ipagewindow.h"
 #include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 
 namespace qv {
@@ -142,16 +143,28 @@ TEST_F(RulerWindowTest, TheMarkerRepaintsOnlyItsOldAndNewStrips) {
   EXPECT_EQ(PeerOf(*ruler).invalidated,
             (std::vector<geom::Rect<int>>{{199, 15, 201, 24}, {199, 15, 201, 24}, {109, 15, 111, 24}}));
 
-  // A tick no ruler holds leaves the marker; a hidden ruler hears nothing.
-  layout.ClearRulers();
-  env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 960, "Piano", 30, false});
-  EXPECT_EQ(ruler->GetMarkerX(), 110);
+  test::RecordingRenderer marked;
+  ruler->Paint(marked, {0, 0, 600, 24});
+  EXPECT_EQ(marked.Drawn().back().points, (std::vector<geom::Point<int>>{{110, 15}, {110, 24}}));
+  EXPECT_EQ(marked.Drawn().back().pen.colour, Colour(0xFFFFFF00u));
+
+  // A tick that no system holds (a song without staves, a page past the
+  // end) takes the marker away, quietly: it is no fault.
+  for (const bool rulers : {true, false}) {
+    SCOPED_TRACE(rulers ? "a tick past the page's systems" : "a page without systems");
+    env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, 0, "Piano", 30, false});
+    if (!rulers) layout.ClearRulers();
+    PeerOf(*ruler).invalidated.clear();
+    test::LogCapture log(spdlog::level::warn);
+    env.notifier.Notify(MessageType::Cursor, CursorLocation{1, false, rulers ? 9000 : 960, "Piano", 30, false});
+    EXPECT_FALSE(ruler->IsMarkerShown());
+    EXPECT_EQ(PeerOf(*ruler).invalidated, (std::vector<geom::Rect<int>>{{109, 15, 111, 24}}));
+    EXPECT_EQ(log.Count(), 0u);
+  }
   test::RecordingRenderer renderer;
   ruler->Paint(renderer, {0, 0, 600, 24});
-  // Without rulers: the background and the marker only.
-  ASSERT_EQ(renderer.Drawn().size(), 2u);
-  EXPECT_EQ(renderer.Drawn()[1].points, (std::vector<geom::Point<int>>{{110, 15}, {110, 24}}));
-  EXPECT_EQ(renderer.Drawn()[1].pen.colour, Colour(0xFFFFFF00u));
+  // Without rulers and marker: the background only.
+  EXPECT_EQ(renderer.Drawn().size(), 1u);
 }
 
 TEST_F(RulerWindowTest, AHiddenRulerIgnoresTheNotifications) {

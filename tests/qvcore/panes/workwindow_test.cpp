@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ class WorkWindowTest : public test::PaneFixture {
     auto window = std::make_unique<WorkWindow>(30);
     EXPECT_EQ(window->GetDefaultRect(), (geom::Rect<int>{0, 60, 470, 160}));
     for (int i = 0; i < kPaletteKindCount; ++i) {
-      // The palettes' native windows will own them.
-      window->SetPalette(static_cast<PaletteKind>(i), palettes[static_cast<std::size_t>(i)].release());
+      window->SetPalette(static_cast<PaletteKind>(i), std::move(palettes[static_cast<std::size_t>(i)]));
     }
     window->SetContext(&context, &env.notifier);
     factory.CreateChildWindow(*window, *frame, {0, 0, 800, 500});
@@ -56,29 +56,31 @@ class WorkWindowTest : public test::PaneFixture {
   WorkWindow* work = nullptr;  // owned by its peer
 };
 
-TEST_F(WorkWindowTest, SetupMakesThePageWindowAndFloatsThePalettesAboveIt) {
+TEST_F(WorkWindowTest, SetupMakesThePageWindowAndEachPaletteGetsItsWindowWhenFirstAskedFor) {
   Make();
   ASSERT_NE(work->GetPageWindow(), nullptr);
   EXPECT_EQ(context.pageWindow, work->GetPageWindow());
   EXPECT_EQ(PeerOf(*work->GetPageWindow()).windowRect, (geom::Rect<int>{0, 30, 470, 130}));
-  EXPECT_EQ(PeerOf(Palette(PaletteKind::Note)).windowRect, (geom::Rect<int>{1, 2, 3, 4}));
-  EXPECT_EQ(log, (CallLog{"KeySignaturePalette made", "ClefPalette made",      "NotePalette made",
-                          "MidiEventPalette made",    "TimeSignaturePalette made", "OrnamentPalette made",
-                          "RestPalette made",         "DynamicPalette made",   "RegionPalette made",
-                          "PlayerPalette made",       "StavePalette made",     "TrackPalette made",
-                          "SymbolPalette made",       "GuitarTabPalette made", "KeySignaturePalette top",
-                          "ClefPalette top",          "NotePalette top",       "MidiEventPalette top",
-                          "TimeSignaturePalette top", "StavePalette top",      "OrnamentPalette top",
-                          "RestPalette top",          "DynamicPalette top",    "RegionPalette top",
-                          "TrackPalette top",         "SymbolPalette top",     "GuitarTabPalette top",
-                          "PlayerPalette top"}));
-  log.clear();
+  EXPECT_EQ(log, CallLog{}) << "no palette's window is made at start";
+  // Every palette hears the notifications, with a window or without.
   env.notifier.Notify(PropertyId::CurrentPalette, "NotePalette");
   env.notifier.Notify(PropertyId::ContextMusicTool, "Note");
   ASSERT_EQ(log.size(), 28u);
   EXPECT_EQ(log.front(), "KeySignaturePalette current NotePalette");
   EXPECT_EQ(log[13], "PlayerPalette current NotePalette");
   EXPECT_EQ(log[14], "KeySignaturePalette tool Note");
+
+  // Asked for, it gets its window once: hidden, above the other palettes.
+  log.clear();
+  auto& note = static_cast<FakePalette&>(*work->FindPalette(PaletteKind::Note));
+  note.visible = true;
+  EXPECT_EQ(note.GetPeer(), nullptr);
+  EXPECT_EQ(work->GetPalette(PaletteKind::Note), &note);
+  EXPECT_EQ(work->GetPalette(PaletteKind::Note), &note);
+  EXPECT_EQ(log, (CallLog{"NotePalette made", "NotePalette top"}));
+  EXPECT_FALSE(note.visible);
+  EXPECT_EQ(PeerOf(note).windowRect, (geom::Rect<int>{1, 2, 3, 4}));
+  EXPECT_EQ(work->FindPalette(PaletteKind::Clef)->GetWindow().GetPeer(), nullptr);
 }
 
 TEST_F(WorkWindowTest, SavingAHiddenPaletteKeepsItsEarlierCorners) {
@@ -133,7 +135,10 @@ TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
   EXPECT_TRUE(Palette(PaletteKind::Symbol).visible);
   EXPECT_FALSE(Palette(PaletteKind::Clef).visible);  // never saved: hidden
   EXPECT_EQ(signals.Signals(), (std::vector<SignalType>{static_cast<SignalType>(0), static_cast<SignalType>(1)}));
-  EXPECT_EQ(log, (CallLog{"SymbolPalette fill", "GuitarTabPalette fill"}));
+  // Only the palettes saved as shown got their windows, stacked in the
+  // order of the kinds.
+  EXPECT_EQ(log, (CallLog{"NotePalette made", "NotePalette top", "StavePalette made", "StavePalette top",
+                          "SymbolPalette made", "SymbolPalette top", "SymbolPalette fill", "GuitarTabPalette fill"}));
 }
 
 TEST_F(WorkWindowTest, SavedPlacesOutsideTheFrameOrWithoutSizeComeBackWholeInside) {
@@ -165,10 +170,12 @@ TEST_F(WorkWindowTest, SavedPlacesOutsideTheFrameOrWithoutSizeComeBackWholeInsid
     work->RestoreLayout();
     EXPECT_EQ(Palette(c.kind).rect, c.expected);
   }
-  // Palettes with no saved place do not cover each other, shown or not.
+  // Palettes with no saved place do not cover each other, shown or not;
+  // a hidden one is placed when its window is made, after the restore.
   const PaletteKind unsaved[] = {PaletteKind::Ornament, PaletteKind::Dynamic, PaletteKind::Clef};
   config.SetBool(Key(PaletteKind::Ornament, ".Visible"), true);
   work->RestoreLayout();
+  EXPECT_EQ(work->FindPalette(PaletteKind::Clef)->GetWindow().GetPeer(), nullptr);
   EXPECT_EQ(Palette(unsaved[0]).rect, (geom::Rect<int>{0, 0, 100, 60}));
   EXPECT_EQ(Palette(unsaved[1]).rect, (geom::Rect<int>{20, 20, 120, 80}));
   EXPECT_EQ(Palette(unsaved[2]).rect, (geom::Rect<int>{80, 80, 180, 140}));
