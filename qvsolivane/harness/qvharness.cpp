@@ -1045,19 +1045,10 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  // Wine reports a process that ended while it was being set up, before any
-  // of the program's own code ran, as an internal error; that has been seen
-  // on a machine under heavy load. Such a start is tried again, a few times.
-  for (int attempt = 1;; ++attempt) {
-    if (::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                         &startup, &process)) {
-      break;
-    }
-    const DWORD error = ::GetLastError();
-    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", error);
-    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
-      return 1;
-    }
+  if (!::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", ::GetLastError());
+    return 1;
   }
   int result = 0;
   Search search;
