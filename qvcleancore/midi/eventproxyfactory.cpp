@@ -5,6 +5,8 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "common/log.h"
@@ -67,6 +69,37 @@ int PlayRank(const MidiEventRecord& record) {
 
 bool AllowsTrackAndStaveKind(const Filter* filter, std::size_t flag) {
   return filter == nullptr || (filter->Has(flag) && filter->AllowsTrackContent() && filter->AllowsStaveContent());
+}
+
+// The object as the final class `To`, or null: for a final class, comparing
+// the type answers as a checked cast would, at a fraction of its cost, which
+// a start pays for every note.
+template <class To, class From>
+const To* ExactCast(const From* object) {
+  static_assert(std::is_final_v<To>);
+  return object != nullptr && typeid(*object) == typeid(To) ? static_cast<const To*>(object) : nullptr;
+}
+
+// The object as an EventImpl, or null; the answer is kept per class (the
+// event classes are few), as AsMusicObject keeps its own.
+const EventImpl* AsEvent(const IMusicObjectBase* object) {
+  const MusicObjectBase* music = AsMusicObject(static_cast<const ISelectable*>(object));
+  if (music == nullptr) {
+    return object != nullptr ? dynamic_cast<const EventImpl*>(object) : nullptr;
+  }
+  thread_local music_object_cast_detail::KnownClasses classes{};
+  using music_object_cast_detail::Kind;
+  const std::type_info* type = &typeid(*music);
+  if (const Kind* known = classes.Find(type)) {
+    return *known == Kind::Static ? static_cast<const EventImpl*>(music)
+           : *known == Kind::None ? nullptr
+                                  : dynamic_cast<const EventImpl*>(music);
+  }
+  const auto* event = dynamic_cast<const EventImpl*>(music);
+  classes.Add(type, event == nullptr                               ? Kind::None
+                    : event == static_cast<const EventImpl*>(music) ? Kind::Static
+                                                                    : Kind::Dynamic);
+  return event;
 }
 
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -136,29 +169,9 @@ std::uint8_t EventProxyFactory::ChannelOf(std::int32_t ownChannel, const Track* 
   return static_cast<std::uint8_t>(channel & 0x0F);
 }
 
-const Track* EventProxyFactory::OwnTrack(const ITrack* track) {
-  if (track == nullptr) {
-    return nullptr;
-  }
-  for (const auto& [from, to] : m_ownTracks) {
-    if (from == track) {
-      return to;
-    }
-  }
-  return m_ownTracks.emplace_back(track, dynamic_cast<const Track*>(track)).second;
-}
+const Track* EventProxyFactory::OwnTrack(const ITrack* track) { return ExactCast<Track>(track); }
 
-const Stave* EventProxyFactory::OwnStave(const IStave* stave) {
-  if (stave == nullptr) {
-    return nullptr;
-  }
-  for (const auto& [from, to] : m_ownStaves) {
-    if (from == stave) {
-      return to;
-    }
-  }
-  return m_ownStaves.emplace_back(stave, dynamic_cast<const Stave*>(stave)).second;
-}
+const Stave* EventProxyFactory::OwnStave(const IStave* stave) { return ExactCast<Stave>(stave); }
 
 bool EventProxyFactory::IdSet::Contains(std::uint64_t id) const {
   if (id == 0) {
@@ -293,17 +306,17 @@ void EventProxyFactory::AppendObjectEvents(std::vector<MidiEventRecord>& out,
     case ObjectType::Event:
     case ObjectType::ChannelPressure:
     case ObjectType::PitchWheel:
-      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+      if (const EventImpl* event = AsEvent(object.get())) {
         AppendEventMessages(out, *event);
       }
       break;
     case ObjectType::Note:
-      if (const auto* note = dynamic_cast<const Note*>(object.get())) {
+      if (const Note* note = ExactCast<Note>(object.get())) {
         AppendNoteMessages(out, *note);
       }
       break;
     case ObjectType::SysEx:
-      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+      if (const EventImpl* event = AsEvent(object.get())) {
         AppendSysEx(out, *event);
       }
       break;

@@ -135,11 +135,6 @@ class EventProxyFactory {
     bool m_hasZero = false;
   };
   IdSet m_mergedNotes;
-  // The last casts of a track and a stave to the song's own classes: the
-  // notes of one part come in runs, and a checked cast per note costs more
-  // than the rest of its messages.
-  std::vector<std::pair<const ITrack*, const Track*>> m_ownTracks;
-  std::vector<std::pair<const IStave*, const Stave*>> m_ownStaves;
   // The context's flags, read once per build.
   const ControlFlags* m_flags = nullptr;
   // Built on first use: most notes never need their bar.

@@ -1,6 +1,8 @@
 #include "qvcleancore/song/eventgrabber.h"
 
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "qvcleancore/objects/imusicobjectbase.h"
@@ -15,8 +17,10 @@ namespace qv {
 namespace {
 
 bool IsVisibleTrack(const ITrack& track) {
-  const auto* full = dynamic_cast<const Track*>(&track);
-  return full == nullptr || full->IsVisible();
+  // Track is final: comparing the type answers as a checked cast would, at
+  // a fraction of its cost, which a walk pays for every entry.
+  static_assert(std::is_final_v<Track>);
+  return typeid(track) != typeid(Track) || static_cast<const Track&>(track).IsVisible();
 }
 
 }  // namespace
