@@ -1,6 +1,7 @@
 #include "qvcleancore/midi/eventproxyfactory.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <limits>
@@ -120,6 +121,35 @@ std::size_t PositionOf(std::uint64_t packed) {
   return static_cast<std::size_t>(packed & (kMostPackedRecords - 1));
 }
 
+// Sorts keys packed as PackKey(tick, position), made in rising position, by
+// value: a stable radix sort on the tick bits. A comparison sort of a
+// start's tens of thousands of keys costs several times these few passes.
+void SortPackedByTick(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+  if (keys.size() < 2) {
+    return;
+  }
+  scratch.resize(keys.size());
+  for (int shift = kPositionBits; shift < 64; shift += kDigitBits) {
+    std::array<std::size_t, kDigitMask + 1> starts{};
+    for (const std::uint64_t key : keys) {
+      ++starts[(key >> shift) & kDigitMask];
+    }
+    if (starts[(keys.front() >> shift) & kDigitMask] == keys.size()) {
+      continue;  // every key has this digit alike
+    }
+    std::size_t total = 0;
+    for (std::size_t& start : starts) {
+      total += std::exchange(start, total);
+    }
+    for (const std::uint64_t key : keys) {
+      scratch[starts[(key >> shift) & kDigitMask]++] = key;
+    }
+    keys.swap(scratch);
+  }
+}
+
 // Sorts by a key made once per record (time, then rank, then the record's
 // position), so that comparing never reaches into a record's bytes and the
 // records move only once. `tickOrder` holds the records' positions in the
@@ -134,7 +164,20 @@ void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, const std::vector<
     // Times are 0 or more (see FactoryTimeOf): with the rank, 34 bits.
     keys.push_back(PackKey(static_cast<std::uint64_t>(record.time) * 4 + PlayRank(record), position));
   }
-  std::sort(keys.begin(), keys.end());
+  // Times rise with ticks, so mostly only the runs of one time need their
+  // ranks put in order; the whole is sorted only when a time falls (a short
+  // note's note-off moved a millisecond on).
+  for (auto run = keys.begin(); run != keys.end();) {
+    const std::uint64_t time = *run >> (kPositionBits + 2);
+    const auto runEnd = std::find_if(run, keys.end(), [time](std::uint64_t key) {
+      return key >> (kPositionBits + 2) != time;
+    });
+    std::sort(run, runEnd);
+    run = runEnd;
+  }
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::sort(keys.begin(), keys.end());
+  }
   std::vector<MidiEventRecord> sorted;
   sorted.reserve(records.size());
   for (const std::uint64_t key : keys) {
@@ -443,7 +486,7 @@ void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeB
     // Ticks are 0 or more (see PlayableTick).
     m_tickOrder.push_back(PackKey(static_cast<std::uint32_t>(records[position].time), position));
   }
-  std::sort(m_tickOrder.begin(), m_tickOrder.end());
+  SortPackedByTick(m_tickOrder, m_sortScratch);
   bool converted = false;
   Tick lastTick = 0;
   std::int32_t lastTime = 0;

@@ -146,6 +146,7 @@ class EventProxyFactory {
   // in the high bits).
   std::vector<std::pair<std::size_t, std::size_t>> m_notePairs;
   std::vector<std::uint64_t> m_tickOrder;
+  std::vector<std::uint64_t> m_sortScratch;
 };
 
 }  // namespace qv

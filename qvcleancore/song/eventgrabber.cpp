@@ -58,6 +58,11 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
       object = dynamic_cast<IMusicObjectBase*>(entry.get());
     }
     ++m_position;
+    // The walk waits on memory: the next entry's object is fetched while
+    // this one is looked at.
+    if (m_position != m_noteList->cend() && m_position->second != nullptr) {
+      __builtin_prefetch(m_position->second.get());
+    }
     if (object != nullptr && matches(*object)) {
       found = std::shared_ptr<IMusicObjectBase>(entry, object);
     }
@@ -106,7 +111,12 @@ namespace {
 // selection holds the song's own objects; the const only keeps the
 // selection from changing them.
 std::shared_ptr<IMusicObjectBase> AsPlayable(const ISelectList::Entry& entry) {
-  auto object = std::const_pointer_cast<IMusicObjectBase>(std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
+  // The kept per-class cast first: a checked cast per selected object costs
+  // more than the rest of playing it.
+  const IMusicObjectBase* face = AsMusicObject(entry.get());
+  auto object = std::const_pointer_cast<IMusicObjectBase>(
+      face != nullptr ? std::shared_ptr<const IMusicObjectBase>(entry, face)
+                      : std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
   if (object && object->IsMidiObject()) {
     return object;
   }

@@ -75,7 +75,11 @@ Tick GetLastEndTick(const ObjectList& list) {
   for (const auto& [key, object] : list) {
     const IPersistable* current = object.get();
     if (current != nullptr) {
-      __builtin_prefetch(current);
+      const char* bytes = reinterpret_cast<const char*>(current);
+      __builtin_prefetch(bytes);
+      __builtin_prefetch(bytes + 64);
+      __builtin_prefetch(bytes + 128);
+      __builtin_prefetch(bytes + 192);
     }
     const IPersistable*& slot = fetched[count % kAhead];
     if (count >= kAhead) {
