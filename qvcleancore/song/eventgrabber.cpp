@@ -61,7 +61,10 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
     // The walk waits on memory: the next entry's object is fetched while
     // this one is looked at.
     if (m_position != m_noteList->cend() && m_position->second != nullptr) {
-      __builtin_prefetch(m_position->second.get());
+      const char* bytes = reinterpret_cast<const char*>(m_position->second.get());
+      for (int line = 0; line < 4; ++line) {
+        __builtin_prefetch(bytes + 64 * line);
+      }
     }
     if (object != nullptr && matches(*object)) {
       found = std::shared_ptr<IMusicObjectBase>(entry, object);
