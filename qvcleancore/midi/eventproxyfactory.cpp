@@ -122,8 +122,8 @@ std::size_t PositionOf(std::uint64_t packed) {
 }
 
 // Sorts keys packed as PackKey(tick, position), made in rising position, by
-// value: a stable radix sort on the tick bits. A comparison sort of a
-// start's tens of thousands of keys costs several times these few passes.
+// value: a stable radix sort on the tick bits, eleven at a time, skipping
+// the digits every key shares (a song's ticks need two or three passes).
 void SortPackedByTick(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
   constexpr int kDigitBits = 11;
   constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
