@@ -141,6 +141,16 @@ void TimePlayStart(benchmark::State& state, PlayCommand command) {
   DumpMessages(kNames[static_cast<int>(command)], initial, records);
 }
 
+// The walk of the whole note list for the song's end, which a start makes
+// when no end is given: apart, to show its share of each start.
+void BM_PlayStartEndTick(benchmark::State& state) {
+  const auto& song = PlayedScore().song;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(song->GetHighestNoteTick());
+  }
+}
+BENCHMARK(BM_PlayStartEndTick)->Unit(benchmark::kMillisecond);
+
 void BM_PlayStartAll(benchmark::State& state) { TimePlayStart(state, PlayCommand::Play); }
 void BM_PlayStartStave(benchmark::State& state) { TimePlayStart(state, PlayCommand::PlayStave); }
 void BM_PlayStartTrack(benchmark::State& state) { TimePlayStart(state, PlayCommand::PlayTrack); }

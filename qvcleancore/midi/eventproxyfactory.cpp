@@ -1,10 +1,13 @@
 #include "qvcleancore/midi/eventproxyfactory.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "common/log.h"
@@ -69,6 +72,37 @@ bool AllowsTrackAndStaveKind(const Filter* filter, std::size_t flag) {
   return filter == nullptr || (filter->Has(flag) && filter->AllowsTrackContent() && filter->AllowsStaveContent());
 }
 
+// The object as the final class `To`, or null: for a final class, comparing
+// the type answers as a checked cast would, at a fraction of its cost, which
+// a start pays for every note.
+template <class To, class From>
+const To* ExactCast(const From* object) {
+  static_assert(std::is_final_v<To>);
+  return object != nullptr && typeid(*object) == typeid(To) ? static_cast<const To*>(object) : nullptr;
+}
+
+// The object as an EventImpl, or null; the answer is kept per class (the
+// event classes are few), as AsMusicObject keeps its own.
+const EventImpl* AsEvent(const IMusicObjectBase* object) {
+  const MusicObjectBase* music = AsMusicObject(static_cast<const ISelectable*>(object));
+  if (music == nullptr) {
+    return object != nullptr ? dynamic_cast<const EventImpl*>(object) : nullptr;
+  }
+  thread_local music_object_cast_detail::KnownClasses classes{};
+  using music_object_cast_detail::Kind;
+  const std::type_info* type = &typeid(*music);
+  if (const Kind* known = classes.Find(type)) {
+    return *known == Kind::Static ? static_cast<const EventImpl*>(music)
+           : *known == Kind::None ? nullptr
+                                  : dynamic_cast<const EventImpl*>(music);
+  }
+  const auto* event = dynamic_cast<const EventImpl*>(music);
+  classes.Add(type, event == nullptr                               ? Kind::None
+                    : event == static_cast<const EventImpl*>(music) ? Kind::Static
+                                                                    : Kind::Dynamic);
+  return event;
+}
+
 long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -87,6 +121,35 @@ std::size_t PositionOf(std::uint64_t packed) {
   return static_cast<std::size_t>(packed & (kMostPackedRecords - 1));
 }
 
+// Sorts keys packed as PackKey(tick, position), made in rising position, by
+// value: a stable radix sort on the tick bits, eleven at a time, skipping
+// the digits every key shares (a song's ticks need two or three passes).
+void SortPackedByTick(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+  if (keys.size() < 2) {
+    return;
+  }
+  scratch.resize(keys.size());
+  for (int shift = kPositionBits; shift < 64; shift += kDigitBits) {
+    std::array<std::size_t, kDigitMask + 1> starts{};
+    for (const std::uint64_t key : keys) {
+      ++starts[(key >> shift) & kDigitMask];
+    }
+    if (starts[(keys.front() >> shift) & kDigitMask] == keys.size()) {
+      continue;  // every key has this digit alike
+    }
+    std::size_t total = 0;
+    for (std::size_t& start : starts) {
+      total += std::exchange(start, total);
+    }
+    for (const std::uint64_t key : keys) {
+      scratch[starts[(key >> shift) & kDigitMask]++] = key;
+    }
+    keys.swap(scratch);
+  }
+}
+
 // Sorts by a key made once per record (time, then rank, then the record's
 // position), so that comparing never reaches into a record's bytes and the
 // records move only once. `tickOrder` holds the records' positions in the
@@ -101,7 +164,20 @@ void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, const std::vector<
     // Times are 0 or more (see FactoryTimeOf): with the rank, 34 bits.
     keys.push_back(PackKey(static_cast<std::uint64_t>(record.time) * 4 + PlayRank(record), position));
   }
-  std::sort(keys.begin(), keys.end());
+  // Times rise with ticks, so mostly only the runs of one time need their
+  // ranks put in order; the whole is sorted only when a time falls (a short
+  // note's note-off moved a millisecond on).
+  for (auto run = keys.begin(); run != keys.end();) {
+    const std::uint64_t time = *run >> (kPositionBits + 2);
+    const auto runEnd = std::find_if(run, keys.end(), [time](std::uint64_t key) {
+      return key >> (kPositionBits + 2) != time;
+    });
+    std::sort(run, runEnd);
+    run = runEnd;
+  }
+  if (!std::is_sorted(keys.begin(), keys.end())) {
+    std::sort(keys.begin(), keys.end());
+  }
   std::vector<MidiEventRecord> sorted;
   sorted.reserve(records.size());
   for (const std::uint64_t key : keys) {
@@ -136,29 +212,9 @@ std::uint8_t EventProxyFactory::ChannelOf(std::int32_t ownChannel, const Track* 
   return static_cast<std::uint8_t>(channel & 0x0F);
 }
 
-const Track* EventProxyFactory::OwnTrack(const ITrack* track) {
-  if (track == nullptr) {
-    return nullptr;
-  }
-  for (const auto& [from, to] : m_ownTracks) {
-    if (from == track) {
-      return to;
-    }
-  }
-  return m_ownTracks.emplace_back(track, dynamic_cast<const Track*>(track)).second;
-}
+const Track* EventProxyFactory::OwnTrack(const ITrack* track) { return ExactCast<Track>(track); }
 
-const Stave* EventProxyFactory::OwnStave(const IStave* stave) {
-  if (stave == nullptr) {
-    return nullptr;
-  }
-  for (const auto& [from, to] : m_ownStaves) {
-    if (from == stave) {
-      return to;
-    }
-  }
-  return m_ownStaves.emplace_back(stave, dynamic_cast<const Stave*>(stave)).second;
-}
+const Stave* EventProxyFactory::OwnStave(const IStave* stave) { return ExactCast<Stave>(stave); }
 
 bool EventProxyFactory::IdSet::Contains(std::uint64_t id) const {
   if (id == 0) {
@@ -293,17 +349,17 @@ void EventProxyFactory::AppendObjectEvents(std::vector<MidiEventRecord>& out,
     case ObjectType::Event:
     case ObjectType::ChannelPressure:
     case ObjectType::PitchWheel:
-      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+      if (const EventImpl* event = AsEvent(object.get())) {
         AppendEventMessages(out, *event);
       }
       break;
     case ObjectType::Note:
-      if (const auto* note = dynamic_cast<const Note*>(object.get())) {
+      if (const Note* note = ExactCast<Note>(object.get())) {
         AppendNoteMessages(out, *note);
       }
       break;
     case ObjectType::SysEx:
-      if (const auto* event = dynamic_cast<const EventImpl*>(object.get())) {
+      if (const EventImpl* event = AsEvent(object.get())) {
         AppendSysEx(out, *event);
       }
       break;
@@ -430,7 +486,7 @@ void EventProxyFactory::TimeRecords(std::vector<MidiEventRecord>& records, TimeB
     // Ticks are 0 or more (see PlayableTick).
     m_tickOrder.push_back(PackKey(static_cast<std::uint32_t>(records[position].time), position));
   }
-  std::sort(m_tickOrder.begin(), m_tickOrder.end());
+  SortPackedByTick(m_tickOrder, m_sortScratch);
   bool converted = false;
   Tick lastTick = 0;
   std::int32_t lastTime = 0;

@@ -135,11 +135,6 @@ class EventProxyFactory {
     bool m_hasZero = false;
   };
   IdSet m_mergedNotes;
-  // The last casts of a track and a stave to the song's own classes: the
-  // notes of one part come in runs, and a checked cast per note costs more
-  // than the rest of its messages.
-  std::vector<std::pair<const ITrack*, const Track*>> m_ownTracks;
-  std::vector<std::pair<const IStave*, const Stave*>> m_ownStaves;
   // The context's flags, read once per build.
   const ControlFlags* m_flags = nullptr;
   // Built on first use: most notes never need their bar.
@@ -151,6 +146,7 @@ class EventProxyFactory {
   // in the high bits).
   std::vector<std::pair<std::size_t, std::size_t>> m_notePairs;
   std::vector<std::uint64_t> m_tickOrder;
+  std::vector<std::uint64_t> m_sortScratch;
 };
 
 }  // namespace qv

@@ -48,9 +48,8 @@ MidiEventRecord MakeChannelPressureEvent(Tick time, std::int32_t noTrack, std::u
 
 MidiEventRecord MakeMidiDataEvent(Tick time, std::int32_t noTrack, std::uint8_t status, std::uint8_t channel,
                                   std::vector<std::uint8_t> bytes) {
-  MidiEventRecord record{time, noTrack, std::move(bytes)};
-  record.data.insert(record.data.begin(), StatusByte(status, channel));
-  return record;
+  bytes.insert(bytes.begin(), StatusByte(status, channel));
+  return MidiEventRecord{time, noTrack, MidiBytes(std::move(bytes))};
 }
 
 }  // namespace qv

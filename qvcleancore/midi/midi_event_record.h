@@ -14,19 +14,91 @@
 // the channel are used: a larger value would otherwise change the message
 // kind (0x80 | 0x10 is a note-on).
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/objects/model_values.h"
 
 namespace qv {
 
+// The bytes of one message, read-only once made. A message of three bytes or
+// fewer (every channel message) is held in place, a longer one (system
+// exclusive) in a vector: a start of playback makes a record for every
+// note-on, note-off and controller of the range, and a heap block for each
+// cost more than the rest of making it.
+class MidiBytes {
+ public:
+  using value_type = std::uint8_t;
+  using size_type = std::size_t;
+  using const_iterator = const std::uint8_t*;
+  using iterator = const_iterator;
+  using const_reference = const std::uint8_t&;
+  using reference = const_reference;
+
+  MidiBytes() = default;
+  MidiBytes(std::initializer_list<std::uint8_t> bytes) { Assign(bytes.begin(), bytes.size()); }
+  // Implicit, as the vector the bytes used to be; a long message's block is
+  // taken over.
+  MidiBytes(std::vector<std::uint8_t> bytes) {  // NOLINT(google-explicit-constructor)
+    if (bytes.size() > kInPlace) {
+      m_long = std::move(bytes);
+    } else {
+      Assign(bytes.data(), bytes.size());
+    }
+  }
+
+  bool empty() const { return size() == 0; }
+  size_type size() const { return m_long.empty() ? m_inPlaceSize : m_long.size(); }
+  const std::uint8_t* data() const { return m_long.empty() ? m_inPlace.data() : m_long.data(); }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size(); }
+  const std::uint8_t& operator[](size_type index) const { return data()[index]; }
+  const std::uint8_t& front() const { return *data(); }
+
+  // The bytes as a vector; from an rvalue, a long message's block is handed
+  // over and the bytes are left empty.
+  operator std::vector<std::uint8_t>() const& {  // NOLINT(google-explicit-constructor)
+    return std::vector<std::uint8_t>(begin(), end());
+  }
+  operator std::vector<std::uint8_t>() && {  // NOLINT(google-explicit-constructor)
+    if (!m_long.empty()) {
+      return std::exchange(m_long, {});
+    }
+    return std::vector<std::uint8_t>(begin(), end());
+  }
+
+  friend bool operator==(const MidiBytes& a, const MidiBytes& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const MidiBytes& a, const std::vector<std::uint8_t>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr size_type kInPlace = 3;
+
+  void Assign(const std::uint8_t* bytes, size_type count) {
+    std::copy(bytes, bytes + count, m_inPlace.begin());
+    m_inPlaceSize = static_cast<std::uint8_t>(count);
+  }
+
+  std::array<std::uint8_t, kInPlace> m_inPlace{};
+  std::uint8_t m_inPlaceSize = 0;
+  // Empty unless the message is longer than kInPlace.
+  std::vector<std::uint8_t> m_long;
+};
+
 struct MidiEventRecord {
   // Tick at which the message is due; the callers give 0 for anything below 1.
   Tick time = 0;
   // 1 when the score object the message comes from belongs to no track.
   std::int32_t noTrack = 0;
-  std::vector<std::uint8_t> data;
+  MidiBytes data;
 
   friend bool operator==(const MidiEventRecord&, const MidiEventRecord&) = default;
 };

@@ -1,6 +1,8 @@
 #include "qvcleancore/song/eventgrabber.h"
 
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "qvcleancore/objects/imusicobjectbase.h"
@@ -15,8 +17,10 @@ namespace qv {
 namespace {
 
 bool IsVisibleTrack(const ITrack& track) {
-  const auto* full = dynamic_cast<const Track*>(&track);
-  return full == nullptr || full->IsVisible();
+  // Track is final: comparing the type answers as a checked cast would, at
+  // a fraction of its cost, which a walk pays for every entry.
+  static_assert(std::is_final_v<Track>);
+  return typeid(track) != typeid(Track) || static_cast<const Track&>(track).IsVisible();
 }
 
 }  // namespace
@@ -54,6 +58,14 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
       object = dynamic_cast<IMusicObjectBase*>(entry.get());
     }
     ++m_position;
+    // The walk waits on memory: the next entry's object is fetched while
+    // this one is looked at.
+    if (m_position != m_noteList->cend() && m_position->second != nullptr) {
+      const char* bytes = reinterpret_cast<const char*>(m_position->second.get());
+      for (int line = 0; line < 4; ++line) {
+        __builtin_prefetch(bytes + 64 * line);
+      }
+    }
     if (object != nullptr && matches(*object)) {
       found = std::shared_ptr<IMusicObjectBase>(entry, object);
     }
@@ -102,7 +114,12 @@ namespace {
 // selection holds the song's own objects; the const only keeps the
 // selection from changing them.
 std::shared_ptr<IMusicObjectBase> AsPlayable(const ISelectList::Entry& entry) {
-  auto object = std::const_pointer_cast<IMusicObjectBase>(std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
+  // The kept per-class cast first: a checked cast per selected object costs
+  // more than the rest of playing it.
+  const IMusicObjectBase* face = AsMusicObject(entry.get());
+  auto object = std::const_pointer_cast<IMusicObjectBase>(
+      face != nullptr ? std::shared_ptr<const IMusicObjectBase>(entry, face)
+                      : std::dynamic_pointer_cast<const IMusicObjectBase>(entry));
   if (object && object->IsMidiObject()) {
     return object;
   }

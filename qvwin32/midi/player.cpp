@@ -73,7 +73,7 @@ std::shared_ptr<IMusicObjectBase> PlayerClickNote(IQVCoreContext* context, const
 
 }  // namespace
 
-bool PackShortMessage(const std::vector<std::uint8_t>& bytes, std::uint32_t& packed) {
+bool PackShortMessage(const MidiBytes& bytes, std::uint32_t& packed) {
   const std::size_t length = bytes.empty() ? 0 : PlayerShortMessageLength(bytes[0]);
   if (length == 0) return false;
   packed = 0;

@@ -63,7 +63,7 @@ struct PlayEventBuffer {
 // its end (a short record's padding) are dropped. A first byte that is not a
 // status, or that starts a system-exclusive block, is not a short message:
 // false.
-bool PackShortMessage(const std::vector<std::uint8_t>& bytes, std::uint32_t& packed);
+bool PackShortMessage(const MidiBytes& bytes, std::uint32_t& packed);
 
 class IPlayer {
  public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -308,6 +309,52 @@ TEST_F(EventOrderTest, AtOneTimeNoteOffsComeFirstAndNoteOnsLast) {
   EXPECT_EQ(statusAt480.front(), 0x83);
   EXPECT_EQ(statusAt480.back(), 0x93);
   EXPECT_TRUE(std::is_sorted(records.begin(), records.end(), &EventProxyFactory::PlaysBefore));
+}
+
+TEST_F(EventOrderTest, ObjectsFarApartAndInAnyOrderGiveEachOfTheirMessagesOnceInPlayOrder) {
+  // Ticks across the whole range a tick can take, repeated ticks, notes
+  // shorter than a millisecond (whose note-off, moved a millisecond on,
+  // passes a message of a later tick) and objects given in no order.
+  const std::uint32_t seed = std::random_device{}();
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<Tick> anyTick(0, (1 << 30) - 1);
+  Objects objects;
+  for (int i = 0; i < 200; ++i) {
+    const Tick tick = i % 5 == 0 && !objects.empty() ? objects.back()->GetTick() : anyTick(random);
+    if (i % 3 == 0) {
+      objects.push_back(AddEvent<Event>(tick, {10, static_cast<std::uint8_t>(i % 128)}));
+    } else {
+      const Tick duration = i % 7 == 0 ? 1 : 1 + static_cast<Tick>(random() % 100000);
+      objects.push_back(Add({.tick = tick, .step = static_cast<NotePitch>(20 + i % 30), .duration = duration}));
+    }
+  }
+  std::shuffle(objects.begin(), objects.end(), random);
+  // The short note's note-off and the message come at one tick, the
+  // note-off first, yet it plays a millisecond later.
+  const Tick even = 2 * (anyTick(random) / 2);
+  objects.push_back(Add({.tick = even, .duration = 1}));
+  objects.push_back(AddEvent<Event>(even + 1, {7, 90}));
+
+  // Each object's messages alone, as a fresh factory makes them.
+  std::vector<MidiEventRecord> expected;
+  TimeBeatConverter converter(&m_context, &m_env.song->GetGlobalsList(), 0);
+  for (const auto& object : objects) {
+    for (auto& record : Factory().MakeObjectEvents(converter, 0, object)) {
+      expected.push_back(std::move(record));
+    }
+  }
+  const auto records = Play(objects);
+  EXPECT_TRUE(std::is_sorted(records.begin(), records.end(), &EventProxyFactory::PlaysBefore));
+  const auto byValue = [](const MidiEventRecord& a, const MidiEventRecord& b) {
+    return std::tie(a.time, a.noTrack) < std::tie(b.time, b.noTrack) ||
+           (std::tie(a.time, a.noTrack) == std::tie(b.time, b.noTrack) &&
+            std::lexicographical_compare(a.data.begin(), a.data.end(), b.data.begin(), b.data.end()));
+  };
+  auto played = records;
+  std::sort(played.begin(), played.end(), byValue);
+  std::sort(expected.begin(), expected.end(), byValue);
+  EXPECT_EQ(played, expected);
 }
 
 TEST_F(EventOrderTest, AfterTouchFollowsTheNoteOnWithItsKey) {

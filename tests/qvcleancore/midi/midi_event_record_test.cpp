@@ -1,6 +1,8 @@
 #include "qvcleancore/midi/midi_event_record.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,26 @@ TEST(MidiEventRecordTest, LongMessagesCarryTheirBytesAfterTheStatus) {
   EXPECT_EQ(wheel.data, (Bytes{0xE3, 0x00, 0x40}));
 
   EXPECT_EQ(qv::MakeMidiDataEvent(0, 0, 240, 0, Bytes{}).data, (Bytes{0xF0}));
+}
+
+TEST(MidiEventRecordTest, BytesHeldInPlaceOrApartReadAndHandOverTheSame) {
+  // Three bytes or fewer are held in place, more apart; the player takes a
+  // system-exclusive block over as a vector.
+  for (std::size_t length = 0; length <= 6; ++length) {
+    SCOPED_TRACE(length);
+    Bytes bytes;
+    for (std::size_t i = 0; i < length; ++i) {
+      bytes.push_back(static_cast<std::uint8_t>(0xF0 + i));
+    }
+    qv::MidiBytes held(bytes);
+    EXPECT_EQ(held.size(), length);
+    EXPECT_EQ(held, bytes);
+    EXPECT_EQ(held, qv::MidiBytes(bytes));
+    EXPECT_EQ(Bytes(held), bytes) << "a copy leaves the bytes";
+    EXPECT_EQ(held.size(), length);
+    EXPECT_EQ(Bytes(std::move(held)), bytes);
+  }
+  EXPECT_FALSE(qv::MidiBytes({0x90, 60, 100}) == qv::MidiBytes({0x90, 60}));
 }
 
 TEST(MidiEventRecordTest, AChannelAbove15CannotChangeTheMessageKind) {

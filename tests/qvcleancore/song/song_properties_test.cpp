@@ -85,6 +85,20 @@ TEST_F(SongEndTest, TheLastEndTickIsTheLatestEndOfTheScoreObjectsAndZeroForNone)
   EXPECT_EQ(GetLastEndTick(list), 960);
 }
 
+TEST_F(SongEndTest, TheLastEndTickCountsEveryEntryWhereverTheLatestStands) {
+  // Lists shorter and longer than the walk's look-ahead, the latest end
+  // first, last and between.
+  for (std::size_t size = 1; size <= 20; ++size) {
+    for (std::size_t latest = 0; latest < size; ++latest) {
+      ObjectList list;
+      for (std::size_t i = 0; i < size; ++i) {
+        list.emplace(i, m_env.MakeObject(i == latest ? 5000 : static_cast<Tick>(10 * i)));
+      }
+      EXPECT_EQ(GetLastEndTick(list), 5000) << size << " entries, the latest at " << latest;
+    }
+  }
+}
+
 TEST_F(SongEndTest, TheEndMarkIsTheLastMarkThatEndsTheSong) {
   ObjectList list;
   EXPECT_EQ(GetEndMarkTick(list), -1);
