@@ -133,6 +133,7 @@ AutoLayoutStats AutoLayout::Execute() {
     ~KeptWalkScope() {
       run.m_keepWalks = false;
       run.m_keptWalk.reset();
+      run.m_keptClefNotes.reset();
     }
     KeptWalkScope(const KeptWalkScope&) = delete;
     KeptWalkScope& operator=(const KeptWalkScope&) = delete;
@@ -148,6 +149,7 @@ AutoLayoutStats AutoLayout::Execute() {
     m_keepWalks = step.sharesWalk;
     if (!m_keepWalks) {
       m_keptWalk.reset();
+      m_keptClefNotes.reset();
     }
     if (step.progress != nullptr) {
       Emit(step.progress);

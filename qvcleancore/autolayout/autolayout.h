@@ -173,6 +173,19 @@ class AutoLayout final : public IAutoLayout {
 
   // Clefs: helpers. The clef's name as the step's logs give it.
   static const char* ClefTypeName(int clefType);
+  // What a stave's notes, selected or not, tell the clef choice.
+  struct ClefStaveNotes {
+    std::vector<NotePitch> pitches;
+    bool anySelected = false;
+    bool percussion = false;
+  };
+  using ClefNotes = std::vector<ClefStaveNotes>;
+  // Adds the note to what its stave's notes tell.
+  static void CountClefNote(ClefStaveNotes& notes, const Note& note, bool selected);
+  // The notes of the song's staves, one entry per stave in the song's
+  // order, as the kept walk gathered them on its way; null when no kept walk
+  // holds or it did not gather them.
+  std::shared_ptr<const ClefNotes> KeptClefNotes(ISong& song) const;
 
   // Stems, ties, head flips and beam orientation: helpers.
   // The song, or null with "attempting to lock song" logged when it has gone.
@@ -185,6 +198,8 @@ class AutoLayout final : public IAutoLayout {
   // unchanged is handed out again instead of walking the list once more.
   using NoteGroups = std::vector<std::vector<std::shared_ptr<Note>>>;
   std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName);
+  // The walk kept for the song as it stands; null when none holds.
+  std::shared_ptr<const NoteGroups> KeptWalk(ISong& song) const;
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
 
   // Accidentals and beams: helpers.
@@ -229,6 +244,8 @@ class AutoLayout final : public IAutoLayout {
   // the selection's size it was made under.
   bool m_keepWalks = false;
   std::shared_ptr<const NoteGroups> m_keptWalk;
+  // Gathered with the kept walk when the clef step is to follow it.
+  std::shared_ptr<const ClefNotes> m_keptClefNotes;
   std::uint64_t m_keptGeneration = 0;
   std::size_t m_keptSelected = 0;
 };

@@ -66,6 +66,16 @@ void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
   if (selection == nullptr) {
     return;
   }
+  // A note joins the next one only through its right tie. Most selections
+  // hold no such note (a file just read has no ties), and a look at each
+  // object says so without copying the selection or casting its objects.
+  const ISelectList::Entries& current = selection->GetObjects();
+  if (std::none_of(current.begin(), current.end(), [](const ISelectList::Entry& entry) {
+        const MusicObjectBase* music = AsMusicObject(entry.get());
+        return music != nullptr && music->GetTieRight() != nullptr;
+      })) {
+    return;
+  }
   std::vector<std::shared_ptr<Note>> absorbed;
   std::unordered_set<const Note*> absorbedSet;
   // The selection is copied: removing the absorbed notes below changes it.
