@@ -159,6 +159,13 @@ class AutoLayout final : public IAutoLayout {
   bool AppendFiledToSelection(ISong& song, ISelectList& selection, const std::vector<std::uint64_t>& recordedIds);
   // Remembers the selection and the lists as the rebuild leaves them.
   void MarkRebuilt(const ISong& song, const ISelectList& selection);
+  // Remembers the ids of the selection's objects, one per entry (none may
+  // be null), so that the selection is recorded again without a look at each
+  // object while it and the lists stay as they are.
+  void RememberSelectionIds(const ISong& song, const ISelectList& selection, std::vector<std::uint64_t> ids);
+  // The remembered ids, when the selection and the lists are still as they
+  // were; null otherwise.
+  const std::vector<std::uint64_t>* RememberedSelectionIds(const ISong& song, const ISelectList& selection) const;
 
   // Joining and splitting notes: helpers.
   void SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset);
@@ -237,6 +244,15 @@ class AutoLayout final : public IAutoLayout {
     std::uint64_t extraErasures = 0;
   };
   RebuiltMark m_rebuilt;
+  struct KnownSelection {
+    std::vector<const ISelectable*> objects;
+    std::vector<std::uint64_t> ids;
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+    std::uint64_t extraInsertions = 0;
+    std::uint64_t extraErasures = 0;
+  };
+  KnownSelection m_knownSelection;
   AutoLayoutStats m_stats;
   // The quantise parameters of the run, from the options.
   SmartQuantiseOptions m_quantise;
