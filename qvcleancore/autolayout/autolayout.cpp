@@ -123,6 +123,7 @@ AutoLayoutStats AutoLayout::Execute() {
   m_filed.clear();
   m_rebuilt = RebuiltMark{};
   m_knownSelection = KnownSelection{};
+  m_splitWalk = SplitWalk{};
   SetUseFlagOnSelectedObjects();
   const std::int32_t resolution = m_noteNames != nullptr ? m_noteNames->GetDuration(m_options->resolution) : 0;
   m_quantise = SmartQuantiseOptions{m_options->autoResolution, resolution, m_options->dotsOrTiesIndex,

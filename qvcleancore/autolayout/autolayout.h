@@ -204,7 +204,15 @@ class AutoLayout final : public IAutoLayout {
   // file no notes and select nothing), a walk whose list and selection are
   // unchanged is handed out again instead of walking the list once more.
   using NoteGroups = std::vector<std::vector<std::shared_ptr<Note>>>;
-  std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName);
+  struct SplitWalk;
+  // With `split`, the walk also leaves there what the walk after the split
+  // is made from (see SplitWalk).
+  std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName,
+                                                                 SplitWalk* split = nullptr);
+  // The walk after the split made from the split's own walk and the pieces,
+  // when the note list and the selection changed only by the pieces since;
+  // null otherwise.
+  std::shared_ptr<const NoteGroups> WalkAfterSplit(ISong& song);
   // The walk kept for the song as it stands; null when none holds.
   std::shared_ptr<const NoteGroups> KeptWalk(ISong& song) const;
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
@@ -253,6 +261,28 @@ class AutoLayout final : public IAutoLayout {
     std::uint64_t extraErasures = 0;
   };
   KnownSelection m_knownSelection;
+  // The split step's walk, with each entry's list key, and the pieces the
+  // step filed for each of its groups with theirs: the pieces are listed
+  // by key after the entries of an equal key that were there before them,
+  // so merging the two by key gives the walk after the split without
+  // walking the list again. `valid` while no rebuild but the one that
+  // appended the pieces to the selection has come between.
+  struct SplitWalk {
+    bool valid = false;
+    bool appended = false;
+    std::shared_ptr<const NoteGroups> groups;
+    std::vector<std::vector<std::uint64_t>> keys;
+    std::vector<std::size_t> staveOfGroup;
+    std::vector<std::vector<std::pair<std::uint64_t, std::shared_ptr<Note>>>> pieces;
+    std::shared_ptr<const ClefNotes> clefNotes;
+    std::vector<const void*> staves;
+    std::vector<const void*> tracks;
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+  };
+  SplitWalk m_splitWalk;
+  // The pieces of the group the split is at; null outside it.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Note>>>* m_splitPieces = nullptr;
   AutoLayoutStats m_stats;
   // The quantise parameters of the run, from the options.
   SmartQuantiseOptions m_quantise;

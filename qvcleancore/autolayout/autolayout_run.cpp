@@ -218,9 +218,17 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
     recordedIds.clear();
     m_filed.clear();
     m_rebuilt.valid = false;
+    m_splitWalk.valid = false;
     return;
   }
-  if (AppendFiledToSelection(*song, *selection, recordedIds)) {
+  const bool appended = AppendFiledToSelection(*song, *selection, recordedIds);
+  // The split step's walk serves the walk after it only across the one
+  // rebuild that appends the pieces.
+  if (m_splitWalk.valid) {
+    m_splitWalk.valid = appended && !m_splitWalk.appended;
+    m_splitWalk.appended = true;
+  }
+  if (appended) {
     recordedIds.clear();
     m_filed.clear();
     MarkRebuilt(*song, *selection);
