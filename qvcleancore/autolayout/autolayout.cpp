@@ -122,6 +122,8 @@ AutoLayoutStats AutoLayout::Execute() {
   m_recordedIds.clear();
   m_filed.clear();
   m_rebuilt = RebuiltMark{};
+  m_knownSelection = KnownSelection{};
+  m_splitWalk = SplitWalk{};
   SetUseFlagOnSelectedObjects();
   const std::int32_t resolution = m_noteNames != nullptr ? m_noteNames->GetDuration(m_options->resolution) : 0;
   m_quantise = SmartQuantiseOptions{m_options->autoResolution, resolution, m_options->dotsOrTiesIndex,
@@ -133,6 +135,7 @@ AutoLayoutStats AutoLayout::Execute() {
     ~KeptWalkScope() {
       run.m_keepWalks = false;
       run.m_keptWalk.reset();
+      run.m_keptClefNotes.reset();
     }
     KeptWalkScope(const KeptWalkScope&) = delete;
     KeptWalkScope& operator=(const KeptWalkScope&) = delete;
@@ -148,6 +151,7 @@ AutoLayoutStats AutoLayout::Execute() {
     m_keepWalks = step.sharesWalk;
     if (!m_keepWalks) {
       m_keptWalk.reset();
+      m_keptClefNotes.reset();
     }
     if (step.progress != nullptr) {
       Emit(step.progress);

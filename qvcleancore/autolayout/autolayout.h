@@ -159,6 +159,13 @@ class AutoLayout final : public IAutoLayout {
   bool AppendFiledToSelection(ISong& song, ISelectList& selection, const std::vector<std::uint64_t>& recordedIds);
   // Remembers the selection and the lists as the rebuild leaves them.
   void MarkRebuilt(const ISong& song, const ISelectList& selection);
+  // Remembers the ids of the selection's objects, one per entry (none may
+  // be null), so that the selection is recorded again without a look at each
+  // object while it and the lists stay as they are.
+  void RememberSelectionIds(const ISong& song, const ISelectList& selection, std::vector<std::uint64_t> ids);
+  // The remembered ids, when the selection and the lists are still as they
+  // were; null otherwise.
+  const std::vector<std::uint64_t>* RememberedSelectionIds(const ISong& song, const ISelectList& selection) const;
 
   // Joining and splitting notes: helpers.
   void SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset);
@@ -173,6 +180,19 @@ class AutoLayout final : public IAutoLayout {
 
   // Clefs: helpers. The clef's name as the step's logs give it.
   static const char* ClefTypeName(int clefType);
+  // What a stave's notes, selected or not, tell the clef choice.
+  struct ClefStaveNotes {
+    std::vector<NotePitch> pitches;
+    bool anySelected = false;
+    bool percussion = false;
+  };
+  using ClefNotes = std::vector<ClefStaveNotes>;
+  // Adds the note to what its stave's notes tell.
+  static void CountClefNote(ClefStaveNotes& notes, const Note& note, bool selected);
+  // The notes of the song's staves, one entry per stave in the song's
+  // order, as the kept walk gathered them on its way; null when no kept walk
+  // holds or it did not gather them.
+  std::shared_ptr<const ClefNotes> KeptClefNotes(ISong& song) const;
 
   // Stems, ties, head flips and beam orientation: helpers.
   // The song, or null with "attempting to lock song" logged when it has gone.
@@ -184,7 +204,17 @@ class AutoLayout final : public IAutoLayout {
   // file no notes and select nothing), a walk whose list and selection are
   // unchanged is handed out again instead of walking the list once more.
   using NoteGroups = std::vector<std::vector<std::shared_ptr<Note>>>;
-  std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName);
+  struct SplitWalk;
+  // With `split`, the walk also leaves there what the walk after the split
+  // is made from (see SplitWalk).
+  std::shared_ptr<const NoteGroups> SelectedNotesByStaveAndTrack(ISong& song, const char* listName,
+                                                                 SplitWalk* split = nullptr);
+  // The walk after the split made from the split's own walk and the pieces,
+  // when the note list and the selection changed only by the pieces since;
+  // null otherwise.
+  std::shared_ptr<const NoteGroups> WalkAfterSplit(ISong& song);
+  // The walk kept for the song as it stands; null when none holds.
+  std::shared_ptr<const NoteGroups> KeptWalk(ISong& song) const;
   void FlipChordHeads(std::vector<std::shared_ptr<Note>>& chord);
 
   // Accidentals and beams: helpers.
@@ -222,6 +252,37 @@ class AutoLayout final : public IAutoLayout {
     std::uint64_t extraErasures = 0;
   };
   RebuiltMark m_rebuilt;
+  struct KnownSelection {
+    std::vector<const ISelectable*> objects;
+    std::vector<std::uint64_t> ids;
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+    std::uint64_t extraInsertions = 0;
+    std::uint64_t extraErasures = 0;
+  };
+  KnownSelection m_knownSelection;
+  // The split step's walk, with each entry's list key, and the pieces the
+  // step filed for each of its groups with theirs: the pieces are listed
+  // by key after the entries of an equal key that were there before them,
+  // so merging the two by key gives the walk after the split without
+  // walking the list again. `valid` while no rebuild but the one that
+  // appended the pieces to the selection has come between.
+  struct SplitWalk {
+    bool valid = false;
+    bool appended = false;
+    std::shared_ptr<const NoteGroups> groups;
+    std::vector<std::vector<std::uint64_t>> keys;
+    std::vector<std::size_t> staveOfGroup;
+    std::vector<std::vector<std::pair<std::uint64_t, std::shared_ptr<Note>>>> pieces;
+    std::shared_ptr<const ClefNotes> clefNotes;
+    std::vector<const void*> staves;
+    std::vector<const void*> tracks;
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+  };
+  SplitWalk m_splitWalk;
+  // The pieces of the group the split is at; null outside it.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<Note>>>* m_splitPieces = nullptr;
   AutoLayoutStats m_stats;
   // The quantise parameters of the run, from the options.
   SmartQuantiseOptions m_quantise;
@@ -229,6 +290,8 @@ class AutoLayout final : public IAutoLayout {
   // the selection's size it was made under.
   bool m_keepWalks = false;
   std::shared_ptr<const NoteGroups> m_keptWalk;
+  // Gathered with the kept walk when the clef step is to follow it.
+  std::shared_ptr<const ClefNotes> m_keptClefNotes;
   std::uint64_t m_keptGeneration = 0;
   std::size_t m_keptSelected = 0;
 };

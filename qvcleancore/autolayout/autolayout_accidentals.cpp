@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qvcleancore/autolayout/autolayout.h"
@@ -121,9 +122,13 @@ void AutoLayout::SpellSoundingAccidentals() {
     SoundingBarAccidentals written;
   };
   std::unordered_map<const IStave*, StaveState> staves;
-  // What each note sounds with, for the notes tied from it.
+  // What each note sounds with, for the notes tied from it. Only a note
+  // tied from another asks, and most files have none: the answers are
+  // kept in walk order and indexed when the first such note asks.
+  std::vector<std::pair<const Note*, Accidental>> soundingInOrder;
+  soundingInOrder.reserve(song->GetNoteList().size());
   std::unordered_map<const Note*, Accidental> sounding;
-  sounding.reserve(song->GetNoteList().size());
+  bool indexed = false;
   for (const ObjectList::value_type& entry : song->GetNoteList()) {
     if (SkipUnwalkable(entry, "AutoAccidentals") || entry.second == nullptr ||
         entry.second->GetClassId() != Note::kClassId) {
@@ -150,6 +155,13 @@ void AutoLayout::SpellSoundingAccidentals() {
       // the bar.
       const auto* from = dynamic_cast<const Note*>(
           dynamic_cast<const TieImpl*>(note->GetTieLeft().get())->GetTieFrom().get());
+      if (!indexed) {
+        sounding.reserve(song->GetNoteList().size());
+        for (const auto& [earlier, accidental] : soundingInOrder) {
+          sounding[earlier] = accidental;
+        }
+        indexed = true;
+      }
       const auto found = sounding.find(from);
       sounds = found != sounding.end() ? found->second : state->second.written.InForce(pitch, bar, key);
     } else if (own == Accidental::None) {
@@ -157,7 +169,11 @@ void AutoLayout::SpellSoundingAccidentals() {
     } else {
       state->second.written.Remember(pitch, bar, own);
     }
-    sounding[note.get()] = sounds;
+    if (indexed) {
+      sounding[note.get()] = sounds;
+    } else {
+      soundingInOrder.emplace_back(note.get(), sounds);
+    }
     // A note written without an accidental that sounds other than its key
     // says takes the accidental it sounds with, so that it keeps its pitch
     // wherever the later steps move it and the notes around it.

@@ -30,13 +30,6 @@ constexpr int kHalfStaveSteps = 6;
 constexpr std::array<ClefType, 6> kCandidateClefs{ClefType::Treble, ClefType::Bass,      ClefType::Alto,
                                                   ClefType::Tenor,  ClefType::Treble8vb, ClefType::Bass8va};
 
-// What a stave's notes tell the clef choice.
-struct ClefStaveNotes {
-  std::vector<NotePitch> pitches;
-  bool anySelected = false;
-  bool percussion = false;
-};
-
 // How badly a clef fits a stave's notes: how many lie off the stave and by
 // how many steps in all.
 struct ClefFit {
@@ -63,6 +56,12 @@ bool OnPercussionChannel(const Note& note) {
 }
 
 }  // namespace
+
+void AutoLayout::CountClefNote(ClefStaveNotes& notes, const Note& note, bool selected) {
+  notes.pitches.push_back(note.GetPitch());
+  notes.anySelected = notes.anySelected || selected;
+  notes.percussion = notes.percussion || OnPercussionChannel(note);
+}
 
 const char* AutoLayout::ClefTypeName(int clefType) {
   switch (clefType) {
@@ -98,23 +97,26 @@ void AutoLayout::AutoClef() {
   }
 
   // One walk of the note list gathers every stave's notes, selected or not:
-  // a stave is judged by all it holds.
-  const ISelectList& selection = *song->GetSelectList();
-  std::vector<ClefStaveNotes> notesOf(staves.size());
-  for (const auto& entry : song->GetNoteList()) {
-    if (SkipUnwalkable(entry, "AutoClef") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
-      continue;
+  // a stave is judged by all it holds. The walk the earlier step kept has
+  // gathered them already when it holds.
+  std::shared_ptr<const ClefNotes> kept = KeptClefNotes(*song);
+  if (!kept) {
+    const ISelectList& selection = *song->GetSelectList();
+    auto gathered = std::make_shared<ClefNotes>(staves.size());
+    for (const auto& entry : song->GetNoteList()) {
+      if (SkipUnwalkable(entry, "AutoClef") || !entry.second || entry.second->GetClassId() != Note::kClassId) {
+        continue;
+      }
+      const auto note = MusicObjectCast<const Note>(entry.second);
+      const auto stave = note ? staveIndex.find(note->GetStave().get()) : staveIndex.end();
+      if (stave == staveIndex.end()) {
+        continue;
+      }
+      CountClefNote((*gathered)[stave->second], *note, selection.Contains(note.get()));
     }
-    const auto note = MusicObjectCast<const Note>(entry.second);
-    const auto stave = note ? staveIndex.find(note->GetStave().get()) : staveIndex.end();
-    if (stave == staveIndex.end()) {
-      continue;
-    }
-    ClefStaveNotes& notes = notesOf[stave->second];
-    notes.pitches.push_back(note->GetPitch());
-    notes.anySelected = notes.anySelected || selection.Contains(note.get());
-    notes.percussion = notes.percussion || OnPercussionChannel(*note);
+    kept = std::move(gathered);
   }
+  const ClefNotes& notesOf = *kept;
 
   for (std::size_t i = 0; i < staves.size(); ++i) {
     const Stave& stave = *staves[i];

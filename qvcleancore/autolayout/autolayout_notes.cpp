@@ -66,6 +66,16 @@ void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
   if (selection == nullptr) {
     return;
   }
+  // A note joins the next one only through its right tie. Most selections
+  // hold no such note (a file just read has no ties), and a look at each
+  // object says so without copying the selection or casting its objects.
+  const ISelectList::Entries& current = selection->GetObjects();
+  if (std::none_of(current.begin(), current.end(), [](const ISelectList::Entry& entry) {
+        const MusicObjectBase* music = AsMusicObject(entry.get());
+        return music != nullptr && music->GetTieRight() != nullptr;
+      })) {
+    return;
+  }
   std::vector<std::shared_ptr<Note>> absorbed;
   std::unordered_set<const Note*> absorbedSet;
   // The selection is copied: removing the absorbed notes below changes it.
@@ -114,8 +124,10 @@ void AutoLayout::SplitOverlaps() {
   }
   // The walk is made before anything is split: the pieces are not selected,
   // and each pair keeps the list's order (by tick, then pitch).
-  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "SplitOverlaps");
-  for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
+  const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "SplitOverlaps", &m_splitWalk);
+  for (std::size_t g = 0; g < groups->size(); ++g) {
+    const std::vector<std::shared_ptr<Note>>& notes = (*groups)[g];
+    m_splitPieces = m_splitWalk.valid ? &m_splitWalk.pieces[g] : nullptr;
     std::vector<std::shared_ptr<Note>> group;
     const Note* previous = nullptr;
     for (const std::shared_ptr<Note>& note : notes) {
@@ -127,6 +139,7 @@ void AutoLayout::SplitOverlaps() {
     }
     SplitPendingNotes(group, 0);
   }
+  m_splitPieces = nullptr;
 }
 
 void AutoLayout::SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Tick nextOnset) {
@@ -150,6 +163,10 @@ void AutoLayout::SplitPendingNotes(std::vector<std::shared_ptr<Note>>& group, Ti
         // The split recorded the piece's id and then its tie's.
         NoteFiled(piece);
         NoteFiled(piece->GetTieLeft());
+        if (m_splitPieces != nullptr) {
+          // Listed under the key it has now.
+          m_splitPieces->emplace_back(piece->hashValue(), piece);
+        }
         group.push_back(std::move(piece));
       }
     }

@@ -114,35 +114,9 @@ std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) 
   return music != nullptr ? std::shared_ptr<MusicObjectBase>(entry, const_cast<MusicObjectBase*>(music)) : nullptr;
 }
 
-}  // namespace
-
-void AutoLayout::AutoOrientation() {
-  const std::shared_ptr<ISong> song = LockSongForStep();
-  if (!song) {
-    return;
-  }
-  const OrientMiddleLines middleLines(*song);
-  const ISelectList::Entries objects = OrientSelected(*song, {Note::kClassId, Tie::kClassId});
-
-  struct ChordNote {
-    const IStave* stave;
-    const ITrack* track;
-    Tick tick;
-    NotePitch pitch;
-    std::shared_ptr<Note> note;
-  };
-  std::vector<ChordNote> notes;
+void OrientTies(const ISelectList::Entries& objects, const OrientMiddleLines& middleLines, AutoLayoutStats& stats) {
   for (const ISelectList::Entry& entry : objects) {
-    if (entry == nullptr) {
-      continue;
-    }
-    if (entry->GetClassId() == Note::kClassId) {
-      if (auto note = MusicObjectCast<Note>(OrientMutable(entry))) {
-        notes.push_back({note->GetStave().get(), note->GetTrack().get(), note->GetTick(), note->GetPitch(), note});
-      }
-      continue;
-    }
-    if (entry->GetClassId() != Tie::kClassId) {
+    if (entry == nullptr || entry->GetClassId() != Tie::kClassId) {
       continue;
     }
     const auto tie = MusicObjectCast<TieImpl>(OrientMutable(entry));
@@ -157,10 +131,89 @@ void AutoLayout::AutoOrientation() {
     const int wanted = from->GetPitch() > *middle ? 1 : 0;
     if (tie->GetOrientation() != wanted) {
       tie->SetOrientation(wanted);
-      m_stats.tiesReOriented += tie->GetOrientation() == wanted ? 1 : 0;
+      stats.tiesReOriented += tie->GetOrientation() == wanted ? 1 : 0;
     }
   }
+}
 
+// Points the stems of a chord's notes (from first to end) one way.
+void OrientChord(const std::shared_ptr<Note>* first, const std::shared_ptr<Note>* end, int middle,
+                 AutoLayoutStats& stats) {
+  // The note farthest from the middle line decides; of two equally far
+  // the higher one, so a chord balanced around the line points down.
+  NotePitch extreme = (*first)->GetPitch();
+  for (const std::shared_ptr<Note>* note = first + 1; note != end; ++note) {
+    if (!(std::abs((*note)->GetPitch() - middle) < std::abs(extreme - middle))) {
+      extreme = (*note)->GetPitch();
+    }
+  }
+  const int wanted = extreme <= middle ? 1 : 0;
+  for (const std::shared_ptr<Note>* note = first; note != end; ++note) {
+    if ((*note)->GetOrientation() != wanted) {
+      (*note)->SetOrientation(wanted);
+      stats.stemsSet += (*note)->GetOrientation() == wanted ? 1 : 0;
+    }
+  }
+}
+
+// The chords of a walk of the selected notes: false, with nothing changed,
+// when the walk does not hold exactly as many notes as the selection or a
+// group of it is not in order of tick and pitch.
+bool OrientByWalk(const std::vector<std::vector<std::shared_ptr<Note>>>& walk, std::size_t selectedNotes,
+                  const OrientMiddleLines& middleLines, AutoLayoutStats& stats) {
+  std::size_t walked = 0;
+  for (const std::vector<std::shared_ptr<Note>>& group : walk) {
+    walked += group.size();
+    for (std::size_t i = 1; i < group.size(); ++i) {
+      const Note& before = *group[i - 1];
+      const Note& after = *group[i];
+      if (std::pair(after.GetTick(), after.GetPitch()) < std::pair(before.GetTick(), before.GetPitch())) {
+        return false;
+      }
+    }
+  }
+  if (walked != selectedNotes) {
+    return false;
+  }
+  for (const std::vector<std::shared_ptr<Note>>& group : walk) {
+    if (group.empty()) {
+      continue;
+    }
+    const IStave* stave = group.front()->GetStave().get();
+    for (std::size_t first = 0; first < group.size();) {
+      const Tick tick = group[first]->GetTick();
+      std::size_t end = first + 1;
+      while (end < group.size() && group[end]->GetTick() == tick) {
+        ++end;
+      }
+      if (const std::optional<int> middle = middleLines.Pitch(stave, tick)) {
+        OrientChord(group.data() + first, group.data() + end, *middle, stats);
+      }
+      first = end;
+    }
+  }
+  return true;
+}
+
+// The chords of the selected notes, gathered and sorted by stave, track,
+// tick and pitch.
+void OrientBySort(const ISelectList::Entries& objects, const OrientMiddleLines& middleLines, AutoLayoutStats& stats) {
+  struct ChordNote {
+    const IStave* stave;
+    const ITrack* track;
+    Tick tick;
+    NotePitch pitch;
+    std::shared_ptr<Note> note;
+  };
+  std::vector<ChordNote> notes;
+  for (const ISelectList::Entry& entry : objects) {
+    if (entry == nullptr || entry->GetClassId() != Note::kClassId) {
+      continue;
+    }
+    if (auto note = MusicObjectCast<Note>(OrientMutable(entry))) {
+      notes.push_back({note->GetStave().get(), note->GetTrack().get(), note->GetTick(), note->GetPitch(), note});
+    }
+  }
   std::sort(notes.begin(), notes.end(), [](const ChordNote& a, const ChordNote& b) {
     if (a.stave != b.stave) {
       return std::less<>{}(a.stave, b.stave);
@@ -170,6 +223,7 @@ void AutoLayout::AutoOrientation() {
     }
     return std::pair(a.tick, a.pitch) < std::pair(b.tick, b.pitch);
   });
+  std::vector<std::shared_ptr<Note>> chord;
   for (std::size_t first = 0; first < notes.size();) {
     std::size_t end = first + 1;
     while (end < notes.size() && notes[end].stave == notes[first].stave && notes[end].track == notes[first].track &&
@@ -177,25 +231,47 @@ void AutoLayout::AutoOrientation() {
       ++end;
     }
     if (const std::optional<int> middle = middleLines.Pitch(notes[first].stave, notes[first].tick)) {
-      // The note farthest from the middle line decides; of two equally far
-      // the higher one, so a chord balanced around the line points down.
-      NotePitch extreme = notes[first].pitch;
-      for (std::size_t i = first + 1; i < end; ++i) {
-        if (!(std::abs(notes[i].pitch - *middle) < std::abs(extreme - *middle))) {
-          extreme = notes[i].pitch;
-        }
-      }
-      const int wanted = extreme <= *middle ? 1 : 0;
+      chord.clear();
       for (std::size_t i = first; i < end; ++i) {
-        Note& note = *notes[i].note;
-        if (note.GetOrientation() != wanted) {
-          note.SetOrientation(wanted);
-          m_stats.stemsSet += note.GetOrientation() == wanted ? 1 : 0;
-        }
+        chord.push_back(notes[i].note);
       }
+      OrientChord(chord.data(), chord.data() + chord.size(), *middle, stats);
     }
     first = end;
   }
+}
+
+}  // namespace
+
+void AutoLayout::AutoOrientation() {
+  const std::shared_ptr<ISong> song = LockSongForStep();
+  if (!song) {
+    return;
+  }
+  const OrientMiddleLines middleLines(*song);
+  // The walk the earlier steps kept holds the selected notes by stave and
+  // track in list order: where it holds every selected note and each of its
+  // groups is in order of tick and pitch, its chords are the runs of one
+  // tick, and the notes need neither gathering nor sorting.
+  if (const std::shared_ptr<const NoteGroups> walk = KeptWalk(*song)) {
+    ISelectList::Entries ties;
+    std::size_t selectedNotes = 0;
+    for (const ISelectList::Entry& entry : song->GetSelectList()->GetObjects()) {
+      const int classId = entry != nullptr ? entry->GetClassId() : 0;
+      if (classId == Note::kClassId) {
+        ++selectedNotes;
+      } else if (classId == Tie::kClassId) {
+        ties.push_back(entry);
+      }
+    }
+    if (OrientByWalk(*walk, selectedNotes, middleLines, m_stats)) {
+      OrientTies(ties, middleLines, m_stats);
+      return;
+    }
+  }
+  const ISelectList::Entries objects = OrientSelected(*song, {Note::kClassId, Tie::kClassId});
+  OrientTies(objects, middleLines, m_stats);
+  OrientBySort(objects, middleLines, m_stats);
 }
 
 void AutoLayout::AutoHeadFlip() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -106,16 +107,25 @@ void AutoLayout::RemoveSelectedRests() {
   ISelectList& selection = *song->GetSelectList();
   std::vector<std::shared_ptr<const Ornament>> rests;
   ISelectList::Entries kept;
-  for (const ISelectList::Entry& entry : selection.GetObjects()) {
+  const ISelectList::Entries& objects = selection.GetObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const ISelectList::Entry& entry = objects[i];
     if (entry && entry->GetClassId() == Ornament::kClassId) {
       // A rest on a locked track stays, selected, as it is.
       auto rest = std::dynamic_pointer_cast<const Ornament>(entry);
       if (rest && rest->IsRest() && TieOperations::OnEditableTrack(*rest)) {
+        // The entries before the first rest are kept only now: a selection
+        // without rests is not copied at all.
+        if (rests.empty()) {
+          kept.assign(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         rests.push_back(std::move(rest));
         continue;
       }
     }
-    kept.push_back(entry);
+    if (!rests.empty()) {
+      kept.push_back(entry);
+    }
   }
   if (rests.empty()) {
     return;

@@ -75,17 +75,20 @@ class AutoLayoutIdIndex {
     }
   }
 
-  // Adds the object of the id to the chosen ones, once.
-  void Choose(ISelectList::Entries& chosen, std::uint64_t id) {
+  // Adds the object of the id to the chosen ones, once; true when it did.
+  bool Choose(ISelectList::Entries& chosen, std::uint64_t id) {
     const std::shared_ptr<IPersistable>** slot = Find(id);
     if (slot == nullptr || *slot == nullptr) {
-      return;
+      return false;
     }
+    bool added = false;
     if (auto selectable = SelectableOf(**slot)) {
       chosen.push_back(std::move(selectable));
+      added = true;
     }
     // Chosen once: a second mention of the id finds nothing.
     *slot = nullptr;
+    return added;
   }
 
  private:
@@ -147,11 +150,60 @@ void AutoLayout::SetUseFlagOnSelectedObjects() {
   if (selection == nullptr) {
     return;
   }
+  if (m_recordedIds.empty()) {
+    if (const std::vector<std::uint64_t>* known = RememberedSelectionIds(*song, *selection)) {
+      m_recordedIds = *known;
+      return;
+    }
+  }
+  const bool whole = m_recordedIds.empty();
   for (const ISelectList::Entry& object : selection->GetObjects()) {
     if (object) {
       m_recordedIds.push_back(object->GetId());
     }
   }
+  if (whole) {
+    RememberSelectionIds(*song, *selection, m_recordedIds);
+  }
+}
+
+void AutoLayout::RememberSelectionIds(const ISong& song, const ISelectList& selection,
+                                      std::vector<std::uint64_t> ids) {
+  KnownSelection& known = m_knownSelection;
+  known.objects.clear();
+  known.ids.clear();
+  const ISelectList::Entries& objects = selection.GetObjects();
+  if (ids.size() != objects.size()) {
+    return;
+  }
+  known.objects.reserve(objects.size());
+  for (const ISelectList::Entry& entry : objects) {
+    known.objects.push_back(entry.get());
+  }
+  known.ids = std::move(ids);
+  known.noteInsertions = song.GetNoteList().GetInsertions();
+  known.noteErasures = song.GetNoteList().GetErasures();
+  known.extraInsertions = song.GetExtrasList().GetInsertions();
+  known.extraErasures = song.GetExtrasList().GetErasures();
+}
+
+const std::vector<std::uint64_t>* AutoLayout::RememberedSelectionIds(const ISong& song,
+                                                                     const ISelectList& selection) const {
+  const KnownSelection& known = m_knownSelection;
+  const ISelectList::Entries& objects = selection.GetObjects();
+  if (known.objects.size() != objects.size() || known.ids.size() != objects.size() ||
+      known.noteInsertions != song.GetNoteList().GetInsertions() ||
+      known.noteErasures != song.GetNoteList().GetErasures() ||
+      known.extraInsertions != song.GetExtrasList().GetInsertions() ||
+      known.extraErasures != song.GetExtrasList().GetErasures()) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].get() != known.objects[i]) {
+      return nullptr;
+    }
+  }
+  return &known.ids;
 }
 
 void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recordedIds) {
@@ -166,9 +218,17 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
     recordedIds.clear();
     m_filed.clear();
     m_rebuilt.valid = false;
+    m_splitWalk.valid = false;
     return;
   }
-  if (AppendFiledToSelection(*song, *selection, recordedIds)) {
+  const bool appended = AppendFiledToSelection(*song, *selection, recordedIds);
+  // The split step's walk serves the walk after it only across the one
+  // rebuild that appends the pieces.
+  if (m_splitWalk.valid) {
+    m_splitWalk.valid = appended && !m_splitWalk.appended;
+    m_splitWalk.appended = true;
+  }
+  if (appended) {
     recordedIds.clear();
     m_filed.clear();
     MarkRebuilt(*song, *selection);
@@ -182,9 +242,15 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
   // list would index and announce each of tens of thousands in turn.
   ISelectList::Entries chosen;
   chosen.reserve(recordedIds.size());
+  std::vector<std::uint64_t> chosenIds;
+  chosenIds.reserve(recordedIds.size());
   for (const std::uint64_t id : recordedIds) {
-    notes.Choose(chosen, id);
-    extras.Choose(chosen, id);
+    if (notes.Choose(chosen, id)) {
+      chosenIds.push_back(id);
+    }
+    if (extras.Choose(chosen, id)) {
+      chosenIds.push_back(id);
+    }
   }
   selection->SetObjects(chosen);
   if (!recordedIds.empty() && selection->empty()) {
@@ -196,6 +262,8 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
   recordedIds.clear();
   m_filed.clear();
   MarkRebuilt(*song, *selection);
+  // Each object chosen was found under its id.
+  RememberSelectionIds(*song, *selection, std::move(chosenIds));
 }
 
 void AutoLayout::NoteFiled(std::shared_ptr<IPersistable> object) { m_filed.push_back(std::move(object)); }
@@ -242,12 +310,18 @@ bool AutoLayout::AppendFiledToSelection(ISong& song, ISelectList& selection,
   chosen.swap(selection.GetObjects());
   selection.Clear();
   chosen.reserve(chosen.size() + m_filed.size());
+  // The ids of the selection that results: those recorded for the rebuilt
+  // one, then those of the filed objects that join it.
+  std::vector<std::uint64_t> ids(recordedIds.begin(),
+                                 recordedIds.begin() + static_cast<std::ptrdiff_t>(mark.recorded));
   for (const std::shared_ptr<IPersistable>& object : m_filed) {
     if (auto selectable = SelectableOf(object)) {
       chosen.push_back(std::move(selectable));
+      ids.push_back(object->GetId());
     }
   }
   selection.SetObjects(chosen);
+  RememberSelectionIds(song, selection, std::move(ids));
   return true;
 }
 

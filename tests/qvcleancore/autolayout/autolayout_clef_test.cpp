@@ -127,6 +127,27 @@ TEST_P(AutoLayoutClefChoice, GoesToTheClefThatBringsMostNotesOntoTheStave) {
   EXPECT_EQ(lines[0].level, c.expected == c.first ? spdlog::level::debug : spdlog::level::info);
 }
 
+// In a whole run the clef step reads the notes the rests step's walk
+// gathered on its way, unselected ones included.
+TEST_P(AutoLayoutClefChoice, TheWholeRunAfterTheRestsChoosesTheSame) {
+  const ClefCase& c = GetParam();
+  const auto clef = AddClef(m_stave, 0, c.first);
+  AddPart(c.pitches, c.selected);
+  m_args = NoSteps();
+  m_args.autoRest = true;
+  m_args.autoClef = true;
+  m_env.song->StartNewOperation("Auto Layout", 1);
+  LogCapture logs;
+
+  const AutoLayoutStats stats = MakeRun()->Execute();
+
+  EXPECT_EQ(clef->GetClef(), c.expected);
+  EXPECT_EQ(stats.stavesReCleffed, c.expected == c.first ? 0 : 1);
+  const auto lines = logs.Find("autolayout: stave");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].message, c.log);
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, AutoLayoutClefChoice, ::testing::ValuesIn(kClefCases));
 
 TEST_F(AutoLayoutClefs, APercussionStaveAndADrumClefAreLeftAlone) {

@@ -285,6 +285,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {"0:960:35", "240:240:37", "1920:480:35"}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
+// In a whole run the rests step's walk is the split step's own with the
+// pieces merged in: a gap is measured from the end of the pieces, not from
+// the shortened note.
+TEST_F(AutoLayoutNotesFixture, TheRestsAfterASplitFollowItsPieces) {
+  for (const auto& note : AddAll({{0, 35, 960}, {240, 37, 240}, {1920, 35, 480}})) {
+    Select(note);
+  }
+  m_args = NoSteps();
+  m_args.visualQuantise = true;
+  m_args.autoResolution = true;
+  m_args.autoSplit = true;
+  m_args.autoRest = true;
+  m_env.song->StartNewOperation("Auto Layout", 1);
+
+  const AutoLayoutStats stats = MakeRun()->Execute();
+
+  EXPECT_EQ(stats.notesSplit, 2);
+  EXPECT_EQ(NotesOfSong(),
+            (std::vector<std::string>{"0:240:35~240", "240:240:35~480", "240:240:37", "480:480:35", "1920:480:35"}));
+  // Only the gap after the last piece: a minim rest at the half bar.
+  ASSERT_EQ(m_madeRests.size(), 1u);
+  EXPECT_EQ(m_madeRests[0]->GetTick(), 960);
+  EXPECT_EQ(m_madeRests[0]->GetCharCode(), 114);
+}
+
 TEST_F(AutoLayoutNotesFixture, AJoinedNoteKeepsItsBeamWhenTwoDotsAreAllowedToWriteIt) {
   // A quaver, a semiquaver and a demisemiquaver tied: a double-dotted quaver,
   // which keeps its tail and so its beam; with one dot at most it is written

@@ -38,8 +38,12 @@ class AutoLayoutOrientTest : public AutoLayoutFixture {
 };
 
 // Pitches count stave steps: the treble stave's middle line is 41 (B), the
-// bass stave's 29 (D).
-TEST_F(AutoLayoutOrientTest, EachChordPointsAwayFromItsNoteFarthestFromTheMiddleLine) {
+// bass stave's 29 (D). The step alone gathers and sorts the selected notes;
+// in a whole run it takes the chords of the walk the rests step kept.
+class AutoLayoutStemWays : public AutoLayoutOrientTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AutoLayoutStemWays, EachChordPointsAwayFromItsNoteFarthestFromTheMiddleLine) {
+  const bool wholeRun = GetParam();
   const auto bass = m_env.AddStave("Lower");
   AddClefOf(0, ClefType::Bass, bass);
   const auto second = m_env.AddTrack("Second voice");
@@ -75,7 +79,15 @@ TEST_F(AutoLayoutOrientTest, EachChordPointsAwayFromItsNoteFarthestFromTheMiddle
   SelectAllNotes();
 
   const auto run = MakeRun();
-  run->AutoOrientation();
+  if (wholeRun) {
+    m_args = NoSteps();
+    m_args.autoRest = true;
+    m_args.autoOrient = true;
+    m_env.song->StartNewOperation("Auto Layout", 1);
+    run->Execute();
+  } else {
+    run->AutoOrientation();
+  }
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (const auto& note : chords[i]) {
@@ -85,6 +97,11 @@ TEST_F(AutoLayoutOrientTest, EachChordPointsAwayFromItsNoteFarthestFromTheMiddle
   EXPECT_EQ(run->Stats().stemsSet, changes);
   EXPECT_GT(changes, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StepAndWholeRun, AutoLayoutStemWays, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WholeRun" : "StepAlone";
+                         });
 
 TEST_F(AutoLayoutOrientTest, TiesBendTowardsTheSideOfTheirStartingNoteAndSlursStayAsTheyAre) {
   struct Case {
