@@ -41,7 +41,13 @@ class MidiBytes {
   using reference = const_reference;
 
   MidiBytes() = default;
-  MidiBytes(std::initializer_list<std::uint8_t> bytes) { Assign(bytes.begin(), bytes.size()); }
+  MidiBytes(std::initializer_list<std::uint8_t> bytes) {
+    if (bytes.size() > kInPlace) {
+      m_long.assign(bytes.begin(), bytes.end());
+    } else {
+      Assign(bytes.begin(), bytes.size());
+    }
+  }
   // Implicit, as the vector the bytes used to be; a long message's block is
   // taken over.
   MidiBytes(std::vector<std::uint8_t> bytes) {  // NOLINT(google-explicit-constructor)

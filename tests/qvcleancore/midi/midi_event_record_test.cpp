@@ -66,6 +66,9 @@ TEST(MidiEventRecordTest, BytesHeldInPlaceOrApartReadAndHandOverTheSame) {
     EXPECT_EQ(Bytes(std::move(held)), bytes);
   }
   EXPECT_FALSE(qv::MidiBytes({0x90, 60, 100}) == qv::MidiBytes({0x90, 60}));
+  // A listed system-exclusive block is held apart too, whole.
+  const qv::MidiBytes listed{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  EXPECT_EQ(listed, (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
 }
 
 TEST(MidiEventRecordTest, AChannelAbove15CannotChangeTheMessageKind) {
