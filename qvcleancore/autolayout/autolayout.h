@@ -237,6 +237,16 @@ class AutoLayout final : public IAutoLayout {
   // The objects noted by NoteFiled since the selection was last recorded,
   // in the order their ids end m_recordedIds.
   std::vector<std::shared_ptr<IPersistable>> m_filed;
+  // How many objects the note and extras lists have taken in and given up
+  // so far: equal counts mean neither list changed in between.
+  struct ListCounts {
+    std::uint64_t noteInsertions = 0;
+    std::uint64_t noteErasures = 0;
+    std::uint64_t extraInsertions = 0;
+    std::uint64_t extraErasures = 0;
+    static ListCounts Of(const ISong& song);
+    friend bool operator==(const ListCounts&, const ListCounts&) = default;
+  };
   // The selection and the lists as the last rebuild left them; `recorded`
   // is how many ids the record that followed it took (none recorded yet:
   // kNotRecorded).
@@ -246,19 +256,13 @@ class AutoLayout final : public IAutoLayout {
     std::vector<const ISelectable*> selection;
     std::size_t recorded = kNotRecorded;
     std::uint64_t lastId = 0;
-    std::uint64_t noteInsertions = 0;
-    std::uint64_t noteErasures = 0;
-    std::uint64_t extraInsertions = 0;
-    std::uint64_t extraErasures = 0;
+    ListCounts counts;
   };
   RebuiltMark m_rebuilt;
   struct KnownSelection {
     std::vector<const ISelectable*> objects;
     std::vector<std::uint64_t> ids;
-    std::uint64_t noteInsertions = 0;
-    std::uint64_t noteErasures = 0;
-    std::uint64_t extraInsertions = 0;
-    std::uint64_t extraErasures = 0;
+    ListCounts counts;
   };
   KnownSelection m_knownSelection;
   // The split step's walk, with each entry's list key, and the pieces the

@@ -167,6 +167,11 @@ void AutoLayout::SetUseFlagOnSelectedObjects() {
   }
 }
 
+AutoLayout::ListCounts AutoLayout::ListCounts::Of(const ISong& song) {
+  return {song.GetNoteList().GetInsertions(), song.GetNoteList().GetErasures(), song.GetExtrasList().GetInsertions(),
+          song.GetExtrasList().GetErasures()};
+}
+
 void AutoLayout::RememberSelectionIds(const ISong& song, const ISelectList& selection,
                                       std::vector<std::uint64_t> ids) {
   KnownSelection& known = m_knownSelection;
@@ -181,10 +186,7 @@ void AutoLayout::RememberSelectionIds(const ISong& song, const ISelectList& sele
     known.objects.push_back(entry.get());
   }
   known.ids = std::move(ids);
-  known.noteInsertions = song.GetNoteList().GetInsertions();
-  known.noteErasures = song.GetNoteList().GetErasures();
-  known.extraInsertions = song.GetExtrasList().GetInsertions();
-  known.extraErasures = song.GetExtrasList().GetErasures();
+  known.counts = ListCounts::Of(song);
 }
 
 const std::vector<std::uint64_t>* AutoLayout::RememberedSelectionIds(const ISong& song,
@@ -192,10 +194,7 @@ const std::vector<std::uint64_t>* AutoLayout::RememberedSelectionIds(const ISong
   const KnownSelection& known = m_knownSelection;
   const ISelectList::Entries& objects = selection.GetObjects();
   if (known.objects.size() != objects.size() || known.ids.size() != objects.size() ||
-      known.noteInsertions != song.GetNoteList().GetInsertions() ||
-      known.noteErasures != song.GetNoteList().GetErasures() ||
-      known.extraInsertions != song.GetExtrasList().GetInsertions() ||
-      known.extraErasures != song.GetExtrasList().GetErasures()) {
+      known.counts != ListCounts::Of(song)) {
     return nullptr;
   }
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -278,8 +277,8 @@ bool AutoLayout::AppendFiledToSelection(ISong& song, ISelectList& selection,
   // Nothing left either list, and nothing came but what the steps filed.
   const ObjectList& notes = song.GetNoteList();
   const ObjectList& extras = song.GetExtrasList();
-  if (notes.GetErasures() != mark.noteErasures || extras.GetErasures() != mark.extraErasures ||
-      (notes.GetInsertions() - mark.noteInsertions) + (extras.GetInsertions() - mark.extraInsertions) !=
+  if (notes.GetErasures() != mark.counts.noteErasures || extras.GetErasures() != mark.counts.extraErasures ||
+      (notes.GetInsertions() - mark.counts.noteInsertions) + (extras.GetInsertions() - mark.counts.extraInsertions) !=
           m_filed.size()) {
     return false;
   }
@@ -335,10 +334,7 @@ void AutoLayout::MarkRebuilt(const ISong& song, const ISelectList& selection) {
   }
   mark.recorded = RebuiltMark::kNotRecorded;
   mark.lastId = GetLastObjectId();
-  mark.noteInsertions = song.GetNoteList().GetInsertions();
-  mark.noteErasures = song.GetNoteList().GetErasures();
-  mark.extraInsertions = song.GetExtrasList().GetInsertions();
-  mark.extraErasures = song.GetExtrasList().GetErasures();
+  mark.counts = ListCounts::Of(song);
 }
 
 bool SkipUnwalkable(const ObjectList::value_type& entry, const char* listName) {

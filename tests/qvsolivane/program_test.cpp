@@ -297,9 +297,7 @@ TEST(ProgramPage, OnOpeningTheRulerShowsASystemOfThePageShown) {
 }
 
 TEST(ProgramPage, AfterTheViewMovesTheRulerShowsTheSystemNowUnderThePointer) {
-  const char* output = std::getenv("QV_TEST_OUTPUT");
-  const fs::path folder = output != nullptr ? fs::path(WinePath(output)) : FreshFolder("ruler-shots");
-  const fs::path scrolled = folder / "program-ruler-scrolled.png";
+  const fs::path scrolled = PicturePath(FreshFolder("ruler-shots"), "program-ruler-scrolled.png");
   fs::remove(scrolled);
   // The click's move makes the first system the ruler's. The pointer itself
   // stays where the system put it (the harness only posts the move), and

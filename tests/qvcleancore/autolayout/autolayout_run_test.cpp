@@ -129,6 +129,22 @@ class AutoLayoutRunTest : public AutoLayoutFixture {
     return run->Execute();
   }
 
+  // Everything the note and extras lists hold, and what is selected, each
+  // sorted: equal when exactly the song's objects are selected.
+  std::pair<std::vector<const void*>, std::vector<const void*>> ListedAndSelected() {
+    std::vector<const void*> listed;
+    for (const ObjectList* list : {&m_env.song->GetNoteList(), &m_env.song->GetExtrasList()}) {
+      for (const auto& [key, object] : *list) listed.push_back(object.get());
+    }
+    std::vector<const void*> selected;
+    for (const auto& object : Selection().GetObjects()) {
+      selected.push_back(dynamic_cast<const IPersistable*>(object.get()));
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(selected.begin(), selected.end());
+    return {std::move(listed), std::move(selected)};
+  }
+
   // Every option on, the audio quantise too.
   static dlg::AutoLayoutArgs AllSteps() {
     dlg::AutoLayoutArgs args;
@@ -167,16 +183,7 @@ class AutoLayoutRunTest : public AutoLayoutFixture {
     ASSERT_GT(stats.restsAdded, 0);
     ASSERT_GT(stats.beamsPlaced, 0);
     EXPECT_EQ(stats.restsCleared, oldRest ? 1 : 0);
-    std::vector<const void*> expected;
-    for (const ObjectList* list : {&m_env.song->GetNoteList(), &m_env.song->GetExtrasList()}) {
-      for (const auto& [key, object] : *list) expected.push_back(object.get());
-    }
-    std::vector<const void*> selected;
-    for (const auto& object : Selection().GetObjects()) {
-      selected.push_back(dynamic_cast<const IPersistable*>(object.get()));
-    }
-    std::sort(expected.begin(), expected.end());
-    std::sort(selected.begin(), selected.end());
+    const auto [expected, selected] = ListedAndSelected();
     EXPECT_EQ(selected, expected);
   }
 
@@ -324,17 +331,8 @@ TEST_F(AutoLayoutRunTest, ObjectsThatReplaceSelectedOnesAreSelectedForTheLaterSt
   EXPECT_FALSE(m_env.song->IsInList(whole));
   // The pieces that replaced it and the ties between them: everything the
   // song now holds, and nothing else.
-  std::vector<const void*> expected;
-  for (const ObjectList* list : {&m_env.song->GetNoteList(), &m_env.song->GetExtrasList()}) {
-    for (const auto& [key, object] : *list) expected.push_back(object.get());
-  }
+  const auto [expected, selected] = ListedAndSelected();
   ASSERT_GE(expected.size(), 3u);
-  std::vector<const void*> selected;
-  for (const auto& object : Selection().GetObjects()) {
-    selected.push_back(dynamic_cast<const IPersistable*>(object.get()));
-  }
-  std::sort(expected.begin(), expected.end());
-  std::sort(selected.begin(), selected.end());
   EXPECT_EQ(selected, expected);
   EXPECT_EQ(seenByNextStep, expected.size());
 }
