@@ -563,11 +563,11 @@ HWND WaitForDialog(HWND main, int id) {
   }
 }
 
-// Sets a dialog's control as the user would. Typed text reaches a text box,
-// or the box of a drop-down, through its edit control, which tells the
-// drop-down and the dialog of the change (the drop-down then no longer
-// holds a chosen entry); a drop-down list has the entry chosen and the
-// dialog told, as a click in its list would. False when a list lacks it.
+// Sets a dialog's control as the user would. Typed text reaches a text box
+// directly; a drop-down has the entry chosen from its list and the dialog
+// told, as a click in its list would; text that no entry holds is typed
+// into the drop-down's edit control, which tells the drop-down and the
+// dialog of the change. False when a list without an edit control lacks it.
 bool FillControl(HWND control, const std::wstring& text) {
   wchar_t className[32] = {};
   ::GetClassNameW(control, className, 32);
@@ -575,21 +575,23 @@ bool FillControl(HWND control, const std::wstring& text) {
     ::SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     return true;
   }
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof(info);
-  if (::GetComboBoxInfo(control, &info) && info.hwndItem != nullptr && info.hwndItem != control) {
-    ::SendMessageW(info.hwndItem, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    return true;
-  }
   const LRESULT index = ::SendMessageW(control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                        reinterpret_cast<LPARAM>(text.c_str()));
-  if (index == CB_ERR) {
-    return false;
+  if (index != CB_ERR) {
+    ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(control));
+    return true;
   }
-  ::SendMessageW(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  ::SendMessageW(::GetParent(control), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(control), CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(control));
-  return true;
+  // The edit control is found among the drop-down's children, never through
+  // GetComboBoxInfo: under Wine that has the program's window procedure
+  // write its answer at this process's address, inside the program, where
+  // it corrupted the program's stack.
+  if (const HWND edit = ::FindWindowExW(control, nullptr, L"Edit", nullptr); edit != nullptr) {
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    return true;
+  }
+  return false;
 }
 
 // The process id of the program that owns the main window.
@@ -1045,10 +1047,19 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", ::GetLastError());
-    return 1;
+  // Wine reports a process that ended while it was being set up, before any
+  // of the program's own code ran, as an internal error; that has been seen
+  // on a machine under heavy load. Such a start is tried again, a few times.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(nullptr, options.commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    std::fprintf(stderr, "qvharness: cannot start the program (error %lu)\n", error);
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      return 1;
+    }
   }
   int result = 0;
   Search search;
