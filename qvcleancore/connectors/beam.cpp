@@ -556,7 +556,7 @@ void Beam::NotifyLinkedObjects() {
 void Beam::LinksChanged() { NotifyLinkedObjects(); }
 
 void Beam::BuildUndoObject() {
-  if (!GetSong().lock()) {
+  if (!SongAlive()) {
     QV_LOG_ERROR("unable to lock song.");
     return;
   }
