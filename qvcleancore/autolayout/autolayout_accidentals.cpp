@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/midi/bar_accidentals.h"
 #include "qvcleancore/notes/note.h"
@@ -129,7 +130,9 @@ void AutoLayout::SpellSoundingAccidentals() {
   soundingInOrder.reserve(song->GetNoteList().size());
   std::unordered_map<const Note*, Accidental> sounding;
   bool indexed = false;
+  autolayout::ListFetcher fetcher(song->GetNoteList());
   for (const ObjectList::value_type& entry : song->GetNoteList()) {
+    fetcher.Next();
     if (SkipUnwalkable(entry, "AutoAccidentals") || entry.second == nullptr ||
         entry.second->GetClassId() != Note::kClassId) {
       continue;
@@ -200,7 +203,9 @@ void AutoLayout::AutoAccidentals() {
     const AccidentalStaveKeys keys(song->GetKeySigList(), stave);
     int currentBar = -1;
     KeySigType key = KeySigType::CMajor;
-    for (const std::shared_ptr<Note>& note : notes) {
+    for (std::size_t at = 0; at < notes.size(); ++at) {
+      autolayout::FetchAheadOf(notes, at);
+      const std::shared_ptr<Note>& note = notes[at];
       const int bar = bars.BarAt(note->GetTick());
       if (bar != currentBar) {
         currentBar = bar;

@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
@@ -95,8 +96,9 @@ std::vector<const std::shared_ptr<Note>*> SortedByTickThenId(const std::vector<s
   };
   std::vector<Key> keys;
   keys.reserve(notes.size());
-  for (const std::shared_ptr<Note>& note : notes) {
-    keys.push_back({note->GetTick(), note->GetId(), keys.size()});
+  for (std::size_t at = 0; at < notes.size(); ++at) {
+    autolayout::FetchAheadOf(notes, at);
+    keys.push_back({notes[at]->GetTick(), notes[at]->GetId(), keys.size()});
   }
   if (!std::is_sorted(keys.begin(), keys.end())) {
     std::sort(keys.begin(), keys.end());

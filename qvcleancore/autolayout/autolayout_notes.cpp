@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/connectors/tieimpl.h"
 #include "qvcleancore/notes/note.h"
@@ -70,10 +71,13 @@ void AutoLayout::CollapseConsecutiveNotes(std::int32_t allowDoubleDotted) {
   // hold no such note (a file just read has no ties), and a look at each
   // object says so without copying the selection or casting its objects.
   const ISelectList::Entries& current = selection->GetObjects();
-  if (std::none_of(current.begin(), current.end(), [](const ISelectList::Entry& entry) {
-        const MusicObjectBase* music = AsMusicObject(entry.get());
-        return music != nullptr && music->GetTieRight() != nullptr;
-      })) {
+  bool anyTied = false;
+  for (std::size_t at = 0; at < current.size() && !anyTied; ++at) {
+    autolayout::FetchAheadOf(current, at);
+    const MusicObjectBase* music = AsMusicObject(current[at].get());
+    anyTied = music != nullptr && music->GetTieRight() != nullptr;
+  }
+  if (!anyTied) {
     return;
   }
   std::vector<std::shared_ptr<Note>> absorbed;
@@ -130,7 +134,9 @@ void AutoLayout::SplitOverlaps() {
     m_splitPieces = m_splitWalk.valid ? &m_splitWalk.pieces[g] : nullptr;
     std::vector<std::shared_ptr<Note>> group;
     const Note* previous = nullptr;
-    for (const std::shared_ptr<Note>& note : notes) {
+    for (std::size_t at = 0; at < notes.size(); ++at) {
+      autolayout::FetchAheadOf(notes, at);
+      const std::shared_ptr<Note>& note = notes[at];
       if (previous != nullptr && note->GetTick() > previous->GetTick()) {
         SplitPendingNotes(group, note->GetTick());
       }

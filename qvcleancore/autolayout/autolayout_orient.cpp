@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/tie.h"
@@ -101,7 +102,10 @@ ISelectList::Entries OrientSelected(const ISong& song, std::initializer_list<int
   if (selection == nullptr) {
     return gathered;
   }
-  for (const ISelectList::Entry& entry : selection->GetObjects()) {
+  const ISelectList::Entries& objects = selection->GetObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    autolayout::FetchAheadOf(objects, i);
+    const ISelectList::Entry& entry = objects[i];
     if (entry != nullptr && std::find(classIds.begin(), classIds.end(), entry->GetClassId()) != classIds.end()) {
       gathered.push_back(entry);
     }
@@ -115,7 +119,9 @@ std::shared_ptr<MusicObjectBase> OrientMutable(const ISelectList::Entry& entry) 
 }
 
 void OrientTies(const ISelectList::Entries& objects, const OrientMiddleLines& middleLines, AutoLayoutStats& stats) {
-  for (const ISelectList::Entry& entry : objects) {
+  for (std::size_t at = 0; at < objects.size(); ++at) {
+    autolayout::FetchAheadOf(objects, at);
+    const ISelectList::Entry& entry = objects[at];
     if (entry == nullptr || entry->GetClassId() != Tie::kClassId) {
       continue;
     }
@@ -165,6 +171,7 @@ bool OrientByWalk(const std::vector<std::vector<std::shared_ptr<Note>>>& walk, s
   for (const std::vector<std::shared_ptr<Note>>& group : walk) {
     walked += group.size();
     for (std::size_t i = 1; i < group.size(); ++i) {
+      autolayout::FetchAheadOf(group, i);
       const Note& before = *group[i - 1];
       const Note& after = *group[i];
       if (std::pair(after.GetTick(), after.GetPitch()) < std::pair(before.GetTick(), before.GetPitch())) {
@@ -256,7 +263,10 @@ void AutoLayout::AutoOrientation() {
   if (const std::shared_ptr<const NoteGroups> walk = KeptWalk(*song)) {
     ISelectList::Entries ties;
     std::size_t selectedNotes = 0;
-    for (const ISelectList::Entry& entry : song->GetSelectList()->GetObjects()) {
+    const ISelectList::Entries& selected = song->GetSelectList()->GetObjects();
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+      autolayout::FetchAheadOf(selected, i);
+      const ISelectList::Entry& entry = selected[i];
       const int classId = entry != nullptr ? entry->GetClassId() : 0;
       if (classId == Note::kClassId) {
         ++selectedNotes;
@@ -283,7 +293,9 @@ void AutoLayout::AutoHeadFlip() {
   for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     std::vector<std::shared_ptr<Note>> chord;
     const Note* last = nullptr;
-    for (const std::shared_ptr<Note>& note : notes) {
+    for (std::size_t at = 0; at < notes.size(); ++at) {
+      autolayout::FetchAheadOf(notes, at);
+      const std::shared_ptr<Note>& note = notes[at];
       if (last != nullptr && last->GetTick() < note->GetTick()) {
         FlipChordHeads(chord);
       }
@@ -335,7 +347,9 @@ void AutoLayout::AutoBeamOrientation() {
   }
   const OrientMiddleLines middleLines(*song);
   const ISelectList::Entries objects = OrientSelected(*song, {Beam::kClassId});
-  for (const ISelectList::Entry& entry : objects) {
+  for (std::size_t at = 0; at < objects.size(); ++at) {
+    autolayout::FetchAheadOf(objects, at);
+    const ISelectList::Entry& entry = objects[at];
     if (entry == nullptr || entry->GetClassId() != Beam::kClassId) {
       continue;
     }

@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
@@ -158,7 +159,9 @@ void AutoLayout::AddRests() {
     }
     std::vector<std::shared_ptr<Note>> group;
     std::shared_ptr<Note> lastNote;
-    for (const auto& note : notes) {
+    for (std::size_t at = 0; at < notes.size(); ++at) {
+      autolayout::FetchAheadOf(notes, at);
+      const std::shared_ptr<Note>& note = notes[at];
       if (lastNote && note->GetTick() > lastNote->GetTick()) {
         FillGapAfterChord(group, lastNote, note, grid);
       }

@@ -9,6 +9,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/census.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/objects/object_id.h"
@@ -46,7 +47,9 @@ class AutoLayoutIdIndex {
   explicit AutoLayoutIdIndex(const ObjectList& list) {
     std::vector<Entry> entries;
     entries.reserve(list.size());
+    autolayout::ListFetcher fetcher(list);
     for (const auto& [key, object] : list) {
+      fetcher.Next();
       if (AutoLayoutIndexable(key, object)) {
         entries.push_back({object->GetId(), &object});
       }
@@ -72,6 +75,13 @@ class AutoLayoutIdIndex {
                                 [](const Entry& a, const Entry& b) { return a.id == b.id; }),
                     entries.end());
       m_sorted = std::move(entries);
+    }
+  }
+
+  // Fetches the object of the id, if any, for a Choose soon after.
+  void Fetch(std::uint64_t id) {
+    if (const std::shared_ptr<IPersistable>** slot = Find(id); slot != nullptr && *slot != nullptr) {
+      autolayout::FetchObject((*slot)->get());
     }
   }
 
@@ -157,7 +167,10 @@ void AutoLayout::SetUseFlagOnSelectedObjects() {
     }
   }
   const bool whole = m_recordedIds.empty();
-  for (const ISelectList::Entry& object : selection->GetObjects()) {
+  const ISelectList::Entries& objects = selection->GetObjects();
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    autolayout::FetchAheadOf(objects, i);
+    const ISelectList::Entry& object = objects[i];
     if (object) {
       m_recordedIds.push_back(object->GetId());
     }
@@ -243,7 +256,12 @@ void AutoLayout::RebuildSelectionFromUseFlag(std::vector<std::uint64_t>& recorde
   chosen.reserve(recordedIds.size());
   std::vector<std::uint64_t> chosenIds;
   chosenIds.reserve(recordedIds.size());
-  for (const std::uint64_t id : recordedIds) {
+  for (std::size_t i = 0; i < recordedIds.size(); ++i) {
+    if (i + autolayout::kFetchAhead < recordedIds.size()) {
+      notes.Fetch(recordedIds[i + autolayout::kFetchAhead]);
+      extras.Fetch(recordedIds[i + autolayout::kFetchAhead]);
+    }
+    const std::uint64_t id = recordedIds[i];
     if (notes.Choose(chosen, id)) {
       chosenIds.push_back(id);
     }
@@ -286,6 +304,7 @@ bool AutoLayout::AppendFiledToSelection(ISong& song, ISelectList& selection,
   // rebuild and in filing order, so no object of the lists shares one.
   std::uint64_t last = mark.lastId;
   for (std::size_t i = 0; i < m_filed.size(); ++i) {
+    autolayout::FetchAheadOf(m_filed, i);
     const std::shared_ptr<IPersistable>& object = m_filed[i];
     if (object == nullptr || object->GetId() != recordedIds[mark.recorded + i] || object->GetId() <= last ||
         (object->GetListType() != ListType::NoteList && object->GetListType() != ListType::ExtrasList)) {

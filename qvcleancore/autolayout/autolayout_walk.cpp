@@ -7,6 +7,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
+#include "qvcleancore/autolayout/fetch_ahead.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -82,7 +83,9 @@ std::shared_ptr<const AutoLayout::NoteGroups> AutoLayout::SelectedNotesByStaveAn
   // A walk that had entries to refuse is not handed out again: each step
   // logs the refusals under its own name.
   bool refused = false;
+  autolayout::ListFetcher fetcher(song.GetNoteList());
   for (const ObjectList::value_type& entry : song.GetNoteList()) {
+    fetcher.Next();
     if (SkipUnwalkable(entry, listName)) {
       refused = true;
       continue;

@@ -410,12 +410,10 @@ std::optional<std::pair<NotePitch, NotePitch>> Beam::EndsFor(int orientation) co
     extension /= 2;
   }
   const bool up = orientation == kOrientationUp;
-  const BeamNoteList& snapshot = m_notes;
-  const std::shared_ptr<ITieable> first =
-      up ? BeamNotes::FirstChordTop(snapshot) : BeamNotes::FirstChordBottom(snapshot);
-  const std::shared_ptr<ITieable> last = up ? BeamNotes::LastChordTop(snapshot) : BeamNotes::LastChordBottom(snapshot);
-  const std::shared_ptr<ITieable> extreme =
-      up ? BeamNotes::FarthestAboveLine(snapshot) : BeamNotes::FarthestBelowLine(snapshot);
+  const BeamNoteLine line = BeamNotes::Line(m_notes, up);
+  const std::shared_ptr<ITieable>& first = line.first;
+  const std::shared_ptr<ITieable>& last = line.last;
+  const std::shared_ptr<ITieable>& extreme = line.farthest;
   if (!first || !last || !extreme) {
     // Only when no note of a chord lies within the searched steps.
     return std::nullopt;
@@ -558,7 +556,7 @@ void Beam::NotifyLinkedObjects() {
 void Beam::LinksChanged() { NotifyLinkedObjects(); }
 
 void Beam::BuildUndoObject() {
-  if (!GetSong().lock()) {
+  if (!SongAlive()) {
     QV_LOG_ERROR("unable to lock song.");
     return;
   }

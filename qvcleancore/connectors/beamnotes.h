@@ -26,6 +26,14 @@ struct BeamNoteExtremes {
   std::shared_ptr<ITieable> lowest;   // smallest step, the earlier on equal steps
 };
 
+// The two ends of a beam's line and the note farthest beyond it, as the
+// chord and line queries below answer them, from one walk of the list.
+struct BeamNoteLine {
+  std::shared_ptr<ITieable> first;     // FirstChordTop (FirstChordBottom below)
+  std::shared_ptr<ITieable> last;      // LastChordTop (LastChordBottom below)
+  std::shared_ptr<ITieable> farthest;  // FarthestAboveLine (FarthestBelowLine below)
+};
+
 class BeamNotes {
  public:
   // The running maximum starts at step 0 and the minimum at 9999, so a note
@@ -56,6 +64,10 @@ class BeamNotes {
   // last chord's bottom, the line rounded to whole steps (halves away from
   // zero); otherwise as FarthestAboveLine.
   static std::shared_ptr<ITieable> FarthestBelowLine(const BeamNoteList& notes);
+
+  // The three answers above the line (above) or below it, the list locked
+  // once for all of them.
+  static BeamNoteLine Line(const BeamNoteList& notes, bool above);
 };
 
 }  // namespace qv

@@ -175,7 +175,7 @@ PropertyMap TieImpl::GetProperties() const {
 }
 
 void TieImpl::BuildConnectorUndoObject() {
-  if (!GetSong().lock()) {
+  if (!SongAlive()) {
     QV_LOG_ERROR("attempting to lock song");
     return;
   }

@@ -292,7 +292,7 @@ void Note::BuildUndoObject() {
   if (undoManager == nullptr || !undoManager->IsUndoEnabled() || GetId() == 0) {
     return;
   }
-  if (!GetSong().lock()) {
+  if (!SongAlive()) {
     QV_LOG_ERROR("unable to lock song.");
     return;
   }

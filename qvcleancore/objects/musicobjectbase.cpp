@@ -704,7 +704,7 @@ bool MusicObjectBase::RegisterUndoCopy() {
 }
 
 void MusicObjectBase::TakeUndoCopy(std::source_location where) {
-  if (!m_song.lock()) {
+  if (!SongAlive()) {
     LogScoreObjectErrorAt(where, "attempting to lock song");
     return;
   }

@@ -255,6 +255,9 @@ class MusicObjectBase : public IPersistable, public IMusicObjectBase {
   // with a Clone and notes the operation number.
   // Returns whether a copy was registered.
   bool RegisterUndoCopy();
+  // Whether the song is still there: what locking it would tell, without
+  // taking (and at once dropping) a reference to it.
+  bool SongAlive() const { return !m_song.expired(); }
   // The whole of BuildUndoObject for most classes: locks the song (when it
   // has gone, logs "attempting to lock song" under the caller's name and
   // takes no copy), then RegisterUndoCopy.
