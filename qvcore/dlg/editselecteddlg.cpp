@@ -214,6 +214,23 @@ void KeepUnchangedValues(EditSelectedValues& values, const EditSelectedValues& g
   keepFlag(values.isGraceNote, gathered.isGraceNote);
 }
 
+bool ChangesNothing(const EditSelectedValues& values) {
+  for (const std::string* text :
+       {&values.beatValue, &values.velocity, &values.channel, &values.patch, &values.accent,
+        &values.horizontalOffset, &values.playStartOffset, &values.durationOffset, &values.track, &values.stave,
+        &values.octave, &values.pitch}) {
+    if (*text != edit_selected_dlg::kMarker) {
+      return false;
+    }
+  }
+  // An empty length names no length.
+  if (values.type != edit_selected_dlg::kMarker && !values.type.empty()) {
+    return false;
+  }
+  return !values.detachBeam && !values.isStemDown && !values.isHeadFlipped &&
+         !values.isDrumNote && !values.isTriplet && !values.isGraceNote;
+}
+
 void EditSelectedDlg::Initialise() {
   const std::string tip = ResourceInterface().GetString(edit_selected_dlg::kMixedValuesTipString);
   for (const int id : {kStemDown, kHeadFlipped, kDrumHead, kTriplet, kGraceNote}) {

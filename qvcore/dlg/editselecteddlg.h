@@ -37,6 +37,11 @@ EditSelectedValues EditSelectedValuesOf(const EditSelectedArgs& confirmed, const
 // changed is applied.
 void KeepUnchangedValues(EditSelectedValues& values, const EditSelectedValues& gathered);
 
+// True when the values, as KeepUnchangedValues leaves them, change no
+// object: every text keeps each object's own value and no flag is set
+// (selecting the attached notes changes the selection only).
+bool ChangesNothing(const EditSelectedValues& values);
+
 class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
  public:
   static constexpr int kTemplateId = 4026;

@@ -307,6 +307,10 @@ void QVFrameWindow::CMEditSelected() {
     }
   }
   m_context->SetEditSelectedArgs(args);
+  // An OK with nothing changed opens no undo step: the song stays unmodified.
+  if (dlg::ChangesNothing(args)) {
+    return;
+  }
   if (const std::string question = song->GetDetachQuestion(args); !question.empty()) {
     if (Ask(question, message_box::kButtonsOkCancel, message_box::kIconNone) != message_box::kAnswerOk) {
       return;

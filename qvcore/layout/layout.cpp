@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -66,6 +67,12 @@ void Layout::ClearRulers() {
   SetCurrentRuler(nullptr);
   m_rulerCount = 0;
   m_rulers.clear();
+}
+
+void Layout::RestoreRulerState(RulerState state) {
+  m_rulers = std::move(state.rulers);
+  m_rulerCount = state.count;
+  SetCurrentRuler(state.current);
 }
 
 void Layout::SetCurrentRuler(const std::shared_ptr<Ruler>& ruler) {

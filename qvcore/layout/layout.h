@@ -68,6 +68,16 @@ class Layout {
   // outside the current ruler and a ruler holds it.
   void SetCurrentRulerForTick(Tick tick);
   std::shared_ptr<Ruler> GetCurrentRuler() const { return m_currentRuler; }
+  // The rulers and the current ruler, kept aside while pages that are not
+  // shown are laid out only to learn their ticks, and put back after (the
+  // current ruler published again when it differs).
+  struct RulerState {
+    std::vector<std::shared_ptr<Ruler>> rulers;
+    int count = 0;
+    std::shared_ptr<Ruler> current;
+  };
+  RulerState GetRulerState() const { return {m_rulers, m_rulerCount, m_currentRuler}; }
+  void RestoreRulerState(RulerState state);
   bool HasRulers() const { return m_rulerCount != 0; }
   const std::vector<std::shared_ptr<Ruler>>& GetRulers() const { return m_rulers; }
   // -1 when the layout has no rulers (or no current ruler).

@@ -1,6 +1,8 @@
 #include "qvcore/layout/pagedetails.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -12,6 +14,7 @@
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcore/layout/layout.h"
 #include "qvcore/layout/rulerconstructor.h"
 
 namespace qv {
@@ -71,7 +74,15 @@ int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
   // One walk from the first page on: each page is laid out at most once, so
   // finding the page of a tick near the end of a long song stays linear in
   // its pages.
+  // The walk lays each page out into the live layout; the page shown and
+  // its rulers are put back after it, so the lookup changes no state the
+  // user sees.
   const int remembered = m_context->GetCurrentPage();
+  Layout* layout = m_context->GetLayout();
+  std::optional<Layout::RulerState> shown;
+  if (layout != nullptr) {
+    shown = layout->GetRulerState();
+  }
   Tick prevEnd = -1;
   int result = -1;
   for (int i = 1; i <= m_maxNumPages; ++i) {
@@ -96,6 +107,9 @@ int PageDetails::GetPageOfTick(graphics::OutputDeviceType device, Tick tick) {
     }
   }
   m_context->SetCurrentPage(remembered);
+  if (shown) {
+    layout->RestoreRulerState(std::move(*shown));
+  }
   return result;
 }
 

@@ -47,7 +47,8 @@ class PageDetails {
   int GotoPage(graphics::OutputDeviceType device, int page);
   // The first page whose end lies beyond the tick; past the end of the song
   // the last page that holds music; -1 when none within the limit. The
-  // context's current page is restored.
+  // context's current page and the layout's rulers and current ruler are
+  // restored (only the page table keeps what the walk learnt).
   int GetPageOfTick(graphics::OutputDeviceType device, Tick tick);
   // {0, 0} for a page outside 0 to the limit.
   std::pair<Tick, Tick> GetPageTicks(int page) const;

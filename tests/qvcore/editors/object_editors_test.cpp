@@ -2,6 +2,7 @@
 // change changes nothing and opens no undo step, and an object on a locked
 // track is refused with a message before any dialog.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,11 @@
 
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/playmarkerset.h"
+#include "qvcore/dlg/editselecteddlg.h"
 #include "qvcore/editors/notemark_editors.h"
+#include "qvcore/frame/command_ids.h"
+#include "qvcore/frame/qvframewindow.h"
+#include "tests/qvcore/dlg/editor_dialog_templates.h"
 #include "tests/qvcore/editors/object_editor_fixture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/scripted_message_box.h"
@@ -124,6 +129,37 @@ TEST_F(ObjectEditorsTest, AnUnchangedOkChangesNothingOpensNoStepAndSendsNothing)
     EXPECT_EQ(UndoName(), "Before");
     EXPECT_TRUE(heard.Actions().empty());
   }
+}
+
+// Edit Selected over every object of the song keeps the same rule, and the
+// song is not marked modified.
+TEST_F(ObjectEditorsTest, AnUnchangedOkInEditSelectedOverTheWholeSongChangesNothingOpensNoStepAndSendsNothing) {
+  EveryEditedObject();
+  // The dialog names the drum of the notes' one pitch, as the program's list
+  // has one for every pitch.
+  context.drumList.clear();
+  for (int pitch = 0; pitch < 128; ++pitch) context.drumList.push_back("Drum " + std::to_string(pitch));
+  DefineEditorDialogTemplates(dialogs);
+  auto* frame = new QVFrameWindow(&context, {}, &factory);  // owned by its peer
+  factory.CreateTopLevelWindow(*frame, {0, 0, 800, 600});
+  env.song->SelectAll();
+  env.song->StartNewOperation("Before", 1);
+  env.undoManager.MarkSaved();
+  const std::vector<std::string> before = DumpSong(*env.song);
+  const std::uint64_t records = env.undoManager.GetUndo()->GetUndoCount();
+  RecordingSubscriber heard(env.notifier);
+  dialogs.Then(dlg::EditSelectedDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+  frame->OnCommand(cmd::kEditSelected);
+  ASSERT_FALSE(dialogs.runs.empty());
+  ASSERT_EQ(dialogs.runs.back().templateId, dlg::EditSelectedDlg::kTemplateId);
+  std::string complaints;
+  for (const std::string& message : dialogs.runs.back().messages) complaints += message + "\n";
+  ASSERT_EQ(dialogs.runs.back().result, 0) << "confirmed\n" << complaints;
+  EXPECT_EQ(DumpSong(*env.song), before);
+  EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), records);
+  EXPECT_EQ(UndoName(), "Before");
+  EXPECT_FALSE(env.undoManager.IsModified());
+  EXPECT_TRUE(heard.Actions().empty());
 }
 
 TEST_F(ObjectEditorsTest, AnObjectOnALockedTrackIsRefusedWithAMessageAndNoDialog) {

@@ -31,6 +31,10 @@ TEST_F(LayoutCorpusTest, EverySongOfTheCorpusLaysOutWithinThePrintableWidth) {
     const int lastPage = pages.GetPageOfTick(graphics::OutputDeviceType::Screen, song->GetEndTick());
     EXPECT_GE(lastPage, 1);
     EXPECT_TRUE(m_log.Find(spdlog::level::err, "").empty()) << "an error was logged";
+    // The lookup leaves the layout as it was: going to the last page from a
+    // fresh table lays every page up to it out into the layout.
+    pages.ResetPagesAfter(0);
+    pages.GotoPage(graphics::OutputDeviceType::Screen, lastPage);
     ASSERT_TRUE(layout.HasRulers());
     EXPECT_GE(layout.GetRulers().back()->GetEndTick(), song->GetEndTick());
     for (const std::shared_ptr<Ruler>& ruler : layout.GetRulers()) {

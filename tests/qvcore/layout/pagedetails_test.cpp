@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "qvcore/layout/layout.h"
 #include "qvcore/layout/pagedetails.h"
 #include "qvcore/layout/rulerconstructor.h"
 #include "tests/qvcore/layout/layout_fixture.h"
@@ -74,6 +77,32 @@ TEST_F(PageDetailsTest, ThePageOfATickPastTheEndIsTheLastPageWithMusic) {
   EXPECT_EQ(context.currentPage, 9) << "the current page is restored";
   EXPECT_EQ(Ticks(3).second, 2 * kPage + 10 * 3840);
   EXPECT_EQ(Ticks(4), std::make_pair(Ticks(3).second, Ticks(3).second)) << "a page without music";
+}
+
+TEST_F(PageDetailsTest, FindingThePageOfATickLeavesThePageShownAndItsRulersAsTheyWere) {
+  AddStave("Piano");
+  // Page 2 drawn as the page window draws it, the cursor on its second
+  // system.
+  Goto(2);
+  layout.ClearRulers();
+  RulerConstructor::ConstructRulers(context, &env.notifier, OutputDeviceType::Screen, 2, Ticks(2).first,
+                                    pageDetails->MakeTitleMeasure());
+  ASSERT_GT(layout.GetRulers().size(), 1u);
+  layout.SetCurrentRuler(layout.GetRulers()[1]);
+  const std::vector<std::shared_ptr<Ruler>> rulers = layout.GetRulers();
+  const std::shared_ptr<Ruler> current = layout.GetCurrentRuler();
+
+  // Ticks on an earlier page, the page shown and a later page not laid out
+  // yet.
+  for (const Tick tick : {Tick{0}, kPage + 10, 5 * kPage + 10}) {
+    SCOPED_TRACE(tick);
+    EXPECT_EQ(PageOf(tick), tick / kPage + 1);
+    EXPECT_EQ(context.currentPage, 2);
+    EXPECT_TRUE(layout.GetRulers() == rulers) << "the rulers of the page shown, no others";
+    EXPECT_EQ(layout.GetCurrentRuler().get(), current.get());
+    EXPECT_EQ(layout.GetCurrentRulerStartTick(), kPage + 3 * 3840);
+  }
+  EXPECT_EQ(Ticks(6), std::make_pair(5 * kPage, 6 * kPage)) << "the page table keeps what the walk learnt";
 }
 
 TEST_F(PageDetailsTest, PagesOfOneSystemShareItsTicks) {

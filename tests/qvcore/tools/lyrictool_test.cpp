@@ -204,7 +204,9 @@ TEST_F(LyricToolTest, AClickOpensTheFirstSyllableInListOrderWithinThePickAreaOrS
       // Off the boxes: within a line gap of the line's band (1800 to
       // 1850) the new syllable goes on that line, farther off where clicked.
       {{1700, 1890}, "begin", kLine},
-      {{1700, 2050}, "begin", 31},
+      // The pitch under the pointer on the system shown (its top at y
+      // 1000), not on a page the marker's page lookup laid out unseen.
+      {{1700, 2050}, "begin", 26},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.click.x << "," << k.click.y);
