@@ -2,11 +2,13 @@
 # The build's linker launcher: a cache of linked programs, as the compiler
 # cache is of objects. The compiler cache gives a new clone the same object
 # files that an earlier build on this machine made, but every program would
-# still be linked again, and the GNU linker needs one to two minutes for each
-# large MinGW test program. The key is every argument of the link, the bytes
-# of every input file it names (for a thin archive, of its members too), and
-# the installed packages (the toolchain and the system libraries); a hit
-# copies the stored program instead of linking.
+# still be linked again, and the GNU linker needs three to six minutes for
+# each large MinGW test program (the Windows build linked by ld.lld does
+# without the cache: it links faster than the key is hashed). The key is
+# every argument of the link, the bytes of every input file it names (for a
+# thin archive, of its members too), and the installed packages (the
+# toolchain and the system libraries); a hit copies the stored program
+# instead of linking.
 # Usage: link-cache.sh <link command...>
 # QV_LINK_CACHE=<folder> moves the cache, QV_LINK_CACHE=off turns it off;
 # QV_LINK_CACHE_MAXSIZE (in MiB, default 6144) bounds it.
