@@ -1,5 +1,6 @@
 #include "qvmidi/playwindowmodel.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -155,7 +156,10 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     end = playTo;
   }
   if (end == -1 || end <= start) {
-    end = song->GetHighestNoteTick();
+    // A grabber of the note list finds the song's end in the walk that
+    // gathers what it plays: the list is walked once.
+    const std::optional<Tick> listEnd = grabber != nullptr ? grabber->GatherFindingEnd(start) : std::nullopt;
+    end = listEnd.has_value() ? *listEnd : song->GetHighestNoteTick();
   }
   m_startTick = start;
   TimeBeatConverter converter(m_context, &song->GetGlobalsList(), 0);
