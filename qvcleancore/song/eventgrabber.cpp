@@ -53,10 +53,14 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
   if (m_isGathered) {
     if (m_nextGathered < m_gathered.size()) {
       found = std::move(m_gathered[m_nextGathered++]);
-      // The caller reads the objects next: a few ahead are fetched meanwhile.
+      // The caller reads the objects next, which the gathering walk has
+      // left far behind in the caches: one a few ahead is fetched meanwhile.
       constexpr std::size_t kAhead = 4;
       if (m_nextGathered + kAhead < m_gathered.size()) {
-        __builtin_prefetch(m_gathered[m_nextGathered + kAhead].get());
+        const char* bytes = reinterpret_cast<const char*>(m_gathered[m_nextGathered + kAhead].get());
+        for (int line = -1; line < 4; ++line) {
+          __builtin_prefetch(bytes + 64 * line);
+        }
       }
     }
   }
