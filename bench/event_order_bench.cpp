@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -122,7 +123,10 @@ void TimePlayStart(benchmark::State& state, PlayCommand command) {
         break;
       }
     }
-    const qv::Tick end = song->GetHighestNoteTick();
+    // As the play window: a grabber of the note list finds the song's end
+    // as it gathers.
+    const std::optional<qv::Tick> listEnd = grabber->GatherFindingEnd(start);
+    const qv::Tick end = listEnd.has_value() ? *listEnd : song->GetHighestNoteTick();
     qv::TimeBeatConverter converter(&score.context, &song->GetGlobalsList(), 0);
     const std::int32_t startTime = converter.GetTime(start, false);
     qv::EventProxyFactory factory(&score.context, song, static_cast<std::int32_t>(song->GetStaves().size()), start,

@@ -1,5 +1,6 @@
 #include "qvmidi/playwindowmodel.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -90,7 +91,9 @@ void PlayWindowModel::SetContext(IQVContext* context, INotifier* notifier) {
   }
   if (m_notifier != nullptr) {
     m_subscriptions.emplace_back(m_notifier->SubscribeEvent([this](EventType type, int status, int value) {
-      if (type == EventType::PlayFinished && (m_reportingInputEnd || m_endReports->Arrived())) {
+      // The input's end is reported here and now, not posted.
+      m_staleReport = !m_reportingInputEnd && !m_reports->Arrived();
+      if (type == EventType::PlayFinished && !m_staleReport) {
         OnPlayFinished(status, value);
       }
     }));
@@ -155,7 +158,10 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
     end = playTo;
   }
   if (end == -1 || end <= start) {
-    end = song->GetHighestNoteTick();
+    // A grabber of the note list finds the song's end in the walk that
+    // gathers what it plays: the list is walked once.
+    const std::optional<Tick> listEnd = grabber != nullptr ? grabber->GatherFindingEnd(start) : std::nullopt;
+    end = listEnd.has_value() ? *listEnd : song->GetHighestNoteTick();
   }
   m_startTick = start;
   TimeBeatConverter converter(m_context, &song->GetGlobalsList(), 0);
@@ -395,6 +401,10 @@ void PlayWindowModel::PlayFrom(Tick tick) {
 }
 
 void PlayWindowModel::MidiUpdatePlayBar(int /*first*/, int /*second*/) {
+  if (m_staleReport) {
+    QV_LOG_DEBUG("PlayWindowModel::MidiUpdatePlayBar: a report of an earlier playback");
+    return;
+  }
   // Copies: the tick may drop the model's references meanwhile.
   const play::PlayState state = m_playState;
   if (state.player == nullptr) {
@@ -425,13 +435,13 @@ void PlayWindowModel::MidiUpdatePlayBar(int /*first*/, int /*second*/) {
   }
 }
 
-std::uint64_t PlayWindowModel::EndReports::BeginPlayback() {
+std::uint64_t PlayWindowModel::Reports::BeginPlayback() {
   const std::lock_guard lock(m_mutex);
   m_postedByEarlier += std::exchange(m_postedByCurrent, 0);
   return ++m_playback;
 }
 
-void PlayWindowModel::EndReports::Post(std::uint64_t playback, const std::function<bool()>& post) {
+void PlayWindowModel::Reports::Post(std::uint64_t playback, const std::function<bool()>& post) {
   // Counted and posted under the lock: a new playback begun meanwhile finds
   // the report counted as an earlier one's.
   const std::lock_guard lock(m_mutex);
@@ -440,7 +450,7 @@ void PlayWindowModel::EndReports::Post(std::uint64_t playback, const std::functi
   }
 }
 
-bool PlayWindowModel::EndReports::Arrived() {
+bool PlayWindowModel::Reports::Arrived() {
   const std::lock_guard lock(m_mutex);
   // The messages arrive in the order they were posted: the earlier
   // playbacks' first.
@@ -465,12 +475,8 @@ play::MidiEventPublisher PlayWindowModel::MakeUiPublisher() const {
       return frame->PostPlayerMessage(static_cast<int>(type), first, second);
     };
   }
-  return [post = std::move(post), reports = m_endReports, playback = m_endReports->BeginPlayback()](
+  return [post = std::move(post), reports = m_reports, playback = m_reports->BeginPlayback()](
              EventType type, int first, int second) {
-    if (type != EventType::PlayFinished) {
-      post(type, first, second);
-      return;
-    }
     reports->Post(playback, [&] { return post(type, first, second); });
   };
 }

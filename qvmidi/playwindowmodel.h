@@ -121,8 +121,8 @@ class PlayWindowModel final : public IPlayWindowModel {
   std::shared_ptr<play::SharedMidiInHandle> GetInputHandle() const { return m_input; }
   // Carries the player's reports to the frame window as posted messages;
   // empty without a frame window. Each publisher made is a new playback's:
-  // the end reports that earlier ones posted and that have not arrived yet
-  // are ignored when they do.
+  // the reports that earlier ones posted and that have not arrived yet are
+  // ignored when they do.
   play::MidiEventPublisher MakeUiPublisher() const;
   // Posts a report of the player (event type, two values) for the
   // user-interface thread; true when posted. Replaces the frame window's
@@ -133,20 +133,21 @@ class PlayWindowModel final : public IPlayWindowModel {
   const play::PlayState& GetPlayState() const { return m_playState; }
 
  private:
-  // The player's end reports travel as posted messages, so one posted by a
-  // playback may arrive after that playback was stopped and the next one
-  // started, which it must not end. Each sink's publisher belongs to one
+  // The player's reports (end, play position, record start) travel as
+  // posted messages, so one posted by a playback may arrive after that
+  // playback was stopped and the next one started, which it must not end,
+  // move or start recording in. Each sink's publisher belongs to one
   // playback; the reports it posted that have not arrived yet are counted
   // here, shared with the publisher on the timer thread.
-  class EndReports {
+  class Reports {
    public:
-    // A new playback: the end reports of earlier ones still on their way
-    // are to be ignored. Gives the new playback's number.
+    // A new playback: the reports of earlier ones still on their way are to
+    // be ignored. Gives the new playback's number.
     std::uint64_t BeginPlayback();
-    // Posts an end report of the playback through `post`, unless a newer
+    // Posts a report of the playback through `post`, unless a newer
     // playback has begun.
     void Post(std::uint64_t playback, const std::function<bool()>& post);
-    // An end report arrived: false when it is from an earlier playback.
+    // A report arrived: false when it is from an earlier playback.
     bool Arrived();
 
    private:
@@ -256,7 +257,12 @@ class PlayWindowModel final : public IPlayWindowModel {
   std::vector<boost::signals2::scoped_connection> m_subscriptions;
   ModelMessageCallback m_message;
   ReportPoster m_reportPoster;
-  std::shared_ptr<EndReports> m_endReports = std::make_shared<EndReports>();
+  std::shared_ptr<Reports> m_reports = std::make_shared<Reports>();
+  // The report being handed out came from an earlier playback. The model
+  // looks at each report before the frame window's handlers (it subscribes
+  // first, when the panes get their context), which then reach
+  // MidiUpdatePlayBar and BeginRecording.
+  bool m_staleReport = false;
   // The end report the model sends itself when the input ends the run is
   // not a posted one.
   bool m_reportingInputEnd = false;

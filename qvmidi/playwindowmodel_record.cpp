@@ -295,7 +295,11 @@ std::shared_ptr<play::SharedMidiInHandle> PlayWindowModel::OpenRecorder() {
 
 void PlayWindowModel::BeginRecording() {
   // The player repeats its report until the input has started; after a
-  // failed start, or outside a recording run, the reports change nothing.
+  // failed start, or outside a recording run, the reports change nothing,
+  // nor does one of an earlier playback.
+  if (m_staleReport) {
+    return;
+  }
   if (m_recordRun && !m_recording && !m_inputStartFailed) {
     StartRecorderInput();
   }

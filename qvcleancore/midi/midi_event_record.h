@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,10 @@ namespace qv {
 
 // The bytes of one message, read-only once made. A message of three bytes or
 // fewer (every channel message) is held in place, a longer one (system
-// exclusive) in a vector: a start of playback makes a record for every
-// note-on, note-off and controller of the range, and a heap block for each
-// cost more than the rest of making it.
+// exclusive) in a vector of its own, reached by one pointer: a start of
+// playback makes a record for every note-on, note-off and controller of the
+// range and moves each several times, and a heap block for each, or a
+// record of twice the size, cost more than the rest of making it.
 class MidiBytes {
  public:
   using value_type = std::uint8_t;
@@ -43,7 +45,7 @@ class MidiBytes {
   MidiBytes() = default;
   MidiBytes(std::initializer_list<std::uint8_t> bytes) {
     if (bytes.size() > kInPlace) {
-      m_long.assign(bytes.begin(), bytes.end());
+      m_long = std::make_unique<std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
     } else {
       Assign(bytes.begin(), bytes.size());
     }
@@ -52,15 +54,28 @@ class MidiBytes {
   // taken over.
   MidiBytes(std::vector<std::uint8_t> bytes) {  // NOLINT(google-explicit-constructor)
     if (bytes.size() > kInPlace) {
-      m_long = std::move(bytes);
+      m_long = std::make_unique<std::vector<std::uint8_t>>(std::move(bytes));
     } else {
       Assign(bytes.data(), bytes.size());
     }
   }
+  MidiBytes(const MidiBytes& other)
+      : m_inPlace(other.m_inPlace),
+        m_inPlaceSize(other.m_inPlaceSize),
+        m_long(other.m_long != nullptr ? std::make_unique<std::vector<std::uint8_t>>(*other.m_long) : nullptr) {}
+  MidiBytes(MidiBytes&&) noexcept = default;
+  MidiBytes& operator=(const MidiBytes& other) {
+    if (this != &other) {
+      *this = MidiBytes(other);
+    }
+    return *this;
+  }
+  MidiBytes& operator=(MidiBytes&&) noexcept = default;
+  ~MidiBytes() = default;
 
   bool empty() const { return size() == 0; }
-  size_type size() const { return m_long.empty() ? m_inPlaceSize : m_long.size(); }
-  const std::uint8_t* data() const { return m_long.empty() ? m_inPlace.data() : m_long.data(); }
+  size_type size() const { return m_long == nullptr ? m_inPlaceSize : m_long->size(); }
+  const std::uint8_t* data() const { return m_long == nullptr ? m_inPlace.data() : m_long->data(); }
   const_iterator begin() const { return data(); }
   const_iterator end() const { return data() + size(); }
   const std::uint8_t& operator[](size_type index) const { return data()[index]; }
@@ -72,8 +87,10 @@ class MidiBytes {
     return std::vector<std::uint8_t>(begin(), end());
   }
   operator std::vector<std::uint8_t>() && {  // NOLINT(google-explicit-constructor)
-    if (!m_long.empty()) {
-      return std::exchange(m_long, {});
+    if (m_long != nullptr) {
+      std::vector<std::uint8_t> bytes = std::move(*m_long);
+      m_long.reset();
+      return bytes;
     }
     return std::vector<std::uint8_t>(begin(), end());
   }
@@ -95,8 +112,8 @@ class MidiBytes {
 
   std::array<std::uint8_t, kInPlace> m_inPlace{};
   std::uint8_t m_inPlaceSize = 0;
-  // Empty unless the message is longer than kInPlace.
-  std::vector<std::uint8_t> m_long;
+  // Null unless the message is longer than kInPlace.
+  std::unique_ptr<std::vector<std::uint8_t>> m_long;
 };
 
 struct MidiEventRecord {

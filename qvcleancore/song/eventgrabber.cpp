@@ -1,5 +1,7 @@
 #include "qvcleancore/song/eventgrabber.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -48,7 +50,21 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
     return pending;
   }
   std::shared_ptr<IMusicObjectBase> found;
-  while (m_position != m_noteList->cend() && !found) {
+  if (m_isGathered) {
+    if (m_nextGathered < m_gathered.size()) {
+      found = std::move(m_gathered[m_nextGathered++]);
+      // The caller reads the objects next, which the gathering walk has
+      // left far behind in the caches: one a few ahead is fetched meanwhile.
+      constexpr std::size_t kAhead = 4;
+      if (m_nextGathered + kAhead < m_gathered.size()) {
+        const char* bytes = reinterpret_cast<const char*>(m_gathered[m_nextGathered + kAhead].get());
+        for (int line = -1; line < 4; ++line) {
+          __builtin_prefetch(bytes + 64 * line);
+        }
+      }
+    }
+  }
+  while (!m_isGathered && m_position != m_noteList->cend() && !found) {
     // The kept per-class cast: a checked cast per entry costs more than the
     // rest of the walk. Only the object found is shared: most of a walk's
     // entries are passed over.
@@ -79,6 +95,55 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
   return found;
 }
 
+template <typename Matches>
+Tick TrackListEventGrabber::GatherMatching(Matches matches) {
+  // As the song's end-tick walk: each entry's object is fetched ahead and
+  // looked at a few entries later, so that its fetch overlaps the walk of
+  // the nodes between; the objects found are kept for NextEvent, which then
+  // walks no list.
+  constexpr std::size_t kAhead = 8;
+  std::array<const std::shared_ptr<IPersistable>*, kAhead> fetched{};
+  Tick last = 0;
+  const auto take = [&](const std::shared_ptr<IPersistable>& entry) {
+    IMusicObjectBase* object = nullptr;
+    if (MusicObjectBase* music = AsMusicObject(entry.get()); music != nullptr) {
+      last = std::max(last, music->GetEndTick());
+      object = music;
+    } else if (entry != nullptr) {
+      object = dynamic_cast<IMusicObjectBase*>(entry.get());
+    }
+    if (object != nullptr && matches(*object)) {
+      m_gathered.emplace_back(entry, object);
+    }
+  };
+  m_gathered.clear();
+  m_nextGathered = 0;
+  std::size_t count = 0;
+  for (; m_position != m_noteList->cend(); ++m_position) {
+    const std::shared_ptr<IPersistable>& entry = m_position->second;
+    if (entry != nullptr) {
+      // The object's first lines and the line before, where an object made
+      // with its owner's count keeps the count that sharing it changes.
+      const char* bytes = reinterpret_cast<const char*>(entry.get());
+      for (int line = -1; line < 4; ++line) {
+        __builtin_prefetch(bytes + 64 * line);
+      }
+    }
+    const std::shared_ptr<IPersistable>*& slot = fetched[count % kAhead];
+    if (count >= kAhead) {
+      take(*slot);
+    }
+    slot = &entry;
+    ++count;
+  }
+  // The last few, in list order.
+  for (std::size_t i = count < kAhead ? 0 : count - kAhead; i < count; ++i) {
+    take(*fetched[i % kAhead]);
+  }
+  m_isGathered = true;
+  return last;
+}
+
 std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextEvent(const Filter& /*filter*/, Tick startTick,
                                                                    Tick endTick) {
   return NextMatching(startTick, endTick, [startTick](const IMusicObjectBase& object) {
@@ -86,26 +151,45 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextEvent(const Filter&
   });
 }
 
+std::optional<Tick> TrackListEventGrabber::GatherFindingEnd(Tick startTick) {
+  return GatherMatching(
+      [startTick](const IMusicObjectBase& object) { return IsPlayableOnVisibleTrack(object, startTick); });
+}
+
 TrackListGetEventsOnStave::TrackListGetEventsOnStave(const ObjectList* noteList, std::shared_ptr<IStave> stave)
     : TrackListEventGrabber(noteList), m_stave(std::move(stave)) {}
 
+bool TrackListGetEventsOnStave::Gives(const IMusicObjectBase& object, Tick startTick) const {
+  // The stave first: it rules out most of the song.
+  return object.GetStave() == m_stave && IsPlayableOnVisibleTrack(object, startTick);
+}
+
 std::shared_ptr<IMusicObjectBase> TrackListGetEventsOnStave::NextEvent(const Filter& /*filter*/, Tick startTick,
                                                                        Tick endTick) {
-  return NextMatching(startTick, endTick, [this, startTick](const IMusicObjectBase& object) {
-    // The stave first: it rules out most of the song.
-    return object.GetStave() == m_stave && IsPlayableOnVisibleTrack(object, startTick);
-  });
+  return NextMatching(startTick, endTick,
+                      [this, startTick](const IMusicObjectBase& object) { return Gives(object, startTick); });
+}
+
+std::optional<Tick> TrackListGetEventsOnStave::GatherFindingEnd(Tick startTick) {
+  return GatherMatching([this, startTick](const IMusicObjectBase& object) { return Gives(object, startTick); });
 }
 
 TrackListGetEventsOnTrack::TrackListGetEventsOnTrack(const ObjectList* noteList, std::shared_ptr<Track> track)
     : TrackListEventGrabber(noteList), m_track(std::move(track)) {}
 
+bool TrackListGetEventsOnTrack::Gives(const IMusicObjectBase& object, Tick startTick) const {
+  const std::shared_ptr<ITrack> track = object.GetTrack();
+  return object.GetTick() >= startTick && object.IsMidiObject() && track && track.get() == m_track.get();
+}
+
 std::shared_ptr<IMusicObjectBase> TrackListGetEventsOnTrack::NextEvent(const Filter& /*filter*/, Tick startTick,
                                                                        Tick endTick) {
-  return NextMatching(startTick, endTick, [this, startTick](const IMusicObjectBase& object) {
-    const std::shared_ptr<ITrack> track = object.GetTrack();
-    return object.GetTick() >= startTick && object.IsMidiObject() && track && track.get() == m_track.get();
-  });
+  return NextMatching(startTick, endTick,
+                      [this, startTick](const IMusicObjectBase& object) { return Gives(object, startTick); });
+}
+
+std::optional<Tick> TrackListGetEventsOnTrack::GatherFindingEnd(Tick startTick) {
+  return GatherMatching([this, startTick](const IMusicObjectBase& object) { return Gives(object, startTick); });
 }
 
 namespace {

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/song/object_list.h"
@@ -37,6 +39,15 @@ class IEventGrabber {
   // player's and is not looked at here. Peek and Next must be given the same
   // range.
   virtual std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) = 0;
+
+  // Before the first object is asked for: the highest end tick of the score
+  // objects of the grabber's note list (what ISong::GetHighestNoteTick
+  // answers when it is the song's), found by one walk that also gathers the
+  // objects NextEvent will give from `startTick` on, so that a start of
+  // playback to the song's end walks the list once. `startTick` must be the
+  // start later given to NextEvent. Empty when the grabber does not walk a
+  // note list: the caller asks the song.
+  virtual std::optional<Tick> GatherFindingEnd(Tick /*startTick*/) { return std::nullopt; }
 };
 
 // Every playable object of the song on a visible track, from the start tick
@@ -51,14 +62,18 @@ class TrackListEventGrabber : public IEventGrabber {
 
   std::shared_ptr<IMusicObjectBase> PeekEvent(const Filter& filter, Tick startTick, Tick endTick) override;
   std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) override;
+  std::optional<Tick> GatherFindingEnd(Tick startTick) override;
 
  protected:
   // The object fetched by PeekEvent and not yet taken.
   std::shared_ptr<IMusicObjectBase> TakePending();
-  // The next entry that is a score object accepted by matches, taken, then
-  // the range test; empty at the end of the list.
+  // The next entry that is a score object accepted by matches (or the next
+  // one gathered), taken, then the range test; empty at the end of the list.
   template <typename Matches>
   std::shared_ptr<IMusicObjectBase> NextMatching(Tick startTick, Tick endTick, Matches matches);
+  // GatherFindingEnd for the objects accepted by matches.
+  template <typename Matches>
+  Tick GatherMatching(Matches matches);
   // A played object on a visible track: it has a track, its tick is at least
   // the start tick and it is a MIDI object.
   static bool IsPlayableOnVisibleTrack(const IMusicObjectBase& object, Tick startTick);
@@ -67,6 +82,11 @@ class TrackListEventGrabber : public IEventGrabber {
   const ObjectList* m_noteList;
   ObjectList::const_iterator m_position;
   std::shared_ptr<IMusicObjectBase> m_pending;
+  // Once gathered, the objects are given from here, in list order, and the
+  // list is not walked again.
+  bool m_isGathered = false;
+  std::vector<std::shared_ptr<IMusicObjectBase>> m_gathered;
+  std::size_t m_nextGathered = 0;
 };
 
 // The same, only the objects on the given stave (the same stave object).
@@ -74,8 +94,10 @@ class TrackListGetEventsOnStave final : public TrackListEventGrabber {
  public:
   TrackListGetEventsOnStave(const ObjectList* noteList, std::shared_ptr<IStave> stave);
   std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) override;
+  std::optional<Tick> GatherFindingEnd(Tick startTick) override;
 
  private:
+  bool Gives(const IMusicObjectBase& object, Tick startTick) const;
   std::shared_ptr<IStave> m_stave;
 };
 
@@ -85,8 +107,10 @@ class TrackListGetEventsOnTrack final : public TrackListEventGrabber {
  public:
   TrackListGetEventsOnTrack(const ObjectList* noteList, std::shared_ptr<Track> track);
   std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) override;
+  std::optional<Tick> GatherFindingEnd(Tick startTick) override;
 
  private:
+  bool Gives(const IMusicObjectBase& object, Tick startTick) const;
   std::shared_ptr<Track> m_track;
 };
 
@@ -100,6 +124,8 @@ class SelectListGetEvents final : public TrackListEventGrabber {
   // A null selection gives nothing.
   SelectListGetEvents(const ObjectList* noteList, const ISelectList* selection);
   std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) override;
+  // The selection is not the note list: nothing is gathered.
+  std::optional<Tick> GatherFindingEnd(Tick /*startTick*/) override { return std::nullopt; }
 
   // Where playing the selection starts: the smallest tick of the selected
   // playable objects whose tick is not -1; 0 when there is none.

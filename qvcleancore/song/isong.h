@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,10 +125,6 @@ class ISong : public IPersistable {
   // Notes and MIDI events of the note list on the stave (track).
   virtual std::size_t CountPlayableObjects(const std::shared_ptr<IStave>& stave) const = 0;
   virtual std::size_t CountPlayableObjects(const std::shared_ptr<ITrack>& track) const = 0;
-  // CountPlayableObjects of every track at once, in one walk of the note
-  // list: by track (null for objects without one); a track with nothing to
-  // play is absent.
-  virtual std::unordered_map<const ITrack*, std::size_t> CountPlayableObjectsByTrack() const = 0;
   virtual std::size_t CountSelected() const = 0;
 
   // The latest end tick of the note list's objects; 0 for an empty list.

@@ -807,20 +807,6 @@ std::size_t Song::CountPlayableObjects(const std::shared_ptr<ITrack>& track) con
   return count;
 }
 
-std::unordered_map<const ITrack*, std::size_t> Song::CountPlayableObjectsByTrack() const {
-  std::unordered_map<const ITrack*, std::size_t> counts;
-  for (const auto& [key, entry] : m_noteList) {
-    const std::size_t count = entry != nullptr ? CountPlayableInEntry(*entry) : 0;
-    if (count == 0) {
-      continue;
-    }
-    if (const MusicObjectBase* object = AsMusicObject(entry.get())) {
-      counts[object->GetTrack().get()] += count;
-    }
-  }
-  return counts;
-}
-
 std::optional<std::pair<int, int>> Song::GetTrackPitchRange(const std::shared_ptr<ITrack>& track) const {
   std::optional<std::pair<int, int>> range;
   if (!track) {

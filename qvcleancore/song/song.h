@@ -117,7 +117,6 @@ class Song final : public ISong, public std::enable_shared_from_this<Song> {
   std::size_t CountObjectsOfType(ObjectType type) const override;
   std::size_t CountPlayableObjects(const std::shared_ptr<IStave>& stave) const override;
   std::size_t CountPlayableObjects(const std::shared_ptr<ITrack>& track) const override;
-  std::unordered_map<const ITrack*, std::size_t> CountPlayableObjectsByTrack() const override;
   std::size_t CountSelected() const override;
 
   Tick GetHighestNoteTick() const override;

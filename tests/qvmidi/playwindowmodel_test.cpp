@@ -6,6 +6,7 @@
 #include "qvmidi/playwindowmodel.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -460,6 +461,61 @@ TEST_F(PlayWindowModelTest, AnEndReportOfAStoppedPlaybackArrivingAfterTheNextSta
   m_model->GetPlayState().sink->PublishStatus(0, 0);
   deliver();
   ExpectIdle();
+}
+
+// The same for the play position and the record start, which the frame
+// window hands to MidiUpdatePlayBar (every report) and BeginRecording after
+// the model has seen them.
+TEST_F(PlayWindowModelTest, APositionOrRecordStartReportOfAStoppedPlaybackArrivingAfterTheNextStartIsIgnored) {
+  AddFourNotes();
+  m_watch.WatchProperty(PropertyId::PlayTick);
+  struct Posted {
+    EventType type;
+    int first;
+    int second;
+  };
+  std::vector<Posted> posted;
+  Model().SetReportPoster([&](EventType type, int first, int second) {
+    posted.push_back({type, first, second});
+    return true;
+  });
+  // What the model and the frame window make of the reports that arrived:
+  // positions published and player statuses told.
+  const auto deliver = [&] {
+    const std::size_t ticks = m_watch.PropertyValues(PropertyId::PlayTick).size();
+    const std::size_t statuses = m_watch.PlayerStatuses().size();
+    for (const Posted& report : std::exchange(posted, {})) {
+      m_env.notifier.Notify(report.type, report.first, report.second);
+      m_model->MidiUpdatePlayBar(report.first, report.second);
+      if (report.type == EventType::RecordStart) {
+        m_model->BeginRecording();
+      }
+    }
+    return std::pair{m_watch.PropertyValues(PropertyId::PlayTick).size() - ticks,
+                     m_watch.PlayerStatuses().size() - statuses};
+  };
+  const struct {
+    EventType type;
+    std::function<void(play::IMidiEventPlayer&)> publish;
+    std::pair<std::size_t, std::size_t> handled;  // positions, statuses
+  } cases[] = {
+      {EventType::PlayTick, [](play::IMidiEventPlayer& sink) { sink.PublishTick(0, 0); }, {1, 0}},
+      {EventType::RecordStart, [](play::IMidiEventPlayer& sink) { sink.PublishRecordStart(); }, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(m_model->PlayAll(-1, -1));
+    c.publish(*m_model->GetPlayState().sink);
+    c.publish(*m_model->GetPlayState().sink);
+    m_model->Stop();
+    ASSERT_TRUE(m_model->PlayAll(-1, -1));
+    EXPECT_EQ(deliver(), (std::pair<std::size_t, std::size_t>{0, 0})) << static_cast<int>(c.type);
+    EXPECT_TRUE(m_model->IsPlaying());
+
+    // The new playback's own report is handled.
+    c.publish(*m_model->GetPlayState().sink);
+    EXPECT_EQ(deliver(), c.handled) << static_cast<int>(c.type);
+    m_model->Stop();
+  }
 }
 
 TEST_F(PlayWindowModelTest, DestroyingThePlayingModelLeavesNoTimerAndNoOpenDevice) {

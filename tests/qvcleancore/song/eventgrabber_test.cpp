@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qvcleancore/connectors/slur.h"
@@ -82,6 +85,58 @@ TEST_F(EventGrabberTest, HiddenTracksAreSkippedExceptByTheGrabberOfThatTrack) {
   EXPECT_EQ(Drain(hiddenTrack, 0, 0), (Objects{onHidden}));
   TrackListGetEventsOnTrack piano(Notes(), m_track);
   EXPECT_EQ(Drain(piano, 480, 0), (Objects{onLower}));
+}
+
+TEST_F(EventGrabberTest, GatheringFindsTheSongsEndAndGivesWhatTheWalkGives) {
+  const auto hidden = m_env.AddTrack("Hidden");
+  const auto lower = m_env.AddStave("Lower");
+  // The longest note is not the last: the end is the latest end, not the
+  // last entry's. More entries than the walk reads ahead.
+  const auto longest = AddNote(0, 35, 4000);
+  for (Tick tick = 240; tick <= 2400; tick += 240) {
+    auto note = MakeNote(tick, 35 + tick / 240, 120);
+    if (tick % 720 == 0) {
+      note->SetStave(lower);
+    }
+    if (tick % 960 == 0) {
+      note->SetTrack(hidden);
+    }
+    m_env.song->AddToList(note);
+  }
+  m_env.song->AddToList(m_env.MakeObject({480, 3, ObjectType::Clef, ListType::NoteList, nullptr, nullptr}));
+  hidden->SetHidden(true);
+  ASSERT_EQ(m_env.song->GetHighestNoteTick(), 4000);
+
+  using Make = std::function<std::unique_ptr<TrackListEventGrabber>()>;
+  const Make makers[] = {
+      [&] { return std::make_unique<TrackListEventGrabber>(Notes()); },
+      [&] { return std::make_unique<TrackListGetEventsOnStave>(Notes(), m_stave); },
+      [&] { return std::make_unique<TrackListGetEventsOnStave>(Notes(), lower); },
+      [&] { return std::make_unique<TrackListGetEventsOnTrack>(Notes(), m_track); },
+      [&] { return std::make_unique<TrackListGetEventsOnTrack>(Notes(), hidden); },
+  };
+  const struct {
+    Tick start;
+    Tick end;  // -1: the end the gathering found
+  } ranges[] = {{0, -1}, {720, -1}, {480, 1440}, {1000, 0}, {5000, -1}};
+  const Filter filter;
+  for (std::size_t maker = 0; maker < std::size(makers); ++maker) {
+    for (const auto& range : ranges) {
+      const auto gathered = makers[maker]();
+      const std::optional<Tick> end = gathered->GatherFindingEnd(range.start);
+      EXPECT_EQ(end, std::optional<Tick>(4000)) << maker;
+      const Tick playEnd = range.end == -1 ? 4000 : range.end;
+      // Peeking first serves from the gathered objects too.
+      const auto walked = makers[maker]();
+      EXPECT_EQ(gathered->PeekEvent(filter, range.start, playEnd), walked->PeekEvent(filter, range.start, playEnd));
+      const Objects given = Drain(*gathered, range.start, playEnd);
+      EXPECT_EQ(given, Drain(*walked, range.start, playEnd)) << maker << " from " << range.start << " to " << playEnd;
+      EXPECT_EQ(given.empty(), range.start == 5000) << maker << " from " << range.start;
+    }
+  }
+  Select(longest);
+  SelectListGetEvents selection(Notes(), &Selection());
+  EXPECT_EQ(selection.GatherFindingEnd(0), std::nullopt);
 }
 
 TEST_F(EventGrabberTest, PeekingLeavesTheObjectForTheNextTake) {

@@ -24,7 +24,7 @@ TEST_F(SongCountsTest, AfterTouchSamplesCountOneByOneAndArePlayable) {
   EXPECT_EQ(m_env.song->CountObjectsOfType(ObjectType::Note, std::shared_ptr<ITrack>(m_track)), 2u);
 }
 
-TEST_F(SongCountsTest, CountingEveryTrackAtOnceGivesWhatEachTracksOwnCountGives) {
+TEST_F(SongCountsTest, ATrackCountsItsNotesAfterTouchAndEventsButNoTie) {
   auto strings = m_env.AddTrack("Strings");
   auto silent = m_env.AddTrack("Silent");
   AddNote(0, 35, 240)->SetAfterTouch({AfterTouch(0, 10), AfterTouch(16, 20)});
@@ -33,15 +33,9 @@ TEST_F(SongCountsTest, CountingEveryTrackAtOnceGivesWhatEachTracksOwnCountGives)
                                                 m_stave, 0, 255, Event::kStatus, EventImpl::Data{64, 127}));
   TieNotes(AddNote(960, 35, 240), AddNote(1200, 35, 240));  // the tie is no playable object
 
-  const auto counts = m_env.song->CountPlayableObjectsByTrack();
-  EXPECT_EQ(counts.size(), 2u) << "a track with nothing to play is left out";
-  for (const std::shared_ptr<ITrack>& track :
-       {std::shared_ptr<ITrack>(m_track), std::shared_ptr<ITrack>(strings), std::shared_ptr<ITrack>(silent)}) {
-    const auto found = counts.find(track.get());
-    EXPECT_EQ(found == counts.end() ? 0u : found->second, m_env.song->CountPlayableObjects(track));
-  }
-  EXPECT_EQ(counts.at(m_track.get()), 6u);
-  EXPECT_EQ(counts.at(strings.get()), 1u);
+  EXPECT_EQ(m_env.song->CountPlayableObjects(std::shared_ptr<ITrack>(m_track)), 6u);
+  EXPECT_EQ(m_env.song->CountPlayableObjects(std::shared_ptr<ITrack>(strings)), 1u);
+  EXPECT_EQ(m_env.song->CountPlayableObjects(std::shared_ptr<ITrack>(silent)), 0u);
 }
 
 TEST_F(SongCountsTest, TheTrackPitchRangeSoundsEachNoteInItsKeyWithTheTracksOffset) {
