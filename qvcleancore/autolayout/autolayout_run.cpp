@@ -81,7 +81,7 @@ class AutoLayoutIdIndex {
   // Fetches the object of the id, if any, for a Choose soon after.
   void Fetch(std::uint64_t id) {
     if (const std::shared_ptr<IPersistable>** slot = Find(id); slot != nullptr && *slot != nullptr) {
-      autolayout::FetchObject((*slot)->get());
+      FetchObject((*slot)->get());
     }
   }
 

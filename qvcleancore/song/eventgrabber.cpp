@@ -14,6 +14,7 @@
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/song_edit_helpers.h"
 #include "qvcleancore/objects/music_object_cast.h"
+#include "qvcleancore/song/fetch_object.h"
 
 namespace qv {
 namespace {
@@ -57,10 +58,7 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
       // left far behind in the caches: one a few ahead is fetched meanwhile.
       constexpr std::size_t kAhead = 4;
       if (m_nextGathered + kAhead < m_gathered.size()) {
-        const char* bytes = reinterpret_cast<const char*>(m_gathered[m_nextGathered + kAhead].get());
-        for (int line = -1; line < 4; ++line) {
-          __builtin_prefetch(bytes + 64 * line);
-        }
+        FetchObject(m_gathered[m_nextGathered + kAhead].get());
       }
     }
   }
@@ -76,11 +74,8 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
     ++m_position;
     // The walk waits on memory: the next entry's object is fetched while
     // this one is looked at.
-    if (m_position != m_noteList->cend() && m_position->second != nullptr) {
-      const char* bytes = reinterpret_cast<const char*>(m_position->second.get());
-      for (int line = 0; line < 4; ++line) {
-        __builtin_prefetch(bytes + 64 * line);
-      }
+    if (m_position != m_noteList->cend()) {
+      FetchObject(m_position->second.get());
     }
     if (object != nullptr && matches(*object)) {
       found = std::shared_ptr<IMusicObjectBase>(entry, object);
@@ -121,14 +116,7 @@ Tick TrackListEventGrabber::GatherMatching(Matches matches) {
   std::size_t count = 0;
   for (; m_position != m_noteList->cend(); ++m_position) {
     const std::shared_ptr<IPersistable>& entry = m_position->second;
-    if (entry != nullptr) {
-      // The object's first lines and the line before, where an object made
-      // with its owner's count keeps the count that sharing it changes.
-      const char* bytes = reinterpret_cast<const char*>(entry.get());
-      for (int line = -1; line < 4; ++line) {
-        __builtin_prefetch(bytes + 64 * line);
-      }
-    }
+    FetchObject(entry.get());
     const std::shared_ptr<IPersistable>*& slot = fetched[count % kAhead];
     if (count >= kAhead) {
       take(*slot);

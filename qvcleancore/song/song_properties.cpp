@@ -10,6 +10,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/objects/music_object_cast.h"
+#include "qvcleancore/song/fetch_object.h"
 
 namespace qv {
 namespace {
@@ -74,14 +75,9 @@ Tick GetLastEndTick(const ObjectList& list) {
   std::size_t count = 0;
   for (const auto& [key, object] : list) {
     const IPersistable* current = object.get();
-    if (current != nullptr) {
-      // The object's first lines, which the cast and the end tick read (as
-      // measured, the first line alone saves a third of the walk, four half).
-      const char* bytes = reinterpret_cast<const char*>(current);
-      for (int line = 0; line < 4; ++line) {
-        __builtin_prefetch(bytes + 64 * line);
-      }
-    }
+    // The object's first lines, which the cast and the end tick read (as
+    // measured, the first line alone saves a third of the walk, four half).
+    FetchObject(current);
     const IPersistable*& slot = fetched[count % kAhead];
     if (count >= kAhead) {
       take(slot);
