@@ -107,6 +107,19 @@ class PlayWindowModelTest : public test::NoteFixture {
     }
     return *m_model;
   }
+  // A report the model posted for the user-interface thread.
+  struct Posted {
+    EventType type;
+    int first;
+    int second;
+  };
+  // The model's reports are kept in `posted` instead of posted.
+  void KeepPostedReports(std::vector<Posted>& posted) {
+    Model().SetReportPoster([&posted](EventType type, int first, int second) {
+      posted.push_back({type, first, second});
+      return true;
+    });
+  }
   // Four crotchets, a bar apart: at 0, 960, 1920 and 2880.
   std::vector<std::shared_ptr<Note>> AddFourNotes() {
     std::vector<std::shared_ptr<Note>> notes;
@@ -430,16 +443,8 @@ TEST_F(PlayWindowModelTest, ThePlayersEndReportTearsDownAndAStopAfterwardsStillS
 // playback that was stopped before it arrived must not end the next one.
 TEST_F(PlayWindowModelTest, AnEndReportOfAStoppedPlaybackArrivingAfterTheNextStartIsIgnored) {
   AddFourNotes();
-  struct Posted {
-    EventType type;
-    int first;
-    int second;
-  };
   std::vector<Posted> posted;
-  Model().SetReportPoster([&](EventType type, int first, int second) {
-    posted.push_back({type, first, second});
-    return true;
-  });
+  KeepPostedReports(posted);
   const auto deliver = [&] {
     for (const Posted& report : std::exchange(posted, {})) {
       m_env.notifier.Notify(report.type, report.first, report.second);
@@ -469,16 +474,8 @@ TEST_F(PlayWindowModelTest, AnEndReportOfAStoppedPlaybackArrivingAfterTheNextSta
 TEST_F(PlayWindowModelTest, APositionOrRecordStartReportOfAStoppedPlaybackArrivingAfterTheNextStartIsIgnored) {
   AddFourNotes();
   m_watch.WatchProperty(PropertyId::PlayTick);
-  struct Posted {
-    EventType type;
-    int first;
-    int second;
-  };
   std::vector<Posted> posted;
-  Model().SetReportPoster([&](EventType type, int first, int second) {
-    posted.push_back({type, first, second});
-    return true;
-  });
+  KeepPostedReports(posted);
   // What the model and the frame window make of the reports that arrived:
   // positions published and player statuses told.
   const auto deliver = [&] {
