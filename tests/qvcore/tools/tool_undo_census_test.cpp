@@ -85,6 +85,20 @@ class ToolUndoCensusTest : public ToolPageFixture {
       EXPECT_TRUE(tool->LButtonDown(immediate, at, MouseModifier::None));
     };
   }
+  // The note tool placing a play or record marker of the kind, confirmed in
+  // its editor.
+  std::function<void()> MarkerPlaced(int kind) {
+    IQVCoreContext* ctx = &context;
+    const std::shared_ptr<ISong> song = env.song;
+    INotifier* notifier = &env.notifier;
+    IUndoManager* undo = &env.undoManager;
+    const std::function<void()> place = Placed(
+        [=] { return PlayMarker::Create(ctx, song, notifier, undo, -1, kind, ObjectType::PlayMarker); }, 1920, 35);
+    return [this, place] {
+      dialogs.Then(4064, [](FakeDialogPeer& p) { p.PressOk(); });
+      place();
+    };
+  }
   std::function<void()> Connected(MusicToolType type, std::shared_ptr<Note> from, std::shared_ptr<Note> to) {
     return [this, type, from, to] {
       const auto tool = CreateMusicTool(type, &context, &env.notifier, Warnings());
@@ -120,26 +134,10 @@ TEST_F(ToolUndoCensusTest, EveryPlacementOfEveryToolIsOneStepThatChangesTheSongA
          dialogs.Then(4075, [](FakeDialogPeer& p) { p.PressOk(); });
          place();
        }},
-      {"note tool places the play marker",
-       [this, place = Placed(
-                  [=] {
-                    return PlayMarker::Create(ctx, song, notifier, undo, -1, PlayMarker::kPlayFrom,
-                                              ObjectType::PlayMarker);
-                  },
-                  1920, 35)] {
-         dialogs.Then(4064, [](FakeDialogPeer& p) { p.PressOk(); });
-         place();
-       }},
-      {"note tool places the play-to marker",
-       [this, place = Placed(
-                  [=] {
-                    return PlayMarker::Create(ctx, song, notifier, undo, -1, PlayMarker::kPlayTo,
-                                              ObjectType::PlayMarker);
-                  },
-                  1920, 35)] {
-         dialogs.Then(4064, [](FakeDialogPeer& p) { p.PressOk(); });
-         place();
-       }},
+      {"note tool places the play marker", MarkerPlaced(PlayMarker::kPlayFrom)},
+      {"note tool places the play-to marker", MarkerPlaced(PlayMarker::kPlayTo)},
+      {"note tool places the record marker", MarkerPlaced(PlayMarker::kRecordFrom)},
+      {"note tool places the record-to marker", MarkerPlaced(PlayMarker::kRecordTo)},
       {"lyric tool types a syllable",
        [this] {
          const auto tool = std::make_shared<LyricTool>(&context, &env.notifier, Warnings());
