@@ -21,9 +21,13 @@ set(QV_PCH_HEADERS
 # Unity builds: the project's libraries and test programs compile their
 # sources in batches, so the headers every file shares are parsed once a batch
 # instead of once a file. File-local helpers therefore need names that are
-# unique within their library.
+# unique within their library. Sixteen sources a batch take 14% less compile
+# CPU than eight on a cold build (the shared headers cost 5 to 9 s a batch);
+# a batch's peak memory is then about 2 GB. A developer editing one file
+# recompiles its whole batch: -DQV_UNITY_BATCH=4 (or QV_UNITY=OFF) makes
+# that quicker at the cost of a slower cold build.
 option(QV_UNITY "Compile the project's targets as unity batches" ON)
-set(QV_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+set(QV_UNITY_BATCH 16 CACHE STRING "Sources per unity batch")
 
 # Writes the file only when its text changes, so a new configure does not
 # rebuild every batch.
@@ -110,28 +114,49 @@ function(qv_add_library name)
   qv_precompile_headers(${name} ${QV_PCH_HEADERS} ${A_PCH})
 endfunction()
 
-# qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY] [OWN_WINE <filter>]): a
-# GoogleTest executable run by CTest as one test (under Wine in the Windows
-# build: one start-up per library). DISPLAY: the tests create windows and
-# need the run's virtual display; such a program runs alone. OWN_WINE: the
-# tests its GoogleTest filter names run as a second CTest test, without a
-# display, in a Wine prefix (and so a Wine server) of their own: a crash dump
-# keeps the Wine server busy for most of a minute, which stalled every test
-# sharing it.
+# qv_add_tests(<name> SOURCES ... DEPS ... [DISPLAY] [OWN_WINE <filter>]
+# [SHARDS <n>]): a GoogleTest executable run by CTest as one test (under Wine
+# in the Windows build: one start-up per library). DISPLAY: the tests create
+# windows and need the run's virtual display; such a program runs alone.
+# OWN_WINE: the tests its GoogleTest filter names run as a second CTest test,
+# without a display, in a Wine prefix (and so a Wine server) of their own: a
+# crash dump keeps the Wine server busy for most of a minute, which stalled
+# every test sharing it. SHARDS: the tests run as n CTest tests side by side,
+# each with its share (GoogleTest's sharding; the first keeps the name, the
+# others are <name>_2 ...), so that one long program does not leave the
+# other cores idle at the end of a run.
 function(qv_add_tests name)
-  cmake_parse_arguments(A "DISPLAY" "OWN_WINE" "SOURCES;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "DISPLAY" "OWN_WINE;SHARDS" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
   qv_apply_project_settings(${name})
   qv_precompile_headers(${name} ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
+  set(filter)
   if(A_OWN_WINE AND QV_WINDOWS_BUILD)
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no "--gtest_filter=-${A_OWN_WINE}")
+    set(filter "--gtest_filter=-${A_OWN_WINE}")
     add_test(NAME ${name}_own_wine COMMAND ${name} --gtest_color=no "--gtest_filter=${A_OWN_WINE}")
     qv_set_test_environment(${name}_own_wine FALSE "${QV_OWN_WINE_ROOT}")
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    # Mostly waiting for the crash dumps: started first, it runs beside the
+    # others instead of after them.
+    set_tests_properties(${name}_own_wine PROPERTIES COST 1000)
   endif()
-  qv_set_test_environment(${name} "${A_DISPLAY}" "${QV_WINE_ROOT}")
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  math(EXPR lastShard "${A_SHARDS} - 1")
+  foreach(shard RANGE ${lastShard})
+    set(test ${name})
+    if(shard GREATER 0)
+      math(EXPR part "${shard} + 1")
+      set(test ${name}_${part})
+    endif()
+    add_test(NAME ${test} COMMAND ${name} --gtest_color=no ${filter})
+    qv_set_test_environment(${test} "${A_DISPLAY}" "${QV_WINE_ROOT}")
+    if(A_SHARDS GREATER 1)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${A_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+    endif()
+  endforeach()
 endfunction()
 
 # The test-output folder, the source tree, and under Wine the run's prefix and

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes a fresh Wine prefix under each root given (removing an old one
-# first), once per test run, before the tests start in parallel; the prefixes
-# are made side by side. No installer is offered (mscoree and mshtml are
+# first), once per test run, before the tests start in parallel. Wine sets up
+# the first; the others are copies of it, made before any test has started a
+# Wine server in it (setting one up takes Wine 10 to 50 s of a busy machine,
+# a copy a tenth of a second). No installer is offered (mscoree and mshtml are
 # disabled) and Wine's crash dialog is switched off so a crashing test fails
 # instead of waiting for a click.
 set -euo pipefail
@@ -49,13 +51,26 @@ link_wine_libraries() {  # system folder
   done
 }
 
-pids=()
-for root in "$@"; do
-  make_prefix "$root" &
-  pids+=("$!")
+# A copy of the prefix under root $1 for root $2: the user's folders in it
+# (Documents, Desktop, ...) are links to the root's home, and lead to the
+# copy's own home instead, so that no two runs share a folder.
+copy_prefix() {  # from root, to root
+  local from="$1" to="$2" link target
+  if [ -n "${QV_WINE_KEEP:-}" ] && [ -f "$to/prefix/system.reg" ]; then return 0; fi
+  WINEPREFIX="$to/prefix" "$wineserver" -k >/dev/null 2>&1 || true
+  rm -rf "$to"
+  mkdir -p "$to/home"
+  cp -a "$from/prefix" "$to/prefix"
+  while IFS= read -r -d '' link; do
+    target="$(readlink "$link")"
+    case "$target" in
+      "$from/home"|"$from/home/"*) ln -sfn "$to/home${target#"$from/home"}" "$link" ;;
+    esac
+  done < <(find "$to/prefix/drive_c/users" -type l -print0)
+}
+
+[ $# -gt 0 ] || exit 0
+make_prefix "$1"
+for root in "${@:2}"; do
+  copy_prefix "$1" "$root"
 done
-status=0
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-exit $status

@@ -23,6 +23,9 @@ if [ "$which" = host ] || [ "$which" = all ]; then
 fi
 if [ "$which" = windows ] || [ "$which" = all ]; then
   echo "== Windows build tests (under Wine) =="
-  ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs" || status=1
+  # Under Wine the tests spend much of their time waiting for the program
+  # and the Wine server (a third of two cores' time when one test ran per
+  # core), so two run per core.
+  ctest --test-dir "$root/build/windows" --output-on-failure -j "$((jobs * 2))" || status=1
 fi
 exit $status
