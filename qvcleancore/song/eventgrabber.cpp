@@ -92,14 +92,12 @@ std::shared_ptr<IMusicObjectBase> TrackListEventGrabber::NextMatching(Tick start
 
 template <typename Matches>
 Tick TrackListEventGrabber::GatherMatching(Matches matches) {
-  // As the song's end-tick walk: each entry's object is fetched ahead and
-  // looked at a few entries later, so that its fetch overlaps the walk of
-  // the nodes between; the objects found are kept for NextEvent, which then
-  // walks no list.
-  constexpr std::size_t kAhead = 8;
-  std::array<const std::shared_ptr<IPersistable>*, kAhead> fetched{};
+  // As the song's end-tick walk, the objects fetched ahead; the objects
+  // found are kept for NextEvent, which then walks no list.
   Tick last = 0;
-  const auto take = [&](const std::shared_ptr<IPersistable>& entry) {
+  m_gathered.clear();
+  m_nextGathered = 0;
+  VisitFetchingAhead(m_position, m_noteList->cend(), [&](const std::shared_ptr<IPersistable>& entry) {
     IMusicObjectBase* object = nullptr;
     if (MusicObjectBase* music = AsMusicObject(entry.get()); music != nullptr) {
       last = std::max(last, music->GetEndTick());
@@ -110,24 +108,8 @@ Tick TrackListEventGrabber::GatherMatching(Matches matches) {
     if (object != nullptr && matches(*object)) {
       m_gathered.emplace_back(entry, object);
     }
-  };
-  m_gathered.clear();
-  m_nextGathered = 0;
-  std::size_t count = 0;
-  for (; m_position != m_noteList->cend(); ++m_position) {
-    const std::shared_ptr<IPersistable>& entry = m_position->second;
-    FetchObject(entry.get());
-    const std::shared_ptr<IPersistable>*& slot = fetched[count % kAhead];
-    if (count >= kAhead) {
-      take(*slot);
-    }
-    slot = &entry;
-    ++count;
-  }
-  // The last few, in list order.
-  for (std::size_t i = count < kAhead ? 0 : count - kAhead; i < count; ++i) {
-    take(*fetched[i % kAhead]);
-  }
+  });
+  m_position = m_noteList->cend();
   m_isGathered = true;
   return last;
 }

@@ -6,7 +6,11 @@
 // the one it looks at, so that the waits overlap instead of following one
 // another. A fetch only asks: what a walk reads and its order stay the same.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "qvcleancore/song/list_entry_check.h"
 
@@ -36,6 +40,29 @@ inline void FetchObject(const void* object) {
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(object) - 16;
   for (std::uintptr_t line = 0; line < 4; ++line) {
     FetchLine(first + 64 * line);
+  }
+}
+
+// Visits the entries from begin to end in their order, each one a few
+// entries after its object was fetched, so that the fetch overlaps the walk
+// of the nodes between. visit(const std::shared_ptr<T>&) for each entry.
+template <typename Iterator, typename Visit>
+void VisitFetchingAhead(Iterator begin, Iterator end, Visit visit) {
+  constexpr std::size_t kAhead = 8;
+  std::array<const std::remove_reference_t<decltype(begin->second)>*, kAhead> fetched{};
+  std::size_t count = 0;
+  for (; begin != end; ++begin) {
+    const auto& entry = begin->second;
+    FetchObject(entry.get());
+    auto& slot = fetched[count % kAhead];
+    if (count >= kAhead) {
+      visit(*slot);
+    }
+    slot = &entry;
+    ++count;
+  }
+  for (std::size_t i = count < kAhead ? 0 : count - kAhead; i < count; ++i) {
+    visit(*fetched[i % kAhead]);
   }
 }
 

@@ -61,33 +61,13 @@ SongProperties Read(const IConfig& config) {
 
 Tick GetLastEndTick(const ObjectList& list) {
   // Every start of playback asks this of the whole note list, and the walk
-  // waits on memory: an entry's object lies apart from its node. Each object
-  // is fetched ahead and read a few entries later, so that its fetch
-  // overlaps the walk of the nodes between (the maximum takes any order).
-  constexpr std::size_t kAhead = 8;
-  std::array<const IPersistable*, kAhead> fetched{};
+  // waits on memory: an entry's object lies apart from its node.
   Tick last = 0;
-  const auto take = [&last](const IPersistable* object) {
-    if (const MusicObjectBase* music = AsMusicObject(object); music != nullptr) {
+  VisitFetchingAhead(list.begin(), list.end(), [&last](const std::shared_ptr<IPersistable>& object) {
+    if (const MusicObjectBase* music = AsMusicObject(object.get()); music != nullptr) {
       last = std::max(last, music->GetEndTick());
     }
-  };
-  std::size_t count = 0;
-  for (const auto& [key, object] : list) {
-    const IPersistable* current = object.get();
-    // The object's first lines, which the cast and the end tick read (as
-    // measured, the first line alone saves a third of the walk, four half).
-    FetchObject(current);
-    const IPersistable*& slot = fetched[count % kAhead];
-    if (count >= kAhead) {
-      take(slot);
-    }
-    slot = current;
-    ++count;
-  }
-  for (std::size_t i = 0; i < std::min(count, kAhead); ++i) {
-    take(fetched[i]);
-  }
+  });
   return last;
 }
 
