@@ -1,16 +1,18 @@
 // Measures how punctually playback sends: plays the first two minutes of a
 // MIDI file with the real play timer into a sink that stamps every message
-// with a steady clock, then prints the lateness of every message against
-// its nominal time (median, 99th percentile, maximum) and the drift: how the
-// median lateness of the last tenth of the played time differs from that of
-// the first tenth (single messages are too noisy to show it). A timed command, not a test (see
-// scripts/bench_play_timing.sh):
+// with a steady clock, then prints how long after the start the first tick
+// came, the lateness of every message against its nominal time (median,
+// 99th percentile, maximum) and the drift: how the median lateness of the
+// last tenth of the played time differs from that of the first tenth
+// (single messages are too noisy to show it). A timed command, not a test
+// (see scripts/bench_play_timing.sh):
 //
 //   cmake/wine-run.sh build/windows-release/bench/windows/qvwin32_play_timing.exe FILE.mid [intervalMs] [seconds]
+//       [multimedia]
 //
 // The nominal time of a message due at play time m is origin + m, where the
-// origin is one timer interval before the timer was started: the first tick
-// (due at once) plays the first interval, so a punctual tick sends each
+// origin is one timer interval before the first tick, as the play clock has
+// it: the first tick plays the first interval, so a punctual tick sends each
 // message at most one interval after its nominal time.
 
 #include <windows.h>
@@ -90,12 +92,13 @@ double Percentile(std::vector<double> values, double p) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: qvwin32_play_timing FILE.mid [intervalMs] [seconds]\n");
+    std::fprintf(stderr, "usage: qvwin32_play_timing FILE.mid [intervalMs] [seconds] [multimedia]\n");
     return 2;
   }
   const std::filesystem::path file = argv[1];
   const int intervalMs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 120;
+  const bool multimedia = argc > 4 && std::string(argv[4]) == "multimedia";
 
   qv::Notifier notifier;
   qv::UndoManager undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); });
@@ -121,17 +124,22 @@ int main(int argc, char** argv) {
   auto out = std::make_shared<qv::play::SharedMidiOutHandle>(nullptr);
   player->Start(&context, std::make_shared<qv::TrackListEventGrabber>(&song->GetNoteList()), out, out, intervalMs, 0,
                 endTick, nullptr, true, false, nullptr);
-  const auto& records = player->GetEventBuffer()->records;
-  std::printf("%s: %zu messages in the first %d s (to tick %d), interval %d ms\n", file.filename().string().c_str(),
-              records.size(), seconds, static_cast<int>(endTick), intervalMs);
+  auto& records = player->GetEventBuffer()->records;
+  std::printf("%s: %zu messages in the first %d s (to tick %d), interval %d ms, %s\n",
+              file.filename().string().c_str(), records.size(), seconds, static_cast<int>(endTick), intervalMs,
+              multimedia ? "multimedia timer" : "timer queue");
+  // A mark at play time 0, which the first tick sends first: its stamp is
+  // when the play clock started.
+  records.insert(records.begin(), qv::play::PlayEventRecord{0xFE, nullptr, 0, nullptr, nullptr});
 
   qv::play::PlayTimerSettings settings;
   settings.intervalMs = intervalMs;
+  settings.backEnd = multimedia ? 1 : 0;
   qv::play::PlayState state;
   state.timer = std::make_shared<qv::play::PlayTimer>(settings);
   state.player = player;
   state.sink = sink;
-  const auto origin = Clock::now() - std::chrono::milliseconds(intervalMs);
+  const auto started = Clock::now();
   if (!state.timer->Start(&state)) {
     std::fprintf(stderr, "the timer did not start\n");
     return 1;
@@ -142,15 +150,25 @@ int main(int argc, char** argv) {
   state.timer->Stop();
   player->Shutdown();
 
+  if (sink->Stamps().size() < 2) {
+    std::printf("nothing was sent\n");
+    return 1;
+  }
+  // Play time 0 is one interval before the first tick began, which is a
+  // little before it sent the mark when its thread was held up in between:
+  // as no message goes out before its time, the origin is no later than any
+  // message's time allows.
+  const auto firstTick = sink->Stamps().front().sent;
+  std::printf("first tick %.2f ms after the start\n",
+              std::chrono::duration<double, std::milli>(firstTick - started).count());
+  const std::vector<StampingSink::Stamp> stamps(sink->Stamps().begin() + 1, sink->Stamps().end());
+  auto origin = firstTick - std::chrono::milliseconds(intervalMs);
+  for (const auto& stamp : stamps) origin = std::min(origin, stamp.sent - std::chrono::milliseconds(stamp.time));
   std::vector<double> lateness;
-  for (const auto& stamp : sink->Stamps()) {
+  for (const auto& stamp : stamps) {
     const std::chrono::duration<double, std::milli> late =
         stamp.sent - (origin + std::chrono::milliseconds(stamp.time));
     lateness.push_back(late.count());
-  }
-  if (lateness.empty()) {
-    std::printf("nothing was sent\n");
-    return 1;
   }
   std::printf("lateness over %zu messages: median %.2f ms, p99 %.2f ms, max %.2f ms, min %.2f ms\n", lateness.size(),
               Percentile(lateness, 0.5), Percentile(lateness, 0.99),
@@ -158,11 +176,11 @@ int main(int argc, char** argv) {
   // The median lateness of each tenth of the played time: a clock that
   // drifts makes them climb (or fall) from window to window.
   constexpr int kWindows = 10;
-  const int firstMs = sink->Stamps().front().time;
-  const int windowMs = std::max(1, (sink->Stamps().back().time - firstMs) / kWindows + 1);
+  const int firstMs = stamps.front().time;
+  const int windowMs = std::max(1, (stamps.back().time - firstMs) / kWindows + 1);
   std::vector<std::vector<double>> windows(kWindows);
   for (std::size_t i = 0; i < lateness.size(); ++i) {
-    const auto index = static_cast<std::size_t>(std::max(0, sink->Stamps()[i].time - firstMs) / windowMs);
+    const auto index = static_cast<std::size_t>(std::max(0, stamps[i].time - firstMs) / windowMs);
     windows[std::min<std::size_t>(index, kWindows - 1)].push_back(lateness[i]);
   }
   std::vector<double> medians;

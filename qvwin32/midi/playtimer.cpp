@@ -37,7 +37,11 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
   std::condition_variable stopped;
   PlayState* state = nullptr;
   int running = 0;
-  // Play time 0 of this start is one interval before the first tick is due.
+  int intervalMs = 0;
+  // Play time 0 is one interval before the first tick ran, not before it
+  // was due: making the timer's threads can hold the first tick up by tens
+  // of milliseconds, and a clock that started at Start would have the first
+  // tick send everything due meanwhile in one burst.
   std::optional<PlayClockFollower> clock;
 
   // A copy of the play state and how much this tick's step of the play
@@ -47,7 +51,9 @@ struct PlayTimer::Gate : std::enable_shared_from_this<PlayTimer::Gate> {
     if (state == nullptr) return false;
     copy = *state;
     ++running;
-    correctionMs = clock->CorrectionAt(Clock::now());
+    const auto now = Clock::now();
+    if (!clock) clock.emplace(now - std::chrono::milliseconds(intervalMs), intervalMs);
+    correctionMs = clock->CorrectionAt(now);
     return true;
   }
 
@@ -133,9 +139,7 @@ bool PlayTimer::Start(void* playState) {
   m_gate->state = static_cast<PlayState*>(playState);
   // The first tick is due after the start delay (the multimedia timer: after
   // one interval) and plays the first interval.
-  const int firstTickMs = m_settings.backEnd == 1 ? m_settings.intervalMs : m_settings.startDelayMs;
-  m_gate->clock.emplace(Gate::Clock::now() + std::chrono::milliseconds(firstTickMs - m_settings.intervalMs),
-                        m_settings.intervalMs);
+  m_gate->intervalMs = m_settings.intervalMs;
   m_queue = nullptr;
   m_timerId = 0;
   m_resolutionUsed = static_cast<UINT>(m_settings.resolutionMs);

@@ -68,10 +68,11 @@ struct PlayTimerSettings {
 // (negative delays and resolutions count as 0).
 PlayTimerSettings ReadPlayTimerSettings(const IConfig& config);
 
-// Keeps the play clock on the steady clock. Play time 0 is the anchor; each
-// tick the play clock goes to where the steady clock says, never back: a late
-// tick catches up, and the ticks a timer fires in a burst after a stall do
-// not run ahead of it. The tick adds one interval plus the correction.
+// Keeps the play clock on the steady clock. Play time 0 is the anchor (the
+// timer puts it one interval before its first tick); each tick the play
+// clock goes to where the steady clock says, never back: a late tick catches
+// up, and the ticks a timer fires in a burst after a stall do not run ahead
+// of it. The tick adds one interval plus the correction.
 class PlayClockFollower {
  public:
   using Clock = std::chrono::steady_clock;

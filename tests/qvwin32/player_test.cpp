@@ -469,6 +469,37 @@ TEST_F(PlayerTest, OverASimulatedClockThePlayClockKeepsToTheTimeThatPassedHoweve
   }
 }
 
+// Making the timer's threads can hold its first tick up: the play clock
+// starts at that tick, so it plays the first interval and sends nothing that
+// is due later in a burst.
+TEST_F(PlayerTest, TheFirstTickPlaysOneIntervalHoweverLongAfterTheStartItComes) {
+  for (const bool oldTimer : {false, true}) {
+    SCOPED_TRACE(oldTimer ? "multimedia timer" : "timer queue");
+    auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 20);
+    player->GetEventBuffer()->records = {Short(20, 0x90), Short(60, 0x91), Short(100'000, 0x92)};
+    PlayTimerSettings settings;
+    settings.backEnd = oldTimer ? 1 : 0;
+    const std::string make = oldTimer ? "timeSetEvent" : "CreateTimerQueueTimer";
+    m_winmm.Fail(make, 1);  // no system timer: only the hand-driven ticks
+    auto timer = std::make_shared<PlayTimer>(settings);
+    PlayState state{timer, player, m_sink};
+    timer->Start(&state);
+    const auto made = m_winmm.CallsOf(make);
+    ASSERT_FALSE(made.empty());
+    const auto gate = oldTimer ? made.back().args[2] : made.back().args[1];
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (oldTimer) {
+      PlayTimer::MultimediaTimerCallback(7, 0, static_cast<DWORD_PTR>(gate), 0, 0);
+    } else {
+      PlayTimer::TimerQueueCallback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gate)), TRUE);
+    }
+    EXPECT_EQ(player->GetTime(), 20);
+    EXPECT_EQ(player->GetEventBuffer()->cursor, 1U);
+    timer->Stop();
+    state = PlayState{};
+  }
+}
+
 TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) {
   struct Case {
     std::string name;
