@@ -611,7 +611,7 @@ TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PageRun page =
-        RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --windows");
+        RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --idle --windows");
     ASSERT_TRUE(ClosedCleanly(page));
     const std::string windows = WindowLines(page.run.out);
     for (const std::string& line : c.windows) {
