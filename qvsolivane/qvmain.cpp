@@ -366,6 +366,8 @@ int RunApplication(int argc, const char* const* argv) {
   // needs them, the failure of the start included.
   InstallPlatformResourceServices();
   InstallCrashHandlers();
+  // The MIDI drivers load while everything below runs.
+  const win::MidiDriverWarmUp midiDrivers;
   if (!InitWindowsControls()) {
     ResourceInterface().ShowMessage(nullptr, "Failed to initialize common controls!", "Error", message_box::kButtonsOk,
                                     message_box::kIconError);

@@ -14,6 +14,7 @@
 #include "common/log.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 
 namespace qv::win {
@@ -90,7 +91,7 @@ void ReportDialogUnavailable(const char* className, HRESULT result) {
 }
 
 void ReportClassicDialogFailure(const char* function) {
-  const DWORD code = ::CommDlgExtendedError();
+  const DWORD code = system_dialogs::CommDlgExtendedError();
   if (code != 0) {
     QV_LOG_WARN("{} failed: CommDlgExtendedError=0x{:08X}", function, static_cast<std::uint32_t>(code));
   }
@@ -158,7 +159,7 @@ std::optional<std::filesystem::path> ShowClassic(bool save, HWND owner, const st
   dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
   dialog.Flags = save ? OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT
                       : OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!(save ? ::GetSaveFileNameW(&dialog) : ::GetOpenFileNameW(&dialog))) {
+  if (!(save ? system_dialogs::GetSaveFileNameW(&dialog) : system_dialogs::GetOpenFileNameW(&dialog))) {
     ReportClassicDialogFailure(save ? "GetSaveFileNameW" : "GetOpenFileNameW");
     return std::nullopt;
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "common/log.h"
@@ -160,6 +161,26 @@ std::vector<MidiDeviceEntry> GetMidiInputDevices() {
     devices.push_back({static_cast<std::int32_t>(id), midi_devices::ProductName(midi_devices::InputCaps(id).szPname)});
   }
   return devices;
+}
+
+MidiDriverWarmUp::MidiDriverWarmUp() {
+  try {
+    // The system's winmm itself, whatever functions the program installed
+    // for its lists: the drivers it loads are the system's.
+    m_thread = std::thread([] {
+      ::midiOutGetNumDevs();
+      ::midiInGetNumDevs();
+    });
+  } catch (const std::system_error& error) {
+    // No thread: the first device list loads the drivers, as without this.
+    QV_LOG_WARN("the MIDI drivers are loaded when first asked: {}", error.what());
+  }
+}
+
+MidiDriverWarmUp::~MidiDriverWarmUp() {
+  if (m_thread.joinable()) {
+    m_thread.join();
+  }
 }
 
 MidiDeviceSelection GetDefaultMidiDeviceSelection() {

@@ -6,6 +6,7 @@
 // here (midi/mididevicemanager.h opens them).
 
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "qvcleancore/settings/midi_device_entry.h"
@@ -26,5 +27,23 @@ MidiDeviceSelection GetDefaultMidiDeviceSelection();
 // Whether the output can cache patches (MIDICAPS_CACHE); false when its
 // capabilities cannot be read, as for a number that names no device.
 bool DeviceSupportsPatchCaching(std::int32_t id);
+
+// Has winmm load the system's MIDI drivers on a thread of its own while the
+// program starts. winmm loads them on the first question about devices, and
+// under Wine that loading (the sound system's driver found and probed) took
+// 50 to 70 ms of the start, before the first window showed. Nothing is
+// opened or kept: the device lists ask winmm as before, and one that comes
+// while the loading runs waits for it inside winmm. The end of the object
+// waits for the thread's.
+class MidiDriverWarmUp {
+ public:
+  MidiDriverWarmUp();
+  ~MidiDriverWarmUp();
+  MidiDriverWarmUp(const MidiDriverWarmUp&) = delete;
+  MidiDriverWarmUp& operator=(const MidiDriverWarmUp&) = delete;
+
+ private:
+  std::thread m_thread;
+};
 
 }  // namespace qv::win

@@ -11,6 +11,7 @@
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvwin32/gdicanvas.h"
+#include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 
 namespace qv::win {
@@ -199,7 +200,7 @@ std::vector<int> PrintOrder(const PrintPlan& plan, const std::function<bool(int 
 
 PrintSystem SystemPrintSystem() {
   PrintSystem system;
-  system.printDialog = [](PRINTDLGA* dialog) { return ::PrintDlgA(dialog); };
+  system.printDialog = [](PRINTDLGA* dialog) { return system_dialogs::PrintDlgA(dialog); };
   system.createDC = [](const char* device) { return ::CreateDCA(nullptr, device, nullptr, nullptr); };
   system.startDoc = [](HDC dc, const DOCINFOA* info) { return ::StartDocA(dc, info); };
   system.startPage = [](HDC dc) { return ::StartPage(dc); };
@@ -338,7 +339,7 @@ bool ShowPrintSetupDialog(IWindow& owner) {
   PRINTDLGA& record = printing::SetupRecord();
   record.hwndOwner = printing::OwnerHandle(owner);
   record.Flags = PD_PRINTSETUP;
-  return ::PrintDlgA(&record) != FALSE;
+  return system_dialogs::PrintDlgA(&record) != FALSE;
 }
 
 bool ShowPageSetupDialog(IWindow& owner, PageSetupValues& inOut) {
@@ -349,7 +350,7 @@ bool ShowPageSetupDialog(IWindow& owner, PageSetupValues& inOut) {
   dialog.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
   dialog.ptPaperSize = POINT{inOut.paperWidth, inOut.paperHeight};
   dialog.rtMargin = RECT{inOut.leftMargin, inOut.topMargin, inOut.rightMargin, inOut.bottomMargin};
-  const BOOL chosen = ::PageSetupDlgA(&dialog);
+  const BOOL chosen = system_dialogs::PageSetupDlgA(&dialog);
   if (dialog.hDevMode != nullptr) {
     ::GlobalFree(dialog.hDevMode);
   }
@@ -368,7 +369,7 @@ std::string GetDefaultPrinterName() {
   std::string name(15, '\0');
   for (;;) {
     DWORD size = static_cast<DWORD>(name.size() + 1);
-    if (::GetDefaultPrinterA(name.data(), &size)) {
+    if (system_dialogs::GetDefaultPrinterA(name.data(), &size)) {
       if (size == 0) {
         throw std::invalid_argument("");
       }

@@ -9,6 +9,7 @@ void IWindowPeer::RedrawFrame() {}
 void IWindowPeer::InvalidateOver(const Rect& rect) { Invalidate(rect); }
 bool IWindowPeer::IsCloseBoxOnLeft() { return false; }
 bool IWindowPeer::QueryDefaultTrue() { return true; }
+bool IWindowPeer::IsShown() { return IsVisible(); }
 void IWindowPeer::SetAreaToolTip(int /*toolId*/, const Rect& /*area*/, int /*stringId*/) {}
 bool IWindowPeer::IsShiftDown() { return false; }
 

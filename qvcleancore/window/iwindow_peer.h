@@ -73,7 +73,11 @@ class IWindowPeer {
   virtual bool QueryDefaultTrue();
   // Left and top are 0.
   virtual Rect GetClientRect() = 0;
+  // Shown on screen: the window and every window it lies in.
   virtual bool IsVisible() = 0;
+  // The window's own visibility, whatever its parent's: a child shown in a
+  // parent not shown yet is shown. IsVisible by default.
+  virtual bool IsShown();
   // Shows without activating.
   virtual void Show() = 0;
   virtual void Hide() = 0;

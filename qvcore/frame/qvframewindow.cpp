@@ -554,11 +554,15 @@ void QVFrameWindow::OnSize(const Size& clientSize) {
   using namespace frame_window;
   const int w = clientSize.width;
   const int h = clientSize.height;
-  const auto visible = [](const IWindow* pane) { return pane->GetPeer() != nullptr && pane->GetPeer()->IsVisible(); };
+  // A pane takes room when it is shown itself. Before the frame is first
+  // shown no pane is visible on screen: asked that, the first sizing would
+  // place none of them and the showing of the frame would move and repaint
+  // each on screen.
+  const auto visible = [](const IWindow* pane) { return pane->GetPeer() != nullptr && pane->GetPeer()->IsShown(); };
   m_paneRects.clear();
   const auto place = [this](IWindow* pane, const Rect& rect) {
     pane->GetPeer()->Move(rect);
-    if (pane->GetPeer()->IsVisible()) {
+    if (pane->GetPeer()->IsShown()) {
       m_paneRects.push_back(rect);
     }
   };

@@ -79,16 +79,21 @@
 //
 //     --windows         after the steps, print the main window's panes and
 //                       text boxes and which window has the focus
+//     --modules         after the steps, print the DLLs the program has
+//                       loaded
 //
 // Commands, keys, clicks, exposes and pauses run in the order given. Prints
 // "window-ms N", "idle-ms N", "title T", "expose-at TIME" for each expose,
 // "box-at LEFT TOP RIGHT BOTTOM" (screen pixels) and "box | TEXTS" for each
 // message box it answered,
 // with --windows "child PARENT/CLASS TITLE visible V text T" for each pane
-// and text box and "focus PARENT/CLASS TITLE", and, with --close,
+// and text box and "focus PARENT/CLASS TITLE", with --modules "module NAME"
+// for each DLL loaded (its file name in lower case), and, with --close,
 // "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -408,6 +413,25 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   std::printf("child %s visible %d text %s\n", Describe(child).c_str(), ::IsWindowVisible(child) ? 1 : 0,
               Narrow(text).c_str());
   return TRUE;
+}
+
+// "module NAME" for each module loaded in the process, the executable's
+// own included; nothing when they cannot be listed.
+void PrintModules(HANDLE process) {
+  std::vector<HMODULE> modules(512);
+  DWORD needed = 0;
+  if (!::EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed)) {
+    std::fprintf(stderr, "qvharness: the program's modules cannot be listed (error %lu)\n", ::GetLastError());
+    return;
+  }
+  modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+  for (const HMODULE module : modules) {
+    std::wstring name(MAX_PATH, L'\0');
+    const DWORD length = ::GetModuleBaseNameW(process, module, name.data(), static_cast<DWORD>(name.size()));
+    name.resize(length);
+    std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towlower(c); });
+    std::printf("module %s\n", Narrow(name).c_str());
+  }
 }
 
 void PrintWindows(HWND main) {
@@ -830,6 +854,7 @@ struct Options {
   std::vector<Step> steps;
   bool close = false;
   bool printWindows = false;
+  bool printModules = false;
   DWORD lingerMs = 0;
   // The program and its arguments, quoted for CreateProcess.
   std::wstring commandLine;
@@ -906,6 +931,8 @@ bool ParseOption(int argc, wchar_t** argv, int& i, Options& options) {
     options.steps.push_back({Step::Kind::Idle, 0, {}, {}});
   } else if (arg == L"--windows") {
     options.printWindows = true;
+  } else if (arg == L"--modules") {
+    options.printModules = true;
   } else if (i + 1 < argc && arg == L"--png") {
     options.png = argv[++i];
   } else if (i + 1 < argc && arg == L"--title-has") {
@@ -996,6 +1023,9 @@ bool DriveMainWindow(HWND main, const PROCESS_INFORMATION& process, const Option
   ::Sleep(options.lingerMs);
   if (options.printWindows) {
     PrintWindows(main);
+  }
+  if (options.printModules) {
+    PrintModules(process.hProcess);
   }
   if (!options.png.empty() && !SaveWindowPng(main, options.png)) {
     ok = false;

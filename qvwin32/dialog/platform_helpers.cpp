@@ -16,6 +16,7 @@
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/dialog/message_dialog.h"
+#include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/window_errors.h"
 
@@ -123,7 +124,7 @@ bool ChooseFontDialog(HWND owner, FontDescription& inOut) {
   choose.lpLogFont = &font;
   choose.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
   choose.nFontType = SCREEN_FONTTYPE;
-  if (::ChooseFontA(&choose) == FALSE) {
+  if (system_dialogs::ChooseFontA(&choose) == FALSE) {
     return false;
   }
   inOut = LogFontToFontDescription(font);

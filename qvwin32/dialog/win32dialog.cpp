@@ -12,6 +12,7 @@
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvwin32/dialog/platform_helpers.h"
 #include "qvwin32/dialog/message_dialog.h"
+#include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/control_notifications.h"
 #include "qvwin32/window/darkmode.h"
@@ -614,7 +615,7 @@ bool Win32Dialog::ChooseColour(int& colour) {
   choose.rgbResult = static_cast<COLORREF>(colour);
   choose.lpCustColors = CustomColours();
   choose.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
-  if (::ChooseColorA(&choose) == FALSE) {
+  if (system_dialogs::ChooseColorA(&choose) == FALSE) {
     return false;
   }
   colour = static_cast<int>(choose.rgbResult);

@@ -789,6 +789,10 @@ IWindowPeer::Rect Win32Window::GetClientRect() {
 
 bool Win32Window::IsVisible() { return m_window != nullptr && ::IsWindowVisible(m_window) != FALSE; }
 
+bool Win32Window::IsShown() {
+  return m_window != nullptr && (::GetWindowLongPtrW(m_window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 void Win32Window::Show() {
   if (m_window != nullptr) {
     ::ShowWindow(m_window, SW_SHOWNA);

@@ -84,6 +84,7 @@ class Win32Window final : public IWindowPeer, public IScroller {
   void* GetNativeHandle() override;
   Rect GetClientRect() override;
   bool IsVisible() override;
+  bool IsShown() override;
   void Show() override;
   void Hide() override;
   void Move(const Rect& rect) override;

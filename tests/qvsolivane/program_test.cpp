@@ -32,6 +32,7 @@ namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -332,6 +333,28 @@ TEST(ProgramPage, TheStartUpDocumentLogsNoRulerError) {
   EXPECT_THAT(text, Not(HasSubstr("RulerWindow::ShowMarker")));
 }
 
+// The common dialogs (comdlg32) and the printing system (winspool, which
+// comdlg32 brings too) load when a dialog or a printer is first asked for,
+// not with the program: under Wine winspool's loading asked the printing
+// system for its printers on every start.
+TEST(ProgramStartUp, TheStartLoadsNeitherTheCommonDialogsNorThePrintingSystem) {
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --idle --modules --close -- " + Quoted(Program()) + L" --hidesplash", 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  std::vector<std::string> modules;
+  for (std::string line : LinesStartingWith(run.out, "module ")) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    modules.push_back(line.substr(7));
+  }
+  EXPECT_THAT(modules, Contains("user32.dll")) << run.out;
+  EXPECT_THAT(modules, Contains("winmm.dll")) << run.out;
+  EXPECT_THAT(modules, Not(Contains("comdlg32.dll"))) << run.out;
+  EXPECT_THAT(modules, Not(Contains("winspool.drv"))) << run.out;
+}
+
 TEST(ProgramPage, ScrollingAwayAndBackAndAnExposeShowTheSamePixelsAsTheFirstPaint) {
   // The window's kept picture answers the scroll back and the system's
   // repaint; the pictures must not tell them from the first paint.
@@ -611,7 +634,7 @@ TEST(ProgramInput, KeysAndClicksGoThroughTheProgramsOwnMessageLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PageRun page =
-        RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --windows");
+        RunOnPage(c.name, "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid", c.steps + L" --idle --windows");
     ASSERT_TRUE(ClosedCleanly(page));
     const std::string windows = WindowLines(page.run.out);
     for (const std::string& line : c.windows) {

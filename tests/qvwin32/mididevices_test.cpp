@@ -136,5 +136,29 @@ TEST(MidiDeviceListsTest, TheSystemsDevicesAreListedAndChosenFromThroughWinmm) {
   }
 }
 
+// The start-up's warm-up has the system's winmm load its drivers on a
+// thread of its own: the lists asked meanwhile, here through the test's
+// devices, answer as ever, none of their calls comes from the warm-up, and
+// the system's lists afterwards are those the system reports.
+TEST(MidiDeviceListsTest, TheDriverWarmUpLoadsTheSystemsDriversAndLeavesTheListsAsTheyWere) {
+  std::vector<MidiDeviceEntry> during;
+  int countsAsked = 0;
+  {
+    FakeWinmm winmm({{"Port A"}}, {{"Keys In"}});
+    const MidiDriverWarmUp warmUp;
+    during = GetMidiOutputDevices();
+    EXPECT_EQ(GetMidiInputDevices(), (std::vector<MidiDeviceEntry>{{0, "Keys In"}}));
+    countsAsked = winmm.Count("midiOutGetNumDevs");
+  }
+  EXPECT_EQ(during, (std::vector<MidiDeviceEntry>{{0, "Port A"}, {-1, "Mapper"}}));
+  EXPECT_EQ(countsAsked, 2) << "once for each device and once to end the list: none from the warm-up";
+
+  const MidiDriverWarmUp warmUp;
+  const std::vector<MidiDeviceEntry> outputs = GetMidiOutputDevices();
+  ASSERT_EQ(outputs.size(), ::midiOutGetNumDevs() + 1u);
+  EXPECT_EQ(outputs.back().id, -1);
+  EXPECT_EQ(GetMidiInputDevices().size(), ::midiInGetNumDevs());
+}
+
 }  // namespace
 }  // namespace qv::win

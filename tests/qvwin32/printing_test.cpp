@@ -16,6 +16,7 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvwin32/bitmaphelpers.h"
 #include "qvwin32/gdicanvas.h"
+#include "qvwin32/system_dialogs.h"
 #include "tests/qvwin32/ui_driver.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/temp_folder.h"
@@ -229,6 +230,37 @@ TEST(PrintDocumentLoop, WithoutAPrinterTheDefaultPrinterQuestionThrows) {
     GTEST_SKIP() << "this machine has a printer";
   }
   EXPECT_THROW(GetDefaultPrinterName(), std::invalid_argument);
+}
+
+// The printing dialog and the default printer, loaded on their first use,
+// answer as the system does: the default printer's dialog opens without
+// showing only when there is one, and says why otherwise.
+TEST(PrintDocumentLoop, TheDialogsLoadedOnFirstUseAnswerForTheDefaultPrinter) {
+  DWORD size = 0;
+  const BOOL named = system_dialogs::GetDefaultPrinterA(nullptr, &size);
+  const DWORD error = ::GetLastError();
+  EXPECT_FALSE(named);
+  const bool hasPrinter = error == ERROR_INSUFFICIENT_BUFFER;
+  if (hasPrinter) {
+    EXPECT_GT(size, 0u);
+  } else {
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  }
+
+  PRINTDLGA dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.Flags = PD_RETURNDEFAULT;
+  const BOOL chosen = system_dialogs::PrintDlgA(&dialog);
+  EXPECT_EQ(chosen != FALSE, hasPrinter);
+  if (chosen == FALSE) {
+    EXPECT_NE(system_dialogs::CommDlgExtendedError(), 0u);
+  }
+  if (dialog.hDevMode != nullptr) {
+    ::GlobalFree(dialog.hDevMode);
+  }
+  if (dialog.hDevNames != nullptr) {
+    ::GlobalFree(dialog.hDevNames);
+  }
 }
 
 // 32-bit pixels of a bitmap drawn by `paint` on a memory device context.

@@ -77,6 +77,39 @@ TEST(WindowPaintingCostTest, TopLevelWindowsClipTheirPanesAndPlainWindowsPaintPl
   qv::test::PumpPending();
 }
 
+// The main window sizes its panes before it is first shown, while no pane is
+// on screen: a pane shown in it is shown all the same, so the showing of the
+// main window does not move and repaint every pane again.
+TEST(WindowPaintingCostTest, APaneShownInAMainWindowNotShownYetIsShownThoughNotOnScreen) {
+  std::unique_ptr<qv::IWindowFactory> factory = qv::win::CreateWindowFactory();
+  auto log = std::make_shared<WindowLog>();
+  WindowParams frameParams;
+  frameParams.name = "Shown panes";
+  frameParams.frameKind = 1;
+  auto* frame = new TestWindow(log, frameParams);
+  factory->CreateTopLevelWindow(*frame, {100, 50, 500, 350});
+  HWND main = frame->Handle();
+  ::ShowWindow(main, SW_HIDE);
+  WindowParams paneParams;
+  paneParams.childId = 5;
+  auto* pane = new TestWindow(log, paneParams);
+  factory->CreateChildWindow(*pane, *frame, {0, 0, 100, 30});
+  qv::IWindowPeer* peer = pane->GetPeer();
+  ASSERT_NE(peer, nullptr);
+  EXPECT_TRUE(peer->IsShown());
+  EXPECT_FALSE(peer->IsVisible());
+  EXPECT_FALSE(frame->GetPeer()->IsShown());
+
+  ::ShowWindow(main, SW_SHOWNOACTIVATE);
+  EXPECT_TRUE(peer->IsShown());
+  EXPECT_TRUE(peer->IsVisible());
+  peer->Hide();
+  EXPECT_FALSE(peer->IsShown());
+  EXPECT_FALSE(peer->IsVisible());
+  ::DestroyWindow(main);
+  qv::test::PumpPending();
+}
+
 constexpr int kPaneWidth = 160;
 constexpr int kPaneHeight = 40;
 
