@@ -129,6 +129,10 @@ function(qv_add_tests name)
   cmake_parse_arguments(A "DISPLAY" "OWN_WINE;SHARDS" "SOURCES;DEPS;PCH" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qv_test_support gmock_main)
+  if(QV_WINDOWS_BUILD)
+    # The session fixture's program is built with every test program.
+    add_dependencies(${name} qv_wine_desktop_ready)
+  endif()
   qv_apply_project_settings(${name})
   qv_precompile_headers(${name} ${QV_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> ${A_PCH})
   set(filter)
@@ -169,7 +173,12 @@ function(qv_set_test_environment test display wineRoot)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   if(QV_WINDOWS_BUILD)
+    # The shared prefix's Wine session, its desktop finished, before the
+    # test starts (the crash-dump tests' prefix has none).
     set(fixtures WinePrefix)
+    if(NOT wineRoot STREQUAL QV_OWN_WINE_ROOT)
+      list(APPEND fixtures WineSession)
+    endif()
     if(display)
       # Window tests run alone: several Wine programs starting at once on one
       # display have made window creation fail.
@@ -178,5 +187,24 @@ function(qv_set_test_environment test display wineRoot)
     endif()
     set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${fixtures}")
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QV_WINE_ROOT=${wineRoot}")
+  endif()
+endfunction()
+
+# qv_add_wine_session(<name> <root> <fixture> [REQUIRES <fixture>...]): the
+# Wine session of the run's prefix under <root> as the fixture <fixture>: the
+# test <name> starts it and returns once its desktop is finished, which
+# stays up until <name>_stop ends the session after the last test that
+# requires <fixture> (cmake/wine-session.sh). REQUIRES: fixtures the session
+# needs before it starts and until it ends (the display its desktop draws
+# on).
+function(qv_add_wine_session name root fixture)
+  cmake_parse_arguments(A "" "" "REQUIRES" ${ARGN})
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-session.sh start ${root}
+    $<TARGET_FILE:qv_wine_desktop_ready>)
+  add_test(NAME ${name}_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine-session.sh stop ${root})
+  set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${fixture} FIXTURES_REQUIRED "WinePrefix;${A_REQUIRES}")
+  set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${fixture})
+  if(A_REQUIRES)
+    set_tests_properties(${name}_stop PROPERTIES FIXTURES_REQUIRED "${A_REQUIRES}")
   endif()
 endfunction()
