@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,7 +14,6 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -285,34 +283,6 @@ TEST(CrashDump, TheDumpGoesBesideTheLogFileOrIntoTheTemporaryFolder) {
   }
 }
 
-// The child's side: crashes as QV_CRASH_CHILD asks, with its log file (and
-// so its dump) in QV_CRASH_FOLDER. Run only by the tests below.
-TEST(CrashChild, DISABLED_CrashOnRequest) {
-  std::string mode;
-  std::string folder;
-  if (!os::ReadEnvironment("QV_CRASH_CHILD", mode) || !os::ReadEnvironment("QV_CRASH_FOLDER", folder)) {
-    GTEST_SKIP() << "only run as the crash tests' child";
-  }
-  logger::SetLogFilePath(folder + "\\child.log");
-  InstallCrashHandlers();
-  const auto fault = [] {
-    int* volatile target = nullptr;
-    *target = 1;
-  };
-  if (mode == "fault") {
-    std::thread(fault).join();
-  } else if (mode == "two-faults") {
-    std::thread first(fault);
-    std::thread second(fault);
-    first.join();
-    second.join();
-  } else if (mode == "terminate") {
-    std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
-  }
-  ::Sleep(30000);
-  FAIL() << "the child did not crash";
-}
-
 struct ChildResult {
   DWORD exitCode = 0;
   bool ended = false;
@@ -320,22 +290,21 @@ struct ChildResult {
   std::vector<fs::path> others;
 };
 
-// Starts this executable as a child that crashes in the given way, with its
-// log file in the folder.
+// Starts the crash child (built beside this program), which crashes in the
+// given way, with its log file in the folder.
 HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder) {
   // The child takes a copy of the environment as it is now.
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", mode.c_str());
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", os::PathToNarrow(folder).c_str());
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) +
-                         L"\" --gtest_filter=CrashChild.DISABLED_CrashOnRequest --gtest_also_run_disabled_tests "
-                         L"--gtest_catch_exceptions=0";
+  const std::wstring child = (fs::path(self).parent_path() / L"qv_crash_child.exe").wstring();
+  std::wstring command = L"\"" + child + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process);
+  const BOOL started = ::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &process);
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", nullptr);
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", nullptr);
   if (started == FALSE) {
