@@ -291,9 +291,16 @@ struct ChildResult {
 };
 
 // Starts the crash child (built beside this program), which crashes in the
-// given way, with its log file in the folder.
-HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder) {
+// given way, with its log file in the folder. heapChecked: under Wine the
+// child's heap is checked, so that a dump writer freeing memory it does not
+// own faults instead of passing unseen.
+HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder, bool heapChecked) {
   // The child takes a copy of the environment as it is now.
+  std::string wineDebug;
+  const bool hadWineDebug = os::ReadEnvironment("WINEDEBUG", wineDebug);
+  if (heapChecked) {
+    ::SetEnvironmentVariableA("WINEDEBUG", "-all,warn+heap");
+  }
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", mode.c_str());
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", os::PathToNarrow(folder).c_str());
   wchar_t self[MAX_PATH] = {};
@@ -305,10 +312,12 @@ HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder) {
   PROCESS_INFORMATION process{};
   const BOOL started = ::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         nullptr, &startup, &process);
+  const DWORD startError = ::GetLastError();
   ::SetEnvironmentVariableA("QV_CRASH_CHILD", nullptr);
   ::SetEnvironmentVariableA("QV_CRASH_FOLDER", nullptr);
+  ::SetEnvironmentVariableA("WINEDEBUG", hadWineDebug ? wineDebug.c_str() : nullptr);
   if (started == FALSE) {
-    ADD_FAILURE() << "cannot start the child: " << ::GetLastError();
+    ADD_FAILURE() << "cannot start the child: " << startError;
     return nullptr;
   }
   ::CloseHandle(process.hThread);
@@ -351,18 +360,20 @@ TEST(CrashDump, EveryWayOfDyingWritesExactlyOneDumpBesideTheLog) {
   struct Case {
     std::string mode;
     std::optional<DWORD> exitCode;  // empty: whatever the system's handling gives, but not 0
+    bool heapChecked = false;
   };
   const std::vector<Case> cases = {
       {"fault", std::nullopt},
       {"two-faults", std::nullopt},
-      // The terminate handler ends the process itself, with abort's code.
-      {"terminate", 3},
+      // The terminate handler ends the process itself, with abort's code,
+      // once the dump is written: a fault in the writing ends it otherwise.
+      {"terminate", 3, true},
   };
   std::vector<std::unique_ptr<test::TempFolder>> folders;
   std::vector<HANDLE> children;
   for (const Case& c : cases) {
     folders.push_back(std::make_unique<test::TempFolder>());
-    children.push_back(StartCrashingChild(c.mode, folders.back()->Path()));
+    children.push_back(StartCrashingChild(c.mode, folders.back()->Path(), c.heapChecked));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ChildResult result = FinishCrashingChild(children[i], folders[i]->Path());
