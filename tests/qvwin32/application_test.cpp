@@ -25,6 +25,7 @@
 #include "tests/qvwin32/test_window.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scripted_message_box.h"
 #include "tests/support/temp_folder.h"
 
@@ -295,14 +296,13 @@ struct ChildResult {
 // child's heap is checked, so that a dump writer freeing memory it does not
 // own faults instead of passing unseen.
 HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder, bool heapChecked) {
-  // The child takes a copy of the environment as it is now.
-  std::string wineDebug;
-  const bool hadWineDebug = os::ReadEnvironment("WINEDEBUG", wineDebug);
+  // The child takes a copy of the environment as it is while these live.
+  std::optional<test::ScopedEnv> heapCheck;
   if (heapChecked) {
-    ::SetEnvironmentVariableA("WINEDEBUG", "-all,warn+heap");
+    heapCheck.emplace("WINEDEBUG", "-all,warn+heap");
   }
-  ::SetEnvironmentVariableA("QV_CRASH_CHILD", mode.c_str());
-  ::SetEnvironmentVariableA("QV_CRASH_FOLDER", os::PathToNarrow(folder).c_str());
+  const test::ScopedEnv childMode("QV_CRASH_CHILD", mode);
+  const test::ScopedEnv childFolder("QV_CRASH_FOLDER", os::PathToNarrow(folder));
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   const std::wstring child = (fs::path(self).parent_path() / L"qv_crash_child.exe").wstring();
@@ -312,12 +312,8 @@ HANDLE StartCrashingChild(const std::string& mode, const fs::path& folder, bool 
   PROCESS_INFORMATION process{};
   const BOOL started = ::CreateProcessW(child.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                         nullptr, &startup, &process);
-  const DWORD startError = ::GetLastError();
-  ::SetEnvironmentVariableA("QV_CRASH_CHILD", nullptr);
-  ::SetEnvironmentVariableA("QV_CRASH_FOLDER", nullptr);
-  ::SetEnvironmentVariableA("WINEDEBUG", hadWineDebug ? wineDebug.c_str() : nullptr);
   if (started == FALSE) {
-    ADD_FAILURE() << "cannot start the child: " << startError;
+    ADD_FAILURE() << "cannot start the child: " << ::GetLastError();
     return nullptr;
   }
   ::CloseHandle(process.hThread);
