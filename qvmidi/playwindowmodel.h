@@ -203,6 +203,10 @@ class PlayWindowModel final : public IPlayWindowModel {
     Tick eventTick;
     Tick placedTick;
   };
+  // The time stamp a message of the take counts at: its own, or the last
+  // sound one when it went back or lies far ahead of the take's clock
+  // (counted, and told when the take ends).
+  std::uint32_t CheckedTimeStamp(std::uint32_t timeStamp);
   // False when the take's track is locked (logged once per take).
   bool TakeTrackAcceptsInput();
   // A note-on or note-off, or a key's after-touch: through the take's
@@ -307,9 +311,12 @@ class PlayWindowModel final : public IPlayWindowModel {
     bool inputStarted = false;
     int notesAdded = 0;
     int eventsAdded = 0;
-    // The latest time stamp of the take: the device's clock never runs
-    // backwards within it.
+    // The latest sound time stamp of the take: the device's clock never
+    // runs backwards within it.
     std::uint32_t lastTimeStamp = 0;
+    // The messages whose stamp went back or ran far ahead of the take's
+    // clock: told when the take ends.
+    std::uint64_t badTimeStamps = 0;
     // The inbox's count of dropped reports when the take began.
     std::uint64_t droppedAtStart = 0;
   };

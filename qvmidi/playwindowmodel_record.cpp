@@ -52,6 +52,16 @@ constexpr const char* kTakeRefusedTitle = "record";
 constexpr const char* kTakeLostEventsText =
     "The MIDI input sent more than could be recorded: {} messages of this take were lost. Check the recorded "
     "notes, or record again.";
+constexpr const char* kTakeBadTimeStampsText =
+    "{} of the messages of this take came with a time stamp out of step with the recording: each was recorded at "
+    "the time of the message before it. Check the recorded notes, or record again.";
+
+// How far a message's time stamp may lie ahead of the time the take has run
+// by its own clock. The device's clock starts a moment before the take's
+// (the take's starts once the device has started) and its messages reach
+// us after they were stamped, so a sound stamp is never much ahead; this
+// leaves room for a slow start of the device on a loaded machine.
+constexpr std::int64_t kTimeStampLeadMs = 10'000;
 
 // Bits of Play.UsePatchCaches.
 constexpr int kCacheBeforeRecordingWithPlayback = 1 << 3;
@@ -528,11 +538,8 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
   const int first = static_cast<int>((message >> 8) & 0x7F);
   const bool twoBytes = kind != kProgramChange && kind != kChannelPressure;
   const auto second = static_cast<std::uint8_t>(twoBytes ? (message >> 16) & 0x7F : 0);
-  // A stamp earlier than one already seen (a device or driver whose clock
-  // stepped back) counts as that one: a note never ends before it starts.
-  m_take.lastTimeStamp = std::max(m_take.lastTimeStamp, timeStamp);
-  const Tick eventTick =
-      m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(m_take.lastTimeStamp, INT_MAX)), false);
+  const std::uint32_t stamp = CheckedTimeStamp(timeStamp);
+  const Tick eventTick = m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(stamp, INT_MAX)), false);
   m_take.eventTick = eventTick;
   if (!TakeTrackAcceptsInput()) {
     return;
@@ -595,6 +602,31 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
     default:
       return;
   }
+}
+
+std::uint32_t PlayWindowModel::CheckedTimeStamp(std::uint32_t timeStamp) {
+  using namespace play_record;
+  // A stamp earlier than the last one (a device or driver whose clock
+  // stepped back) would end a note before it starts; one far ahead of the
+  // take's clock (a garbage value such as 0xFFFFFFFF) would, kept as the
+  // last, pin every later message of the take to it.
+  const bool backwards = timeStamp < m_take.lastTimeStamp;
+  bool ahead = false;
+  if (m_take.inputStarted) {
+    const auto ranMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                             m_take.inputStart)
+                           .count();
+    ahead = std::int64_t{timeStamp} > ranMs + kTimeStampLeadMs;
+  }
+  if (!backwards && !ahead) {
+    m_take.lastTimeStamp = timeStamp;
+    return timeStamp;
+  }
+  if (m_take.badTimeStamps++ == 0) {
+    QV_LOG_WARN("recording: a time stamp of {} ms after {} ms is out of step; recorded at {} ms", timeStamp,
+                m_take.lastTimeStamp, m_take.lastTimeStamp);
+  }
+  return m_take.lastTimeStamp;
 }
 
 bool PlayWindowModel::TakeTrackAcceptsInput() {
@@ -787,10 +819,22 @@ void PlayWindowModel::FinishTake() {
   const bool changed = m_take.operationOpen || m_take.stepMode;
   QV_LOG_INFO("take ends: {} notes and {} events recorded", m_take.notesAdded, m_take.eventsAdded);
   const std::uint64_t lost = m_inbox != nullptr ? m_inbox->DroppedCount() - m_take.droppedAtStart : 0;
+  const std::uint64_t badTimeStamps = m_take.badTimeStamps;
   m_take = Take{};
-  if (lost > 0 && m_message && !m_destroying) {
-    m_message(fmt::format(fmt::runtime(play_record::kTakeLostEventsText), lost), play_record::kTakeRefusedTitle,
-              message_box::kButtonsOk, message_box::kIconWarning);
+  if (badTimeStamps > 0) {
+    QV_LOG_WARN("take ends: {} time stamps were out of step", badTimeStamps);
+  }
+  // One message for all that went wrong with the take.
+  std::string troubles;
+  if (lost > 0) {
+    troubles = fmt::format(fmt::runtime(play_record::kTakeLostEventsText), lost);
+  }
+  if (badTimeStamps > 0) {
+    troubles += (troubles.empty() ? "" : "\n\n") +
+                fmt::format(fmt::runtime(play_record::kTakeBadTimeStampsText), badTimeStamps);
+  }
+  if (!troubles.empty() && m_message && !m_destroying) {
+    m_message(troubles, play_record::kTakeRefusedTitle, message_box::kButtonsOk, message_box::kIconWarning);
   }
   if (changed) {
     RefreshAfterTake();

@@ -39,6 +39,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 struct Told {
   std::string text;
@@ -292,6 +293,52 @@ TEST_F(RecordingTest, ATimeStampThatRunsBackwardsNeverGivesANoteOfNegativeLength
   EXPECT_GT(std::get<3>(notes.back()), 0);
   for (const Told& told : m_told) {
     EXPECT_EQ(told.text.find("lost"), std::string::npos) << told;
+  }
+}
+
+// A stamp that goes back, or lies far ahead of the time the take has run
+// (a driver's garbage), counts as the one before it; the messages after it
+// keep their own times, and the user learns of it when the take ends.
+TEST_F(RecordingTest, AStampOutOfStepCountsAsTheOneBeforeItAndTheUserIsTold) {
+  struct Case {
+    const char* what;
+    DWORD stamp;  // of the pedal's release, after its press at 250 ms
+    Tick releaseTick;
+    bool told;
+  };
+  const Case cases[] = {
+      {"in step", 400, 384, false},
+      {"back before the press", 100, 240, true},
+      {"the largest stamp", 0xFFFFFFFFu, 240, true},
+      {"an hour ahead", 3'600'000, 240, true},
+  };
+  const std::vector<std::string> before = Dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_model.reset();
+    m_told.clear();
+    Model().Record();
+    ReachRecordStart();
+    Play({{0, Short(0x90, 60, 90)},
+          {250, Short(0xB0, 64, 127)},
+          {c.stamp, Short(0xB0, 64, 0)},
+          {500, Short(0x80, 60)},
+          {500, Short(0x90, 62, 90)},
+          {1000, Short(0x80, 62)}});
+    m_model->Stop();
+    EXPECT_THAT(Notes(), ElementsAre(NoteFacts{0, 35, 1, 480, 0xFFFF, 90}, NoteFacts{480, 36, 1, 480, 0xFFFF, 90}));
+    EXPECT_THAT(Events<Event>(), UnorderedElementsAre(std::pair<Tick, EventImpl::Data>{240, {64, 127}},
+                                                      std::pair<Tick, EventImpl::Data>{c.releaseTick, {64, 0}}));
+    if (c.told) {
+      EXPECT_THAT(m_told, ElementsAre(Told{"1 of the messages of this take came with a time stamp out of step with "
+                                           "the recording: each was recorded at the time of the message before it. "
+                                           "Check the recorded notes, or record again.",
+                                           "record", 2}));
+    } else {
+      EXPECT_THAT(m_told, IsEmpty());
+    }
+    m_env.song->Undo();
+    ASSERT_EQ(Dump(), before);
   }
 }
 

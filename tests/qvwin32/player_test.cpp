@@ -500,6 +500,56 @@ TEST_F(PlayerTest, TheFirstTickPlaysOneIntervalHoweverLongAfterTheStartItComes) 
   }
 }
 
+// Through the timer's own callbacks, ticks that come late (as a loaded
+// machine's timer brings them) move the play clock by the time that passed
+// since the one before, not by one interval each.
+TEST_F(PlayerTest, ThroughTheTimerLateTicksMoveThePlayClockByTheTimeThatPassed) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration duration) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+  };
+  for (const bool oldTimer : {false, true}) {
+    SCOPED_TRACE(oldTimer ? "multimedia timer" : "timer queue");
+    auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 1);
+    player->GetEventBuffer()->records = {Short(100'000, 0x90)};  // keeps the playback from ending
+    PlayTimerSettings settings;
+    settings.backEnd = oldTimer ? 1 : 0;
+    settings.intervalMs = 1;
+    const std::string make = oldTimer ? "timeSetEvent" : "CreateTimerQueueTimer";
+    m_winmm.Fail(make, 1);  // no system timer: only the hand-driven ticks
+    auto timer = std::make_shared<PlayTimer>(settings);
+    PlayState state{timer, player, m_sink};
+    timer->Start(&state);
+    const auto made = m_winmm.CallsOf(make);
+    ASSERT_FALSE(made.empty());
+    const auto gate = oldTimer ? made.back().args[2] : made.back().args[1];
+    const auto tick = [&] {
+      if (oldTimer) {
+        PlayTimer::MultimediaTimerCallback(7, 0, static_cast<DWORD_PTR>(gate), 0, 0);
+      } else {
+        PlayTimer::TimerQueueCallback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gate)), TRUE);
+      }
+    };
+    const auto firstBefore = Clock::now();
+    tick();
+    const auto firstAfter = Clock::now();
+    Clock::time_point lastBefore;
+    Clock::time_point lastAfter;
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lastBefore = Clock::now();
+      tick();
+      lastAfter = Clock::now();
+    }
+    // The first tick plays one interval; the clock then runs from it to the
+    // last tick.
+    EXPECT_GE(player->GetTime(), ms(lastBefore - firstAfter) + 1);
+    EXPECT_LE(player->GetTime(), ms(lastAfter - firstBefore) + 1);
+    timer->Stop();
+    state = PlayState{};
+  }
+}
+
 TEST_F(PlayerTest, TheStopTimeAndTheRecordRangeArePublishedOnEveryTickPastThem) {
   struct Case {
     std::string name;
