@@ -42,6 +42,9 @@ constexpr int kCacheBeforePlaying = 1 << 2;
 constexpr int kMetronomeWhilePlaying = 1 << 1;
 // Bit of Play.ControlPlayer: the end of the input ends the run.
 constexpr int kInputEndsRun = 1 << 1;
+// The play time a start builds before the timer starts: far more than the
+// rest of a large score takes to build.
+constexpr int kFirstPartMs = 2000;
 
 std::int32_t DeviceId(std::uint32_t setting) { return static_cast<std::int32_t>(setting); }
 
@@ -168,10 +171,17 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   m_startTime = converter.GetTime(start, false);
   const auto& filters = m_core->GetFilters();
   const auto playFilter = filters.find(FilterKind::Play);
+  // The timer starts on the range's first seconds; the rest, which takes a
+  // large score tens of milliseconds, is built while they play.
+  m_playState.player->SetFirstPart(kFirstPartMs);
   m_playState.player->Start(m_core, std::move(grabber), m_playOut, m_metronomeOut, m_timerSettings.intervalMs, start,
                             end, playFilter != filters.end() ? &playFilter->second : nullptr, true, false,
                             m_metronome.get());
-  return StartPlayingTimer();
+  if (!StartPlayingTimer()) {
+    return false;
+  }
+  m_playState.player->BuildRest();
+  return true;
 }
 
 bool PlayWindowModel::PlayAll(Tick start, Tick end) {

@@ -28,19 +28,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/windows/midi_song_context.h"
 #include "file/midifilereader.h"
 #include "qvcleancore/constants.h"
-#include "qvcleancore/notify/notifier.h"
 #include "qvcleancore/song/eventgrabber.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/timebeatconverter.h"
-#include "qvcleancore/undo/undo.h"
-#include "qvcleancore/undo/undomanager.h"
 #include "qvwin32/midi/mididevicemanager.h"
 #include "qvwin32/midi/midieventplayer.h"
 #include "qvwin32/midi/player.h"
 #include "qvwin32/midi/playtimer.h"
-#include "tests/support/fake_context.h"
 
 namespace {
 
@@ -100,21 +97,14 @@ int main(int argc, char** argv) {
   const int seconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 120;
   const bool multimedia = argc > 4 && std::string(argv[4]) == "multimedia";
 
-  qv::Notifier notifier;
-  qv::UndoManager undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); });
-  qv::test::FakeContext context;
-  context.notifier = &notifier;
-  context.undoManager = &undoManager;
-  context.crotchetDuration = 240;
-  qv::MidiFileReader reader(&context, qv::kProgramTitle);
-  const auto loaded = reader.LoadFile(file, 0, 0, false, nullptr);
-  const auto song = std::get<0>(loaded);
-  if (!std::get<2>(loaded) || !song) {
+  qv::bench::MidiSongContext loaded;
+  qv::MidiFileReader reader(&loaded.context, qv::kProgramTitle);
+  if (!loaded.Take(reader.LoadFile(file, 0, 0, false, nullptr))) {
     std::fprintf(stderr, "%s did not load\n", file.string().c_str());
     return 1;
   }
-  context.song = song;
-  context.crotchetDuration = song->GetCrotchetDuration();
+  const std::shared_ptr<qv::ISong>& song = loaded.song;
+  auto& context = loaded.context;
   qv::TimeBeatConverter converter(&context, &song->GetGlobalsList(), 0);
   const qv::Tick endTick = converter.GetTick(seconds * 1000, false);
 

@@ -18,6 +18,7 @@
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/controlflags.h"
+#include "qvcleancore/song/fetch_object.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/objectcounts.h"
 #include "qvcleancore/song/stave.h"
@@ -152,17 +153,15 @@ void SortPackedByTick(std::vector<std::uint64_t>& keys, std::vector<std::uint64_
 
 // Sorts by a key made once per record (time, then rank, then the record's
 // position), so that comparing never reaches into a record's bytes and the
-// records move only once. `tickOrder` holds the records' positions in the
-// order of their ticks, in which their times rise too: the keys made in it
-// are nearly sorted already.
-void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, const std::vector<std::uint64_t>& tickOrder) {
-  std::vector<std::uint64_t> keys;
-  keys.reserve(records.size());
-  for (const std::uint64_t packed : tickOrder) {
-    const std::size_t position = PositionOf(packed);
+// records move only once. `keys` holds the records' positions in the order
+// of their ticks, in which their times rise too: the keys made from it, in
+// its place, are nearly sorted already.
+void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, std::vector<std::uint64_t>& keys) {
+  for (std::uint64_t& key : keys) {
+    const std::size_t position = PositionOf(key);
     const MidiEventRecord& record = records[position];
-    // Times are 0 or more (see FactoryTimeOf): with the rank, 34 bits.
-    keys.push_back(PackKey(static_cast<std::uint64_t>(record.time) * 4 + PlayRank(record), position));
+    // Times are 0 or more (see FactoryTimeOf): with the rank, 33 bits.
+    key = PackKey(static_cast<std::uint64_t>(record.time) * 4 + PlayRank(record), position);
   }
   // Times rise with ticks, so mostly only the runs of one time need their
   // ranks put in order; the whole is sorted only when a time falls (a short
@@ -178,12 +177,28 @@ void SortIntoPlayOrder(std::vector<MidiEventRecord>& records, const std::vector<
   if (!std::is_sorted(keys.begin(), keys.end())) {
     std::sort(keys.begin(), keys.end());
   }
-  std::vector<MidiEventRecord> sorted;
-  sorted.reserve(records.size());
-  for (const std::uint64_t key : keys) {
-    sorted.push_back(std::move(records[PositionOf(key)]));
+  // The records go into that order where they are, one cycle of the
+  // permutation at a time: a second block of them would be fresh memory,
+  // paid for page by page. The top bit of a key, above the 33 bits of time
+  // and rank, marks its place as filled.
+  constexpr std::uint64_t kPlaced = std::uint64_t{1} << 63;
+  for (std::size_t first = 0; first < keys.size(); ++first) {
+    if ((keys[first] & kPlaced) != 0) {
+      continue;
+    }
+    MidiEventRecord held = std::move(records[first]);
+    std::size_t place = first;
+    while (true) {
+      keys[place] |= kPlaced;
+      const std::size_t from = PositionOf(keys[place]);
+      if (from == first) {
+        records[place] = std::move(held);
+        break;
+      }
+      records[place] = std::move(records[from]);
+      place = from;
+    }
   }
-  records.swap(sorted);
 }
 
 }  // namespace
@@ -292,13 +307,28 @@ std::vector<const ITrack*> EventProxyFactory::TracksWithoutPlayable() const {
   }
   // One walk of the note list for all tracks, which ends once every track
   // has been found to play: in a score every part plays within its first
-  // bars, so the walk rarely goes further.
+  // bars, but a part that never plays (an empty stave of a score) takes the
+  // walk to the end. Each object is fetched a few entries before it is
+  // looked at, so that its fetch overlaps the walk of the nodes between.
   const ObjectList& notes = m_song->GetNoteList();
+  constexpr int kFetchAhead = 8;
+  auto ahead = notes.begin();
+  for (int i = 0; i < kFetchAhead && ahead != notes.end(); ++i, ++ahead) {
+    FetchObject(ahead->second.get());
+  }
   for (auto entry = notes.begin(); entry != notes.end() && !silent.empty(); ++entry) {
+    if (ahead != notes.end()) {
+      FetchObject(ahead->second.get());
+      ++ahead;
+    }
     if (entry->second == nullptr || CountPlayableInEntry(*entry->second) == 0) {
       continue;
     }
-    if (const MusicObjectBase* object = AsMusicObject(entry->second.get())) {
+    // Most entries are notes, whose class the id tells without a cast.
+    const MusicObjectBase* object = entry->second->GetClassId() == Note::kClassId
+                                        ? static_cast<const Note*>(entry->second.get())
+                                        : AsMusicObject(entry->second.get());
+    if (object != nullptr) {
       const auto found = std::find(silent.begin(), silent.end(), object->GetTrack().get());
       if (found != silent.end()) {
         *found = silent.back();

@@ -97,6 +97,11 @@ Tick TrackListEventGrabber::GatherMatching(Matches matches) {
   Tick last = 0;
   m_gathered.clear();
   m_nextGathered = 0;
+  // Room for every entry at once: a block grown by doubling touches twice
+  // the memory, and fresh memory is paid for page by page.
+  if (m_position == m_noteList->cbegin()) {
+    m_gathered.reserve(m_noteList->size());
+  }
   VisitFetchingAhead(m_position, m_noteList->cend(), [&](const std::shared_ptr<IPersistable>& entry) {
     IMusicObjectBase* object = nullptr;
     if (MusicObjectBase* music = AsMusicObject(entry.get()); music != nullptr) {

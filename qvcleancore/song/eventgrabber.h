@@ -48,6 +48,10 @@ class IEventGrabber {
   // start later given to NextEvent. Empty when the grabber does not walk a
   // note list: the caller asks the song.
   virtual std::optional<Tick> GatherFindingEnd(Tick /*startTick*/) { return std::nullopt; }
+
+  // How many objects the gathering found (0 before it, or when the grabber
+  // gathers none): what a caller may make room for.
+  virtual std::size_t GatheredCount() const { return 0; }
 };
 
 // Every playable object of the song on a visible track, from the start tick
@@ -63,6 +67,7 @@ class TrackListEventGrabber : public IEventGrabber {
   std::shared_ptr<IMusicObjectBase> PeekEvent(const Filter& filter, Tick startTick, Tick endTick) override;
   std::shared_ptr<IMusicObjectBase> NextEvent(const Filter& filter, Tick startTick, Tick endTick) override;
   std::optional<Tick> GatherFindingEnd(Tick startTick) override;
+  std::size_t GatheredCount() const override { return m_gathered.size(); }
 
  protected:
   // The object fetched by PeekEvent and not yet taken.

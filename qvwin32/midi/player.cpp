@@ -1,7 +1,12 @@
 #include "qvwin32/midi/player.h"
 
+#include <algorithm>
+#include <climits>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -17,6 +22,7 @@
 #include "qvcleancore/symbols/filter.h"
 #include "qvwin32/midi/mididevicemanager.h"
 #include "qvwin32/midi/midieventplayer.h"
+#include "qvwin32/midi/playtick.h"
 
 namespace qv::play {
 
@@ -91,7 +97,10 @@ void Player::Start(IQVCoreContext* context, std::shared_ptr<IEventGrabber> grabb
                    std::shared_ptr<SharedMidiOutHandle> playOut, std::shared_ptr<SharedMidiOutHandle> metronomeOut,
                    int msPerTick, Tick startTick, Tick endTick, const Filter* filter, bool sendEvents, bool recordMode,
                    IMetronome* metronome) {
-  if (IsStarted() || context == nullptr) return;
+  if (IsStarted() || context == nullptr) {
+    m_firstPartMs = 0;
+    return;
+  }
   m_grabber = std::move(grabber);
   BeginRun(context, startTick);
   m_rangedStart = true;
@@ -160,13 +169,39 @@ void Player::BuildRange(const Filter* filter) {
 void Player::WriteBlock(const Filter* filter) {
   FreeBuffer();
   m_buffer = std::make_unique<PlayEventBuffer>();
+  const std::int32_t firstPartMs = std::exchange(m_firstPartMs, 0);
+  m_buildingRest = false;
+  m_heldOpening.clear();
   // A range that ends before it starts holds nothing; an end of 0 is open.
   if (!m_factory || !m_converter || (m_endTick != 0 && m_endTick < m_startTick)) return;
+
+  auto opening = m_factory->MakeInitialTrackEvents(filter);
+  Tick limit = std::numeric_limits<Tick>::max();
+  if (firstPartMs > 0) {
+    const std::int64_t limitTime = std::int64_t{m_startTime} + firstPartMs;
+    limit = m_converter->GetTick(static_cast<int>(std::min<std::int64_t>(limitTime, INT_MAX)), false);
+    m_restFilter = filter;
+    m_buildingRest = true;
+  }
+  std::vector<MidiEventRecord> events = MakeRangeEvents(filter, *m_converter, limit);
+  // Without one message of the range the song has nothing to play: the
+  // tracks' opening messages are left out too, so playback ends at once.
+  // A first part without one keeps them for the rest.
+  if (events.empty()) {
+    if (firstPartMs > 0) m_heldOpening = std::move(opening);
+    return;
+  }
+  auto& records = m_buffer->records;
+  records.reserve(opening.size() + events.size());
+  AppendRecords(opening, records);
+  AppendRecords(events, records);
+  m_buffer->cursor = 0;
+}
+
+std::vector<MidiEventRecord> Player::MakeRangeEvents(const Filter* filter, TimeBeatConverter& converter, Tick limit) {
   const auto song = m_context->GetSong();
   const Filter noFilter;
   const Filter& grabFilter = filter != nullptr ? *filter : noFilter;
-
-  auto opening = m_factory->MakeInitialTrackEvents(filter);
   EventProxyFactory::NextObject next =
       [&](const std::shared_ptr<IMusicObjectBase>& /*previous*/) -> std::shared_ptr<IMusicObjectBase> {
     std::optional<MetronomeClick> click;
@@ -174,40 +209,85 @@ void Player::WriteBlock(const Filter* filter) {
     std::shared_ptr<IMusicObjectBase> event;
     if (m_sendEvents && m_grabber) event = m_grabber->PeekEvent(grabFilter, m_startTick, m_endTick);
     if (click && (!event || click->tick < event->GetPlayTick())) {
+      if (click->tick >= limit) return nullptr;
       m_metronome->GetNextClick(m_startTick, m_endTick);
       return PlayerClickNote(m_context, song, *click);
     }
-    if (event) return m_grabber->NextEvent(grabFilter, m_startTick, m_endTick);
+    // Peeked, not taken: an object at or past the limit starts the rest.
+    if (event && event->GetPlayTick() < limit) return m_grabber->NextEvent(grabFilter, m_startTick, m_endTick);
     return nullptr;
   };
   std::vector<MidiEventRecord> events;
-  m_factory->WriteBlock(events, *m_converter, -m_startTime, next);
-  // Without one message of the range the song has nothing to play: the
-  // tracks' opening messages are left out too, so playback ends at once.
-  if (events.empty()) return;
+  // A note gives two messages: room for them at once, as for the records,
+  // rather than a block grown by doubling (each fresh page costs).
+  if (m_grabber) events.reserve(2 * m_grabber->GatheredCount());
+  m_factory->WriteBlock(events, converter, -m_startTime, next);
+  return events;
+}
 
-  auto& records = m_buffer->records;
-  records.reserve(opening.size() + events.size());
+void Player::AppendRecords(std::vector<MidiEventRecord>& events, std::vector<PlayEventRecord>& records) {
   const HMIDIOUT playOut = PlayerHandleOf(m_playOut);
   const HMIDIOUT metronomeOut = PlayerHandleOf(m_metronomeOut);
-  for (auto* list : {&opening, &events}) {
-    for (auto& event : *list) {
-      if (event.data.empty()) continue;
-      PlayEventRecord record;
-      record.out = event.noTrack != 0 ? metronomeOut : playOut;
-      record.time = static_cast<std::int32_t>(event.time);
-      if (event.data[0] == 0xF0) {
-        record.longMessage = std::make_shared<MidiSysExType>(std::move(event.data));
-        record.header = m_sink->PrepareLongMessage(record.out, record.longMessage->data(),
-                                                   static_cast<std::uint32_t>(record.longMessage->size()));
-      } else if (!PackShortMessage(event.data, record.shortMessage)) {
-        QV_LOG_WARN("a MIDI message starting with 0x{:02x} cannot be played; it is left out", event.data[0]);
-        continue;
-      }
-      records.push_back(std::move(record));
+  for (auto& event : events) {
+    if (event.data.empty()) continue;
+    PlayEventRecord record;
+    record.out = event.noTrack != 0 ? metronomeOut : playOut;
+    record.time = static_cast<std::int32_t>(event.time);
+    if (event.data[0] == 0xF0) {
+      record.longMessage = std::make_shared<MidiSysExType>(std::move(event.data));
+      record.header = m_sink->PrepareLongMessage(record.out, record.longMessage->data(),
+                                                 static_cast<std::uint32_t>(record.longMessage->size()));
+    } else if (!PackShortMessage(event.data, record.shortMessage)) {
+      QV_LOG_WARN("a MIDI message starting with 0x{:02x} cannot be played; it is left out", event.data[0]);
+      continue;
+    }
+    records.push_back(std::move(record));
+  }
+}
+
+void Player::BuildRest() {
+  if (!m_buildingRest) return;
+  std::vector<PlayEventRecord> rest;
+  const auto song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  if (m_factory && song) {
+    // A converter of its own: the first part has asked its converter up to
+    // the ends of its notes, past where the rest starts.
+    TimeBeatConverter converter(m_context, &song->GetGlobalsList(), 0);
+    std::vector<MidiEventRecord> events = MakeRangeEvents(m_restFilter, converter, std::numeric_limits<Tick>::max());
+    if (!events.empty()) {
+      rest.reserve(m_heldOpening.size() + events.size());
+      AppendRecords(m_heldOpening, rest);
+      AppendRecords(events, rest);
     }
   }
-  m_buffer->cursor = 0;
+  m_heldOpening.clear();
+  // 0 note-off, 1 anything else, 2 note-on, as the factory orders them.
+  const auto rank = [](const PlayEventRecord& record) {
+    if (record.longMessage) return 1;
+    const std::uint32_t kind = record.shortMessage & 0xF0;
+    return kind == 0x80 ? 0 : kind == 0x90 ? 2 : 1;
+  };
+  const auto before = [&rank](const PlayEventRecord& a, const PlayEventRecord& b) {
+    return a.time != b.time ? a.time < b.time : rank(a) < rank(b);
+  };
+  std::vector<PlayEventRecord> replaced;
+  RunWhilePlayTicksWait([&] {
+    if (m_buffer) {
+      // What the ticks have sent stays as it is; the first part's objects
+      // come before the rest's at one time and rank, as in one build.
+      auto& records = m_buffer->records;
+      const auto sent = static_cast<std::ptrdiff_t>(std::min(m_buffer->cursor, records.size()));
+      std::vector<PlayEventRecord> merged;
+      merged.reserve(records.size() + rest.size());
+      std::move(records.begin(), records.begin() + sent, std::back_inserter(merged));
+      std::merge(std::make_move_iterator(records.begin() + sent), std::make_move_iterator(records.end()),
+                 std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()),
+                 std::back_inserter(merged), before);
+      replaced.swap(records);
+      records.swap(merged);
+    }
+    m_buildingRest = false;
+  });
 }
 
 void Player::SilenceSoundingNotes(const std::string& label) {
@@ -272,6 +352,8 @@ bool Player::Shutdown() {
   m_context = nullptr;
   m_metronome = nullptr;
   m_factory.reset();
+  m_buildingRest = false;
+  m_heldOpening.clear();
   return true;
 }
 

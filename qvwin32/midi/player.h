@@ -114,6 +114,19 @@ class IPlayer {
   virtual void SetFinished(bool finished) = 0;
   // Null when there is none.
   virtual PlayEventBuffer* GetEventBuffer() = 0;
+  // The next Start builds only the messages of the range's first `ms` of
+  // play time (every object that starts in them, whole), so that the timer
+  // can send the first of them at once; BuildRest then adds the rest. 0
+  // (what every Start leaves): the next Start builds the whole range.
+  virtual void SetFirstPart(int ms) = 0;
+  // After a Start of a first part: builds the rest of the range and hands it
+  // to the play ticks, which keep what they have sent and go on in play
+  // order (anything of the rest already due goes out at the next tick).
+  // Nothing otherwise.
+  virtual void BuildRest() = 0;
+  // The rest of the range is still to come: the ticks do not end the
+  // playback meanwhile, whatever they have sent.
+  virtual bool IsBuildingRest() const = 0;
   virtual int GetMinUpdateTime() const = 0;
   virtual int GetMaxUpdateTime() const = 0;
   virtual Tick GetMinUpdateBeat() const = 0;
@@ -171,6 +184,9 @@ class Player final : public IPlayer {
   bool IsFinished() const override { return m_finished; }
   void SetFinished(bool finished) override { m_finished = finished; }
   PlayEventBuffer* GetEventBuffer() override { return m_buffer.get(); }
+  void SetFirstPart(int ms) override { m_firstPartMs = ms < 0 ? 0 : ms; }
+  void BuildRest() override;
+  bool IsBuildingRest() const override { return m_buildingRest.load(std::memory_order_acquire); }
   int GetMinUpdateTime() const override { return m_minUpdateTime; }
   int GetMaxUpdateTime() const override { return m_maxUpdateTime; }
   Tick GetMinUpdateBeat() const override { return m_minUpdateBeat; }
@@ -187,6 +203,13 @@ class Player final : public IPlayer {
   void BeginRun(IQVCoreContext* context, Tick startTick);
   // A new buffer, converter and factory for the range kept in the members.
   void BuildRange(const Filter* filter);
+  // The range's messages in play order from where the grabber and the
+  // metronome stand, up to the first object or click at or after `limit`
+  // (which stays for the next call).
+  std::vector<MidiEventRecord> MakeRangeEvents(const Filter* filter, TimeBeatConverter& converter, Tick limit);
+  // Appends the messages as records bound to their outputs; a message that
+  // cannot be played is left out.
+  void AppendRecords(std::vector<MidiEventRecord>& events, std::vector<PlayEventRecord>& records);
   bool IsStarted() const { return m_context != nullptr; }
 
   IQVCoreContext* m_context = nullptr;
@@ -223,6 +246,13 @@ class Player final : public IPlayer {
   std::int32_t m_startTime = 0;
   std::shared_ptr<IMidiEventPlayer> m_sink;
   std::unique_ptr<EventProxyFactory> m_factory;
+  // What the next Start builds first (0: all of it), and, after a first
+  // part, what BuildRest needs: the filter, and the tracks' opening
+  // messages when the first part held no message of the range.
+  std::int32_t m_firstPartMs = 0;
+  std::atomic<bool> m_buildingRest = false;
+  const Filter* m_restFilter = nullptr;
+  std::vector<MidiEventRecord> m_heldOpening;
 };
 
 // A player owned as the Player it is.

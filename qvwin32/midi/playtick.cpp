@@ -78,13 +78,18 @@ void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTime
     }
     ++buffer->cursor;
   }
-  if (buffer->cursor < records.size() || player->IsRecordMode()) return;
+  if (buffer->cursor < records.size() || player->IsRecordMode() || player->IsBuildingRest()) return;
   // Nothing was played at all: the end is reported without waiting. A Stop
   // from outside ends the ring-out at once: it waits for this tick.
   if (!records.empty()) timer.WaitUnlessStopped(kPlayTickRingOut);
   timer.Stop();
   player->SetFinished(true);
   sink.PublishStatus(player->GetStartTick(), 0);
+}
+
+void RunWhilePlayTicksWait(const std::function<void()>& change) {
+  const std::lock_guard lock(PlayTickMutex());
+  change();
 }
 
 }  // namespace qv::play

@@ -15,6 +15,7 @@
 // the record end with an empty buffer; 15 past the stop time after an input
 // error while recording; the player's start tick at the natural end.
 
+#include <functional>
 #include <memory>
 
 namespace qv::play {
@@ -29,5 +30,9 @@ class IPlayer;
 // negative for a callback that came early. The clock never goes back, so
 // the music neither drifts nor runs ahead.
 void PlayTick(IMidiEventPlayer& sink, std::shared_ptr<IPlayer> player, IPlayTimer& timer, int correctionMs = 0);
+
+// Runs the change while no play tick runs (a tick due meanwhile waits for
+// it): for a change of what the ticks read, such as a player's records.
+void RunWhilePlayTicksWait(const std::function<void()>& change);
 
 }  // namespace qv::play

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -120,6 +121,24 @@ class PlayerTest : public test::NoteFixture {
   }
   void RunTick(const std::shared_ptr<IPlayer>& player, int correctionMs = 0) {
     PlayTick(*m_sink, player, m_timer, correctionMs);
+  }
+  // Starts the state's timer (of that back-end) with no system timer behind
+  // it, and returns what runs its callback by hand, as a worker thread of
+  // the system would.
+  std::function<void()> StartHandDrivenTimer(bool oldTimer, PlayState& state) {
+    const std::string make = oldTimer ? "timeSetEvent" : "CreateTimerQueueTimer";
+    m_winmm.Fail(make, 1);
+    state.timer->Start(&state);
+    const auto made = m_winmm.CallsOf(make);
+    EXPECT_FALSE(made.empty());
+    const std::uint64_t gate = made.empty() ? 0 : (oldTimer ? made.back().args[2] : made.back().args[1]);
+    return [oldTimer, gate] {
+      if (oldTimer) {
+        PlayTimer::MultimediaTimerCallback(7, 0, static_cast<DWORD_PTR>(gate), 0, 0);
+      } else {
+        PlayTimer::TimerQueueCallback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gate)), TRUE);
+      }
+    };
   }
   static PlayEventRecord Short(std::int32_t time, std::uint32_t message) {
     return PlayEventRecord{message, nullptr, time, reinterpret_cast<HMIDIOUT>(kPlayHandle), nullptr};
@@ -423,6 +442,62 @@ TEST_F(PlayerTest, OnTheRealTimerPlaybackRunsToItsEndAndStopsTheTimerFromInsideT
   }
 }
 
+// A start in two parts: the first part holds the objects of its first play
+// time, whole; the ticks send it without ending the playback while the rest
+// is to come; with the rest in, the records are those of a whole start, in
+// its order, and what was sent stays sent.
+TEST_F(PlayerTest, AStartInTwoPartsSendsWhatAWholeStartSendsInItsOrder) {
+  // Quavers (250 ms) over four seconds, every third one held two bars, and
+  // a click on every crotchet.
+  std::vector<Tick> clicks;
+  for (int i = 0; i < 16; ++i) {
+    AddNote(i * 480, static_cast<NotePitch>(30 + i % 7), i % 3 == 0 ? 3840 : 480);
+    if (i % 2 == 0) clicks.push_back(i * 480);
+  }
+  ListMetronome wholeClicks(clicks);
+  auto whole = MakeStartedPlayer(0, 16 * 480, &wholeClicks);
+  const std::vector<std::uint32_t> wholeMessages = Messages(*whole->GetEventBuffer());
+  const std::vector<std::int32_t> wholeTimes = Times(*whole->GetEventBuffer());
+
+  for (const int ticksBefore : {10, 200}) {
+    SCOPED_TRACE(ticksBefore == 10 ? "the rest comes within the first part" : "the rest comes after it played");
+    m_winmm.ClearCalls();
+    ListMetronome clicksOfParts(clicks);
+    auto parts = std::make_shared<Player>(m_sink);
+    parts->SetFirstPart(1000);
+    parts->Start(&m_context, std::make_shared<TrackListEventGrabber>(&m_env.song->GetNoteList()), m_playOut,
+                 m_clickOut, 20, 0, 16 * 480, nullptr, true, false, &clicksOfParts);
+    EXPECT_TRUE(parts->IsBuildingRest());
+    const auto& first = parts->GetEventBuffer()->records;
+    EXPECT_LT(first.size(), wholeMessages.size());
+    // The first second's notes, the long ones whole.
+    EXPECT_THAT(Times(*parts->GetEventBuffer()), ::testing::Contains(2000));
+    for (int i = 0; i < ticksBefore; ++i) RunTick(parts);
+    EXPECT_FALSE(parts->IsFinished());
+    EXPECT_EQ(m_timer.stops, 0);
+
+    parts->BuildRest();
+    EXPECT_FALSE(parts->IsBuildingRest());
+    if (ticksBefore == 10) {
+      EXPECT_EQ(Messages(*parts->GetEventBuffer()), wholeMessages);
+      EXPECT_EQ(Times(*parts->GetEventBuffer()), wholeTimes);
+    }
+    while (!parts->IsFinished()) RunTick(parts);
+    std::vector<std::uint32_t> sent;
+    for (const auto& [out, message] : Sent()) sent.push_back(static_cast<std::uint32_t>(message));
+    if (ticksBefore == 10) {
+      EXPECT_EQ(sent, wholeMessages);
+    } else {
+      // What came late still went out, once.
+      EXPECT_THAT(sent, ::testing::UnorderedElementsAreArray(wholeMessages));
+    }
+    EXPECT_EQ(m_timer.stops, 1);
+    m_timer.stops = 0;
+    parts->Shutdown();
+  }
+  whole->Shutdown();
+}
+
 TEST_F(PlayerTest, TheTimersCorrectionMovesTheClockForwardButNeverBack) {
   auto player = MakeStartedPlayer(0, 0, nullptr, true, false, 20);
   player->GetEventBuffer()->records = {Short(20, 0x90), Short(60, 0x91), Short(100, 0x92)};
@@ -479,20 +554,11 @@ TEST_F(PlayerTest, TheFirstTickPlaysOneIntervalHoweverLongAfterTheStartItComes) 
     player->GetEventBuffer()->records = {Short(20, 0x90), Short(60, 0x91), Short(100'000, 0x92)};
     PlayTimerSettings settings;
     settings.backEnd = oldTimer ? 1 : 0;
-    const std::string make = oldTimer ? "timeSetEvent" : "CreateTimerQueueTimer";
-    m_winmm.Fail(make, 1);  // no system timer: only the hand-driven ticks
     auto timer = std::make_shared<PlayTimer>(settings);
     PlayState state{timer, player, m_sink};
-    timer->Start(&state);
-    const auto made = m_winmm.CallsOf(make);
-    ASSERT_FALSE(made.empty());
-    const auto gate = oldTimer ? made.back().args[2] : made.back().args[1];
+    const auto tick = StartHandDrivenTimer(oldTimer, state);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    if (oldTimer) {
-      PlayTimer::MultimediaTimerCallback(7, 0, static_cast<DWORD_PTR>(gate), 0, 0);
-    } else {
-      PlayTimer::TimerQueueCallback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gate)), TRUE);
-    }
+    tick();
     EXPECT_EQ(player->GetTime(), 20);
     EXPECT_EQ(player->GetEventBuffer()->cursor, 1U);
     timer->Stop();
@@ -515,21 +581,9 @@ TEST_F(PlayerTest, ThroughTheTimerLateTicksMoveThePlayClockByTheTimeThatPassed) 
     PlayTimerSettings settings;
     settings.backEnd = oldTimer ? 1 : 0;
     settings.intervalMs = 1;
-    const std::string make = oldTimer ? "timeSetEvent" : "CreateTimerQueueTimer";
-    m_winmm.Fail(make, 1);  // no system timer: only the hand-driven ticks
     auto timer = std::make_shared<PlayTimer>(settings);
     PlayState state{timer, player, m_sink};
-    timer->Start(&state);
-    const auto made = m_winmm.CallsOf(make);
-    ASSERT_FALSE(made.empty());
-    const auto gate = oldTimer ? made.back().args[2] : made.back().args[1];
-    const auto tick = [&] {
-      if (oldTimer) {
-        PlayTimer::MultimediaTimerCallback(7, 0, static_cast<DWORD_PTR>(gate), 0, 0);
-      } else {
-        PlayTimer::TimerQueueCallback(reinterpret_cast<void*>(static_cast<std::uintptr_t>(gate)), TRUE);
-      }
-    };
+    const auto tick = StartHandDrivenTimer(oldTimer, state);
     const auto firstBefore = Clock::now();
     tick();
     const auto firstAfter = Clock::now();
