@@ -1,8 +1,9 @@
 // Times a start of playback of an orchestral score as the user meets it:
 // from each play command of the play-window model (Play, Play Stave, Play
 // Track, Play Selection) to the first MIDI message the play timer sends,
-// with the real player, sink and timer on a silent output device. Then,
-// to show where the time goes, the steps of a start one by one: the
+// with the real player, sink and timer on a silent output device; beside
+// it, the same start built whole before the timer starts. Then, to show
+// where the time goes, the steps of a start one by one: the
 // command's walk of the note list, the player's start (the tracks' opening
 // messages, the range's messages in play order, the records), and the
 // timer from its start to its first tick. A timed command, not a test:
