@@ -12,6 +12,7 @@
 #include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/constants.h"
+#include "qvcleancore/context/page_defaults.h"
 #include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/resources/message_box_flags.h"
@@ -228,8 +229,8 @@ void QVContext::ReadUnitsAndDivisions() {
 
 void QVContext::ReadPageAndTitles() {
   m_headWidth = 130;
-  m_lineGap = 100;
-  m_pageSetup = PageSetup{10500, 14850, 1250, 1250, 1250, 1250};
+  m_lineGap = kDefaultLineGap;
+  m_pageSetup = kDefaultPageSetup;
   m_pageSize->SetSize(kA4PageSize);
   m_pageSize->SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
   m_noteNames = std::make_unique<NoteDurationNames>(m_crotchetDuration,
