@@ -7,24 +7,15 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/os.h"
 #include "qvsolivane/qvmain.h"
 
 namespace {
-
-std::string WideArgumentToUtf8(const wchar_t* argument) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, argument, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, argument, -1, text.data(), length, nullptr, nullptr);
-  text.pop_back();  // the terminator the call wrote
-  return text;
-}
 
 struct LocalFreer {
   void operator()(wchar_t** block) const { ::LocalFree(block); }
@@ -41,7 +32,8 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   }
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) {
-    arguments.push_back(WideArgumentToUtf8(wide.get()[i]));
+    // A wide text as a path gives its UTF-8 form, whatever it names.
+    arguments.push_back(qv::os::PathToUtf8(std::filesystem::path(wide.get()[i])));
   }
   if (arguments.empty()) {
     arguments.emplace_back("qvsolivane.exe");
