@@ -173,12 +173,14 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
-// Notes in 16 and in 64 chunks.
+// Notes in 16 and in 64 chunks; and in 9, none of them on the percussion
+// channel (10), which leaves no stave to look at for a drum kit's clef.
 BENCHMARK(ImportMidiFile)
     ->Args({10'000, 16})
     ->Args({100'000, 16})
     ->Args({10'000, 64})
     ->Args({100'000, 64})
+    ->Args({100'000, 9})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK(WriteMidiFile)->Apply(Sizes)->Complexity(benchmark::oNLogN)->Iterations(2);

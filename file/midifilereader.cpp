@@ -110,6 +110,7 @@ void MidiFileReader::ResetReadState() {
   m_keySigs.clear();
   m_trackNames.clear();
   m_keyedStaves.clear();
+  m_trackStaves.clear();
   for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
     ++m_trackNames[track->GetTrackName()];
   }
@@ -174,6 +175,7 @@ void MidiFileReader::FinishSong(const MidiFileSettings& settings, const std::fil
     DeleteEmptyTracks(use);
   }
   ChangeStavesToBassIfAveBelowMiddleC(!settings.changeClefIfMoreLowNotesThanHigh);
+  m_trackStaves.clear();
   if (settings.deleteEmptyStaves) {
     DeleteEmptyStaves(use);
   }

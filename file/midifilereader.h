@@ -46,6 +46,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "file/io/file_io.h"
 #include "file/midisongbuilder.h"
@@ -290,6 +291,8 @@ class MidiFileReader final : public io::IFileReader {
   std::unordered_set<const Stave*> m_keyedStaves;
   // The song's staves before the import's.
   std::size_t m_stavesBefore = 0;
+  // Each track of the import with the stave its notes go on.
+  std::vector<std::pair<std::shared_ptr<Track>, const Stave*>> m_trackStaves;
 };
 
 }  // namespace qv

@@ -130,6 +130,9 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
     set.clefs.assign(static_cast<std::size_t>(count), made.clef);
     set.keySigs.assign(static_cast<std::size_t>(count), made.keySig);
   }
+  for (std::size_t j = 0; j < set.tracks.size(); ++j) {
+    m_trackStaves.emplace_back(set.tracks[j], set.staves[j].get());
+  }
   return set;
 }
 
@@ -187,6 +190,27 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
 }
 
 void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC(bool drumStavesOnly) {
+  // The tracks on the percussion channel, found by the tracks' channels.
+  // With drum staves only, the candidates are the staves the import made for
+  // those tracks: without any, nothing is walked at all; with some, only the
+  // notes of their staves are looked at further.
+  std::unordered_set<const ITrack*> drumTracks;
+  for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
+    if (track->GetChannel() == kPercussionChannel) {
+      drumTracks.insert(track.get());
+    }
+  }
+  std::unordered_set<const IStave*> candidates;
+  if (drumStavesOnly) {
+    for (const auto& [track, stave] : m_trackStaves) {
+      if (drumTracks.contains(track.get())) {
+        candidates.insert(stave);
+      }
+    }
+    if (candidates.empty()) {
+      return;
+    }
+  }
   // One pass over the notes and one over the clefs, not one per stave.
   struct Steps {
     std::int64_t sum = 1;
@@ -195,19 +219,28 @@ void MidiFileReader::ChangeStavesToBassIfAveBelowMiddleC(bool drumStavesOnly) {
   };
   std::unordered_map<const IStave*, Steps> steps;
   for (const auto& entry : m_song->GetNoteList()) {
+    if (entry.second->GetObjectType() != ObjectType::Note) {
+      continue;
+    }
     const IMusicObjectBase* note = ScoreFaceOf(entry.second.get());
-    if (note != nullptr && entry.second->GetObjectType() == ObjectType::Note) {
-      Steps& stave = steps[note->GetStave().get()];
-      stave.sum += note->GetPitch();
-      ++stave.count;
-      const auto track = std::dynamic_pointer_cast<Track>(note->GetTrack());
-      stave.drums = stave.drums && track != nullptr && track->GetChannel() == kPercussionChannel;
+    if (note == nullptr) {
+      continue;
+    }
+    const IStave* stave = note->GetStave().get();
+    if (drumStavesOnly && !candidates.contains(stave)) {
+      continue;
+    }
+    Steps& onStave = steps[stave];
+    onStave.sum += note->GetPitch();
+    ++onStave.count;
+    if (drumStavesOnly) {
+      onStave.drums = onStave.drums && drumTracks.contains(note->GetTrack().get());
     }
   }
   std::unordered_map<const IStave*, std::shared_ptr<Clef>> clefs;
   for (const auto& entry : m_song->GetKeySigList()) {
     auto clef = std::dynamic_pointer_cast<Clef>(entry.second);
-    if (clef && clef->GetTick() == 0) {
+    if (clef && clef->GetTick() == 0 && steps.contains(clef->GetStave().get())) {
       clefs.try_emplace(clef->GetStave().get(), std::move(clef));
     }
   }

@@ -2,7 +2,10 @@
 // (loading, moving an unreadable one aside, the one-time import offer),
 // logging, the first song, the themes, and destruction.
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -12,6 +15,7 @@
 #include "common/log.h"
 #include "common/os.h"
 #include "qvcleancore/constants.h"
+#include "qvcleancore/context/page_defaults.h"
 #include "qvcleancore/fonts/font_utils.h"
 #include "qvcleancore/graphics/itextmeasurer.h"
 #include "qvcleancore/resources/message_box_flags.h"
@@ -21,6 +25,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/settings/settingsfile.h"
+#include "qvcleancore/settings/setting_range.h"
 #include "qvcleancore/settings/settingsstaging.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/listutils.h"
@@ -29,6 +34,8 @@
 #include "qvcleancore/undo/undo.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/values/version.h"
+#include "qvcore/dlg/layoutdlg.h"
+#include "qvcore/dlg/stavetitlesdlg.h"
 #include "qvcore/folder_manager.h"
 #include "qvcore/qvcontext.h"
 #include "qvcore/qvcontext_state_text.h"
@@ -83,21 +90,18 @@ bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptio
 // The most ticks per crotchet a MIDI file's division can name.
 constexpr int kMostTicksPerCrotchet = 32767;
 
-// A limit from the settings. A value that is no number, or lies outside
-// lowest to highest, is logged and replaced by the default: a crotchet of 0
-// ticks would refuse every MIDI file, a negative one make negative lengths.
-int ReadLimit(const IConfig& config, const std::string& key, int defaultValue, int lowest, int highest) {
-  const int value = config.GetInt(key, defaultValue);
-  const bool absentOrNumber = value != defaultValue || config.GetInt(key, defaultValue + 1) == defaultValue;
-  if (!absentOrNumber && !config.GetString(key, "").empty()) {
-    QV_LOG_WARN("setting {} = \"{}\" is not a number; {} is used", key, config.GetString(key, ""), defaultValue);
-    return defaultValue;
+// The division factor of the settings when it is one the layout dialog
+// offers; any other is logged and gives 1: a factor of 0 or below would make
+// divisions of no ticks.
+double ReadDivisionFactor(const IConfig& config) {
+  constexpr const char* kKey = "Preferences.DivisionFactor";
+  const double factor = config.GetDouble(kKey, 1.0);
+  if (std::find(std::begin(dlg::kDivisionFactors), std::end(dlg::kDivisionFactors), factor) ==
+      std::end(dlg::kDivisionFactors)) {
+    QV_LOG_WARN("setting {} = {} is none of the layout's division factors; 1 is used", kKey, factor);
+    return 1.0;
   }
-  if (value < lowest || value > highest) {
-    QV_LOG_WARN("setting {} = {} is outside {} to {}; {} is used", key, value, lowest, highest, defaultValue);
-    return defaultValue;
-  }
-  return value;
+  return factor;
 }
 
 int ShowBox(const std::string& text, int buttons, int icon) {
@@ -189,7 +193,7 @@ void QVContext::PrepareFoldersAndFonts() {
 // give notes of the wrong length.
 void QVContext::MakeFirstSong() {
   m_crotchetDuration = static_cast<Tick>(
-      context_init::ReadLimit(*m_config, "Limits.CrotchetDuration", 240, 1, context_init::kMostTicksPerCrotchet));
+      ReadSettingInRange(*m_config, "Limits.CrotchetDuration", 240, 1, context_init::kMostTicksPerCrotchet));
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
 }
 
@@ -210,17 +214,19 @@ void QVContext::ReadUnitsAndDivisions() {
   // The crotchet duration was read (and checked) for the first song; nothing
   // since has changed it. A gap beyond it would leave divisions of no ticks.
   const int gap =
-      context_init::ReadLimit(*m_config, "Limits.DivisionGap", 1, 1, static_cast<int>(m_crotchetDuration));
+      ReadSettingInRange(*m_config, "Limits.DivisionGap", 1, 1, static_cast<int>(m_crotchetDuration));
   m_ticksPerDivision = m_crotchetDuration / static_cast<Tick>(gap);
   m_doDivisionsMatchNote = m_config->GetBool("Preferences.DivisionsMatchNote", true);
   m_adjustNoteLengths = m_config->GetBool("Preferences.AdjustNoteLengths", false);
-  m_divisionFactor = m_config->GetDouble("Preferences.DivisionFactor", 1.0);
+  m_divisionFactor = context_init::ReadDivisionFactor(*m_config);
   m_numFilesToDisplay =
       static_cast<std::uint64_t>(std::clamp(m_config->GetInt("Preferences.FileListSize", 5), 0, 10));
-  // A size below one record would empty the history at the next edit.
+  // A size below one record would empty the history at the next edit; the
+  // preferences take no such size either.
   IUndo* undo = m_undoManager != nullptr ? m_undoManager->GetUndo() : nullptr;
-  const int undoSize = m_config->GetInt("Preferences.MaxUndoListSize", Undo::kDefaultLimit);
-  if (undo != nullptr && undoSize > 0) {
+  const int undoSize = ReadSettingInRange(*m_config, "Preferences.MaxUndoListSize", Undo::kDefaultLimit, 1,
+                                          std::numeric_limits<int>::max());
+  if (undo != nullptr) {
     undo->SetLimit(undoSize);
   }
   m_preferences.maxUndoListSize = undo != nullptr ? undo->GetLimit() : Undo::kDefaultLimit;
@@ -228,15 +234,16 @@ void QVContext::ReadUnitsAndDivisions() {
 
 void QVContext::ReadPageAndTitles() {
   m_headWidth = 130;
-  m_lineGap = 100;
-  m_pageSetup = PageSetup{10500, 14850, 1250, 1250, 1250, 1250};
+  m_lineGap = kDefaultLineGap;
+  m_pageSetup = kDefaultPageSetup;
   m_pageSize->SetSize(kA4PageSize);
   m_pageSize->SetMargins({kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin, kDefaultPageMargin});
   m_noteNames = std::make_unique<NoteDurationNames>(m_crotchetDuration,
                                                     m_config->GetString("Preferences.Language", "qvweng"));
   ReadTitlePosition();
   m_repeatStaveTitlesEachPage = m_config->GetBool("Layout.RepeatStaveTitlesEachPage", false);
-  const int shortLength = m_config->GetInt("Layout.LengthShortStaveTitles", 0);
+  const int shortLength =
+      ReadSettingInRange(*m_config, "Layout.LengthShortStaveTitles", 0, 0, dlg::StaveTitleDlg::kMaxLength);
   m_shortStaveTitleLength = shortLength != 0 ? std::optional<int>(shortLength) : std::nullopt;
   m_addStaveArgs.spaceAbove = 4;
   m_addStaveArgs.spaceBelow = 4;
@@ -427,7 +434,7 @@ void QVContext::ReadRecordSettings() {
   m_recordBuffer = RecordBufferSettings{m_config->GetInt("Record.NumberOfBuffers", 2),
                                         m_config->GetInt("Record.SizeOfBuffers", 10240)};
   m_dragNotePlayDuration =
-      context_init::ReadLimit(*m_config, "Limits.DragNotePlayDuration", 24, 0, context_init::kMostTicksPerCrotchet);
+      ReadSettingInRange(*m_config, "Limits.DragNotePlayDuration", 24, 0, context_init::kMostTicksPerCrotchet);
 }
 
 void QVContext::LoadPrivateFonts() {

@@ -35,7 +35,7 @@ class MusicToolManager;
 class QVApp final : public Application {
  public:
   // Attaches to the parent's console, starts COM and parses the command
-  // line; the command line's exceptions pass.
+  // line (UTF-8 arguments); the command line's exceptions pass.
   QVApp(int argc, const char* const* argv);
   ~QVApp() override;
   QVApp(const QVApp&) = delete;
@@ -80,7 +80,8 @@ void ShowSplashScreen();
 // Shows and logs why the program could not start.
 void ReportStartupFailure(const std::string& what);
 
-// The whole program; the process's exit code.
+// The whole program, on the command line's arguments in UTF-8; the process's
+// exit code.
 int RunApplication(int argc, const char* const* argv);
 
 }  // namespace qv

@@ -1,6 +1,10 @@
 #include "qvcleancore/context/display_ini.h"
 
+#include <stdexcept>
+
+#include "qvcleancore/context/display_setting_ranges.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/settings/setting_range.h"
 
 namespace qv {
 
@@ -11,36 +15,28 @@ DisplayIni DisplayIni::Read(const IConfig* config) {
   }
   const auto read = [config](const char* key, int& field) { field = config->GetInt(key, field); };
   read("Display.AllowDoubleDottedNotes", ini.allowDoubleDottedNotes);
-  read("Display.CrescendoLineThickness", ini.crescendoLineThickness);
-  read("Display.DiminuendoLineThickness", ini.diminuendoLineThickness);
-  read("Display.PedalRegionLineThickness", ini.pedalRegionLineThickness);
-  read("Display.OctaveRegionLineThickness", ini.octaveRegionLineThickness);
-  read("Display.RepeatRegionLineThickness", ini.repeatRegionLineThickness);
-  read("Display.RepeatContinueLineThickness", ini.repeatContinueLineThickness);
   read("Display.OctaveRegionUse8va", ini.octaveRegionUse8va);
   read("Display.CrescendoGap", ini.crescendoGap);
   read("Display.DiminuendoGap", ini.diminuendoGap);
   read("Display.MinimumZoom", ini.minimumZoom);
   read("Display.MaximumZoom", ini.maximumZoom);
-  read("Display.SquareTripletLineThickness", ini.squareTripletLineThickness);
-  read("Display.BarLineThickness", ini.barLineThickness);
-  read("Display.StaveLineThickness", ini.staveLineThickness);
-  read("Display.LedgerLineThickness", ini.ledgerLineThickness);
-  read("Display.StemLineThickness", ini.stemLineThickness);
-  read("Display.SpaceAfterBarLine", ini.spaceAfterBarLine);
-  read("Display.SpaceBeforeBarLine", ini.spaceBeforeBarLine);
-  read("Display.DefaultBeamExtension", ini.defaultBeamExtension);
-  read("Display.MinBeamExtension", ini.minBeamExtension);
-  read("Display.MaxBeamExtension", ini.maxBeamExtension);
-  read("Display.CurveAccuracy", ini.curveAccuracy);
-  read("Display.MinimumRegionSpan", ini.minimumRegionSpan);
-  read("Display.MidiEvents", ini.midiEvents);
-  read("Display.LayoutMarks", ini.layoutMarks);
-  read("Display.UseSquareTriplets", ini.useSquareTriplets);
-  read("Display.CancelKeySignatures", ini.cancelKeySignatures);
+  // A hand-edited number outside its range would paint the page black or
+  // leave it empty: it gives its default, with a warning.
+  for (const DisplaySettingRange& range : kDisplaySettingRanges) {
+    ini.*range.setting = ReadSettingInRange(*config, range.key, ini.*range.setting, range.lowest, range.highest);
+  }
   ini.useOldFonts = config->GetBool("Display.UseOldFonts", false);
   ini.showTabBodies = config->GetTriState("Display.ShowTabBodies", std::nullopt);
   return ini;
+}
+
+const DisplaySettingRange& DisplaySettingRangeOf(int DisplayIni::*setting) {
+  for (const DisplaySettingRange& range : kDisplaySettingRanges) {
+    if (range.setting == setting) {
+      return range;
+    }
+  }
+  throw std::logic_error("a display setting without a range");
 }
 
 }  // namespace qv

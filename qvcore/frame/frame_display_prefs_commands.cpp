@@ -9,6 +9,7 @@
 #include <string>
 
 #include "qvcleancore/context/display_ini.h"
+#include "qvcleancore/context/display_setting_ranges.h"
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -36,50 +37,37 @@ constexpr int kAllMidiEvents = 128;
 constexpr int kSingleMidiEventMode = 1;
 constexpr const char* kBarNumberingUndoName = "Bar Numbering";
 
-// One number of the dialog: its setting, its field in both records and the
-// range it is held to.
+// One number of the dialog: its field in both records. Its key and range are
+// those the settings are read with (kDisplaySettingRanges).
 struct DisplayNumber {
-  const char* key;
   int DisplayIni::*setting;
   int dlg::DisplayPreferencesArgs::*field;
-  int low;
-  int high;
 };
 
 constexpr DisplayNumber kDisplayNumbers[] = {
-    {"Display.BarLineThickness", &DisplayIni::barLineThickness, &dlg::DisplayPreferencesArgs::barLineThickness, 0,
-     20},
-    {"Display.StaveLineThickness", &DisplayIni::staveLineThickness, &dlg::DisplayPreferencesArgs::staveLineThickness,
-     0, 10},
-    {"Display.LedgerLineThickness", &DisplayIni::ledgerLineThickness,
-     &dlg::DisplayPreferencesArgs::ledgerLineThickness, 0, 10},
-    {"Display.StemLineThickness", &DisplayIni::stemLineThickness, &dlg::DisplayPreferencesArgs::stemLineThickness, 0,
-     10},
-    {"Display.SpaceAfterBarLine", &DisplayIni::spaceAfterBarLine, &dlg::DisplayPreferencesArgs::spaceAfterBarLine, 0,
-     500},
-    {"Display.SpaceBeforeBarLine", &DisplayIni::spaceBeforeBarLine, &dlg::DisplayPreferencesArgs::spaceBeforeBarLine,
-     0, 500},
-    {"Display.DefaultBeamExtension", &DisplayIni::defaultBeamExtension,
-     &dlg::DisplayPreferencesArgs::defaultBeamExtension, 0, 20},
-    {"Display.MinBeamExtension", &DisplayIni::minBeamExtension, &dlg::DisplayPreferencesArgs::minBeamExtension, 0, 20},
-    {"Display.MaxBeamExtension", &DisplayIni::maxBeamExtension, &dlg::DisplayPreferencesArgs::maxBeamExtension, 0, 20},
-    {"Display.CurveAccuracy", &DisplayIni::curveAccuracy, &dlg::DisplayPreferencesArgs::curveAccuracy, 0, 100},
-    {"Display.MinimumRegionSpan", &DisplayIni::minimumRegionSpan, &dlg::DisplayPreferencesArgs::minimumRegionSpan, 0,
-     960},
+    {&DisplayIni::barLineThickness, &dlg::DisplayPreferencesArgs::barLineThickness},
+    {&DisplayIni::staveLineThickness, &dlg::DisplayPreferencesArgs::staveLineThickness},
+    {&DisplayIni::ledgerLineThickness, &dlg::DisplayPreferencesArgs::ledgerLineThickness},
+    {&DisplayIni::stemLineThickness, &dlg::DisplayPreferencesArgs::stemLineThickness},
+    {&DisplayIni::spaceAfterBarLine, &dlg::DisplayPreferencesArgs::spaceAfterBarLine},
+    {&DisplayIni::spaceBeforeBarLine, &dlg::DisplayPreferencesArgs::spaceBeforeBarLine},
+    {&DisplayIni::defaultBeamExtension, &dlg::DisplayPreferencesArgs::defaultBeamExtension},
+    {&DisplayIni::minBeamExtension, &dlg::DisplayPreferencesArgs::minBeamExtension},
+    {&DisplayIni::maxBeamExtension, &dlg::DisplayPreferencesArgs::maxBeamExtension},
+    {&DisplayIni::curveAccuracy, &dlg::DisplayPreferencesArgs::curveAccuracy},
+    {&DisplayIni::minimumRegionSpan, &dlg::DisplayPreferencesArgs::minimumRegionSpan},
 };
 
 // The switches kept as 0 or 1.
 struct DisplaySwitch {
-  const char* key;
   int DisplayIni::*setting;
   bool dlg::DisplayPreferencesArgs::*field;
 };
 
 constexpr DisplaySwitch kDisplaySwitches[] = {
-    {"Display.LayoutMarks", &DisplayIni::layoutMarks, &dlg::DisplayPreferencesArgs::layoutMarks},
-    {"Display.UseSquareTriplets", &DisplayIni::useSquareTriplets, &dlg::DisplayPreferencesArgs::useSquareTriplets},
-    {"Display.CancelKeySignatures", &DisplayIni::cancelKeySignatures,
-     &dlg::DisplayPreferencesArgs::cancelKeySignatures},
+    {&DisplayIni::layoutMarks, &dlg::DisplayPreferencesArgs::layoutMarks},
+    {&DisplayIni::useSquareTriplets, &dlg::DisplayPreferencesArgs::useSquareTriplets},
+    {&DisplayIni::cancelKeySignatures, &dlg::DisplayPreferencesArgs::cancelKeySignatures},
 };
 
 dlg::DisplayPreferencesArgs DisplayPrefsArgsOf(const DisplayIni& ini, const SongProperties* properties,
@@ -116,7 +104,8 @@ dlg::DisplayPreferencesArgs DisplayPrefsArgsOf(const DisplayIni& ini, const Song
 // The settings the confirmed record gives, each number held to its range.
 DisplayIni DisplayIniOf(DisplayIni ini, const dlg::DisplayPreferencesArgs& args) {
   for (const DisplayNumber& number : kDisplayNumbers) {
-    ini.*number.setting = std::clamp(args.*number.field, number.low, number.high);
+    const DisplaySettingRange& range = DisplaySettingRangeOf(number.setting);
+    ini.*number.setting = std::clamp(args.*number.field, range.lowest, range.highest);
   }
   for (const DisplaySwitch& each : kDisplaySwitches) {
     ini.*each.setting = args.*each.field ? 1 : 0;
@@ -135,11 +124,11 @@ DisplayIni DisplayIniOf(DisplayIni ini, const dlg::DisplayPreferencesArgs& args)
 
 void WriteDisplaySettings(IConfig& config, const DisplayIni& ini) {
   for (const DisplayNumber& number : kDisplayNumbers) {
-    config.SetInt(number.key, ini.*number.setting);
+    config.SetInt(DisplaySettingRangeOf(number.setting).key, ini.*number.setting);
   }
-  config.SetInt("Display.MidiEvents", ini.midiEvents);
+  config.SetInt(DisplaySettingRangeOf(&DisplayIni::midiEvents).key, ini.midiEvents);
   for (const DisplaySwitch& each : kDisplaySwitches) {
-    config.SetInt(each.key, ini.*each.setting);
+    config.SetInt(DisplaySettingRangeOf(each.setting).key, ini.*each.setting);
   }
   config.SetBool("Display.UseOldFonts", ini.useOldFonts);
   config.SetTriState("Display.ShowTabBodies", ini.showTabBodies);

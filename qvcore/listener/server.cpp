@@ -125,9 +125,10 @@ class session : public std::enable_shared_from_this<session> {
 
  private:
   // Closes the connection when its time runs out: the idle time after its
-  // start or its last line break. Reads of anything else do not extend it,
-  // so a peer that trickles bytes cannot hold its place for ever. The wait
-  // holds no reference: a session that ends otherwise goes at once.
+  // start or its last command (a line with more than blanks). Reads of
+  // anything else do not extend it, so a peer that trickles bytes or sends
+  // empty lines cannot hold its place for ever. The wait holds no reference:
+  // a session that ends otherwise goes at once.
   void arm_idle() {
     m_idle.expires_at(m_deadline);
     m_idle.async_wait([weak = weak_from_this()](const boost::system::error_code& error) {
@@ -167,10 +168,12 @@ class session : public std::enable_shared_from_this<session> {
         }
         continue;
       }
+      if (ended && HoldsCommand(m_held, m_lineStart, piece)) {
+        m_deadline = Clock::now() + m_state->limits.idleTimeout;
+      }
       m_held.append(piece);
       if (ended) {
         m_lineStart = m_held.size();
-        m_deadline = Clock::now() + m_state->limits.idleTimeout;
       }
     }
     if (!m_held.empty() && m_lineStart == m_held.size()) {
@@ -190,6 +193,16 @@ class session : public std::enable_shared_from_this<session> {
         }
       });
     }
+  }
+
+  // Whether the line that the piece ends (its start held from `lineStart`)
+  // holds more than blanks and its line break: only a command keeps the
+  // connection's place, so that peers sending empty lines cannot keep every
+  // other client out.
+  static bool HoldsCommand(const std::string& held, std::size_t lineStart, std::string_view piece) {
+    constexpr std::string_view kBlank = " \t\r\n";
+    return std::string_view(held).substr(lineStart).find_first_not_of(kBlank) != std::string_view::npos ||
+           piece.find_first_not_of(kBlank) != std::string_view::npos;
   }
 
   // The first `count` bytes of the held text, which are taken from it.
@@ -231,7 +244,7 @@ class session : public std::enable_shared_from_this<session> {
   boost::asio::steady_timer m_wait;
   boost::asio::steady_timer m_idle;
   std::shared_ptr<SharedState> m_state;
-  // When the connection is closed unless a line break arrives first.
+  // When the connection is closed unless a command arrives first.
   Clock::time_point m_deadline;
   boost::asio::steady_timer m_quiet;
   // Text received and not handed over yet: whole lines, then the start of

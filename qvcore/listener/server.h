@@ -16,10 +16,11 @@
 // over; beyond that the listener stops reading until the budget refills, so
 // a flooding peer is slowed by its own connection's flow control and loses
 // nothing. Each connection holds one 1024-byte buffer and at most one line
-// of text. A connection that has sent no line break for `idleTimeout` since
-// it began or since its last one is closed (time spent waiting for the
-// budget does not count), so peers that send nothing, or a byte now and
-// then, cannot hold every place for ever.
+// of text. A connection that has sent no command (a line that holds more
+// than spaces, tabs and its line break) for `idleTimeout` since it began or
+// since its last one is closed (time spent waiting for the budget does not
+// count), so peers that send nothing, a byte now and then, or empty lines,
+// cannot hold every place for ever.
 //
 // No command is as long as a chunk: a line of 1024 bytes or more before its
 // line break, however it arrives, is echoed but none of it is handed over,

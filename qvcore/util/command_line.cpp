@@ -96,16 +96,13 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& opt
     os::SetEnvironment("QV_DEBUG_FLAGS", options.debugFlags);
   }
   if (!files.empty()) {
-    options.inputFile = os::NarrowToPath(files.front());
+    options.inputFile = os::Utf8ToPath(files.front());
   }
   if (!configFile.empty()) {
-    options.configFile = os::NarrowToPath(configFile);
+    options.configFile = os::Utf8ToPath(configFile);
     const bool exists = CheckFileExists(configFile, [&services](const std::string& pathText) {
-      // The box speaks UTF-8; the path text is in the file system's code page.
-      const std::string text =
-          fmt::format("Configuration file not found: {}\nCurrent directory: {}",
-                      reinterpret_cast<const char*>(os::NarrowToPath(pathText).u8string().c_str()),
-                      reinterpret_cast<const char*>(std::filesystem::current_path().u8string().c_str()));
+      const std::string text = fmt::format("Configuration file not found: {}\nCurrent directory: {}", pathText,
+                                           os::PathToUtf8(std::filesystem::current_path()));
       command_line_detail::ShowMissingConfig(services, text);
     });
     if (!exists) {

@@ -44,8 +44,8 @@ struct CommandLineServices {
   std::function<void(int exitCode)> postQuit;
 };
 
-// Parses the arguments as the process received them (argv[0] is the
-// program) into `options`, whose fields keep their values where an option
+// Parses the arguments as the process received them, in UTF-8 (argv[0] is
+// the program), into `options`, whose fields keep their values where an option
 // is absent. Throws:
 //  - CLI::Success (CLI::CallForHelp) for -h/--help, after the help text was
 //    written to `out`;

@@ -109,7 +109,7 @@ std::string ShortenText(const std::string& text, unsigned maximum) {
 }
 
 bool CheckFileExists(const std::string& pathText, const MissingFileCallback& onMissing) {
-  if (std::filesystem::exists(os::NarrowToPath(pathText))) {
+  if (std::filesystem::exists(os::Utf8ToPath(pathText))) {
     return true;
   }
   onMissing(pathText);

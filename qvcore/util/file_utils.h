@@ -49,8 +49,7 @@ std::string ShortenText(const std::string& text, unsigned maximum);
 // Receives the path text of a file that does not exist.
 using MissingFileCallback = std::function<void(std::string pathText)>;
 
-// True when something exists at the path given as narrow text (in the file
-// system's code page). Otherwise calls `onMissing` once with a copy of the
+// True when something exists at the path given as UTF-8 text. Otherwise calls `onMissing` once with a copy of the
 // text and returns false; an empty callback then throws
 // std::bad_function_call. Throws std::filesystem::filesystem_error when the
 // test fails for a reason other than "not found".

@@ -217,6 +217,48 @@ TEST_F(ContextInit, ALimitOutsideItsRangeIsLoggedAndItsDefaultUsed) {
   EXPECT_EQ(m_log.Find(spdlog::level::warn, "Limits.CrotchetDuration").size(), 1U);
 }
 
+TEST_F(ContextInit, SettingsOutsideWhatTheirDialogsAllowAreLoggedAndTheirDefaultsUsed) {
+  struct Case {
+    std::string toml;
+    std::string (*read)(QVContext&);
+    std::string expected;
+    std::string warning;
+  };
+  const auto undoLimit = [](QVContext& c) { return std::to_string(c.GetUndoManager()->GetUndo()->GetLimit()); };
+  const auto shortTitles = [](QVContext& c) { return std::to_string(c.GetShortStaveTitleLength().value_or(-1)); };
+  const auto factor = [](QVContext& c) { return std::to_string(c.GetDivisionFactor()); };
+  const auto staveLines = [](QVContext& c) { return std::to_string(c.GetDisplayIni().staveLineThickness); };
+  const Case cases[] = {
+      {"Preferences.MaxUndoListSize = 0", undoLimit, "50000",
+       "setting Preferences.MaxUndoListSize = 0 is outside 1 to 2147483647; 50000 is used"},
+      {"Preferences.MaxUndoListSize = -7", undoLimit, "50000", "Preferences.MaxUndoListSize = -7"},
+      {"Layout.LengthShortStaveTitles = 51", shortTitles, "-1",
+       "setting Layout.LengthShortStaveTitles = 51 is outside 0 to 50; 0 is used"},
+      {"Layout.LengthShortStaveTitles = -4", shortTitles, "-1", "Layout.LengthShortStaveTitles = -4"},
+      {"Layout.LengthShortStaveTitles = 50", shortTitles, "50", ""},
+      {"Preferences.DivisionFactor = 0", factor, "1.000000",
+       "setting Preferences.DivisionFactor = 0 is none of the layout's division factors; 1 is used"},
+      {"Preferences.DivisionFactor = -2.0", factor, "1.000000", "Preferences.DivisionFactor = -2"},
+      {"Preferences.DivisionFactor = 0.25", factor, "0.250000", ""},
+      {"Display.StaveLineThickness = 100000", staveLines, "1",
+       "setting Display.StaveLineThickness = 100000 is outside 0 to 10; 1 is used"},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(c.toml + "\n");
+    m_log.Clear();
+    QVContext& context = Start();
+    EXPECT_EQ(c.read(context), c.expected) << c.toml;
+    const auto warnings = m_log.Find(spdlog::level::warn, "setting ");
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty()) << c.toml << ": " << warnings.front().message;
+    } else {
+      EXPECT_TRUE(m_log.Contains(spdlog::level::warn, c.warning)) << c.toml;
+    }
+    Stop();
+    std::filesystem::remove(SettingsFile());
+  }
+}
+
 TEST_F(ContextInit, AColourThatIsNotANumberIsLoggedAndItsDefaultUsed) {
   WriteSettings("[Colors.PageColor]\nred = \"white\"\n");
   Start();

@@ -25,6 +25,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "qvcleancore/notes/note.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -859,6 +860,38 @@ TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"run.log", "song.duz", "song.~duz"}));
   EXPECT_THAT(ReadAll(folder / "run.log"), HasSubstr("saved "));
+}
+
+class ProgramDocumentNames : public ProgramDocumentFixture {};
+
+// Names such as Explorer passes on a double click, with letters that the
+// ANSI code page lacks: each document opens from the command line and is
+// saved back under its name, its previous version kept beside it.
+TEST_F(ProgramDocumentNames, ADocumentNamedBeyondTheAnsiCodePageOpensFromTheCommandLineAndSavesBack) {
+  const fs::path folder = FreshFolder("unicode-names");
+  const std::wstring names[] = {L"\u0422\u0435\u0441\u0442_\u30D5\u30A1\u30A4\u30EB",
+                                L"song \U0001F3B5 na\u00EFve caf\u00E9", L"\u05E9\u05D9\u05E8 \u05E2\u05D1\u05E8\u05D9"};
+  int runs = 0;
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(reinterpret_cast<const char*>(fs::path(name).u8string().c_str()));
+    const fs::path document = folder / (name + L".duz");
+    fs::rename(WriteDocument(folder, {35, 37}), document);
+    const fs::path logFile = folder / ("run" + std::to_string(++runs) + ".log");
+    const Finished run =
+        RunWithDocument(logFile, document.wstring(), L"--title-has .duz --command 24333 --linger 2000");
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+    EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
+    const std::string log = ReadAll(logFile);
+    EXPECT_THAT(log, HasSubstr("opened "));
+    EXPECT_THAT(log, HasSubstr("saved "));
+    EXPECT_TRUE(fs::exists(folder / (name + L".~duz")));
+    const auto saved = Read(document);
+    ASSERT_NE(saved, nullptr);
+    std::vector<NotePitch> pitches;
+    for (const auto& note : All<Note>(saved->GetNoteList())) pitches.push_back(note->GetPitch());
+    EXPECT_EQ(pitches, (std::vector<NotePitch>{35, 37}));
+  }
 }
 
 // Lines of the harness's output that start with the text.

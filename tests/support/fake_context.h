@@ -18,6 +18,7 @@
 
 #include "qvcleancore/context/current_tool_properties.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/context/page_defaults.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/values/note_duration_names.h"
@@ -227,7 +228,7 @@ class FakeContext : public IQVCoreContext {
   Layout* layout = nullptr;
   PageDetails* pageDetails = nullptr;
   DisplayList* displayList = nullptr;
-  int lineGap = 0;
+  int lineGap = kDefaultLineGap;
   int widthFactor = 100;
   std::shared_ptr<Config> config = std::make_shared<Config>();
   std::unique_ptr<ControlFlags> controlFlags;
@@ -257,7 +258,7 @@ class FakeContext : public IQVCoreContext {
   std::function<PropertyMap()> dumpState;
   data::AddStaveArgs addStaveArgs;
   int titlePosition = 0;
-  PageSetup pageSetup;
+  PageSetup pageSetup = kDefaultPageSetup;
   FontDescription font;
   IWindow* frameWindow = nullptr;
   IWindowFactory* windowFactory = nullptr;

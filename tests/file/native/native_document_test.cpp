@@ -15,6 +15,7 @@
 #include "file/native/qv2filereader.h"
 #include "file/native/qv2filewriter.h"
 #include "file/native/connector_records.h"
+#include "qvcleancore/context/page_defaults.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/midievents.h"
@@ -292,6 +293,17 @@ TEST_F(NativeDocumentTest, ALineGapOrWidthFactorOutsideItsRangeOpensAsInANewDocu
     EXPECT_EQ(log.Contains(spdlog::level::warn, "line gap"), c.expectedGap != c.lineGap);
     EXPECT_EQ(log.Contains(spdlog::level::warn, "width factor"), c.expectedWidth != c.widthFactor);
   }
+}
+
+TEST_F(NativeDocumentTest, ADocumentOfTheFixturesOwnSettingsReadsBackWithoutAWarning) {
+  // The fixture's context holds the program's defaults: the benchmarks'
+  // and probes' documents must read as a new document of the program does.
+  const auto bytes = Save(*NewSong());
+  LogCapture log;
+  ASSERT_TRUE(std::get<2>(Load(bytes)));
+  EXPECT_TRUE(log.Find(spdlog::level::warn, "").empty()) << log.Find(spdlog::level::warn, "").front().message;
+  EXPECT_EQ(m_context.lineGap, kDefaultLineGap);
+  EXPECT_EQ(m_context.pageSetup, kDefaultPageSetup);
 }
 
 TEST_F(NativeDocumentTest, ADocumentSavedAtOneCrotchetLoadsWithTheSameMusicalTimesAtAnother) {

@@ -281,6 +281,33 @@ TEST_F(ListenerTest, APeerThatTricklesBytesWithoutALineBreakIsClosedAtTheIdleTim
   EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
 }
 
+TEST_F(ListenerTest, PeersThatSendOnlyEmptyLinesLoseTheirPlacesAtTheIdleTime) {
+  ListenerLimits limits;
+  limits.idleTimeout = 300ms;
+  Start(limits);
+  // Every place taken by a peer that sends bare line breaks, also with
+  // blanks, more often than the idle time.
+  const char* const breaks[] = {"\n", "\r\n", " \t\r\n"};
+  std::vector<std::unique_ptr<Client>> blank;
+  for (int i = 0; i < limits.maxSessions; ++i) {
+    blank.push_back(std::make_unique<Client>(m_port));
+    ASSERT_EQ(blank.back()->SendAndEcho("\n"), "\n");
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::string echo;
+  for (int round = 0; echo != "refresh\n" && std::chrono::steady_clock::now() - started < 3s; ++round) {
+    for (const auto& peer : blank) {
+      peer->Send(breaks[round % 3]);
+    }
+    std::this_thread::sleep_for(50ms);
+    Client newcomer(m_port);
+    echo = newcomer.SendAndEcho("refresh\n");
+  }
+  // Served while the blank peers still send, ten idle times at the most.
+  EXPECT_EQ(echo, "refresh\n");
+  EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
+}
+
 TEST_F(ListenerTest, ALongLineSentInSmallPiecesIsDroppedWhole) {
   Start();
   Client client(m_port);

@@ -1,6 +1,7 @@
 #include "qvcore/util/command_line.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -146,6 +147,19 @@ TEST_F(CommandLineConfigTest, AnExistingSettingsFileIsTaken) {
   Parse parse({"--config", config.string()});
   parse.Run();
   EXPECT_EQ(parse.options.configFile, config);
+  EXPECT_TRUE(parse.missingConfigTexts.empty());
+}
+
+TEST_F(CommandLineConfigTest, NamesBeyondTheAnsiCodePageArriveWhole) {
+  // The arguments come in UTF-8; a name in the ANSI code page would have
+  // lost these letters to '?'.
+  const std::filesystem::path config = m_temp.Path() / std::filesystem::path(u8"\u0422\u0435\u0441\u0442.toml");
+  std::ofstream(config, std::ios::binary).close();
+  const std::filesystem::path document(u8"song \U0001F3B5 \u05E9\u05D9\u05E8 \u30D5\u30A1\u30A4\u30EB.duz");
+  Parse parse({"--config", os::PathToUtf8(config), os::PathToUtf8(document)});
+  parse.Run();
+  EXPECT_EQ(parse.options.configFile, config);
+  EXPECT_EQ(parse.options.inputFile, document);
   EXPECT_TRUE(parse.missingConfigTexts.empty());
 }
 
