@@ -10,18 +10,14 @@
 #include <vector>
 
 #include "file/midifilereader.h"
-#include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/connectors/beam.h"
 #include "qvcleancore/connectors/slur.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/connectors/triplet.h"
-#include "qvcleancore/dialogdata/auto_layout_args.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/lyric.h"
-#include "qvcleancore/objects/ornament.h"
-#include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/track.h"
-#include "qvcleancore/values/note_duration_names.h"
+#include "tests/file/autolayout_whole_score.h"
 #include "tests/file/midifilereader_fixture.h"
 #include "tests/file/native/native_fixture.h"
 
@@ -163,23 +159,9 @@ TEST_F(SavedOrderTest, AnUndoneAutoLayoutOfARealFileSavesTheBytesOfTheSongBefore
     AddLyric(notes[i]->GetTick(), "la");
     AddLyric(notes[i]->GetTick(), "-");
   }
-  m_song->SelectAll();
   const auto before = Save(*m_song);
 
-  dlg::AutoLayoutArgs args;
-  const NoteDurationNames names(m_song->GetCrotchetDuration(), "");
-  m_song->StartNewOperation("Auto Layout", 1);
-  const auto run = AutoLayout::Create(
-      m_song, &m_notifier, m_song->GetCrotchetDuration(), 4, 4, &names, &args, 0,
-      [this](const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave, Tick tick, NotePitch pitch,
-             SymbolIndex symbol) {
-        auto rest = std::make_shared<Ornament>(&m_context, m_song, &m_notifier, &m_undoManager, track, stave, tick,
-                                               pitch, symbol, 0, Links{}, ObjectType::Ornament);
-        m_song->AddToList(rest);
-        return rest;
-      },
-      [](BeamWarning) { return true; });
-  run->Execute();
+  AutoLayoutWholeScore(m_context, m_song);
   ASSERT_NE(Save(*m_song), before);
   m_song->Undo();
   EXPECT_TRUE(SameBytes(Save(*m_song), before));
