@@ -259,15 +259,19 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
     texts.Add(object);
   }
 
-  ConnectorRanks ranks;
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     SortForSaving(notes.Of(i));
     SortForSaving(texts.Of(i));
-    ranks.Walk(notes.Of(i));
-    ranks.Walk(texts.Of(i));
   }
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    ranks.Sort(connectors.Of(i));
+  if (!song.GetExtrasList().empty()) {
+    ConnectorRanks ranks;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      ranks.Walk(notes.Of(i));
+      ranks.Walk(texts.Of(i));
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      ranks.Sort(connectors.Of(i));
+    }
   }
 
   // Most records are the fixed size, a few longer: room for all at once.
