@@ -110,6 +110,7 @@ void SortForSaving(Group& objects) {
 // back by an undo) is neither.
 class ConnectorRanks {
  public:
+  explicit ConnectorRanks(std::size_t connectors) { m_ranks.reserve(connectors); }
   void Walk(const Group& objects) {
     for (const std::shared_ptr<IPersistable>* object : objects) {
       const IMusicObjectBase* scoreObject = ScoreFaceOf(object->get());
@@ -128,12 +129,20 @@ class ConnectorRanks {
   }
   // Connectors no written object links keep their list order, after the rest.
   void Sort(Group& connectors) const {
-    const auto rankOf = [this](const std::shared_ptr<IPersistable>* connector) {
+    std::vector<std::pair<std::size_t, const std::shared_ptr<IPersistable>*>> ranked;
+    ranked.reserve(connectors.size());
+    for (const std::shared_ptr<IPersistable>* connector : connectors) {
       const auto found = m_ranks.find(connector->get());
-      return found != m_ranks.end() ? found->second : m_ranks.size();
-    };
-    std::stable_sort(connectors.begin(), connectors.end(),
-                     [&rankOf](const auto* left, const auto* right) { return rankOf(left) < rankOf(right); });
+      ranked.emplace_back(found != m_ranks.end() ? found->second : m_ranks.size(), connector);
+    }
+    const auto byRank = [](const auto& left, const auto& right) { return left.first < right.first; };
+    if (std::is_sorted(ranked.begin(), ranked.end(), byRank)) {
+      return;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), byRank);
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      connectors[i] = ranked[i].second;
+    }
   }
 
  private:
@@ -264,7 +273,7 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
     SortForSaving(texts.Of(i));
   }
   if (!song.GetExtrasList().empty()) {
-    ConnectorRanks ranks;
+    ConnectorRanks ranks(song.GetExtrasList().size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       ranks.Walk(notes.Of(i));
       ranks.Walk(texts.Of(i));
