@@ -5,7 +5,8 @@
 // orchestral score of the MIDI benchmark (even quavers), a score of the same
 // size shaped as a played one (PlayedOrchestralScore: its tracks,
 // controllers, semiquaver runs, triplets, rests, chords, accidentals and
-// parts that enter late), and generated one-stave songs of 10k, 50k and
+// parts that enter late), a 40-note file whose notes lie millions of bars
+// apart (SilentBarsFile), and generated one-stave songs of 10k, 50k and
 // 100k notes (quavers, semiquavers and crotchets a little off the grid,
 // chords, and the odd overlap). The song is made again, untimed, for every
 // iteration. run_cpu_ms is the processor time of the run's thread per run:
@@ -49,6 +50,7 @@
 #include "qvcleancore/undo/undo.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "qvcleancore/values/note_duration_names.h"
+#include "tests/file/silent_bars_midi.h"
 #include "tests/support/fake_context.h"
 
 namespace {
@@ -228,17 +230,16 @@ std::vector<std::uint8_t> MakePlayedOrchestralFile() {
   return file;
 }
 
-// The played score read into a song, with what a run needs beside it.
-struct PlayedOrchestra {
-  PlayedOrchestra()
+// A MIDI file read into a song, with what a run needs beside it.
+struct MidiFileSong {
+  explicit MidiFileSong(const std::vector<std::uint8_t>& file)
       : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
     context.notifier = &notifier;
     context.undoManager = &undoManager;
     context.crotchetDuration = 240;
     qv::MidiFileReader reader(&context, qv::kProgramTitle);
-    static const std::vector<std::uint8_t> file = MakePlayedOrchestralFile();
-    const qv::LoadResult result = reader.LoadBytes(file, "played.mid", 0, nullptr);
-    Check(std::get<2>(result), "the played score did not load");
+    const qv::LoadResult result = reader.LoadBytes(file, "bench.mid", 0, nullptr);
+    Check(std::get<2>(result), "the MIDI file did not load");
     song = std::get<0>(result);
     context.song = song;
     context.crotchetDuration = song->GetCrotchetDuration();
@@ -251,7 +252,7 @@ struct PlayedOrchestra {
   std::shared_ptr<qv::ISong> song;
 };
 
-RunParts PartsOf(PlayedOrchestra& env) {
+RunParts PartsOf(MidiFileSong& env) {
   return {&env.context, env.song, &env.notifier, &env.undoManager, &env.context.noteNames};
 }
 
@@ -369,7 +370,14 @@ void OrchestralScore(benchmark::State& state) {
 }
 
 void PlayedOrchestralScore(benchmark::State& state) {
-  TimeWholeRuns(state, "PlayedOrchestralScore", [] { return std::make_unique<PlayedOrchestra>(); });
+  static const std::vector<std::uint8_t> file = MakePlayedOrchestralFile();
+  TimeWholeRuns(state, "PlayedOrchestralScore", [] { return std::make_unique<MidiFileSong>(file); });
+}
+
+// 40 notes spread over the whole tick range, millions of bars apart.
+void SilentBarsFile(benchmark::State& state) {
+  static const std::vector<std::uint8_t> file = qv::test::SilentBarsMidiFile();
+  TimeWholeRuns(state, "SilentBarsFile", [] { return std::make_unique<MidiFileSong>(file); });
 }
 
 void GeneratedSong(benchmark::State& state) {
@@ -415,6 +423,7 @@ void StepBound(benchmark::State& state) {
 
 BENCHMARK(OrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlayedOrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SilentBarsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GeneratedSong)
     ->Arg(10'000)
     ->Arg(50'000)

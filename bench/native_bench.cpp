@@ -61,11 +61,9 @@ void FillBeamed(qv::bench::NoteSong& song, int n) {
   }
 }
 
-// The argument is the number of tracks.
-void SaveNotes(benchmark::State& state) {
+// Saves the song over and over.
+void TimeSaves(benchmark::State& state, qv::bench::NoteSong& song) {
   spdlog::set_level(spdlog::level::off);
-  qv::bench::NoteSong song;
-  Fill(song, kNotes, static_cast<int>(state.range(0)));
   qv::QV2FileWriter writer(&song.context, qv::kProgramTitle);
   std::size_t size = 0;
   for (auto _ : state) {
@@ -78,7 +76,22 @@ void SaveNotes(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNotes);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
+
+// The argument is the number of tracks.
+void SaveNotes(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  Fill(song, kNotes, static_cast<int>(state.range(0)));
+  TimeSaves(state, song);
+}
 BENCHMARK(SaveNotes)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// Every note names a connector: the connector section follows the notes.
+void SaveBeamedNotes(benchmark::State& state) {
+  qv::bench::NoteSong song;
+  FillBeamed(song, kNotes);
+  TimeSaves(state, song);
+}
+BENCHMARK(SaveBeamedNotes)->Unit(benchmark::kMillisecond);
 // One save, as a program just started does it: run it alone
 // (--benchmark_filter=SaveNotesOnce/16) so that its output buffer is memory
 // the process has not touched before.

@@ -1,5 +1,6 @@
 #include "file/native/qv2filewriter.h"
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 #include <unordered_map>
@@ -65,12 +66,88 @@ class ObjectsByOwner {
   }
   // The objects of the owner at this position of the song's list of them.
   const Group& Of(std::size_t owner) const { return m_groups[owner]; }
+  Group& Of(std::size_t owner) { return m_groups[owner]; }
 
  private:
   std::unordered_map<const Owner*, std::size_t> m_index;
   std::vector<Group> m_groups;
 };
 using ObjectsByTrack = ObjectsByOwner<ITrack>;
+
+// The order objects of one group are written in: by their list key as the
+// object is now, then by id. The lists keep objects of equal keys in the
+// order they were filed, and undo files an object again behind its equals:
+// written in list order, an undone edit would save other bytes than the song
+// before it. A reopened document files its objects by key, equal keys in
+// file order, and numbers them in that order, so this order also comes back
+// unchanged from a save and a reopen.
+void SortForSaving(Group& objects) {
+  struct Entry {
+    std::uint64_t key;
+    std::uint64_t id;
+    const std::shared_ptr<IPersistable>* object;
+    bool operator<(const Entry& other) const { return key != other.key ? key < other.key : id < other.id; }
+  };
+  std::vector<Entry> entries;
+  entries.reserve(objects.size());
+  for (const std::shared_ptr<IPersistable>* object : objects) {
+    entries.push_back({(*object)->hashValue(), (*object)->GetId(), object});
+  }
+  if (std::is_sorted(entries.begin(), entries.end())) {
+    return;
+  }
+  std::stable_sort(entries.begin(), entries.end());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    objects[i] = entries[i].object;
+  }
+}
+
+// Connectors are written in the order the reader first meets their numbers:
+// walking the records of the tracks as they are written, each object's links
+// in record order. The reader files a connector into the song when a note
+// first claims it, so this is the order a reopened song holds them in; the
+// extras list's own order (how the connectors happened to be made, or put
+// back by an undo) is neither.
+class ConnectorRanks {
+ public:
+  explicit ConnectorRanks(std::size_t connectors) { m_ranks.reserve(connectors); }
+  void Walk(const Group& objects) {
+    for (const std::shared_ptr<IPersistable>* object : objects) {
+      const IMusicObjectBase* scoreObject = ScoreFaceOf(object->get());
+      if (scoreObject == nullptr) {
+        continue;
+      }
+      for (const IMusicObjectBase::Link& link :
+           {scoreObject->GetTieLeft(), scoreObject->GetTieRight(), scoreObject->GetSlurLeft(),
+            scoreObject->GetSlurRight(), scoreObject->GetTripletLeft(), scoreObject->GetTripletRight(),
+            scoreObject->GetBeam()}) {
+        if (link) {
+          m_ranks.try_emplace(static_cast<const IPersistable*>(link.get()), m_ranks.size());
+        }
+      }
+    }
+  }
+  // Connectors no written object links keep their list order, after the rest.
+  void Sort(Group& connectors) const {
+    std::vector<std::pair<std::size_t, const std::shared_ptr<IPersistable>*>> ranked;
+    ranked.reserve(connectors.size());
+    for (const std::shared_ptr<IPersistable>* connector : connectors) {
+      const auto found = m_ranks.find(connector->get());
+      ranked.emplace_back(found != m_ranks.end() ? found->second : m_ranks.size(), connector);
+    }
+    const auto byRank = [](const auto& left, const auto& right) { return left.first < right.first; };
+    if (std::is_sorted(ranked.begin(), ranked.end(), byRank)) {
+      return;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), byRank);
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      connectors[i] = ranked[i].second;
+    }
+  }
+
+ private:
+  std::unordered_map<const IPersistable*, std::size_t> m_ranks;
+};
 
 void SaveObjects(native::NativeWriteContext& context, const Group& objects) {
   for (const std::shared_ptr<IPersistable>* object : objects) {
@@ -189,6 +266,21 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   ObjectsByTrack texts(tracks);
   for (const auto& object : song.GetTextList()) {
     texts.Add(object);
+  }
+
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    SortForSaving(notes.Of(i));
+    SortForSaving(texts.Of(i));
+  }
+  if (!song.GetExtrasList().empty()) {
+    ConnectorRanks ranks(song.GetExtrasList().size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      ranks.Walk(notes.Of(i));
+      ranks.Walk(texts.Of(i));
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      ranks.Sort(connectors.Of(i));
+    }
   }
 
   // Most records are the fixed size, a few longer: room for all at once.

@@ -175,8 +175,9 @@ class AutoLayout final : public IAutoLayout {
   class RestGrid;
   void FillGapAfterChord(std::vector<std::shared_ptr<Note>>& group, const std::shared_ptr<Note>& lastNote,
                          const std::shared_ptr<Note>& nextNote, RestGrid& grid);
-  void FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track, const std::shared_ptr<Stave>& stave,
-                        RestGrid& grid);
+  // Fills the silence from `from` to `to` before `next`, on its track and
+  // stave.
+  void FillGapWithRests(Tick from, Tick to, const Note& next, RestGrid& grid);
 
   // Clefs: helpers. The clef's name as the step's logs give it.
   static const char* ClefTypeName(int clefType);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "common/log.h"
 #include "qvcleancore/autolayout/autolayout.h"
 #include "qvcleancore/autolayout/fetch_ahead.h"
+#include "qvcleancore/objects/multibarrestregion.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
@@ -51,6 +53,31 @@ constexpr std::array<RestValueRow, 12> kRestValueRows{{
 
 // The pitch of the middle line of a treble stave, where a crotchet rest sits.
 constexpr NotePitch kRestBasePitch = 31;
+
+// A silence of this many whole bars or more is written as one multi-bar rest
+// instead of a semibreve rest in each bar. No piece leaves a stave silent
+// that long; a file that does (a few notes a million bars apart) would
+// otherwise be given millions of rests, and the run's time and memory would
+// grow with the silence instead of with the music.
+constexpr std::int64_t kMultiBarRestBars = 1000;
+
+// Whether Auto Layout clears the object as an old rest: a rest, or a
+// multi-bar rest it may have written itself, on a track that takes changes.
+bool IsClearedRest(const ISelectList::Entry& entry) {
+  if (!entry) {
+    return false;
+  }
+  if (entry->GetClassId() == Ornament::kClassId) {
+    const auto* rest = dynamic_cast<const Ornament*>(entry.get());
+    return rest != nullptr && rest->IsRest() && TieOperations::OnEditableTrack(*rest);
+  }
+  if (entry->GetClassId() == MultiBarRestRegion::kClassId) {
+    const auto* region = dynamic_cast<const MultiBarRestRegion*>(entry.get());
+    const std::shared_ptr<ITrack> track = region != nullptr ? region->GetTrack() : nullptr;
+    return region != nullptr && (track == nullptr || track->IsEditable());
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -106,23 +133,20 @@ void AutoLayout::RemoveSelectedRests() {
     return;
   }
   ISelectList& selection = *song->GetSelectList();
-  std::vector<std::shared_ptr<const Ornament>> rests;
+  std::vector<ISelectList::Entry> rests;
   ISelectList::Entries kept;
   const ISelectList::Entries& objects = selection.GetObjects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const ISelectList::Entry& entry = objects[i];
-    if (entry && entry->GetClassId() == Ornament::kClassId) {
-      // A rest on a locked track stays, selected, as it is.
-      auto rest = std::dynamic_pointer_cast<const Ornament>(entry);
-      if (rest && rest->IsRest() && TieOperations::OnEditableTrack(*rest)) {
-        // The entries before the first rest are kept only now: a selection
-        // without rests is not copied at all.
-        if (rests.empty()) {
-          kept.assign(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        rests.push_back(std::move(rest));
-        continue;
+    // A rest on a locked track stays, selected, as it is.
+    if (IsClearedRest(entry)) {
+      // The entries before the first rest are kept only now: a selection
+      // without rests is not copied at all.
+      if (rests.empty()) {
+        kept.assign(objects.begin(), objects.begin() + static_cast<std::ptrdiff_t>(i));
       }
+      rests.push_back(entry);
+      continue;
     }
     if (!rests.empty()) {
       kept.push_back(entry);
@@ -135,7 +159,8 @@ void AutoLayout::RemoveSelectedRests() {
   // linear.
   selection.SetObjects(kept);
   for (const auto& rest : rests) {
-    m_stats.restsCleared += song->DetachFromList(rest, ShouldDelete::Delete);
+    m_stats.restsCleared += song->DetachFromList(std::dynamic_pointer_cast<const IPersistable>(rest),
+                                                 ShouldDelete::Delete);
   }
 }
 
@@ -186,19 +211,18 @@ void AutoLayout::FillGapAfterChord(std::vector<std::shared_ptr<Note>>& group, co
   group.clear();
   const std::int64_t chordEnd = std::int64_t{lastNote->GetTick()} + longest;
   if (chordEnd < nextNote->GetTick()) {
-    FillGapWithRests(static_cast<Tick>(chordEnd), nextNote->GetTick(),
-                     std::dynamic_pointer_cast<Track>(nextNote->GetTrack()),
-                     std::dynamic_pointer_cast<Stave>(nextNote->GetStave()), grid);
+    FillGapWithRests(static_cast<Tick>(chordEnd), nextNote->GetTick(), *nextNote, grid);
   }
 }
 
-void AutoLayout::FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Track>& track,
-                                  const std::shared_ptr<Stave>& stave, RestGrid& grid) {
+void AutoLayout::FillGapWithRests(Tick from, Tick to, const Note& next, RestGrid& grid) {
   const std::shared_ptr<ISong> song = m_song.lock();
   if (!song) {
     QV_LOG_ERROR("attempting to lock song");
     return;
   }
+  const auto track = std::dynamic_pointer_cast<Track>(next.GetTrack());
+  const auto stave = std::dynamic_pointer_cast<Stave>(next.GetStave());
   // Gaps are measured in hemidemisemiquavers, rounded half up; a crotchet of
   // under 16 ticks has no such unit and gets no rests.
   const std::int64_t unit = m_crotchet / 16;
@@ -220,6 +244,28 @@ void AutoLayout::FillGapWithRests(Tick from, Tick to, const std::shared_ptr<Trac
     const std::int64_t barLength = grid.BarLength(timeSig);
     const std::int64_t offset = at - grid.BarStart(grid.BarAt(tick));
     const bool wholeBar = offset == 0 && remaining >= barLength;
+    if (wholeBar) {
+      const int firstBar = grid.BarAt(tick);
+      const auto end = static_cast<Tick>(std::min<std::int64_t>(at + remaining, std::numeric_limits<Tick>::max()));
+      const int bars = grid.BarAt(end) - firstBar;
+      if (bars >= kMultiBarRestBars) {
+        const Tick runEnd = grid.BarStart(firstBar + bars);
+        // Made as the note's neighbour: the same context, bus and undo.
+        const auto rest = std::make_shared<MultiBarRestRegion>(
+            next.GetContext(), song, next.GetNotifier(), next.GetUndoManager(), track, stave, tick, runEnd,
+            kRestBasePitch, static_cast<int>(std::min<std::int64_t>(bars, std::numeric_limits<int>::max())));
+        song->AddToList(rest);
+        ++m_stats.restsAdded;
+        m_recordedIds.push_back(rest->GetId());
+        NoteFiled(rest);
+        remaining -= std::int64_t{runEnd} - at;
+        if (remaining < 1) {
+          return;
+        }
+        at = runEnd;
+        continue;
+      }
+    }
     // In compound time a rest stays inside its dotted beat.
     const bool compound = timeSig != nullptr && timeSig->IsCompound();
     const std::int64_t groupLength = (compound ? 3 : 1) * std::int64_t{grid.BeatLength(timeSig)};

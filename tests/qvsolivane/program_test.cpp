@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "qvcleancore/notes/note.h"
+#include "tests/file/silent_bars_midi.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -491,6 +492,39 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
   for (const fs::path& picture : {before, after, undone}) {
     EXPECT_FALSE(ReadAll(picture).empty()) << picture;
   }
+}
+
+
+// A file of 40 notes spread over the whole tick range, millions of bars
+// apart, opened and laid out with Auto Layout Whole Score: the run ends (in
+// time and memory that follow the notes, not the silences), the page is
+// drawn again, and its undo leaves the song as it was opened, so closing
+// asks nothing. The picture after the run is kept to be looked at.
+TEST(ProgramAutoLayout, NotesMillionsOfBarsApartAreLaidOutAndShownAgain) {
+  const fs::path folder = FreshFolder("silent-bars");
+  const fs::path song = folder / "silent.mid";
+  {
+    const MidiBytes bytes = SilentBarsMidiFile();
+    std::ofstream(song, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const char* output = std::getenv("QV_TEST_OUTPUT");
+  const fs::path after = (output != nullptr ? fs::path(WinePath(output)) : folder) / "program-autolayout-silent.png";
+  fs::remove(after);
+  const fs::path log = folder / "run.log";
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has silent.mid --idle --command 32921" +
+                            L" --confirm 8000 --shot " + Quoted(after.wstring()) + L" --command 24341 --idle" +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
+                            Quoted(log.wstring()) + L" " + Quoted(song.wstring());
+  const Finished run = RunToEnd(line, 120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::string text = ReadAll(log);
+  const std::size_t report = text.find(" change(s): ");
+  ASSERT_NE(report, std::string::npos) << text;
+  EXPECT_NE(text.find("PageWindow painted", report), std::string::npos) << text.substr(report);
+  EXPECT_THAT(text, Not(HasSubstr("Auto Layout failed")));
+  EXPECT_FALSE(ReadAll(after).empty()) << after;
 }
 
 

@@ -67,9 +67,6 @@ class EveryRecordTest : public ObjectRecordFixture {
     for (int i = 6; i < 9; ++i) {
       notes[i]->SetPlayDurationTickOffset(-crotchet / 3);
     }
-    // Connectors that start on one note are filed in the order a load files
-    // them (the slur before the beam), so the first save is already the one
-    // every later save repeats.
     auto slur = Slur::Create(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track, m_stave, notes[0],
                              notes[3], 0, 30, 40, 50);
     m_env.song->AddToList(slur);

@@ -8,6 +8,7 @@
 #include "file/native/marking_records.h"
 #include "qvcleancore/connectors/tie.h"
 #include "qvcleancore/objects/clef.h"
+#include "qvcleancore/objects/text.h"
 #include "qvcleancore/symbols/symbol_definition.h"
 #include "tests/file/native/native_fixture.h"
 #include "tests/file/native/object_record_fixture.h"

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "qvcleancore/objects/multibarrestregion.h"
 #include "tests/qvcleancore/autolayout/autolayout_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -156,6 +157,72 @@ TEST_P(AutoLayoutRestGaps, AreFilledWithRestsThatFitTheBarAndTheBeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meters, AutoLayoutRestGaps, ::testing::ValuesIn(kGapCases));
+
+// A multi-bar rest as the gap fill wrote it: start, end, number of bars.
+using LongRestAt = std::tuple<Tick, Tick, int>;
+
+TEST_F(AutoLayoutRests, ASilenceOfAThousandWholeBarsOrMoreIsOneMultiBarRest) {
+  constexpr Tick kBar = 1920;
+  struct Case {
+    const char* name;
+    Tick next;                 // the second note; the first is a crotchet at 0
+    Tick threeFour;            // where 3/4 begins, 0 for 4/4 throughout
+    std::size_t rests;         // the ordinary rests written
+    std::vector<LongRestAt> longRests;
+  };
+  const Case cases[] = {
+      {"999 whole bars each get a semibreve rest", 1000 * kBar, 0, 2 + 999, {}},
+      {"1000 whole bars are one multi-bar rest", 1001 * kBar, 0, 2, {{kBar, 1001 * kBar, 1000}}},
+      {"the bar the next note starts in is filled as usual",
+       1001 * kBar + 480,
+       0,
+       3,
+       {{kBar, 1001 * kBar, 1000}}},
+      {"bars of two meters count alike",
+       500 * kBar + 600 * 1440,
+       500 * kBar,
+       2,
+       {{kBar, 500 * kBar + 600 * 1440, 1099}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_env.song->GetNoteList().clear();
+    m_env.song->GetGlobalsList().clear();
+    m_madeRests.clear();
+    Selection().DeselectAll();
+    if (c.threeFour != 0) {
+      AddMeter(0, 4, 4);
+      AddMeter(c.threeFour, 3, 4);
+    }
+    AddNote(0, 35, 480);
+    AddNote(c.next, 35, 480);
+    m_args = NoSteps();
+    m_args.autoRest = true;
+    const auto before = Dump();
+    m_env.song->StartNewOperation("Auto Layout", 1);
+
+    // Run again over everything, the second run clears the first run's
+    // multi-bar rest with its rests.
+    for (int run = 0; run < 2; ++run) {
+      m_madeRests.clear();
+      m_env.song->SelectAll();
+      const AutoLayoutStats stats = MakeRun()->Execute();
+      std::vector<LongRestAt> longRests;
+      for (const auto& [key, object] : m_env.song->GetNoteList()) {
+        if (auto region = std::dynamic_pointer_cast<MultiBarRestRegion>(object)) {
+          longRests.emplace_back(region->GetTick(), region->GetRegionEndTick(), region->GetNumberToShow());
+          EXPECT_EQ(region->GetTrack(), m_track);
+          EXPECT_EQ(region->GetStave(), m_stave);
+        }
+      }
+      EXPECT_EQ(longRests, c.longRests) << run;
+      EXPECT_EQ(m_madeRests.size(), c.rests) << run;
+      EXPECT_EQ(stats.restsAdded, static_cast<int>(c.rests + c.longRests.size())) << run;
+    }
+    m_env.song->Undo();
+    EXPECT_EQ(Dump(), before);
+  }
+}
 
 TEST_F(AutoLayoutRests, EachStaveAndTrackIsFilledApartInStaveOrderThenTrackOrder) {
   const auto lower = m_env.AddStave("Lower");
