@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/ipagesize.h"
 #include "qvcleancore/graphics/world_mapping.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/settings/iconfig.h"
@@ -77,12 +78,12 @@ bool Overlaps(const geom::Rect<int>& a, const geom::Rect<int>& b) {
 }
 
 // The first place of a width x height rectangle within `area` that none of
-// `taken` covers. It looks down one column after another: beside the paper
-// (`paper`'s left and right in `area`'s coordinates) on its right, then on
-// its left, and only then over the paper, from its right edge on. Nothing
-// when there is no such place.
+// `taken` covers. It looks down one column after another: beside the
+// paper's printed area (`printed`, its left and right in `area`'s
+// coordinates) on its right, then on its left, and only then over it, from
+// its right edge on. Nothing when there is no such place.
 std::optional<geom::Point<int>> FreePlace(const geom::Rect<int>& area, int width, int height,
-                                          std::pair<int, int> paper, const std::vector<geom::Rect<int>>& taken) {
+                                          std::pair<int, int> printed, const std::vector<geom::Rect<int>>& taken) {
   if (width <= 0 || height <= 0 || width > area.right - area.left || height > area.bottom - area.top) {
     return std::nullopt;
   }
@@ -98,14 +99,14 @@ std::optional<geom::Point<int>> FreePlace(const geom::Rect<int>& area, int width
     }
     return std::nullopt;
   };
-  const auto [paperLeft, paperRight] = paper;
-  for (int x = paperRight + kPaletteGap; x + width <= area.right; x += kPaletteGap) {
+  const auto [printedLeft, printedRight] = printed;
+  for (int x = printedRight + kPaletteGap; x + width <= area.right; x += kPaletteGap) {
     if (const auto place = freeInColumn(x)) return place;
   }
-  for (int x = area.left; x + width + kPaletteGap <= paperLeft; x += kPaletteGap) {
+  for (int x = area.left; x + width + kPaletteGap <= printedLeft; x += kPaletteGap) {
     if (const auto place = freeInColumn(x)) return place;
   }
-  for (int x = std::min(paperRight, area.right) - width; x >= area.left; x -= kPaletteGap) {
+  for (int x = std::min(printedRight, area.right) - width; x >= area.left; x -= kPaletteGap) {
     if (const auto place = freeInColumn(x)) return place;
   }
   return std::nullopt;
@@ -368,7 +369,15 @@ std::pair<geom::Rect<int>, std::pair<int, int>> WorkWindow::PageArea() const {
   const auto within = [&area, &origin](double x) {
     return static_cast<int>(std::clamp<double>(origin.x + x, area.left, area.right));
   };
-  return {area, {within(deviceX(0)), within(deviceX(PageWindow::kPageWidth))}};
+  // The music lies between the margins: at page width the paper fills the
+  // window, and only its margins are free.
+  double left = 0;
+  double right = static_cast<double>(PageWindow::kPageWidth);
+  if (const IPageSize* size = m_context != nullptr ? m_context->GetPageSize() : nullptr) {
+    left = size->GetMargins().left;
+    right = static_cast<double>(size->GetSize().width) - size->GetMargins().right;
+  }
+  return {area, {within(deviceX(left)), within(deviceX(right))}};
 }
 
 geom::Point<int> WorkWindow::UnsavedPlace(PaletteKind kind) const {
@@ -392,9 +401,9 @@ geom::Point<int> WorkWindow::UnsavedPlace(PaletteKind kind) const {
                      topLeft.y + rect.bottom - rect.top + work_window::kPaletteGap});
   }
   const Rect own = placing->GetRect();
-  const auto [area, paper] = PageArea();
+  const auto [area, printed] = PageArea();
   const std::optional<geom::Point<int>> place =
-      work_window::FreePlace(area, own.right - own.left, own.bottom - own.top, paper, taken);
+      work_window::FreePlace(area, own.right - own.left, own.bottom - own.top, printed, taken);
   return place.value_or(work_window::CascadePlace(kind));
 }
 

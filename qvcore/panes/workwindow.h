@@ -114,8 +114,9 @@ class WorkWindow final : public IWindow {
   // window covers; the cascade's place when there is none.
   geom::Point<int> UnsavedPlace(PaletteKind kind) const;
   // Where the page window shows the page, without its scroll bars, and the
-  // paper's left and right edges within it, in this window's client
-  // coordinates; this window's client area without a page window.
+  // left and right edges of the paper's printed area (within its margins)
+  // there, in this window's client coordinates; this window's client area
+  // without a page window.
   std::pair<geom::Rect<int>, std::pair<int, int>> PageArea() const;
   // Nothing when the palette has its window, or the work window none.
   void MakePaletteWindow(PaletteKind kind);
