@@ -510,6 +510,12 @@ void Song::AddToList(const std::shared_ptr<IPersistable>& object, int mode) {
     case ListType::Track:
       if (const auto track = std::dynamic_pointer_cast<Track>(object)) {
         bl::TrackListUtils::Add(m_tracks, *m_notifier, *m_undoManager, track);
+        // New objects go to the first track when none is current: it
+        // becomes the current one, which the status line and the track
+        // palette then name.
+        if (m_currentTrack.expired()) {
+          SetCurrentTrack(track);
+        }
       }
       break;
     case ListType::PlayMarker:

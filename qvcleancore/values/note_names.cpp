@@ -37,4 +37,9 @@ std::string NoteLetterName(int index) { return EntryModulo(NoteLetterNames, inde
 
 std::string ChromaticName(int index) { return EntryModulo(ChromaticNames, index); }
 
+std::string StepName(int step) {
+  const int octaves = step >= 0 ? step / 7 : -((-step + 6) / 7);
+  return NoteLetterName(step - octaves * 7) + std::to_string(octaves - 1);
+}
+
 }  // namespace qv

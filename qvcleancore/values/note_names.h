@@ -27,4 +27,8 @@ int ChromaticNameToIndex(const std::string& name);
 std::string NoteLetterName(int index);
 std::string ChromaticName(int index);
 
+// The written note of a stave step as the user reads it, letter and octave:
+// step 35 is "C4" (middle C), 34 "B3", 0 "C-1".
+std::string StepName(int step);
+
 }  // namespace qv

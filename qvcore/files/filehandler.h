@@ -168,7 +168,10 @@ class FileHandler {
   std::string Text(int id) const;
   std::shared_ptr<void> ShowWaitCursor() const;
   std::optional<std::filesystem::path> ChooseOpen();
-  std::optional<std::filesystem::path> ChooseSave(const std::vector<FileFilter>& filters);
+  // The chooser starts at `initialPath`, or in the song folder when it is
+  // empty.
+  std::optional<std::filesystem::path> ChooseSave(const std::vector<FileFilter>& filters,
+                                                  const std::filesystem::path& initialPath = {});
   std::shared_ptr<ISong> ReadTemplate(const std::filesystem::path& path, IWindow* owner);
   void SongRefresh();
   void RefreshPlayer();

@@ -58,6 +58,22 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
   return !errorA && !errorB && absoluteA == absoluteB;
 }
 
+// Where Save As proposes to save a song opened from a file: beside that
+// file, under its name, as a document of the program's own (a MIDI file or
+// an export saved again keeps all of the song only so). Nothing for a song
+// never saved.
+std::filesystem::path ProposedName(const std::filesystem::path& songFile) {
+  if (songFile.empty() || !songFile.has_stem()) {
+    return {};
+  }
+  std::error_code error;
+  std::filesystem::path proposed = std::filesystem::absolute(songFile, error);
+  if (error) {
+    proposed = songFile;
+  }
+  return proposed.replace_extension(".duz");
+}
+
 }  // namespace file_save
 
 std::filesystem::path FileHandler::BackupPath(const std::filesystem::path& path) {
@@ -211,15 +227,17 @@ SaveResult FileHandler::Save() {
   return kSaveDone;
 }
 
-std::optional<std::filesystem::path> FileHandler::ChooseSave(const std::vector<FileFilter>& filters) {
+std::optional<std::filesystem::path> FileHandler::ChooseSave(const std::vector<FileFilter>& filters,
+                                                             const std::filesystem::path& initialPath) {
   if (m_folders == nullptr) {
     return std::nullopt;
   }
-  return m_folders->ChooseFileToSave("Save Music File", m_folders->GetSongFolder(), filters);
+  return m_folders->ChooseFileToSave("Save Music File", initialPath.empty() ? m_folders->GetSongFolder() : initialPath,
+                                     filters);
 }
 
 SaveResult FileHandler::SaveAs(FilterKind filter, std::int32_t revision) {
-  const auto path = ChooseSave(SaveAsFilters());
+  const auto path = ChooseSave(SaveAsFilters(), file_save::ProposedName(m_context->GetSongFileName()));
   if (!path) {
     return kSaveCancelled;
   }

@@ -18,29 +18,27 @@ void QVFrameWindow::RegisterConnectorCommands() {
     const ISelectList* selection = song != nullptr ? song->GetSelectList() : nullptr;
     item.Enable(selection != nullptr && !selection->empty());
   };
-  const struct {
-    int commandId;
-    ConnectorKind kind;
-  } rows[] = {
-      {32906, ConnectorKind::Tie},
-      {32907, ConnectorKind::Slur},
-      {32908, ConnectorKind::Beam},
-      {32909, ConnectorKind::Tuplet},
+  m_registry.Register(32906, [this] { CMTieSelected(); }, hasSelection);
+  m_registry.Register(32907, [this] { CMSlurSelected(); }, hasSelection);
+  m_registry.Register(32908, [this] { CMBeamSelected(); }, hasSelection);
+  m_registry.Register(32909, [this] { CMTupletiseSelected(); }, hasSelection);
+}
+
+void QVFrameWindow::CMTieSelected() { ConnectSelection(ConnectorKind::Tie); }
+
+void QVFrameWindow::CMSlurSelected() { ConnectSelection(ConnectorKind::Slur); }
+
+void QVFrameWindow::CMBeamSelected() { ConnectSelection(ConnectorKind::Beam); }
+
+void QVFrameWindow::CMTupletiseSelected() { ConnectSelection(ConnectorKind::Tuplet); }
+
+void QVFrameWindow::ConnectSelection(ConnectorKind kind) {
+  if (!IsPlayerStopped()) return;
+  const ToolWarningCallback warning = [this](const std::string& message, CanDisableWarning warningKind,
+                                             std::function<bool()> stillWanted, std::function<void(bool)> store) {
+    return ShowWarning(message, warningKind, std::move(stillWanted), std::move(store));
   };
-  for (const auto& row : rows) {
-    m_registry.Register(
-        row.commandId,
-        [this, kind = row.kind] {
-          if (!IsPlayerStopped()) return;
-          const ToolWarningCallback warning = [this](const std::string& message, CanDisableWarning warningKind,
-                                                     std::function<bool()> stillWanted,
-                                                     std::function<void(bool)> store) {
-            return ShowWarning(message, warningKind, std::move(stillWanted), std::move(store));
-          };
-          ApplyConnectorToSelection(m_context, m_context->GetNotifier(), warning, kind, false);
-        },
-        hasSelection);
-  }
+  ApplyConnectorToSelection(m_context, m_context->GetNotifier(), warning, kind, false);
 }
 
 }  // namespace qv

@@ -35,6 +35,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/iundomanager.h"
+#include "qvcleancore/values/note_names.h"
 #include "qvcore/display/displaylist.h"
 #include "qvcore/dlg/aboutdlg.h"
 #include "qvcore/dlg/dialog_control.h"
@@ -496,7 +497,10 @@ void QVFrameWindow::CMShowStatistics() {
   using frame_dialogs::AddRows;
   dlg::ListBoxArgs args;
   ListItems& rows = args.rows;
-  const auto row = [](const char* label, auto value) { return fmt::format("{}\t{}", label, value); };
+  // The list paints the gap up to the tab stop over the end of the text
+  // before it: a space keeps a last letter that reaches past its own width
+  // (the t of "Lowest") whole.
+  const auto row = [](const char* label, auto value) { return fmt::format("{} \t{}", label, value); };
   if (const std::shared_ptr<ISong> song = m_context->GetSong()) {
     const ObjectList& notes = song->GetNoteList();
     // The note list holds the MIDI events too: the count and the pitches are
@@ -528,7 +532,8 @@ void QVFrameWindow::CMShowStatistics() {
                    row("Notes", noteCount),
                    row("Other objects", notes.size() - noteCount + extras.size() + globals.size()), ""});
     if (lowest <= highest) {
-      AddRows(rows, {"Lowest and Highest Pitches", row("Lowest", lowest), row("Highest", highest), ""});
+      AddRows(rows, {"Lowest and Highest Pitches", row("Lowest", StepName(lowest)), row("Highest", StepName(highest)),
+                     ""});
     } else {
       AddRows(rows, {"Lowest and Highest Pitches", "\tnone", ""});
     }

@@ -191,17 +191,17 @@ ComboItems NoteNameItems(const NoteDurationNames& names, const std::string& sele
 bool QVFrameWindow::IsPlayerStopped() const { return m_context->GetPlayerStatus() != PlayerStatus::Playing; }
 
 void QVFrameWindow::RegisterScoreCommands() {
-  m_registry.Register(cmd::kCompress, [this] { RunCompress(); });
-  m_registry.Register(cmd::kQuantise, [this] { RunQuantise(); });
-  m_registry.Register(cmd::kShift, [this] { RunShift(); });
-  m_registry.Register(cmd::kInsertBars, [this] { RunInsertOrDeleteBars(true); });
-  m_registry.Register(cmd::kDeleteBars, [this] { RunInsertOrDeleteBars(false); });
-  m_registry.Register(cmd::kReplicate, [this] { RunReplicate(); });
-  m_registry.Register(cmd::kAutoLayout, [this] { RunAutoLayout(false); });
-  m_registry.Register(cmd::kAutoLayoutWholeScore, [this] { RunAutoLayout(true); });
+  m_registry.Register(cmd::kCompress, [this] { CMCompress(); });
+  m_registry.Register(cmd::kQuantise, [this] { CMQuantise(); });
+  m_registry.Register(cmd::kShift, [this] { CMShift(); });
+  m_registry.Register(cmd::kInsertBars, [this] { CMInsert(); });
+  m_registry.Register(cmd::kDeleteBars, [this] { CMDelete(); });
+  m_registry.Register(cmd::kReplicate, [this] { CMReplicate(); });
+  m_registry.Register(cmd::kAutoLayout, [this] { CMAutoLayout(); });
+  m_registry.Register(cmd::kAutoLayoutWholeScore, [this] { CMAutoLayoutWholeScore(); });
 }
 
-void QVFrameWindow::RunCompress() {
+void QVFrameWindow::CMCompress() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;
@@ -220,7 +220,7 @@ void QVFrameWindow::RunCompress() {
   Refresh();
 }
 
-void QVFrameWindow::RunQuantise() {
+void QVFrameWindow::CMQuantise() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;
@@ -238,7 +238,7 @@ void QVFrameWindow::RunQuantise() {
   Refresh();
 }
 
-void QVFrameWindow::RunShift() {
+void QVFrameWindow::CMShift() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;
@@ -252,7 +252,11 @@ void QVFrameWindow::RunShift() {
   Refresh();
 }
 
-void QVFrameWindow::RunInsertOrDeleteBars(bool insert) {
+void QVFrameWindow::CMInsert() { InsertOrDeleteBars(true); }
+
+void QVFrameWindow::CMDelete() { InsertOrDeleteBars(false); }
+
+void QVFrameWindow::InsertOrDeleteBars(bool insert) {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr) {
     return;
@@ -291,7 +295,7 @@ void QVFrameWindow::RunInsertOrDeleteBars(bool insert) {
   Refresh();
 }
 
-void QVFrameWindow::RunReplicate() {
+void QVFrameWindow::CMReplicate() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;
@@ -353,7 +357,11 @@ void QVFrameWindow::RunReplicate() {
   }
 }
 
-void QVFrameWindow::RunAutoLayout(bool wholeScore) {
+void QVFrameWindow::CMAutoLayout() { AutoLayoutSelectionOrScore(false); }
+
+void QVFrameWindow::CMAutoLayoutWholeScore() { AutoLayoutSelectionOrScore(true); }
+
+void QVFrameWindow::AutoLayoutSelectionOrScore(bool wholeScore) {
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || !IsPlayerStopped()) {
     return;

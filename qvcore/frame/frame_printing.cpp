@@ -22,13 +22,13 @@
 
 namespace qv {
 
-PagePrintout::PagePrintout(IQVCoreContext& context, std::string title, std::function<void()> showScreenPage)
+Printout::Printout(IQVCoreContext& context, std::string title, std::function<void()> showScreenPage)
     : m_context(context),
       m_title(std::move(title)),
       m_showScreenPage(std::move(showScreenPage)),
       m_screenPage(context.GetCurrentPage()) {}
 
-PagePrintout::~PagePrintout() {
+Printout::~Printout() {
   // Printing laid the pages out for the printer and left the last one
   // current: the screen's page comes back as it was.
   m_context.SetCurrentPage(m_screenPage);
@@ -37,7 +37,7 @@ PagePrintout::~PagePrintout() {
   }
 }
 
-int PagePrintout::LastPage() const {
+int Printout::LastPage() const {
   if (!m_lastPage) {
     PageDetails* pages = m_context.GetPageDetails();
     const int remembered = m_context.GetCurrentPage();
@@ -67,14 +67,14 @@ int PagePrintout::LastPage() const {
   return *m_lastPage;
 }
 
-PrintPageInfo PagePrintout::GetPageInfo() const {
+PrintPageInfo Printout::GetPageInfo() const {
   const int last = LastPage();
   return last > 0 ? PrintPageInfo{1, last, 0, 0} : PrintPageInfo{};
 }
 
-bool PagePrintout::HasPage(int page) const { return page >= 1 && page <= LastPage(); }
+bool Printout::HasPage(int page) const { return page >= 1 && page <= LastPage(); }
 
-void PagePrintout::PrintPage(int page, graphics::IRenderer& renderer, const geom::Rect<int>& /*pageRect*/,
+void Printout::PrintPage(int page, graphics::IRenderer& renderer, const geom::Rect<int>& /*pageRect*/,
                              int /*flags*/) {
   PageWindow* window = m_context.GetPageWindow();
   PageDetails* pages = m_context.GetPageDetails();
@@ -89,33 +89,33 @@ void PagePrintout::PrintPage(int page, graphics::IRenderer& renderer, const geom
   }
 }
 
+void PrintSong(IQVCoreContext& context, IWindow& frame, const PrintingPlatform& platform,
+               const std::function<void(const std::string&)>& tell, std::function<void()> showScreenPage) {
+  if (!platform.print || !platform.defaultPrinterName) {
+    return;
+  }
+  std::string device;
+  try {
+    device = platform.defaultPrinterName();
+  } catch (const std::invalid_argument&) {
+    tell(ResourceInterface().GetString(kNoDefaultPrinterString));
+    return;
+  }
+  std::string title = os::PathToUtf8(context.GetSongFileName().filename());
+  if (title.empty()) {
+    title = context.GetApplicationTitle();
+  }
+  Printout printout(context, title, std::move(showScreenPage));
+  platform.print(frame, device, printout);
+}
+
 void RegisterPrintCommands(CommandRegistry& registry, IQVCoreContext& context, IWindow& frame,
-                           const PrintingPlatform& platform, std::function<void(const std::string&)> tell,
+                           const PrintingPlatform& platform, std::function<void()> print,
                            std::function<void()> showScreenPage) {
   const auto hasPages = [&context](ICommandEnabler& item) {
     item.Enable(context.GetSong() != nullptr && context.GetPageWindow() != nullptr);
   };
-  registry.Register(
-      cmd::kPrint,
-      [&context, &frame, platform, tell, showScreenPage] {
-        if (!platform.print || !platform.defaultPrinterName) {
-          return;
-        }
-        std::string device;
-        try {
-          device = platform.defaultPrinterName();
-        } catch (const std::invalid_argument&) {
-          tell(ResourceInterface().GetString(kNoDefaultPrinterString));
-          return;
-        }
-        std::string title = os::PathToUtf8(context.GetSongFileName().filename());
-        if (title.empty()) {
-          title = context.GetApplicationTitle();
-        }
-        PagePrintout printout(context, title, showScreenPage);
-        platform.print(frame, device, printout);
-      },
-      hasPages);
+  registry.Register(cmd::kPrint, std::move(print), hasPages);
   registry.Register(kPrintSetupCommand, [&frame, platform] {
     if (platform.printSetup) {
       platform.printSetup(frame);

@@ -39,12 +39,12 @@ struct PrintingPlatform {
 // The song's pages, 1 to the page of its last note, drawn as the page
 // window draws them; destroying it shows the screen's page again (through
 // `showScreenPage`).
-class PagePrintout final : public IPrintout {
+class Printout final : public IPrintout {
  public:
-  PagePrintout(IQVCoreContext& context, std::string title, std::function<void()> showScreenPage);
-  ~PagePrintout() override;
-  PagePrintout(const PagePrintout&) = delete;
-  PagePrintout& operator=(const PagePrintout&) = delete;
+  Printout(IQVCoreContext& context, std::string title, std::function<void()> showScreenPage);
+  ~Printout() override;
+  Printout(const Printout&) = delete;
+  Printout& operator=(const Printout&) = delete;
 
   std::string GetTitle() const override { return m_title; }
   PrintPageInfo GetPageInfo() const override;
@@ -61,10 +61,16 @@ class PagePrintout final : public IPrintout {
   mutable std::optional<int> m_lastPage;
 };
 
-// Registers Print, Print Setup and Page Setup. `tell` shows a message to the
-// user; `showScreenPage` lays the screen's page out and paints it again.
+// Prints the song's pages on the default printer, titled with the song's file
+// name (the program's title for a song never saved). `tell` shows a message
+// to the user; `showScreenPage` lays the screen's page out and paints it
+// again.
+void PrintSong(IQVCoreContext& context, IWindow& frame, const PrintingPlatform& platform,
+               const std::function<void(const std::string&)>& tell, std::function<void()> showScreenPage);
+
+// Registers Print (running `print`), Print Setup and Page Setup.
 void RegisterPrintCommands(CommandRegistry& registry, IQVCoreContext& context, IWindow& frame,
-                           const PrintingPlatform& platform, std::function<void(const std::string&)> tell,
+                           const PrintingPlatform& platform, std::function<void()> print,
                            std::function<void()> showScreenPage);
 
 }  // namespace qv

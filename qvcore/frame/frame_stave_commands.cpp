@@ -2,6 +2,7 @@
 // deleting the current stave, and adding, editing, merging and deleting
 // tracks. Each change is one undo step.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ constexpr int kDeleteTrackString = 306;
 constexpr int kEditTrackString = 314;
 constexpr const char* kMergeTrackName = "Merge Track";
 constexpr int kNewTrackVelocity = 64;
+constexpr const char* kNoStaveToDelete = "The song has no stave to delete.";
+constexpr const char* kNoCurrentStave =
+    "No stave is current: click the stave to delete, then choose Delete Current Stave again.";
 
 void Warn(IWindow* owner, const std::string& text) {
   ResourceInterface().ShowMessage(owner, text, kProgramTitle, message_box::kButtonsOk, message_box::kIconWarning);
@@ -59,9 +63,27 @@ void QVFrameWindow::RegisterStaveCommands() {
 
 void QVFrameWindow::CMDeleteCurrentStave() {
   const std::shared_ptr<ISong> song = m_context->GetSong();
+  if (song == nullptr || !IsPlayerStopped()) {
+    return;
+  }
+  // The stave clicked last, else the one under the pointer's last place on
+  // the page (the status line's "Stave:"); one the song no longer holds (an
+  // undone Add Stave) is none.
+  const auto ofSong = [&song](std::shared_ptr<Stave> candidate) {
+    const auto& staves = song->GetStaves();
+    return std::find(staves.begin(), staves.end(), candidate) != staves.end() ? candidate : nullptr;
+  };
   IStateFactory* states = m_context->GetStateFactory();
-  const std::shared_ptr<Stave> stave = states != nullptr ? states->GetState().m_marker.GetStave() : nullptr;
-  if (song == nullptr || stave == nullptr || !IsPlayerStopped() || RefuseStaveDeletion(this, *song, *stave)) {
+  std::shared_ptr<Stave> stave = states != nullptr ? ofSong(states->GetState().m_marker.GetStave()) : nullptr;
+  if (stave == nullptr && states != nullptr) {
+    stave = ofSong(states->GetState().m_cursor.GetStave());
+  }
+  if (stave == nullptr) {
+    frame_staves::Warn(this, song->GetStaves().empty() ? frame_staves::kNoStaveToDelete
+                                                        : frame_staves::kNoCurrentStave);
+    return;
+  }
+  if (RefuseStaveDeletion(this, *song, *stave)) {
     return;
   }
   song->StartNewOperation(ResourceInterface().GetString(frame_staves::kDeleteStaveString), 1);

@@ -213,16 +213,22 @@ void QVFrameWindow::RegisterFileCommands() {
       GetPeer()->Close();
     }
   });
-  RegisterPrintCommands(
-      m_registry, *m_context, *this, m_printing,
+  RegisterPrintCommands(m_registry, *m_context, *this, m_printing, [this] { CMPrint(); }, [this] { ShowScreenPage(); });
+}
+
+void QVFrameWindow::CMPrint() {
+  PrintSong(
+      *m_context, *this, m_printing,
       [this](const std::string& text) { Ask(text, message_box::kButtonsOk, message_box::kIconWarning); },
-      [this] {
-        if (PageDetails* pages = m_context->GetPageDetails()) {
-          ShowPage(*pages, m_context->GetCurrentPage());
-        } else {
-          Refresh();
-        }
-      });
+      [this] { ShowScreenPage(); });
+}
+
+void QVFrameWindow::ShowScreenPage() {
+  if (PageDetails* pages = m_context->GetPageDetails()) {
+    ShowPage(*pages, m_context->GetCurrentPage());
+  } else {
+    Refresh();
+  }
 }
 
 void QVFrameWindow::RegisterEditCommands() {

@@ -44,6 +44,7 @@ class PlayWindow;
 class ResourceInterface;
 class RulerWindow;
 class WorkWindow;
+enum class ConnectorKind;
 
 namespace iface::core {
 class IOService;
@@ -194,10 +195,19 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
 
  private:
   void RegisterFileCommands();
+  void CMPrint();
+  // Lays the screen's page out and paints it again (after printing or a new
+  // page setup).
+  void ShowScreenPage();
   void RegisterToolCommands();
   // Lyrics for Selection and the verse-line keys of the lyric tool.
   void RegisterLyricCommands();
   void RegisterConnectorCommands();
+  void CMTieSelected();
+  void CMSlurSelected();
+  void CMBeamSelected();
+  void CMTupletiseSelected();
+  void ConnectSelection(ConnectorKind kind);
   void RegisterEditCommands();
   void RegisterViewCommands();
   void RegisterPaneCommands();
@@ -206,10 +216,13 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void RegisterPageCommands();
   // The Score menu's commands that ask for their arguments in a dialog.
   void RegisterScoreCommands();
-  void RunCompress();
-  void RunQuantise();
-  void RunShift();
-  void RunInsertOrDeleteBars(bool insert);
+  void CMCompress();
+  void CMQuantise();
+  void CMShift();
+  // Insert and Delete: bars at the marker, on the current stave or all.
+  void CMInsert();
+  void CMDelete();
+  void InsertOrDeleteBars(bool insert);
   // The Settings menu's MIDI device and metronome dialogs.
   void RegisterSettingsCommands();
   // Clear, Select and Edit Selected: the selection's commands.
@@ -272,10 +285,12 @@ class QVFrameWindow final : public IWindow, public IQVBaseWindow, public IDocume
   void CMShowStatistics();
   // Copies of the selection laid one after the other; the dialog starts
   // from the values confirmed the last time.
-  void RunReplicate();
+  void CMReplicate();
   // The automatic layout over the selection, or over the whole song, which
   // it selects first.
-  void RunAutoLayout(bool wholeScore);
+  void CMAutoLayout();
+  void CMAutoLayoutWholeScore();
+  void AutoLayoutSelectionOrScore(bool wholeScore);
   // Runs the automatic layout behind the progress window; the caller has
   // opened the undo step. Throws what the run threw.
   AutoLayoutStats ExecuteAutoLayout(const std::shared_ptr<ISong>& song, const dlg::AutoLayoutArgs& args);

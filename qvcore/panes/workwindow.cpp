@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/graphics/ipagesize.h"
+#include "qvcleancore/graphics/world_mapping.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/window/iwindow_factory.h"
@@ -64,6 +68,48 @@ geom::Point<int> CascadePlace(PaletteKind kind) {
     }
   }
   return {0, 0};
+}
+
+// The room kept between the page and a palette, and between palettes.
+constexpr int kPaletteGap = 4;
+
+bool Overlaps(const geom::Rect<int>& a, const geom::Rect<int>& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The first place of a width x height rectangle within `area` that none of
+// `taken` covers. It looks down one column after another: beside the
+// paper's printed area (`printed`, its left and right in `area`'s
+// coordinates) on its right, then on its left, and only then over it, from
+// its right edge on. Nothing when there is no such place.
+std::optional<geom::Point<int>> FreePlace(const geom::Rect<int>& area, int width, int height,
+                                          std::pair<int, int> printed, const std::vector<geom::Rect<int>>& taken) {
+  if (width <= 0 || height <= 0 || width > area.right - area.left || height > area.bottom - area.top) {
+    return std::nullopt;
+  }
+  const auto freeInColumn = [&](int x) -> std::optional<geom::Point<int>> {
+    for (int y = area.top; y + height <= area.bottom;) {
+      const geom::Rect<int> here{x, y, x + width, y + height};
+      const auto covering = std::find_if(taken.begin(), taken.end(),
+                                         [&here](const geom::Rect<int>& other) { return Overlaps(here, other); });
+      if (covering == taken.end()) {
+        return geom::Point<int>{x, y};
+      }
+      y = std::max(y + 1, covering->bottom);
+    }
+    return std::nullopt;
+  };
+  const auto [printedLeft, printedRight] = printed;
+  for (int x = printedRight + kPaletteGap; x + width <= area.right; x += kPaletteGap) {
+    if (const auto place = freeInColumn(x)) return place;
+  }
+  for (int x = area.left; x + width + kPaletteGap <= printedLeft; x += kPaletteGap) {
+    if (const auto place = freeInColumn(x)) return place;
+  }
+  for (int x = std::min(printedRight, area.right) - width; x >= area.left; x -= kPaletteGap) {
+    if (const auto place = freeInColumn(x)) return place;
+  }
+  return std::nullopt;
 }
 
 }  // namespace work_window
@@ -142,7 +188,7 @@ void WorkWindow::MakePaletteWindow(PaletteKind kind) {
   std::erase(m_ownPalettes, nullptr);
   palette->BringToTop();
   if (m_layoutRestored) {
-    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind), true);
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind), UnsavedPlace(kind), true);
   } else {
     palette->Hide();
   }
@@ -302,6 +348,65 @@ void WorkWindow::RestorePaletteLayout(IPalette& palette, const std::string& name
   palette.SetRect({x, y, x + width, y + height});
 }
 
+std::pair<geom::Rect<int>, std::pair<int, int>> WorkWindow::PageArea() const {
+  IWindowPeer* peer = GetPeer();
+  const Rect work = peer != nullptr ? peer->GetClientRect() : Rect{};
+  IWindowPeer* pagePeer = m_pageWindow != nullptr ? m_pageWindow->GetPeer() : nullptr;
+  if (peer == nullptr || pagePeer == nullptr) {
+    return {work, {work.left, work.left}};
+  }
+  // The page window's client area, without its scroll bars, in this
+  // window's client coordinates.
+  const Rect pageRect = pagePeer->GetWindowRect();
+  const geom::Point<int> origin = peer->ScreenToClient({pageRect.left, pageRect.top});
+  const Rect client = pagePeer->GetClientRect();
+  const geom::Rect<int> area{std::max(work.left, origin.x), std::max(work.top, origin.y),
+                             std::min(work.right, origin.x + client.right), std::min(work.bottom, origin.y + client.bottom)};
+  const WorldMapping mapping = m_pageWindow->GetPageMapping();
+  const auto deviceX = [&mapping](double pageX) {
+    return mapping.viewportOrgX + (pageX - mapping.windowOrgX) * mapping.ScaleX();
+  };
+  const auto within = [&area, &origin](double x) {
+    return static_cast<int>(std::clamp<double>(origin.x + x, area.left, area.right));
+  };
+  // The music lies between the margins: at page width the paper fills the
+  // window, and only its margins are free.
+  double left = 0;
+  double right = static_cast<double>(PageWindow::kPageWidth);
+  if (const IPageSize* size = m_context != nullptr ? m_context->GetPageSize() : nullptr) {
+    left = size->GetMargins().left;
+    right = static_cast<double>(size->GetSize().width) - size->GetMargins().right;
+  }
+  return {area, {within(deviceX(left)), within(deviceX(right))}};
+}
+
+geom::Point<int> WorkWindow::UnsavedPlace(PaletteKind kind) const {
+  const IPalette* placing = FindPalette(kind);
+  IWindowPeer* peer = GetPeer();
+  if (placing == nullptr || peer == nullptr) {
+    return work_window::CascadePlace(kind);
+  }
+  // Every other palette that has its window, shown or hidden (a hidden one
+  // keeps its place for when it is shown again), in this window's client
+  // coordinates.
+  std::vector<geom::Rect<int>> taken;
+  for (IPalette* other : m_palettes) {
+    if (other == nullptr || other == placing || other->GetWindow().GetPeer() == nullptr) {
+      continue;
+    }
+    const Rect rect = other->GetRect();
+    const geom::Point<int> topLeft = peer->ScreenToClient({rect.left, rect.top});
+    taken.push_back({topLeft.x - work_window::kPaletteGap, topLeft.y - work_window::kPaletteGap,
+                     topLeft.x + rect.right - rect.left + work_window::kPaletteGap,
+                     topLeft.y + rect.bottom - rect.top + work_window::kPaletteGap});
+  }
+  const Rect own = placing->GetRect();
+  const auto [area, printed] = PageArea();
+  const std::optional<geom::Point<int>> place =
+      work_window::FreePlace(area, own.right - own.left, own.bottom - own.top, printed, taken);
+  return place.value_or(work_window::CascadePlace(kind));
+}
+
 bool WorkWindow::SavedVisible(PaletteKind kind) const {
   const auto config = m_context != nullptr ? m_context->GetConfig() : nullptr;
   return config != nullptr && config->GetBool("Layout." + PaletteSettingsName(kind) + ".Visible", false);
@@ -311,7 +416,7 @@ void WorkWindow::Restore(PaletteKind kind) {
   IPalette* palette = FindPalette(kind);
   // One without its window stays so, hidden; it is placed when made.
   if (palette != nullptr && palette->GetWindow().GetPeer() != nullptr) {
-    RestorePaletteLayout(*palette, PaletteSettingsName(kind), work_window::CascadePlace(kind), false);
+    RestorePaletteLayout(*palette, PaletteSettingsName(kind), UnsavedPlace(kind), false);
   }
 }
 

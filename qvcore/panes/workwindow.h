@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -90,7 +91,8 @@ class WorkWindow final : public IWindow {
   void SaveLayout();
   // Shows and places the palettes as saved (hidden when never saved), each
   // kept whole within the frame's client area; one without a saved place
-  // takes its place in the cascade, and one saved with no size its own.
+  // opens beside the page where no other palette is, and one saved with no
+  // size takes its own size.
   // Only the palettes saved as shown get their windows here; each other one
   // is placed so when its window is made.
   void RestoreLayout();
@@ -107,6 +109,15 @@ class WorkWindow final : public IWindow {
   void RestorePaletteLayout(IPalette& palette, const std::string& name, geom::Point<int> unsaved, bool hidden);
   void Restore(PaletteKind kind);
   bool SavedVisible(PaletteKind kind) const;
+  // Where a palette of the kind goes when no place of it was saved: beside
+  // the page, in the first spot of the work area that no other palette's
+  // window covers; the cascade's place when there is none.
+  geom::Point<int> UnsavedPlace(PaletteKind kind) const;
+  // Where the page window shows the page, without its scroll bars, and the
+  // left and right edges of the paper's printed area (within its margins)
+  // there, in this window's client coordinates; this window's client area
+  // without a page window.
+  std::pair<geom::Rect<int>, std::pair<int, int>> PageArea() const;
   // Nothing when the palette has its window, or the work window none.
   void MakePaletteWindow(PaletteKind kind);
 

@@ -1,6 +1,8 @@
 #include "qvcore/tools/connectortool.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -208,10 +210,14 @@ bool ConnectorTool::LButtonDown(graphics::IRenderer& renderer, const Point& poin
   return PointerTool::LButtonDown(renderer, point, modifier);
 }
 
-bool ConnectorTool::LButtonDownHandle(graphics::IRenderer& /*renderer*/, const Point& point,
-                                      MouseModifier /*modifier*/) {
-  const std::shared_ptr<IMusicObjectBase> object =
-      m_dragDisplayObject ? m_dragDisplayObject->GetMusicObject() : nullptr;
+bool ConnectorTool::LButtonDownHandle(graphics::IRenderer& renderer, const Point& point, MouseModifier /*modifier*/) {
+  std::shared_ptr<IMusicObjectBase> object = m_dragDisplayObject ? m_dragDisplayObject->GetMusicObject() : nullptr;
+  // The drag starts on the note under the pointer, as it ends on one.
+  if (const DisplayList* list = Context()->GetDisplayList()) {
+    if (const DisplayablePtr under = NoteUnderPointer(*list, PickSquare(renderer, point), point)) {
+      object = under->GetMusicObject();
+    }
+  }
   auto tieable = std::dynamic_pointer_cast<ITieable>(object);
   if (!object || !tieable || !MayCarry(*object, true)) {
     ShowRefusal(TextsOf(m_kind).pressMessage);
@@ -243,7 +249,8 @@ void ConnectorTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& 
   }
   DisplayList* list = Context()->GetDisplayList();
   if (list == nullptr || !m_firstNote) return;
-  const DisplayablePtr hit = list->LButtonDown(PickSquare(renderer, point), point);
+  DisplayablePtr hit = NoteUnderPointer(*list, PickSquare(renderer, point), point);
+  if (!hit) hit = list->LButtonDown(PickSquare(renderer, point), point);
   const std::shared_ptr<IMusicObjectBase> object = hit ? hit->GetMusicObject() : nullptr;
   if (!hit) {
     // A note on a locked track cannot be hit; say why nothing happens.
@@ -272,6 +279,30 @@ void ConnectorTool::LButtonUpHandle(graphics::IRenderer& renderer, const Point& 
                         {std::dynamic_pointer_cast<const ISelectable>(m_firstNote),
                          std::dynamic_pointer_cast<const ISelectable>(m_secondNote)});
   MakeTuplet(m_firstNote, m_secondNote, step, pair);
+}
+
+DisplayablePtr ConnectorTool::NoteUnderPointer(const DisplayList& list, const geom::Rect<int>& square,
+                                               const Point& point) {
+  // More than one note can lie within the pick square: a semiquaver's head
+  // and the next note's a few pixels on, under the semiquaver's stem and
+  // flag. A head wins over the other parts of a note, then the one nearest
+  // the pointer: neither the list's last nor the pick's smallest.
+  DisplayablePtr nearest;
+  std::pair<int, std::int64_t> nearestRank{1, std::numeric_limits<std::int64_t>::max()};
+  const auto& objects = list.GetObjects();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    const DisplayablePtr& shown = *it;
+    if (!shown || !shown->IsInRect(square) || !std::dynamic_pointer_cast<ITieable>(shown->GetMusicObject())) continue;
+    const geom::Point<int> at = shown->GetPosition();
+    const std::int64_t dx = std::int64_t{at.x} - point.x;
+    const std::int64_t dy = std::int64_t{at.y} - point.y;
+    const std::pair<int, std::int64_t> rank{shown->GetType() == DisplayObjectType::Note ? 0 : 1, dx * dx + dy * dy};
+    if (nearest == nullptr || rank < nearestRank) {
+      nearestRank = rank;
+      nearest = shown;
+    }
+  }
+  return nearest;
 }
 
 void ConnectorTool::JoinTwo(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second) {

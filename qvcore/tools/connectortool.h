@@ -20,6 +20,8 @@
 
 namespace qv {
 
+class DisplayList;
+
 enum class ConnectorKind { Tie, Slur, Tuplet, Beam };
 
 class ConnectorTool : public PointerTool {
@@ -52,6 +54,10 @@ class ConnectorTool : public PointerTool {
   // False, after telling the user, when the object lies on a locked track.
   bool TrackAllowsJoin(const IMusicObjectBase& object) const;
   bool MayCarry(const IMusicObjectBase& object, bool atPress) const;
+  // The note a press or release at `point` is on: of the notes shown
+  // within the pick square, a head before a note's other parts, then the
+  // one nearest the pointer; null without any.
+  static DisplayablePtr NoteUnderPointer(const DisplayList& list, const geom::Rect<int>& square, const Point& point);
   void JoinTwo(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& second);
   void MakeTuplet(const std::shared_ptr<ITieable>& first, const std::shared_ptr<ITieable>& last, Tick step,
                   ISelectList& notes);

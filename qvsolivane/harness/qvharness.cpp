@@ -27,6 +27,8 @@
 //                       a double click at the client point of PANE, as
 //                       the system reports one: button down, up, the
 //                       double click, up (repeatable)
+//     --move PANE:X,Y   the pointer moves to the client point of PANE, no
+//                       button pressed (repeatable)
 //     --click-child PANE:X,Y
 //                       as --click, but on the child window of PANE under
 //                       the point (a palette's button), as the user's click
@@ -87,7 +89,8 @@
 // "box-at LEFT TOP RIGHT BOTTOM" (screen pixels) and "box | TEXTS" for each
 // message box it answered,
 // with --windows "child PARENT/CLASS TITLE visible V text T" for each pane
-// and text box and "focus PARENT/CLASS TITLE", with --modules "module NAME"
+// and text box, "rect PARENT/CLASS TITLE LEFT TOP RIGHT BOTTOM" for each pane
+// (in its parent's client area) and "focus PARENT/CLASS TITLE", with --modules "module NAME"
 // for each DLL loaded (its file name in lower case), and, with --close,
 // "exit-code N". Exits 0 when everything asked was done, 1 otherwise.
 
@@ -163,6 +166,22 @@ BOOL CALLBACK FindBoxes(HWND window, LPARAM data) {
 }
 
 BOOL CALLBACK AppendText(HWND child, LPARAM data) {
+  // A list's rows, as the user reads them.
+  wchar_t className[16] = {};
+  ::GetClassNameW(child, className, 16);
+  if (::_wcsicmp(className, L"ListBox") == 0) {
+    const LRESULT count = ::SendMessageW(child, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count && row < 200; ++row) {
+      const LRESULT length = ::SendMessageW(child, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+      if (length == LB_ERR || length > 1023) {
+        continue;
+      }
+      wchar_t item[1024] = {};
+      ::SendMessageW(child, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(item));
+      *reinterpret_cast<std::wstring*>(data) += L" | " + std::wstring(item);
+    }
+    return TRUE;
+  }
   wchar_t text[1024] = {};
   if (::GetWindowTextW(child, text, 1024) > 0) {
     std::wstring shown = text;
@@ -266,7 +285,7 @@ std::wstring Quote(const std::wstring& argument) {
 struct Step {
   enum class Kind {
     Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type,
-    Idle
+    Idle, Move
   } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill or of typing
@@ -412,6 +431,14 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   ::SendMessageTimeoutW(child, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length);
   std::printf("child %s visible %d text %s\n", Describe(child).c_str(), ::IsWindowVisible(child) ? 1 : 0,
               Narrow(text).c_str());
+  // Where a pane lies in its parent's client area.
+  if (!WindowTitle(child).empty()) {
+    RECT place{};
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+    std::printf("rect %s %ld %ld %ld %ld\n", Describe(child).c_str(), place.left, place.top, place.right,
+                place.bottom);
+  }
   return TRUE;
 }
 
@@ -784,6 +811,9 @@ bool RunClick(HWND main, const Step& step) {
   }
   const LPARAM at = MAKELPARAM(point.x, point.y);
   ::PostMessageW(target, WM_MOUSEMOVE, 0, at);
+  if (step.kind == Step::Kind::Move) {
+    return WaitUntilIdle(main, BoxAnswer::Leave);
+  }
   ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
   ::PostMessageW(target, WM_LBUTTONUP, 0, at);
   if (step.kind == Step::Kind::DoubleClick) {
@@ -839,6 +869,7 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Click:
     case Step::Kind::ChildClick:
     case Step::Kind::DoubleClick:
+    case Step::Kind::Move:
       return RunClick(main, step);
     case Step::Kind::Drag:
       return RunDrag(main, step);
@@ -875,7 +906,7 @@ StepOption AddStepWithValue(const std::wstring& arg, const std::wstring& value, 
       return StepOption::Wrong;
     }
     steps.push_back({Step::Kind::Key, key, {}, {}});
-  } else if (arg == L"--click" || arg == L"--click-child" || arg == L"--dblclick") {
+  } else if (arg == L"--click" || arg == L"--click-child" || arg == L"--dblclick" || arg == L"--move") {
     Step step;
     if (!ParseClick(value, step)) {
       std::fprintf(stderr, "qvharness: a click is PANE:X,Y, not %s\n", Narrow(value).c_str());
@@ -885,6 +916,8 @@ StepOption AddStepWithValue(const std::wstring& arg, const std::wstring& value, 
       step.kind = Step::Kind::ChildClick;
     } else if (arg == L"--dblclick") {
       step.kind = Step::Kind::DoubleClick;
+    } else if (arg == L"--move") {
+      step.kind = Step::Kind::Move;
     }
     steps.push_back(step);
   } else if (arg == L"--drag") {

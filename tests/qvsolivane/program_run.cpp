@@ -172,6 +172,28 @@ Finished RunOnSettings(const fs::path& settings, const std::wstring& steps) {
   return RunToEnd(line, 120000);
 }
 
+Finished RunOnDocument(const fs::path& settings, const fs::path& document, const std::wstring& steps) {
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + document.stem().wstring() + L" " +
+                            steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " +
+                            Quoted((settings.parent_path() / "run.log").wstring()) + L" " + Quoted(document.wstring());
+  return RunToEnd(line, 120000);
+}
+
+Finished RunOnMidiFile(const fs::path& folder, const std::string& name, const std::string& bytes,
+                       const std::string& palette, const std::wstring& steps) {
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
+  const fs::path song = folder / name;
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << bytes;
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has " + song.filename().wstring() +
+                            L" --idle " + steps +
+                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
+                            L" " + Quoted(song.wstring());
+  return RunToEnd(line, 150000);
+}
+
 std::wstring PicturePath(const fs::path& folder, const std::string& name) {
   const char* output = std::getenv("QV_TEST_OUTPUT");
   return output != nullptr ? WinePath(std::string(output) + "/" + name) : (folder / name).wstring();

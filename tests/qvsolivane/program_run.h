@@ -48,6 +48,15 @@ std::vector<std::string> LinesStartingWith(const std::string& out, const std::st
 // The program with the settings file, driven by the harness's steps, then
 // closed.
 Finished RunOnSettings(const std::filesystem::path& settings, const std::wstring& steps);
+// The program on the document with the settings, driven by the steps, then
+// closed; its debug log beside the settings.
+Finished RunOnDocument(const std::filesystem::path& settings, const std::filesystem::path& document,
+                       const std::wstring& steps);
+// The MIDI file written into the folder under the name, opened with the
+// palette of the settings section shown where it says, driven by the steps,
+// then closed.
+Finished RunOnMidiFile(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
+                       const std::string& palette, const std::wstring& steps);
 // Where a picture of a step goes: the test output folder, or the test's own.
 std::wstring PicturePath(const std::filesystem::path& folder, const std::string& name);
 // The pictures of a run's steps, "<prefix>-<step>.png", one a step in order.

@@ -36,23 +36,6 @@ constexpr const wchar_t* kDeleteButton = L" --click-child Staves:190,157";
 constexpr wchar_t kOnFirstStave[] = L"PageWindow:600,178";
 constexpr wchar_t kStaveTitle[] = L"229,142";
 
-// The MIDI file written into the folder under the name, opened with the
-// palette of the settings section shown where it says, driven by the steps,
-// then closed.
-Finished RunOnMidiFile(const fs::path& folder, const std::string& name, const std::string& bytes,
-                       const std::string& palette, const std::wstring& steps) {
-  const fs::path settings = folder / "settings.toml";
-  std::ofstream(settings) << "[configure]\nmididevices = false\n" << palette;
-  const fs::path song = folder / name;
-  std::ofstream(song, std::ios::binary | std::ios::trunc) << bytes;
-  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has " + song.filename().wstring() +
-                            L" --idle " + steps +
-                            L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
-                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
-                            L" " + Quoted(song.wstring());
-  return RunToEnd(line, 150000);
-}
-
 // A song of four crotchets on one stave.
 Finished RunOnOneStave(const fs::path& folder, const std::string& palette, const std::wstring& steps) {
   return RunOnMidiFile(folder, "onestave.mid", EightCrotchets(1, 60, 4), palette, steps);

@@ -45,16 +45,6 @@ void WriteToolSettings(const fs::path& settings) {
                              "[Layout.NotePalette]\nVisible = true\nx = 10\ny = 10\n";
 }
 
-// The program on the document with the settings, driven by the steps, then
-// closed; its debug log beside the settings.
-Finished RunOnDocument(const fs::path& settings, const fs::path& document, const std::wstring& steps) {
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + document.stem().wstring() + L" " +
-                            steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
-                            Quoted(settings.wstring()) + L" --log-file " +
-                            Quoted((settings.parent_path() / "run.log").wstring()) + L" " + Quoted(document.wstring());
-  return RunToEnd(line, 120000);
-}
-
 class ProgramTools : public ProgramDocumentFixture {};
 
 // One crotchet, middle C, at the start of the bar. The program saves once

@@ -415,6 +415,23 @@ TEST_F(SongTest, ARemovedTrackDoesNotStayCurrent) {
   EXPECT_EQ(TheSong().GetCurrentTrack().lock(), nullptr);
 }
 
+TEST_F(SongTest, TheFirstTrackAddedToASongWithoutACurrentTrackBecomesCurrentAndUndoRedoFollow) {
+  TheSong().StartNewOperation("Add Track", 1);
+  m_recorder.Clear();
+  const auto first = m_env.AddTrack("Untitled Track 0");
+  const auto second = m_env.AddTrack("Untitled Track 1");
+  EXPECT_EQ(TheSong().GetCurrentTrack().lock(), first);
+  EXPECT_EQ(m_recorder.PropertyValues(PropertyId::CurrentTrack), std::vector<std::string>{"Untitled Track 0"});
+  TheSong().Undo();
+  EXPECT_TRUE(TheSong().GetTracks().empty());
+  EXPECT_EQ(TheSong().GetCurrentTrack().lock(), nullptr);
+  TheSong().Redo();
+  EXPECT_EQ(TheSong().GetTracks(), (Song::TrackVector{first, second}));
+  EXPECT_EQ(TheSong().GetCurrentTrack().lock(), first);
+  EXPECT_EQ(m_recorder.PropertyValues(PropertyId::CurrentTrack),
+            (std::vector<std::string>{"Untitled Track 0", "", "Untitled Track 0"}));
+}
+
 TEST_F(SongTest, TheCurrentTrackIsPublishedOnlyWhenItChanges) {
   const auto piano = m_env.AddTrack("Piano");
   TheSong().SetCurrentTrack(piano);

@@ -35,4 +35,14 @@ TEST(NoteNamesTest, NamesOfAnIndexWrapRoundTheTable) {
   EXPECT_EQ(qv::ChromaticName(-1), "D#");
 }
 
+TEST(NoteNamesTest, AStepIsNamedByItsLetterAndOctave) {
+  const struct {
+    int step;
+    const char* name;
+  } cases[] = {{35, "C4"}, {34, "B3"}, {15, "D1"}, {46, "G5"}, {7, "C0"}, {0, "C-1"}, {-1, "B-2"}, {-7, "C-2"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(qv::StepName(c.step), c.name) << c.step;
+  }
+}
+
 }  // namespace

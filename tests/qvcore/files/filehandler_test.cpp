@@ -443,6 +443,11 @@ TEST_F(FileHandlerTest, ASaveWithoutObjectsOnNoTrackNamesThemAndLeavesTheSongMod
 
 TEST_F(FileHandlerTest, SaveAsJsonWritesTheExportAndTheNextSaveAsksForANameAgain) {
   OpenMidi();
+  // A MIDI file is saved again as a document beside it, under its name.
+  EXPECT_EQ(m_handler->Save(), kSaveCancelled);
+  ASSERT_EQ(m_dialogs.questions.size(), 1u);
+  EXPECT_EQ(m_dialogs.questions[0].initialPath,
+            fs::absolute(CorpusMidiPath("satie-gymnopedie-no1.mid")).replace_extension(".duz"));
   const fs::path json = m_temp / "score.qvjson";
   SaveAsName(json);
   EXPECT_EQ(test::TempFolder::ReadFile(json).substr(0, 1), "{");
@@ -454,7 +459,7 @@ TEST_F(FileHandlerTest, SaveAsJsonWritesTheExportAndTheNextSaveAsksForANameAgain
   EXPECT_TRUE(question.save);
   EXPECT_EQ(question.title, "Save Music File");
   EXPECT_EQ(question.filters, FileHandler::SaveAsFilters());
-  EXPECT_EQ(question.initialPath, m_temp.Path());  // the song folder followed the save
+  EXPECT_EQ(question.initialPath, m_temp / "score.duz");
 }
 
 TEST_F(FileHandlerTest, ExportTakesTheNameButLeavesTheSongModifiedUntilAWholeSave) {

@@ -310,8 +310,9 @@ TEST_F(FrameDialogCommandsTest, StatisticsAndPathsListTheirRows) {
   frame->OnCommand(cmd::kShowPaths);
   ASSERT_EQ(dialogs.runs.size(), 2u);
   const std::vector<std::string>& stats = dialogs.runs[0].controls.at(3910).list.items;
-  for (const char* row : {"Counts", "Tracks\t1", "Notes\t2", "Lowest and Highest Pitches", "Lowest\t41",
-                          "Highest\t43", "Selected", "Objects\t1", "Displayed", "Undo List", "Redo List",
+  // The pitches as note names, steps 41 and 43.
+  for (const char* row : {"Counts", "Tracks \t1", "Notes \t2", "Lowest and Highest Pitches", "Lowest \tB4",
+                          "Highest \tD5", "Selected", "Objects \t1", "Displayed", "Undo List", "Redo List",
                           "Current Id"}) {
     EXPECT_NE(std::find(stats.begin(), stats.end(), row), stats.end()) << row;
   }

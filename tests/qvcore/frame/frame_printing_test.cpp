@@ -34,9 +34,14 @@ class FramePrintingTest : public test::PageWindowFixture {
 
   // Registers the commands over a platform that records what it is asked.
   void Register() {
+    const auto showScreenPage = [this] { ++screenShown; };
     RegisterPrintCommands(
-        registry, context, *window, platform, [this](const std::string& text) { told.push_back(text); },
-        [this] { ++screenShown; });
+        registry, context, *window, platform,
+        [this, showScreenPage] {
+          PrintSong(context, *window, platform, [this](const std::string& text) { told.push_back(text); },
+                    showScreenPage);
+        },
+        showScreenPage);
   }
 
   static std::size_t Count(const RecordingRenderer& renderer, RenderOp op) {
@@ -53,7 +58,7 @@ class FramePrintingTest : public test::PageWindowFixture {
 
 TEST_F(FramePrintingTest, ThePrintoutDrawsTheSongsPagesForThePrinterAndShowsTheScreensPageAgain) {
   {
-    PagePrintout printout(context, "Song", [this] { ++screenShown; });
+    Printout printout(context, "Song", [this] { ++screenShown; });
     const PrintPageInfo info = printout.GetPageInfo();
     EXPECT_EQ(info.minPage, 1);
     ASSERT_GE(info.maxPage, 1);
@@ -75,7 +80,7 @@ TEST_F(FramePrintingTest, ThePrintoutDrawsTheSongsPagesForThePrinterAndShowsTheS
 TEST_F(FramePrintingTest, ATextPlacedOnALaterPageExtendsThePrintout) {
   int musicPages = 0;
   {
-    PagePrintout printout(context, "Song", {});
+    Printout printout(context, "Song", {});
     musicPages = printout.GetPageInfo().maxPage;
   }
   ASSERT_GE(musicPages, 1);
@@ -83,7 +88,7 @@ TEST_F(FramePrintingTest, ATextPlacedOnALaterPageExtendsThePrintout) {
   env.song->AddToList(std::make_shared<Text>(&context, env.song, &env.notifier, &env.undoManager, track,
                                              geom::Point<int>{1200, 300}, textPage, "Notes", SharedFont(FontDescription{}),
                                              TextAlignment::Left));
-  PagePrintout printout(context, "Song", {});
+  Printout printout(context, "Song", {});
   EXPECT_EQ(printout.GetPageInfo().maxPage, textPage);
   EXPECT_TRUE(printout.HasPage(textPage));
   EXPECT_FALSE(printout.HasPage(textPage + 1));

@@ -110,6 +110,46 @@ TEST_F(FrameStaveCommandsTest, TheAddStaveCommandsAndDeleteCurrentStaveAreEachOn
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+TEST_F(FrameStaveCommandsTest, DeleteCurrentStaveTakesTheClickedStaveElseTheOneUnderThePointerElseSaysWhy) {
+  frame->OnCommand(cmd::kAddStaveTreble);
+  const std::shared_ptr<Stave> added = env.song->GetStaves().back();
+  const std::shared_ptr<Stave> none;
+  const struct {
+    const char* name;
+    std::shared_ptr<Stave> marker;
+    std::shared_ptr<Stave> pointer;
+    std::shared_ptr<Stave> deleted;
+  } cases[] = {
+      {"clicked", added, none, added},
+      {"under the pointer", none, added, added},
+      {"the click wins", stave, added, stave},
+      {"neither", none, none, none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+    state.SetMarker(ScorePos(0, ruler, c.marker, 30));
+    state.SetCursor(ScorePos(0, ruler, c.pointer, 30));
+    ScriptedMessageBox box{kAnswerOk};
+    frame->OnCommand(cmd::kDeleteCurrentStave);
+    if (c.deleted == nullptr) {
+      EXPECT_EQ(DumpSong(*env.song), before);
+      EXPECT_EQ(env.undoManager.GetUndo()->GetUndoCount(), undoSteps) << "no empty undo step";
+      ASSERT_EQ(box.Calls().size(), 1u);
+      EXPECT_EQ(box.Calls()[0].text,
+                "No stave is current: click the stave to delete, then choose Delete Current Stave again.");
+      continue;
+    }
+    EXPECT_TRUE(box.Calls().empty());
+    const auto& staves = env.song->GetStaves();
+    EXPECT_EQ(std::find(staves.begin(), staves.end(), c.deleted), staves.end());
+    EXPECT_EQ(staves.size(), 1u);
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
+}
+
 TEST_F(FrameStaveCommandsTest, AddTrackGivesTheNewTrackAFreeNameAsOneUndoStep) {
   const std::vector<std::string> before = DumpSong(*env.song);
   frame->OnCommand(cmd::kAddTrack);

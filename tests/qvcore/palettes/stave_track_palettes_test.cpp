@@ -207,12 +207,14 @@ TEST_F(StaveTrackPaletteTest, TheTrackListFollowsTheCurrentTrack) {
   std::vector<std::string> published;
   const auto connection = env.notifier.SubscribeProperty(
       PropertyId::CurrentTrack, false, [&published](const std::string& name) { published.push_back(name); });
-  list.Choose(Row(list, "Bass"));
-  EXPECT_EQ(published, std::vector<std::string>{"Bass"});
-  EXPECT_EQ(bl::TrackListUtils::GetCurrentTrack(*env.song), bass);
+  // The first track added became the current one.
   EXPECT_EQ(list.GetSelectedText(), "EV \tBass");
-  env.song->SetCurrentTrack(lead);
+  list.Choose(Row(list, "Lead"));
+  EXPECT_EQ(published, std::vector<std::string>{"Lead"});
+  EXPECT_EQ(bl::TrackListUtils::GetCurrentTrack(*env.song), lead);
   EXPECT_EQ(list.GetSelectedText(), " VP\tLead");
+  env.song->SetCurrentTrack(bass);
+  EXPECT_EQ(list.GetSelectedText(), "EV \tBass");
 
   const auto added = env.AddTrack("Strings");
   EXPECT_EQ(list.items.back(), "EVP\tStrings") << "the list refills when the tracks change";
@@ -220,11 +222,12 @@ TEST_F(StaveTrackPaletteTest, TheTrackListFollowsTheCurrentTrack) {
 
   // A palette whose window is made after the choice shows it at once.
   TrackPalette* later = Make<TrackPalette>();
-  EXPECT_EQ(ListOf(*later).GetSelectedText(), " VP\tLead");
+  EXPECT_EQ(ListOf(*later).GetSelectedText(), "EV \tBass");
 }
 
 TEST_F(StaveTrackPaletteTest, TheTrackButtonsHandTheChosenTrackToTheFrame) {
   FakeListBox& list = ListOf(*tracks);
+  list.selected = -1;
   Click(*tracks, TrackPalette::kEdit);
   EXPECT_TRUE(host->calls.empty()) << "nothing is chosen";
   list.selected = Row(list, "Lead");

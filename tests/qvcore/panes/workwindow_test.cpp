@@ -111,8 +111,10 @@ TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
   WorkWindow::SetCaptionHeightSource([] { return 20; });
   Make();
   auto& config = *context.config;
-  // Visible, with nothing else stored: at its place in the cascade (the
-  // second of its group) in its own size.
+  // Visible, with nothing else stored: in its own size where no other
+  // palette is, within the page window (0, 30, 470, 130). At these fakes'
+  // scale the paper's left margin alone is wider than the page window, so
+  // the palettes fill it from its top left: here right of the Stave palette.
   config.SetBool(Key(PaletteKind::Symbol, ".Visible"), true);
   // A fixed-size palette ignores a stored bottom-right corner.
   config.SetBool(Key(PaletteKind::Note, ".Visible"), true);
@@ -129,7 +131,7 @@ TEST_F(WorkWindowTest, RestoringUsesDefaultsAndKeepsFixedSizes) {
   signals.WatchSignal(static_cast<SignalType>(1));
   log.clear();
   work->RestoreLayout();
-  EXPECT_EQ(Palette(PaletteKind::Symbol).rect, (geom::Rect<int>{70, 20, 170, 80}));
+  EXPECT_EQ(Palette(PaletteKind::Symbol).rect, (geom::Rect<int>{312, 30, 412, 90}));
   EXPECT_EQ(Palette(PaletteKind::Note).rect, (geom::Rect<int>{30, 40, 130, 100}));
   EXPECT_EQ(Palette(PaletteKind::Stave).rect, (geom::Rect<int>{5, 6, 305, 406}));
   EXPECT_TRUE(Palette(PaletteKind::Symbol).visible);
@@ -170,15 +172,16 @@ TEST_F(WorkWindowTest, SavedPlacesOutsideTheFrameOrWithoutSizeComeBackWholeInsid
     work->RestoreLayout();
     EXPECT_EQ(Palette(c.kind).rect, c.expected);
   }
-  // Palettes with no saved place do not cover each other, shown or not;
-  // a hidden one is placed when its window is made, after the restore.
+  // Palettes with no saved place do not cover each other, shown or not, nor
+  // the Note palette at the top left; a hidden one is placed when its window
+  // is made, after the restore.
   const PaletteKind unsaved[] = {PaletteKind::Ornament, PaletteKind::Dynamic, PaletteKind::Clef};
   config.SetBool(Key(PaletteKind::Ornament, ".Visible"), true);
   work->RestoreLayout();
   EXPECT_EQ(work->FindPalette(PaletteKind::Clef)->GetWindow().GetPeer(), nullptr);
-  EXPECT_EQ(Palette(unsaved[0]).rect, (geom::Rect<int>{0, 0, 100, 60}));
-  EXPECT_EQ(Palette(unsaved[1]).rect, (geom::Rect<int>{20, 20, 120, 80}));
-  EXPECT_EQ(Palette(unsaved[2]).rect, (geom::Rect<int>{80, 80, 180, 140}));
+  EXPECT_EQ(Palette(unsaved[0]).rect, (geom::Rect<int>{0, 64, 100, 124}));
+  EXPECT_EQ(Palette(unsaved[1]).rect, (geom::Rect<int>{104, 30, 204, 90}));
+  EXPECT_EQ(Palette(unsaved[2]).rect, (geom::Rect<int>{208, 30, 308, 90}));
   EXPECT_TRUE(Palette(unsaved[0]).visible);
   EXPECT_FALSE(Palette(unsaved[2]).visible);
 }
