@@ -16,34 +16,7 @@ runs="${1:-3}"
 notes="${2:-100000}"
 cycles="${3:-2}"
 bench_build
-mkdir -p "$bench_dir"
-song="$bench_dir/transpose$notes.mid"
-python3 - "$song" "$notes" <<'PY'
-import struct, sys
-path, total, tracks = sys.argv[1], int(sys.argv[2]), 64
-def var(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-chunks = [var(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) + var(0) + bytes([0xFF, 0x2F, 0])]
-for t in range(tracks):
-    count = total // tracks + (1 if t < total % tracks else 0)
-    channel = t % 16 if t % 16 != 9 else 10
-    low = 36 + (t % 8) * 6
-    events = bytearray()
-    for i in range(count):
-        pitch = low + (i % 12 if (i // 12) % 2 == 0 else 11 - i % 12)
-        events += var(0) + bytes([0x90 | channel, pitch, 80]) + var(480) + bytes([0x80 | channel, pitch, 0])
-    events += var(0) + bytes([0xFF, 0x2F, 0])
-    chunks.append(bytes(events))
-with open(path, "wb") as f:
-    f.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(chunks), 480))
-    for chunk in chunks:
-        f.write(b"MTrk" + struct.pack(">I", len(chunk)) + chunk)
-PY
+song="$(bench_staves_song "$notes")"
 settings="$bench_dir/transpose-settings.toml"
 printf '[configure]\nmididevices = false\n\n[Warnings]\nTranspose = false\n' >"$settings"
 bench_start_wine
@@ -58,14 +31,15 @@ steps=()
 for _ in $(seq 1 "$cycles"); do
   steps+=(--command 210 --idle --command 311 --fill 3401=2 --confirm 30000 --command 24341 --idle --command 24342 --idle)
 done
-# A last Undo leaves the song as opened, so that closing asks nothing.
-steps+=(--command 24341 --idle)
 names=(transpose undo redo)
 declare -A times
 echo "load average before: $(bench_load)"
 for run in $(seq 1 "$runs"); do
-  out="$("$bench_wine_run" "$bench_harness" --timeout 300 --title-has "transpose$notes.mid" "${steps[@]}" --close -- "$exe" --hidesplash \
+  out="$("$bench_wine_run" "$bench_harness" --timeout 300 --title-has "staves$notes.mid" "${steps[@]}" -- "$exe" --hidesplash \
     --config "$(bench_wine_path "$settings")" "$(bench_wine_path "$song")" || true)"
+  # Closing would ask whether to save the changed song: the program is
+  # ended with the prefix's other processes instead.
+  WINEPREFIX="$QV_WINE_ROOT/prefix" "${QV_WINESERVER:-/usr/lib/wine/wineserver}" -k || true
   mapfile -t busy < <(sed -n 's/^busy-ms //p' <<<"$out" | tr -d '\r')
   line="run $run:"
   for cycle in $(seq 0 $((cycles - 1))); do
