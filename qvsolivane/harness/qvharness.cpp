@@ -678,7 +678,7 @@ bool RunDialogShot(HWND main, const Step& step) {
 // "busy-ms N", a timing the benchmarks read.
 bool TimedWaitUntilIdle(HWND main, BoxAnswer boxes) {
   const auto start = std::chrono::steady_clock::now();
-  const bool idle = WaitUntilIdle(main, boxes, std::chrono::seconds(120));
+  const bool idle = WaitUntilIdle(main, boxes);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   std::printf("busy-ms %lld\n", static_cast<long long>(took.count()));
   std::fflush(stdout);
