@@ -35,12 +35,14 @@ names=(transpose undo redo)
 declare -A times
 echo "load average before: $(bench_load)"
 for run in $(seq 1 "$runs"); do
-  out="$("$bench_wine_run" "$bench_harness" --timeout 300 --title-has "staves$notes.mid" "${steps[@]}" -- "$exe" --hidesplash \
-    --config "$(bench_wine_path "$settings")" "$(bench_wine_path "$song")" || true)"
+  # Into a file: the program left running holds the harness's output open.
+  out="$bench_dir/transpose-run.out"
+  "$bench_wine_run" "$bench_harness" --timeout 300 --title-has "staves$notes.mid" "${steps[@]}" -- "$exe" --hidesplash \
+    --config "$(bench_wine_path "$settings")" "$(bench_wine_path "$song")" >"$out" || true
   # Closing would ask whether to save the changed song: the program is
   # ended with the prefix's other processes instead.
   WINEPREFIX="$QV_WINE_ROOT/prefix" "${QV_WINESERVER:-/usr/lib/wine/wineserver}" -k || true
-  mapfile -t busy < <(sed -n 's/^busy-ms //p' <<<"$out" | tr -d '\r')
+  mapfile -t busy < <(sed -n 's/^busy-ms //p' "$out" | tr -d '\r')
   line="run $run:"
   for cycle in $(seq 0 $((cycles - 1))); do
     for step in 0 1 2; do
