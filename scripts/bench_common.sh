@@ -11,6 +11,8 @@
 #                           installation folder, so it finds its support
 #                           files and the music font as it does there)
 #   bench_song              writes the 20,000-note MIDI file; prints its path
+#   bench_staves_song N     writes N notes on 64 staves as a MIDI file; prints
+#                           its path
 #   bench_start_wine        makes (once) the benchmark's Wine prefix, forgets
 #                           the program's settings in it and starts its
 #                           virtual display, stopped when the script ends
@@ -52,19 +54,23 @@ bench_build() {
   cmake --install "$bench_build_dir" --prefix "$bench_install" >/dev/null
 }
 
-# 20,000 crotchets on one track, 480 ticks a crotchet, a scale up and down.
-bench_song() {
-  local song="$bench_dir/notes20000.mid"
-  python3 - "$song" <<'PY'
-import struct, sys
-events = bytearray()
+# What the songs' generators share: MIDI's variable-length numbers. Put at
+# the head of a generator's unquoted here-document, which holds no "$".
+bench_midi_python='import struct, sys
 def var(n):
     out = [n & 0x7F]
     n >>= 7
     while n:
         out.insert(0, 0x80 | (n & 0x7F))
         n >>= 7
-    return bytes(out)
+    return bytes(out)'
+
+# 20,000 crotchets on one track, 480 ticks a crotchet, a scale up and down.
+bench_song() {
+  local song="$bench_dir/notes20000.mid"
+  python3 - "$song" <<PY
+$bench_midi_python
+events = bytearray()
 events += var(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20])
 for i in range(20000):
     pitch = 48 + (i % 24 if (i // 24) % 2 == 0 else 23 - i % 24)
@@ -73,6 +79,33 @@ events += var(0) + bytes([0xFF, 0x2F, 0])
 with open(sys.argv[1], "wb") as f:
     f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
     f.write(b"MTrk" + struct.pack(">I", len(events)) + events)
+PY
+  echo "$song"
+}
+
+# The notes as crotchets on 64 tracks of one stave each (format 1, a tempo
+# track first), each track a scale up and down in its own range.
+bench_staves_song() {
+  local notes="$1"
+  local song="$bench_dir/staves$notes.mid"
+  python3 - "$song" "$notes" <<PY
+$bench_midi_python
+path, total, tracks = sys.argv[1], int(sys.argv[2]), 64
+chunks = [var(0) + bytes([0xFF, 0x51, 3, 0x07, 0xA1, 0x20]) + var(0) + bytes([0xFF, 0x2F, 0])]
+for t in range(tracks):
+    count = total // tracks + (1 if t < total % tracks else 0)
+    channel = t % 16 if t % 16 != 9 else 10
+    low = 36 + (t % 8) * 6
+    events = bytearray()
+    for i in range(count):
+        pitch = low + (i % 12 if (i // 12) % 2 == 0 else 11 - i % 12)
+        events += var(0) + bytes([0x90 | channel, pitch, 80]) + var(480) + bytes([0x80 | channel, pitch, 0])
+    events += var(0) + bytes([0xFF, 0x2F, 0])
+    chunks.append(bytes(events))
+with open(path, "wb") as f:
+    f.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(chunks), 480))
+    for chunk in chunks:
+        f.write(b"MTrk" + struct.pack(">I", len(chunk)) + chunk)
 PY
   echo "$song"
 }

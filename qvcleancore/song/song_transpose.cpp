@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qvcleancore/context/iqvcontext.h"
+#include "qvcleancore/dlg/delayed_progress.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
@@ -63,7 +64,9 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   const ISelectList::Entries selected = m_selectList->GetObjects();
   // The key signatures do not change until every note has moved.
   const song_transpose::StaveKeySigs keySigs = song_transpose::KeySigsOfStaves(m_keySigList);
+  dlg::DelayedProgress progress(m_context);
   for (const ISelectList::Entry& entry : selected) {
+    progress.Step();
     const auto music = songedit::Changeable<MusicObjectBase>(entry);
     if (!music) {
       continue;

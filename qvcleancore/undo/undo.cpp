@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/dlg/delayed_progress.h"
 #include "qvcleancore/dlg/process_dlg.h"
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/iselectable.h"
@@ -219,7 +220,9 @@ void Undo::MoveOperation(RecordList& from, RecordList& to, const std::shared_ptr
   // Newest first: the closing marker leaves first and the opening marker
   // last, so the operation arrives with the same shape and its records in the
   // order in which they must be applied again.
+  qv::dlg::DelayedProgress progress(m_context);
   for (std::size_t i = 0; i < count && !from.Empty(); ++i) {
+    progress.Step();
     UndoObject record = from.TakeBack();
     Apply(record, to, song);
   }

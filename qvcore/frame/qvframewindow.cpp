@@ -648,8 +648,12 @@ bool QVFrameWindow::OnDisplayMessage(unsigned message, std::int64_t id) {
     return false;
   }
   m_pendingDisplayMessages = std::max(0, m_pendingDisplayMessages - 1);
-  if (m_pendingDisplayMessages == 0) {
-    m_displayOverflow = false;
+  if (m_displayOverflow) {
+    // The page is rebuilt from the song at its next paint, which comes after
+    // every message waiting: showing each object first (a search of the
+    // whole song for each) would only be thrown away.
+    m_displayOverflow = m_pendingDisplayMessages > 0;
+    return true;
   }
   DisplayList* list = m_context->GetDisplayList();
   if (list == nullptr) {

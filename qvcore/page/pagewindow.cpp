@@ -256,6 +256,7 @@ bool PageWindow::PaintPage(graphics::IRenderer& renderer, const Rect& updateRect
                            bool overMarks) {
   using Clock = std::chrono::steady_clock;
   if (SongRunInFlight()) return false;
+  m_selectionBoundsInvalidated.reset();
   // What the user has seen stays as it is when the window is resized.
   m_startZoomPending = false;
   // Display objects set the world themselves (SetWorld): on this renderer it

@@ -372,6 +372,14 @@ class PageWindow final : public IWindow, public IPageWindow, public IPageSurface
   INotifier* m_notifier = nullptr;
   geom::Rect<int> m_selectionBounds;
   bool m_selectionBoundsValid = false;
+  // The selection's area as last invalidated, until the next paint.
+  struct SelectionBoundsView {
+    geom::Rect<int> bounds;
+    double zoom = 0.0;
+    geom::Point<int> scroll;
+    bool operator==(const SelectionBoundsView&) const = default;
+  };
+  std::optional<SelectionBoundsView> m_selectionBoundsInvalidated;
   std::vector<boost::signals2::connection> m_subscriptions;
   std::unique_ptr<IEditControl> m_editControl;
   bool m_editActive = false;

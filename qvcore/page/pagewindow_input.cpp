@@ -405,8 +405,14 @@ void PageWindow::InvalidateSelection(const IDisplayable& displayObject) {
 void PageWindow::InvalidateSelectionBounds() {
   const geom::Rect<int>& bounds = m_selectionBounds;
   if (!m_selectionBoundsValid || bounds.right <= bounds.left || bounds.bottom <= bounds.top) return;
+  // An edit of many selected objects asks once for each object: the area
+  // already waits for the next paint, and a renderer made for each ask held
+  // the window for seconds.
+  const SelectionBoundsView view{bounds, EffectiveZoom(), ScrollPosition()};
+  if (m_selectionBoundsInvalidated == view) return;
   WithRenderer([&](graphics::IRenderer& renderer) {
     GetPeer()->Invalidate(page_window_input_detail::Widen(renderer.LogicalToDeviceRect(bounds), 2));
+    m_selectionBoundsInvalidated = view;
   });
 }
 

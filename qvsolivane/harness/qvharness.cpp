@@ -701,6 +701,17 @@ bool RunDialogShot(HWND main, const Step& step) {
   return true;
 }
 
+// As WaitUntilIdle, printing how long the program took to come back:
+// "busy-ms N", a timing the benchmarks read.
+bool TimedWaitUntilIdle(HWND main, BoxAnswer boxes) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool idle = WaitUntilIdle(main, boxes);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  std::printf("busy-ms %lld\n", static_cast<long long>(took.count()));
+  std::fflush(stdout);
+  return idle;
+}
+
 bool RunPause(HWND main, const Step& step) {
   // A box shown meanwhile is answered, so the next step (a close above
   // all) does not reach the program while the box waits.
@@ -711,7 +722,7 @@ bool RunPause(HWND main, const Step& step) {
     if (DismissBoxes(processId, confirm)) {
       if (confirm) {
         // What the box was for is done once the program is back in its loop.
-        return WaitUntilIdle(main, BoxAnswer::Confirm);
+        return TimedWaitUntilIdle(main, BoxAnswer::Confirm);
       }
       ::Sleep(300);  // until the answered box has closed
     }
@@ -859,7 +870,7 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::Confirm:
       return RunPause(main, step);
     case Step::Kind::Idle:
-      return WaitUntilIdle(main, BoxAnswer::Close);
+      return TimedWaitUntilIdle(main, BoxAnswer::Close);
     case Step::Kind::Expose:
       return RunExpose(main);
     case Step::Kind::Type:

@@ -139,15 +139,22 @@ TEST_F(DisplayBridgeTest, ObjectsOfAnotherSongSelectionsAndLoadsPostNothing) {
 }
 
 TEST_F(DisplayBridgeTest, AnEditOfManyObjectsRebuildsThePageOnceInsteadOfFloodingTheQueue) {
+  const std::vector<Shown> before = ShownOf(list.GetObjects());
   for (int i = 0; i < 3 * kMaxPendingDisplayMessages; ++i) AddNote(2880 + (i % 8) * 120, 36 + i % 12);
   EXPECT_EQ(factory.queue.size(), static_cast<std::size_t>(kMaxPendingDisplayMessages));
   EXPECT_TRUE(list.GetRelayout());
   Deliver();
-  // Once the queue is drained, single edits are posted again.
-  list.SetRelayout(false);
+  // The waiting messages leave the list to the rebuild: each would have
+  // searched the whole song for its object.
+  EXPECT_EQ(ShownOf(list.GetObjects()), before);
+  Settle();
+  // Once the queue is drained, single edits are posted and shown again.
   b->SetPitchAndAccidental(45, Accidental::None);
   EXPECT_FALSE(factory.queue.empty());
   EXPECT_LT(factory.queue.size(), static_cast<std::size_t>(kMaxPendingDisplayMessages));
+  Deliver();
+  EXPECT_FALSE(list.GetRelayout());
+  EXPECT_EQ(ShownOf(list.GetObjects()), FreshlyShown());
 }
 
 }  // namespace
