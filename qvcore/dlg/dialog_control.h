@@ -61,6 +61,25 @@ class ComboBoxControl : public DialogControl {
   void SetSelectedIndex(int index) const;
 };
 
+// A field whose change the dialog carries into the fields that follow it
+// when the field loses the focus. Enter presses OK with the focus still in
+// the field, so OK asks whether the field's text changed since the dialog
+// last settled it (when it wrote the field or carried it over) and then
+// carries it over as leaving the field would: whichever field the user
+// changed last decides, however the dialog is closed.
+class SettledText {
+ public:
+  SettledText(IDialog& dialog, int id) : m_dialog(&dialog), m_id(id) {}
+
+  void Settle() { m_text = m_dialog->GetComboText(m_id); }
+  bool Changed() const { return m_dialog->GetComboText(m_id) != m_text; }
+
+ private:
+  IDialog* m_dialog;
+  int m_id;
+  std::string m_text;
+};
+
 // The selected item's text; empty when no item (or none inside the list) is
 // selected.
 std::string SelectedItemText(const ComboItems& combo);

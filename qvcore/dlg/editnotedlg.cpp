@@ -9,12 +9,12 @@
 
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notes/aftertouch.h"
-#include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/pitch_controls.h"
 #include "qvcore/dlg/pitch_fields.h"
 #include "qvcore/dlg/validators.h"
+#include "qvcore/editors/object_editor_support.h"
 
 namespace qv::dlg {
 
@@ -24,7 +24,6 @@ constexpr int kOffsetLimit = 100;
 constexpr int kHighestVelocity = 127;
 constexpr int kHighestMidi = 128;
 constexpr int kCrotchetsPerLongestNote = 16;
-constexpr const char* kInvalidBeat = "Invalid beat value";
 constexpr const char* kInvalidAfterTouch =
     "Invalid after touch value: each entry is a tick and a pressure in hexadecimal digits, as 0010:40";
 
@@ -91,6 +90,8 @@ void EditNoteDlg::ExchangeArgs(bool save, EditNoteArgs& args) {
   if (save) {
     return;
   }
+  m_midiText.Settle();
+  m_shownBeat = args.beat;
   SelectDrum(PitchFromFields());
   ApplyDrumMode();
   IDialogPeer* peer = GetPeer();
@@ -138,6 +139,9 @@ void EditNoteDlg::Initialise() {
 }
 
 bool EditNoteDlg::Validate() {
+  if (m_midiText.Changed()) {
+    OnEditKillFocus(kMidi);
+  }
   CommitComboText(*this, kNoteLetter);
   CommitComboText(*this, kOctave);
   CommitComboText(*this, kDuration);
@@ -150,10 +154,14 @@ bool EditNoteDlg::Validate() {
     peer->FocusItem(id);
     return false;
   };
-  try {
-    BarBeatTick::Parse(DialogControl(*this, kBeat).GetText());
-  } catch (const std::exception&) {
-    return refuse(kBeat, edit_note_dlg::kInvalidBeat);
+  // The note's own position is accepted as shown, whatever the bars around
+  // it look like now.
+  const std::string beat = DialogControl(*this, kBeat).GetText();
+  const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  const bool checkBar = song != nullptr && beat != m_shownBeat;
+  if (const std::string refusal = checkBar ? PositionRefusal(m_context, *song, beat) : PositionRefusal(beat);
+      !refusal.empty()) {
+    return refuse(kBeat, refusal.c_str());
   }
   try {
     ParseAfterTouchList(DialogControl(*this, kAfterTouch).GetText());
@@ -188,6 +196,7 @@ void EditNoteDlg::SetMidiText(int pitch) {
   if (midi.GetText() != text) {
     midi.SetText(text);
   }
+  m_midiText.Settle();
 }
 
 void EditNoteDlg::FieldsFromPitch(int pitch) {
@@ -250,6 +259,7 @@ void EditNoteDlg::OnEditKillFocus(int id) {
   if (id != kMidi) {
     return;
   }
+  m_midiText.Settle();
   const std::string text = DialogControl(*this, kMidi).GetText();
   if (text.empty()) {
     return;

@@ -14,6 +14,7 @@
 #include "qvcleancore/notes/note_edit_values.h"
 #include "qvcleancore/values/key_sig_type.h"
 #include "qvcore/dlg/dialog.h"
+#include "qvcore/dlg/dialog_control.h"
 
 namespace qv::dlg {
 
@@ -74,8 +75,10 @@ class EditNoteDlg final : public Dialog<EditNoteArgs> {
   void OnEditKillFocus(int id) override;
   void OnComboBoxSelChange(int id) override;
   void OnComboBoxKillFocus(int id) override;
-  // Commits the typed letter, octave and duration texts, then refuses, with
-  // a message, a position or after-touch text that cannot be read.
+  // Carries a MIDI number typed since the pitch controls last agreed into
+  // them, commits the typed letter, octave and duration texts, then refuses,
+  // with a message, a position that cannot be read or lies outside its bar,
+  // or an after-touch text that cannot be read.
   bool Validate() override;
   void Initialise() override;
   void ExchangeArgs(bool save, EditNoteArgs& args) override;
@@ -92,6 +95,8 @@ class EditNoteDlg final : public Dialog<EditNoteArgs> {
   IQVCoreContext* m_context;
   KeySigType m_key;
   bool m_hasBeam;
+  SettledText m_midiText{*this, kMidi};
+  std::string m_shownBeat;
 };
 
 }  // namespace qv::dlg

@@ -275,6 +275,7 @@ void EditSelectedDlg::ExchangeArgs(bool save, EditSelectedArgs& args) {
     return;
   }
   DrumFromMidiText(ComboBoxControl(*this, kMidi).GetSelectedText());
+  SettleTypedFields();
   IDialogPeer* peer = GetPeer();
   if (peer == nullptr) {
     return;
@@ -312,6 +313,11 @@ void EditSelectedDlg::UpdateCommand(ICommandEnabler& enabler, unsigned commandId
 }
 
 bool EditSelectedDlg::Validate() {
+  if (m_midiText.Changed()) {
+    OnComboBoxKillFocus(kMidi);
+  } else if (m_drumText.Changed()) {
+    OnComboBoxKillFocus(kDrum);
+  }
   for (const int id : {kNote, kOctave, kBeat, kVelocity, kDuration, kMidi, kDrum, kHorizontalOffset,
                        kPlayStartOffset, kDurationOffset}) {
     CommitComboText(*this, id);
@@ -421,6 +427,11 @@ void EditSelectedDlg::DrumChanged() {
   FieldsFromMidiNumber(index, multiple);
 }
 
+void EditSelectedDlg::SettleTypedFields() {
+  m_midiText.Settle();
+  m_drumText.Settle();
+}
+
 bool EditSelectedDlg::Accepts(CompositeValidator* validator, int id) {
   return validator == nullptr || validator->Validate(GetComboText(id));
 }
@@ -429,6 +440,7 @@ void EditSelectedDlg::OnButtonClicked(int id) {
   if (id >= kAccidentalNone && id <= kAccidentalLast) {
     PitchFieldsChanged();
   }
+  SettleTypedFields();
   UpdateControls();
 }
 
@@ -446,6 +458,7 @@ void EditSelectedDlg::OnComboBoxSelChange(int id) {
   } else if (id == kDrum) {
     DrumChanged();
   }
+  SettleTypedFields();
   UpdateControls();
 }
 
@@ -469,9 +482,12 @@ void EditSelectedDlg::OnComboBoxKillFocus(int id) {
     }
   } else if (id == kDrum) {
     if (Accepts(m_drumValidator, kDrum)) {
+      // A drum typed by its name or number is the item it names.
+      DrumFromMidiText(GetComboText(kDrum));
       DrumChanged();
     }
   }
+  SettleTypedFields();
   UpdateControls();
 }
 

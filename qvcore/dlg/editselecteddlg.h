@@ -15,6 +15,7 @@
 #include "qvcleancore/values/key_sig_type.h"
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcore/dlg/dialog.h"
+#include "qvcore/dlg/dialog_control.h"
 
 namespace qv::dlg {
 
@@ -78,8 +79,9 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   void OnComboBoxSelChange(int id) override;
   void OnComboBoxKillFocus(int id) override;
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
-  // Commits the typed texts of the editable lists, then refuses, with a
-  // message, an offset that is no number.
+  // Carries a MIDI number or drum typed since the pitch controls last
+  // agreed into them, commits the typed texts of the editable lists, then
+  // refuses, with a message, an offset that is no number.
   bool Validate() override;
   void Initialise() override;
   void ExchangeArgs(bool save, EditSelectedArgs& args) override;
@@ -93,6 +95,7 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   void PitchFieldsChanged();
   void DrumChanged();
   bool Accepts(CompositeValidator* validator, int id);
+  void SettleTypedFields();
 
   IQVCoreContext* m_context;
   KeySigType m_key;
@@ -100,6 +103,8 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   CompositeValidator* m_noteValidator = nullptr;
   CompositeValidator* m_midiValidator = nullptr;
   CompositeValidator* m_drumValidator = nullptr;
+  SettledText m_midiText{*this, kMidi};
+  SettledText m_drumText{*this, kDrum};
 };
 
 }  // namespace qv::dlg

@@ -64,6 +64,7 @@ void EditTrackDlg::ExchangeArgs(bool save, EditTrackArgs& args) {
   if (save || peer == nullptr) {
     return;
   }
+  m_patchText.Settle();
   // The track's stored values narrow to a byte (channel, patch, velocity)
   // or a short (pitch offset): anything beyond those ranges would come back
   // as another value, so it is refused here. A value the track already
@@ -86,6 +87,7 @@ void EditTrackDlg::OnComboBoxSelChange(int controlId) {
   const int index = m_instrument.GetComboItems().selected;
   if (index >= 0) {
     m_patch.SetText(std::to_string(index + PatchBase()));
+    m_patchText.Settle();
   }
 }
 
@@ -93,6 +95,7 @@ void EditTrackDlg::OnEditKillFocus(int controlId) {
   if (controlId != kPatch) {
     return;
   }
+  m_patchText.Settle();
   const std::string text = m_patch.GetText();
   if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) {
     return;
@@ -124,6 +127,9 @@ void EditTrackDlg::OnButtonClicked(int controlId) {
 }
 
 bool EditTrackDlg::Validate() {
+  if (m_patchText.Changed()) {
+    OnEditKillFocus(kPatch);
+  }
   IDialogPeer* peer = GetPeer();
   if (peer == nullptr) {
     return true;

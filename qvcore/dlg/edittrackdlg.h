@@ -89,6 +89,7 @@ class EditTrackDlg final : public Dialog<EditTrackArgs> {
   DialogControl m_title{*this, kTitle};
   DialogControl m_patch{*this, kPatch};
   ComboBoxControl m_instrument{*this, kInstrument};
+  SettledText m_patchText{*this, kPatch};
 };
 
 struct ChooseTrackArgs {

@@ -108,6 +108,14 @@ void LayoutDlg::OnEditKillFocus(int controlId) {
   }
 }
 
+bool LayoutDlg::Validate() {
+  // A number confirmed with Enter never left its box: the bar has not
+  // followed it yet.
+  OnEditKillFocus(kSizeEdit);
+  OnEditKillFocus(kWidthEdit);
+  return true;
+}
+
 void LayoutDlg::CheckEdit(int editId, int barId, int low, int high) {
   IDialogPeer* peer = GetPeer();
   if (peer == nullptr) {

@@ -59,6 +59,8 @@ class LayoutDlg final : public Dialog<LayoutArgs> {
   void Initialise() override;
   void ExchangeArgs(bool save, LayoutArgs& args) override;
   void OnEditKillFocus(int controlId) override;
+  // Holds the two numbers to their bars' ranges, as leaving them would.
+  bool Validate() override;
   void OnScroll(int controlId, ScrollCode code, unsigned position) override;
 
  private:

@@ -91,9 +91,11 @@ void SelectDlg::UpdateMidiValue(const Bound& bound) {
   if (ComboBoxControl(*this, bound.midi).GetSelectedText() != text) {
     SelectComboText(*this, bound.midi, text);
   }
+  MidiText(bound).Settle();
 }
 
 void SelectDlg::ApplyMidiValue(const Bound& bound, CompositeValidator* validator, bool check) {
+  MidiText(bound).Settle();
   const std::string text = GetComboText(bound.midi);
   if (check && validator != nullptr && !validator->Validate(text)) {
     return;
@@ -135,6 +137,20 @@ void SelectDlg::OnComboBoxSelChange(int id) {
 }
 
 void SelectDlg::OnComboBoxKillFocus(int id) { OnComboBoxSelChange(id); }
+
+SettledText& SelectDlg::MidiText(const Bound& bound) {
+  return bound.midi == kLowMidi ? m_lowMidiText : m_highMidiText;
+}
+
+bool SelectDlg::Validate() {
+  if (m_lowMidiText.Changed()) {
+    ApplyMidiValue(LowBound(), m_lowMidiValidator, true);
+  }
+  if (m_highMidiText.Changed()) {
+    ApplyMidiValue(HighBound(), m_highMidiValidator, true);
+  }
+  return true;
+}
 
 void SelectDlg::UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned /*position*/) {
   const int id = static_cast<int>(commandId);

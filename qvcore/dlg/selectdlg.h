@@ -12,6 +12,7 @@
 #include "qvcleancore/dialogdata/combo_items.h"
 #include "qvcleancore/dialogdata/select_args.h"
 #include "qvcore/dlg/dialog.h"
+#include "qvcore/dlg/dialog_control.h"
 
 namespace qv::dlg {
 
@@ -69,6 +70,9 @@ class SelectDlg final : public Dialog<SelectDlgArgs> {
   void OnButtonClicked(int id) override;
   void OnComboBoxSelChange(int id) override;
   void OnComboBoxKillFocus(int id) override;
+  // Carries a MIDI value typed since the pitch controls last agreed into
+  // them.
+  bool Validate() override;
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
   void Initialise() override;
   void ExchangeArgs(bool save, SelectDlgArgs& args) override;
@@ -86,10 +90,13 @@ class SelectDlg final : public Dialog<SelectDlgArgs> {
   void ApplyMidiValue(const Bound& bound, CompositeValidator* validator, bool check);
   int CheckedCode(const Bound& bound);
   void ShowCode(const Bound& bound, int code);
+  SettledText& MidiText(const Bound& bound);
 
   IQVCoreContext* m_context;
   CompositeValidator* m_lowMidiValidator = nullptr;
   CompositeValidator* m_highMidiValidator = nullptr;
+  SettledText m_lowMidiText{*this, kLowMidi};
+  SettledText m_highMidiText{*this, kHighMidi};
 };
 
 }  // namespace qv::dlg

@@ -18,6 +18,8 @@ namespace sysex_dlg {
 
 constexpr int kDefaultSkip = 5;
 constexpr const char* kBlanks = " \f\n\r\t\v";
+constexpr const char* kNoBytes =
+    "The message holds no byte: type its bytes in hexadecimal after the status byte F0, as 41 10 42 12.";
 
 const std::vector<FileFilter>& SyxFilters() {
   static const std::vector<FileFilter> filters{{"SysEx(*.SYX)", "*.syx"}, {"All Files (*.*)", "*.*"}};
@@ -115,7 +117,10 @@ bool SysExDlg::Validate() {
   if (!bytes) {
     return refuse(kMessage, bytes.error().Message());
   }
-  if (!bytes->empty() && bytes->front() == io::kSysExStatus) {
+  if (bytes->empty()) {
+    return refuse(kMessage, sysex_dlg::kNoBytes);
+  }
+  if (bytes->front() == io::kSysExStatus) {
     return refuse(kMessage, "The message begins after its status byte F0, which is sent before it: leave the F0 out.");
   }
   if (const std::string refusal = PositionRefusal(peer->GetItemText(kBeat)); !refusal.empty()) {

@@ -5,8 +5,9 @@
 // text with a .syx file's message, Save writes the text's bytes to a .syx
 // file, and Checksum appends the 7-bit checksum many instruments expect.
 // OK refuses, with a message and the dialog kept open, a piece of the text
-// that is not a byte, a text that begins with the status byte F0 (which the
-// player sends before the bytes) and a position that cannot be read.
+// that is not a byte, a text without any byte (no message to send or keep),
+// a text that begins with the status byte F0 (which the player sends before
+// the bytes) and a position that cannot be read.
 
 #include <filesystem>
 #include <functional>

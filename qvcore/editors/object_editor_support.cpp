@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -22,6 +23,10 @@
 #include "qvcore/page/pagewindow.h"
 
 namespace qv::dlg {
+
+namespace {
+constexpr const char* kInvalidPositionText = "Invalid beat value";
+}  // namespace
 
 double ActiveUnitFactor(const IQVCoreContext* context) {
   const double factor = context != nullptr ? context->GetActiveUnitsToQvUnits() : 1.0;
@@ -67,9 +72,27 @@ std::string PositionRefusal(const std::string& text) {
   try {
     BarBeatTick::Parse(text, 1);
   } catch (const std::exception&) {
-    return "Invalid beat value";
+    return kInvalidPositionText;
   }
   return {};
+}
+
+std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text) {
+  if (std::string refusal = PositionRefusal(text); !refusal.empty()) {
+    return refusal;
+  }
+  const BarBeatTick position = BarBeatTick::Parse(text, 1);
+  const bool ticksOnly = text.find(':') == std::string::npos && !text.empty() &&
+                         (text.back() == 't' || text.back() == 'T');
+  if (position.relative || ticksOnly || position.bar == std::numeric_limits<int>::max()) {
+    return {};
+  }
+  const DefaultMeter meter = DefaultMeterOf(context);
+  const auto crotchet = static_cast<int>(song.GetCrotchetDuration());
+  const ObjectList& globals = song.GetGlobalsList();
+  const Tick tick = BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator);
+  const Tick nextBar = GetBarStartTick(globals, position.bar + 1, crotchet, meter.numerator, meter.denominator);
+  return tick < nextBar ? std::string() : std::string(kInvalidPositionText);
 }
 
 ComboItems NamesChoice(std::vector<std::string> names, const std::string& name) {

@@ -46,6 +46,10 @@ Tick TickOfPositionText(const IQVCoreContext* context, const ISong& song, const 
 // "Invalid beat value" when the text cannot be read as a position; empty
 // when it can.
 std::string PositionRefusal(const std::string& text);
+// The same, and "Invalid beat value" too for a position that names a place
+// outside its own bar of the song (beat 176 of a bar of four beats). A
+// relative position and a count of ticks ("960t") name no bar of their own.
+std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text);
 
 // The names with the last one equal to the name selected (-1 when none is).
 ComboItems NamesChoice(std::vector<std::string> names, const std::string& name);

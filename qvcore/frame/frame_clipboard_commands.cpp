@@ -15,9 +15,11 @@
 #include "common/log.h"
 #include "qvcleancore/context/iclipboard.h"
 #include "qvcleancore/context/iqvcorecontext.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/midifilterdlg.h"
@@ -25,6 +27,7 @@
 #include "qvcore/frame/command_ids.h"
 #include "qvcore/frame/qvframewindow.h"
 #include "qvcore/page/positionstate.h"
+#include "qvcore/tools/track_refusal.h"
 #include "qvcore/util/file_utils.h"
 
 namespace qv {
@@ -55,6 +58,19 @@ class ScratchFile {
 std::string ReadScratch(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Why nothing can be pasted into the song: it has no track, or every track
+// is locked; empty when the paste can land.
+std::string PasteRefusal(const ISong& song) {
+  const std::shared_ptr<Track> track = TrackToWriteInto(song);
+  if (track == nullptr) {
+    return NoTrackText();
+  }
+  const auto& tracks = song.GetTracks();
+  const bool anyEditable =
+      std::any_of(tracks.begin(), tracks.end(), [](const auto& each) { return each->IsEditable(); });
+  return anyEditable ? std::string() : TrackRefusalText(track.get(), HiddenTrack::Allowed);
 }
 
 }  // namespace frame_clipboard
@@ -119,6 +135,12 @@ void QVFrameWindow::PasteFromClipboard(FilterKind filter) {
   }
   const std::string bytes = clipboard->GetData();
   if (bytes.empty()) {
+    return;
+  }
+  // What lands on no track could be neither shown nor saved: refused as the
+  // tools refuse, before any undo step opens.
+  if (const std::string refusal = frame_clipboard::PasteRefusal(*song); !refusal.empty()) {
+    Ask(refusal, message_box::kButtonsOk, message_box::kIconWarning);
     return;
   }
   // The copy lands at the insertion marker.

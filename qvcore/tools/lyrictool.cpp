@@ -671,6 +671,13 @@ void LyricTool::OnEnterKey() {
   Publish("end");
 }
 
+void LyricTool::SetTextMode(int mode) {
+  if (mode != m_textMode) {
+    EnterTypedText(this);
+  }
+  m_textMode = mode;
+}
+
 void LyricTool::CancelEdit() {
   m_editing = false;
   ForgetPlaced();

@@ -72,7 +72,9 @@ class LyricTool : public MusicToolBase {
   void OnPointMessage(const geom::Point<int>& point) override;
   void OnStatusEditChar(const std::string& value) override;
   void OnLyricBackspace(const std::string& value) override;
-  void SetTextMode(int mode) override { m_textMode = mode; }
+  // What was typed in the mode before is entered as typed, as Enter would,
+  // before the mode changes.
+  void SetTextMode(int mode) override;
   int GetTextMode() const override { return m_textMode; }
   int GetLyricAlignment() const override;
   void OnCtrlArrowKey(bool up) override;

@@ -14,6 +14,7 @@
 #include "qvcleancore/objects/clef.h"
 #include "qvcleancore/objects/keydetails.h"
 #include "qvcleancore/objects/keysig.h"
+#include "qvcleancore/objects/midievents.h"
 #include "qvcleancore/objects/musicobjectbase.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/playmarker.h"
@@ -268,7 +269,10 @@ bool NoteTool::PlaceObject(graphics::IRenderer& /*renderer*/, const std::shared_
     return false;
   }
   copy->SetStave(click.GetStave());
-  if (dynamic_cast<Tempo*>(copy.get()) != nullptr && note_tool_detail::EditThroughFrame(Context(), *copy) == 1) {
+  // A tempo mark and a system-exclusive message are placed as their editor
+  // confirms them: a message the user gave no bytes is no event to keep.
+  const bool edited = dynamic_cast<Tempo*>(copy.get()) != nullptr || dynamic_cast<SysEx*>(copy.get()) != nullptr;
+  if (edited && note_tool_detail::EditThroughFrame(Context(), *copy) == 1) {
     return false;
   }
   auto* note = dynamic_cast<BaseNoteImpl*>(copy.get());

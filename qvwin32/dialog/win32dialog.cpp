@@ -445,6 +445,14 @@ ComboItems Win32Dialog::GetComboItems(int id) {
     result.items.push_back(ListText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
   }
   result.selected = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  // A text typed into a drop-down's edit field is what the box holds: its
+  // list does not always follow the typing, so an item whose text is no
+  // longer shown is not reported as selected.
+  const bool typable = (::GetWindowLongW(combo, GWL_STYLE) & CBS_DROPDOWNLIST) == CBS_DROPDOWN;
+  if (typable && result.selected >= 0 && result.selected < count &&
+      GetItemText(id) != result.items[static_cast<std::size_t>(result.selected)]) {
+    result.selected = -1;
+  }
   return result;
 }
 

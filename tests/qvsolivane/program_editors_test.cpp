@@ -142,6 +142,53 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
   EXPECT_FALSE(ReadAll(dialog).empty());
 }
 
+// A field typed and confirmed with Enter counts as leaving it would: the
+// harness presses OK as Enter does, the focus never leaving the dialog's
+// first field. Edit Note's and Edit Selected's MIDI number move the note to
+// E4; a beat past its bar (beat 176 of a bar of four) is refused with the
+// field's message and the note stays where it was.
+TEST_F(ProgramDocumentEdits, AFieldConfirmedWithEnterCountsAndABeatPastItsBarIsRefused) {
+  struct Case {
+    const char* name;
+    std::wstring steps;
+    NotePitch step;
+    const char* refusal;
+  };
+  const std::wstring editNote = L"--dblclick PageWindow:" + std::wstring(kNoteHead);
+  const Case cases[] = {
+      {"note-midi", editNote + L" --fill 3368=64 --confirm 2000", 37, nullptr},
+      // The Select dialog confirmed as it opens selects the note.
+      {"selected-midi", L"--command 212 --confirm 1500 --command 216 --fill 3368=64 --confirm 2000", 37, nullptr},
+      {"note-beat", editNote + L" --fill 3300=1:176 --key return --pause 1500", 35, "Invalid beat value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = FreshFolder(std::string("enter-") + c.name);
+    const fs::path document = WriteDocument(folder, {35});
+    const auto [after] = PicturePaths(folder, std::string("program-enter-") + c.name, {"after"});
+    const Finished run = RunToEnd(
+        Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --idle " + c.steps + L" --shot " +
+            Quoted(after) + L" --command 24333 --idle --close -- " + Quoted(Program()) +
+            L" --hidesplash -l debug --log-file " + Quoted((folder / "run.log").wstring()) + L" " +
+            Quoted(document.wstring()),
+        120000);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+    std::size_t refused = 0;
+    for (const std::string& box : LinesStartingWith(run.out, "box |")) {
+      refused += c.refusal != nullptr && box.find(c.refusal) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refused, c.refusal != nullptr ? 1u : 0u) << run.out;
+    const auto saved = Read(document);
+    ASSERT_NE(saved, nullptr);
+    const auto notes = All<Note>(saved->GetNoteList());
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->GetPitch(), c.step) << run.out;
+    EXPECT_EQ(notes[0]->GetTick(), 0);
+    EXPECT_FALSE(ReadAll(after).empty());
+  }
+}
+
 // Four crotchets, C4 E4 G4 C5, with the pointer tool: a band on the page
 // round the middle two selects them, Delete takes them out, and nothing is
 // selected after it (Edit Selected then opens no dialog). The saved song

@@ -16,6 +16,7 @@
 
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/lyric.h"
+#include "qvcleancore/objects/midievents.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -157,6 +158,106 @@ TEST_F(ProgramTools, ExitingWhileASyllableIsTypedAsksToSaveItAndTheSaveHoldsIt) 
   }
   EXPECT_EQ(syllables, std::vector<std::string>{"la"});
   EXPECT_FALSE(ReadAll(typed).empty());
+}
+
+// The MIDI Events palette's system-exclusive button, then a click in the
+// bar: the event's editor opens, and the bytes typed and OK place it; the
+// saved song holds it and opens again without a complaint. A message of no
+// byte is refused in the editor and nothing is placed.
+TEST_F(ProgramTools, TheSystemExclusiveButtonPlacesTheEventItsEditorConfirmsAndItIsReadBack) {
+  const fs::path folder = FreshFolder("tools-sysex");
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n"
+                             "[Layout.MidiEventPalette]\nVisible = true\nx = 10\ny = 10\n";
+  const fs::path document = WriteDocument(folder, {35});
+  const auto [placed] = PicturePaths(folder, "program-tools-sysex", {"placed"});
+  // The button is the fourth of the palette's one column.
+  const std::wstring place = L"--idle --command 514 --idle --click-child Midi:18,109 --idle --click PageWindow:" +
+                             std::wstring(kClick);
+  const auto events = [this](const fs::path& file) {
+    std::vector<std::string> found;
+    const auto saved = Read(file);
+    if (saved == nullptr) return found;
+    for (const auto& [key, object] : saved->GetNoteList()) {
+      if (const auto sysex = std::dynamic_pointer_cast<SysEx>(object)) {
+        std::string bytes = std::to_string(sysex->GetTick());
+        for (const std::uint8_t byte : sysex->GetData()) bytes += " " + std::to_string(byte);
+        found.push_back(bytes);
+      }
+    }
+    return found;
+  };
+  const Finished typed = RunOnDocument(settings, document,
+                                       place + L" --fill \"3210=41 10 42\" --confirm 2000 --shot " + Quoted(placed) +
+                                           L" --command 24333 --idle");
+  ASSERT_FALSE(typed.timedOut) << typed.out << typed.err;
+  EXPECT_EQ(HarnessValue(typed.out, "exit-code"), "0") << typed.out << typed.err;
+  EXPECT_THAT(LinesStartingWith(typed.out, "box |"), ::testing::ElementsAre(HasSubstr("Checksum"))) << typed.out;
+  EXPECT_EQ(events(document), std::vector<std::string>{"480 65 16 66"});
+  EXPECT_FALSE(ReadAll(placed).empty());
+
+  const Finished empty = RunOnDocument(settings, document, place + L" --key return --pause 1500 --command 24333 --idle");
+  ASSERT_FALSE(empty.timedOut) << empty.out << empty.err;
+  EXPECT_EQ(HarnessValue(empty.out, "exit-code"), "0") << empty.out << empty.err;
+  EXPECT_THAT(empty.out, HasSubstr("The message holds no byte")) << empty.out;
+  EXPECT_EQ(events(document), std::vector<std::string>{"480 65 16 66"}) << "nothing more was placed";
+  EXPECT_EQ(ReadAll(folder / "run.log").find("zero length sysex"), std::string::npos);
+}
+
+// Lyric and Staff Text switched while typing: what was typed is entered as
+// what it was typed as, a syllable as a lyric and a staff text as staff
+// text, and the saved song holds both so.
+TEST_F(ProgramTools, SwitchingBetweenLyricAndStaffTextEntersWhatWasTypedAsItWasTyped) {
+  const fs::path folder = FreshFolder("tools-text-modes");
+  const fs::path settings = folder / "settings.toml";
+  WriteToolSettings(settings);
+  const fs::path document = WriteDocument(folder, {35});
+  const auto [typed] = PicturePaths(folder, "program-tools-text-modes", {"typed"});
+  const Finished run = RunOnDocument(
+      settings, document,
+      L"--idle --command 514 --idle --command 660 --idle --click PageWindow:" + std::wstring(kLyricUnderClick) +
+          L" --idle --type la --idle --command 32834 --idle --click PageWindow:500,321 --idle --type rit."
+          L" --idle --command 660 --idle --shot " + Quoted(typed) + L" --command 24333 --idle");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(run.out, "box |").empty()) << run.out;
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& [key, object] : saved->GetNoteList()) {
+    if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) {
+      texts.push_back(lyric->GetText() + (lyric->GetKind() == LyricKind::Text ? " staff text" : " lyric"));
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"la lyric", "rit. staff text"}));
+  EXPECT_FALSE(ReadAll(typed).empty());
+}
+
+// Paste into the start-up document, which has no stave and no track, and
+// into it with a stave added: both say there is no track to hold what was
+// copied and open no undo step, so the undo then takes the stave away and
+// the program closes without asking to save.
+TEST_F(ProgramTools, PasteIntoASongWithoutATrackSaysSoAndOpensNoStep) {
+  const fs::path folder = FreshFolder("tools-paste-no-track");
+  const fs::path settings = folder / "settings.toml";
+  WriteToolSettings(settings);
+  const fs::path document = WriteDocument(folder, {35});
+  const Finished copied = RunOnDocument(settings, document, L"--idle --command 210 --idle --command 24323 --idle");
+  ASSERT_FALSE(copied.timedOut) << copied.out << copied.err;
+  ASSERT_EQ(HarnessValue(copied.out, "exit-code"), "0") << copied.out << copied.err;
+  const Finished run = RunToEnd(
+      Quoted(Harness()) + L" --timeout 60 --idle --command 24324 --idle --command 33010 --idle --command 24324" +
+          L" --idle --command 24341 --idle --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+          Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "paste.log").wstring()),
+      120000);
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_EQ(boxes.size(), 2u) << run.out;
+  for (const std::string& box : boxes) {
+    EXPECT_THAT(box, HasSubstr("The song has no track to hold it: choose Score > Add Track, then try again."));
+  }
+  EXPECT_EQ(ReadAll(folder / "paste.log").find("paste:"), std::string::npos);
 }
 
 }  // namespace

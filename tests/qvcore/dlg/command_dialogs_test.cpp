@@ -398,6 +398,20 @@ TEST_F(CommandDialogsTest, LayoutEditsAreHeldToTheirBarsAndTheSizeFollows) {
   EXPECT_EQ(args.widthFactor, 200);
 }
 
+// A number confirmed with Enter, never leaving its box, is held to its bar
+// as leaving the box holds it.
+TEST_F(CommandDialogsTest, LayoutNumbersConfirmedWithEnterAreHeldToTheirBars) {
+  dlg::LayoutArgs args = MillimetreLayout();
+  dlg::LayoutDlg dialog(&args);
+  Run(dialog, [](FakeDialogPeer& p) {
+    p.Type(dlg::LayoutDlg::kSizeEdit, "12");
+    p.Type(dlg::LayoutDlg::kWidthEdit, "500");
+    p.PressOk();
+  });
+  EXPECT_EQ(args.staveSize, 8);
+  EXPECT_EQ(args.widthFactor, 200);
+}
+
 TEST_F(CommandDialogsTest, LayoutDivisionsDoubleFromADemisemiquaver) {
   dlg::LayoutArgs args = MillimetreLayout();
   dlg::LayoutDlg dialog(&args);

@@ -144,15 +144,15 @@ TEST_F(MidiEventEditorsTest, SystemExclusiveTextSeparatorsAndRefusedPieces) {
   EditUndoRedo(*sysex, dlg::SysExDlg::kTemplateId,
                [](Peer& p) { p.Type(dlg::SysExDlg::kMessage, "41,10;42:12\t7f 0x40 00h"); }, "Edit System Exclusive",
                [&] { EXPECT_EQ(sysex->GetData(), (Bytes{0x41, 0x10, 0x42, 0x12, 0x7F, 0x40, 0x00})); });
-  EditUndoRedo(*sysex, dlg::SysExDlg::kTemplateId, [](Peer& p) { p.Type(dlg::SysExDlg::kMessage, " ;"); },
-               "Edit System Exclusive", [&] { EXPECT_TRUE(sysex->GetData().empty()); });
   struct Refused {
     const char* text;
     const char* message;
   };
   const Refused refused[] = {{" 41 100", "\"100\" is not a byte"}, {" 41 -1", "\"-1\" is not a byte"},
                              {" G1", "\"G1\" is not a byte"}, {" +41", "\"+41\" is not a byte"},
-                             {" F0 41 F7", "leave the F0 out"}};
+                             {" F0 41 F7", "leave the F0 out"},
+                             // No byte is no message: the file reader would refuse the event.
+                             {" ;", "holds no byte"}, {"", "holds no byte"}};
   const auto before = DumpSong(*env.song);
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.text);

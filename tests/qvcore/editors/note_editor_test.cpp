@@ -318,6 +318,8 @@ TEST_F(NoteEditorTest, ARefusedValueKeepsTheDialogOpenAndTheNoteUntouched) {
   const Case cases[] = {
       {"velocity", [](FakeDialogPeer& p) { p.Type(D::kVelocity, "200"); }, "127"},
       {"beat", [](FakeDialogPeer& p) { p.Type(D::kBeat, "x"); }, "Invalid beat value"},
+      {"beat past its bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "1:176"); }, "Invalid beat value"},
+      {"beat one past its bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:5"); }, "Invalid beat value"},
       {"after touch", [](FakeDialogPeer& p) { p.Type(D::kAfterTouch, "0010:40 zz:1"); }, "after touch"},
   };
   for (const Case& c : cases) {
@@ -399,6 +401,61 @@ TEST_F(NoteEditorTest, ThePitchControlsFollowEachOther) {
     EXPECT_EQ(Selected(p, D::kOctave), "0");
     p.PressCancel();
   });
+}
+
+// The pitch is what the field changed last says, whether OK comes with the
+// focus still in that field (Enter) or after leaving it; a spelling chosen
+// in the pitch lists is kept. A beat inside its bar is taken, to its last
+// tick.
+TEST_F(NoteEditorTest, TheFieldChangedLastDecidesHoweverTheDialogIsClosed) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeDialogPeer&)> edit;
+    int midi;
+    int step;
+    // Where the note ends up: crotchets and ticks from the song's start.
+    int crotchets = 1;
+    Tick ticks = 0;
+  };
+  const auto leave = [](FakeDialogPeer& p, int id) { p.dialog.OnEditKillFocus(id); };
+  const Case cases[] = {
+      {"MIDI, Enter", [](FakeDialogPeer& p) { p.Type(D::kMidi, "64"); }, 64, 37},
+      {"MIDI, Tab then OK", [&](FakeDialogPeer& p) { p.Type(D::kMidi, "64"); leave(p, D::kMidi); }, 64, 37},
+      {"letter after MIDI",
+       [&](FakeDialogPeer& p) {
+         p.Type(D::kMidi, "64");
+         leave(p, D::kMidi);
+         Choose(p, D::kNoteLetter, "G");
+       },
+       67, 39},
+      {"MIDI after letter, Enter",
+       [](FakeDialogPeer& p) {
+         Choose(p, D::kNoteLetter, "G");
+         p.Type(D::kMidi, "62");
+       },
+       62, 36},
+      {"B sharp stays B sharp",
+       [](FakeDialogPeer& p) {
+         Choose(p, D::kNoteLetter, "B");
+         p.Click(3354);  // Sharp
+       },
+       72, 41},
+      {"last beat of the bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:4:7"); }, 60, 35, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    EXPECT_TRUE(Edit([&c](FakeDialogPeer& p) {
+      c.edit(p);
+      p.PressOk();
+      EXPECT_TRUE(p.ended) << (p.messages.empty() ? "" : p.messages.back());
+    }));
+    EXPECT_EQ(note->GetMidiPitch(), c.midi);
+    EXPECT_EQ(static_cast<int>(note->GetPitch()), c.step);
+    EXPECT_EQ(note->GetTick(), c.crotchets * songCrotchet + c.ticks);
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
 }
 
 }  // namespace

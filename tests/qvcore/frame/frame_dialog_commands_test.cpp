@@ -514,6 +514,39 @@ TEST_F(FrameDialogCommandsTest, CutThenPasteBringsTheNotesBackAsOneStepEach) {
   EXPECT_EQ(DumpSong(*env.song), pasted);
 }
 
+// Paste into a song whose notes would land on no track, or only on locked
+// ones, says why and opens no step.
+TEST_F(FrameDialogCommandsTest, PasteWithNoTrackToHoldItSaysSoAndOpensNoStep) {
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  env.song->SelectAll();
+  frame->OnCommand(cmd::kCopy);
+  ASSERT_FALSE(clipboard.data.empty());
+  struct Case {
+    const char* name;
+    std::function<void()> shape;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"every track locked", [&] { track->SetEditable(false); },
+       "The track \"Piano\" is locked: unlock it to change what it holds."},
+      {"no track", [&] { env.song->GetTracks().clear(); },
+       "The song has no track to hold it: choose Score > Add Track, then try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.shape();
+    const std::vector<std::string> before = DumpSong(*env.song);
+    const std::uint64_t steps = Undo().GetUndoCount();
+    ScriptedMessageBox box{kAnswerOk};
+    frame->OnCommand(cmd::kPaste);
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, c.message);
+    EXPECT_EQ(DumpSong(*env.song), before);
+    EXPECT_EQ(Undo().GetUndoCount(), steps) << "no step";
+  }
+}
+
 TEST_F(FrameDialogCommandsTest, PasteSpecialPastesOnOkOnlyAndDeselectAllEmptiesTheSelection) {
   DefineFilterDialogTemplates(dialogs);
   PictureClipboard clipboard;

@@ -424,6 +424,41 @@ TEST_F(FrameObjectCommandsTest, EditSelectedKeepsPitchMidiAndDrumInStepAndChecks
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+// A MIDI number or drum typed into its box gives the pitch whether OK comes
+// with the focus still in the box (Enter) or after leaving it.
+TEST_F(FrameObjectCommandsTest, EditSelectedTakesATypedMidiNumberOrDrumConfirmedWithEnter) {
+  context.drumList.assign(128, "");
+  context.drumList[38] = "Acoustic Snare";
+  struct Case {
+    const char* name;
+    int field;
+    const char* text;
+    bool leave;
+    int step;
+  };
+  const Case cases[] = {
+      {"MIDI, Enter", ES::kMidi, "64", false, 37},
+      {"MIDI, Tab then OK", ES::kMidi, "64", true, 37},
+      {"drum, Enter", ES::kDrum, "Acoustic Snare", false, 22},
+      {"drum, Tab then OK", ES::kDrum, "Acoustic Snare", true, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.song->GetSelectList()->AddObject(a);
+    const std::vector<std::string> before = DumpSong(*env.song);
+    dialogs.Then(ES::kTemplateId, [&c](FakeDialogPeer& p) {
+      if (c.field == ES::kDrum) p.Click(ES::kDrumHead);
+      p.Type(c.field, c.text);
+      if (c.leave) p.dialog.OnComboBoxKillFocus(c.field);
+      p.PressOk();
+    });
+    frame->OnCommand(cmd::kEditSelected);
+    EXPECT_EQ(static_cast<int>(a->GetPitch()), c.step);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
+}
+
 TEST_F(FrameObjectCommandsTest, EditSelectedOnLyricsAloneOpensTheLyricsDialogAsOneUndoStep) {
   DefineObjectEditorTemplates(dialogs);
   const auto lyric = [this](Tick tick, const char* words) {

@@ -124,6 +124,10 @@ TEST_F(FrameSelectCommandTest, EachCriterionSelectsExactlyTheNotesThatMeetIt) {
          p.dialog.OnComboBoxKillFocus(SelectIds::kHighMidi);
        },
        [](const Note& n) { return n.GetPitch() <= 39; }},
+      // Enter presses OK with the focus still in the box.
+      {"highest pitch by MIDI value confirmed with Enter",
+       [](FakeDialogPeer& p) { p.Type(SelectIds::kHighMidi, "67"); },
+       [](const Note& n) { return n.GetPitch() <= 39; }},
       {"track", [&](FakeDialogPeer& p) { Choose(p, SelectIds::kTracks, secondTrack); },
        [&](const Note& n) { return n.GetTrack() != nullptr && n.GetTrack()->GetTrackName() == secondTrack; }},
       {"stave", [&](FakeDialogPeer& p) { Choose(p, SelectIds::kStaves, firstStave); },

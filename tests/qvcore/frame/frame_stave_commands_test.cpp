@@ -205,6 +205,24 @@ TEST_F(FrameStaveCommandsTest, EditTrackShowsTheTrackAndWritesEveryFieldAsOneUnd
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+// A patch typed into its box names its instrument whether OK comes with the
+// focus still in the box (Enter) or after leaving it.
+TEST_F(FrameStaveCommandsTest, EditTrackTakesTheInstrumentOfATypedPatchConfirmedWithEnter) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "Tab then OK" : "Enter");
+    strings->SetPatch(2);
+    strings->SetInstrumentName("Strings");
+    dialogs.Then(E::kTemplateId, [leave](FakeDialogPeer& p) {
+      p.Type(E::kPatch, "4");
+      if (leave) p.dialog.OnEditKillFocus(E::kPatch);
+      p.PressOk();
+    });
+    frame->EditTrack(strings);
+    EXPECT_EQ(strings->GetPatch(), 3);
+    EXPECT_EQ(strings->GetInstrumentName(), "Flute");
+  }
+}
+
 TEST_F(FrameStaveCommandsTest, EditTrackRefusesWhatItCannotStore) {
   const std::vector<std::string> before = DumpSong(*env.song);
   const RefusedEntry cases[] = {

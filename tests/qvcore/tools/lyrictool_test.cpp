@@ -185,6 +185,30 @@ TEST_F(LyricToolTest, NewSyllablesTakeTheAlignmentOfTheSettingsAndStaffTextKeeps
   EXPECT_EQ(Syllables(), std::vector<std::string>{"molto rit-ard  /single"});
 }
 
+// Switching between lyrics and staff text while typing enters what was
+// typed as what it was typed as; the next text takes the new mode.
+TEST_F(LyricToolTest, TextTypedBeforeTheModeChangesIsEnteredAsTypedInTheOldMode) {
+  struct Case {
+    int from;
+    int to;
+    const char* typed;
+    Tick tick;
+  };
+  for (const Case c : {Case{0, 1, "la", 0}, Case{1, 0, "rit.", 960}}) {
+    SCOPED_TRACE(c.typed);
+    tool->SetTextMode(c.from);
+    ASSERT_TRUE(tool->BeginEdit(Under(c.tick)));
+    Type(*tool, c.typed);
+    tool->SetTextMode(c.to);
+    EXPECT_FALSE(tool->IsEditing());
+    EXPECT_EQ(tool->GetTextMode(), c.to);
+    const std::shared_ptr<Lyric> placed = env.song->FindLyric(stave, kLine, c.tick, c.from);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetText(), c.typed);
+    EXPECT_EQ(env.song->FindLyric(stave, kLine, c.tick, c.to), nullptr);
+  }
+}
+
 TEST_F(LyricToolTest, AClickOpensTheFirstSyllableInListOrderWithinThePickAreaOrStartsOneOnANearbyLine) {
   context.GetControlFlags().pickArea = 3;
   const int d = immediate.DeviceToLogicalLength(3);
