@@ -17,7 +17,7 @@
 namespace qv::test {
 namespace {
 
-MidiBytes Text(const std::string& text) {
+MidiBytes TextBytes(const std::string& text) {
   return AsBytes(text);
 }
 
@@ -32,7 +32,7 @@ class MidiFileWriterTest : public MidiWriterFixture {
   }
 
   // The title event of "Song ; Me".
-  static MidiBytes SongTitle() { return Concat({{0x00, 0xFF, 0x03, 0x0A}, Text("Song ; Me"), {0x00}}); }
+  static MidiBytes SongTitle() { return Concat({{0x00, 0xFF, 0x03, 0x0A}, TextBytes("Song ; Me"), {0x00}}); }
 
   std::shared_ptr<Lyric> AddLyric(Tick tick, const std::string& text) {
     auto lyric = std::make_shared<Lyric>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager, m_track,
@@ -61,7 +61,7 @@ TEST_F(MidiFileWriterTest, TheHeaderCountsTheConductorAndEveryVisibleTrack) {
   ASSERT_GE(bytes.size(), 14u);
   EXPECT_EQ(MidiBytes(bytes.begin(), bytes.begin() + 14), MidiHeader(1, 2, 240));
   EXPECT_EQ(Chunks().size(), 2u);
-  EXPECT_EQ(Events(1).front().bytes, Concat({{0xFF, 0x03}, Text("Piano")})) << "the visible track's chunk";
+  EXPECT_EQ(Events(1).front().bytes, Concat({{0xFF, 0x03}, TextBytes("Piano")})) << "the visible track's chunk";
 }
 
 TEST_F(MidiFileWriterTest, TheConductorTrackHoldsCopyrightTitleAndTheFirstStavesSignaturesMergedByTick) {
@@ -144,12 +144,12 @@ TEST_F(MidiFileWriterTest, LongTextsAreWrittenWhole) {
 
   const std::vector<WrittenEvent> conductor = Events(0);
   ASSERT_EQ(conductor.size(), 2u);
-  EXPECT_EQ(conductor[0].bytes, Concat({{0xFF, 0x02}, Text(std::string(70000, 'r')), {0x00}}));
-  EXPECT_EQ(conductor[1].bytes, Concat({{0xFF, 0x03}, Text(std::string(3000, 't') + " ; c"), {0x00}}));
+  EXPECT_EQ(conductor[0].bytes, Concat({{0xFF, 0x02}, TextBytes(std::string(70000, 'r')), {0x00}}));
+  EXPECT_EQ(conductor[1].bytes, Concat({{0xFF, 0x03}, TextBytes(std::string(3000, 't') + " ; c"), {0x00}}));
   bool lyricFound = false;
   for (const WrittenEvent& event : Events(1)) {
     if (event.bytes[0] == 0xFF && event.bytes[1] == 0x05) {
-      EXPECT_EQ(event.bytes, Concat({{0xFF, 0x05}, Text(std::string(5000, 'l')), {0x00}}));
+      EXPECT_EQ(event.bytes, Concat({{0xFF, 0x05}, TextBytes(std::string(5000, 'l')), {0x00}}));
       lyricFound = true;
     }
   }
@@ -170,8 +170,8 @@ TEST_F(MidiFileWriterTest, ATrackChunkHoldsNamesProgramVolumeAndItsEventsInTimeO
   ASSERT_TRUE(Save());
 
   const std::vector<WrittenEvent> expected = {
-      {0, Concat({{0xFF, 0x03}, Text("Strings")})},
-      {0, Concat({{0xFF, 0x04}, Text("Violins")})},
+      {0, Concat({{0xFF, 0x03}, TextBytes("Strings")})},
+      {0, Concat({{0xFF, 0x04}, TextBytes("Violins")})},
       {0, {0xC2, 48}},
       {0, {0xB2, 0x07, 90}},
       {0, {0xB2, 64, 127}},
@@ -194,8 +194,8 @@ TEST_F(MidiFileWriterTest, TrackNamesAreCutTo254BytesAndAtAZeroByte) {
   ASSERT_TRUE(Save());
   const std::vector<WrittenEvent> events = Events(2);
   ASSERT_GE(events.size(), 2u);
-  EXPECT_EQ(events[0].bytes, Concat({{0xFF, 0x03}, Text(std::string(254, 'n'))}));
-  EXPECT_EQ(events[1].bytes, Concat({{0xFF, 0x04}, Text("Oboe")}));
+  EXPECT_EQ(events[0].bytes, Concat({{0xFF, 0x03}, TextBytes(std::string(254, 'n'))}));
+  EXPECT_EQ(events[1].bytes, Concat({{0xFF, 0x04}, TextBytes("Oboe")}));
 }
 
 TEST_F(MidiFileWriterTest, TheVolumeIsWrittenForTracksWithPlayableObjectsOrWhenEmptyTracksPlay) {
