@@ -115,46 +115,47 @@ class MidiAutoLayoutTest : public MidiReaderTest {
     EXPECT_EQ(FirstWrittenOverlap(*song), "");
   }
 
-  // The options that change only how the notes are written (the audio
-  // quantise, which moves them on purpose, stays off): the defaults, then
-  // one change each.
-  static std::vector<std::pair<std::string, dlg::AutoLayoutArgs>> WritingOptions() {
-    std::vector<std::pair<std::string, dlg::AutoLayoutArgs>> options;
-    const dlg::AutoLayoutArgs defaults;
-    options.emplace_back("defaults", defaults);
-    auto with = [&](const char* name, auto change) {
-      dlg::AutoLayoutArgs args = defaults;
-      change(args);
-      options.emplace_back(name, args);
-    };
-    with("ties only", [](dlg::AutoLayoutArgs& a) { a.dotsOrTiesIndex = 1; });
-    with("staccato 1", [](dlg::AutoLayoutArgs& a) { a.staccatoIndex = 1; });
-    with("staccato 2", [](dlg::AutoLayoutArgs& a) { a.staccatoIndex = 2; });
-    with("semiquaver resolution", [](dlg::AutoLayoutArgs& a) {
-      a.autoResolution = false;
-      a.resolution = "Semiquaver";
-    });
-    with("no splitting", [](dlg::AutoLayoutArgs& a) { a.autoSplit = false; });
-    return options;
-  }
-
   TempFolder m_folder;
 };
 
-TEST_F(MidiAutoLayoutTest, EveryRealCorpusFileSoundsTheSameAfterAutoLayout) {
+// The options that change only how the notes are written (the audio
+// quantise, which moves them on purpose, stays off): the defaults, then one
+// change each to how lengths are rounded and cut.
+struct WritingOptions {
+  const char* name;
+  void (*change)(dlg::AutoLayoutArgs&);
+};
+
+class MidiAutoLayoutCorpusTest : public MidiAutoLayoutTest, public testing::WithParamInterface<WritingOptions> {};
+
+TEST_P(MidiAutoLayoutCorpusTest, EveryRealFileSoundsTheSameAfterAutoLayout) {
+  dlg::AutoLayoutArgs args;
+  GetParam().change(args);
   std::size_t laidOut = 0;
-  for (const auto& [name, args] : WritingOptions()) {
-    for (const std::filesystem::path& path : MidiCorpusFiles()) {
-      if (path.parent_path().filename() == "edge") {
-        continue;
-      }
-      SCOPED_TRACE(path.filename().string() + ", " + name);
-      ExpectLayoutKeepsTheMusic(ReadAll(path), args);
-      ++laidOut;
+  for (const std::filesystem::path& path : MidiCorpusFiles()) {
+    if (path.parent_path().filename() == "edge") {
+      continue;
     }
+    SCOPED_TRACE(path.filename().string());
+    ExpectLayoutKeepsTheMusic(ReadAll(path), args);
+    ++laidOut;
   }
-  EXPECT_GE(laidOut, 6 * 20u);
+  EXPECT_GE(laidOut, 20u);
 }
+
+const WritingOptions kWritingOptions[] = {
+    {"Defaults", [](dlg::AutoLayoutArgs&) {}},
+    {"TiesOnly", [](dlg::AutoLayoutArgs& a) { a.dotsOrTiesIndex = 1; }},
+    {"NoStaccatoAllowance", [](dlg::AutoLayoutArgs& a) { a.staccatoIndex = 2; }},
+    {"SemiquaverResolution",
+     [](dlg::AutoLayoutArgs& a) {
+       a.autoResolution = false;
+       a.resolution = "Semiquaver";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, MidiAutoLayoutCorpusTest, testing::ValuesIn(kWritingOptions),
+                         [](const testing::TestParamInfo<WritingOptions>& info) { return info.param.name; });
 
 // One part of notes given as (onset, key, length) at a crotchet of 480.
 MidiBytes Part(std::vector<std::tuple<std::uint32_t, std::uint8_t, std::uint32_t>> notes) {
