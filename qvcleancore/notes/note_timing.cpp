@@ -303,13 +303,15 @@ Tick ClampToTick(std::int64_t value) {
   return static_cast<Tick>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int ClampToOffset(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
+int ClampToOffset(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 // The written length of a note played for `held` ticks (its play length and
 // the allowance): the nearest multiple of the grid, halves up, at least one
-// step; with the grid chosen from the note's length, a dotted quaver where
-// that lies nearer, which the half-crotchet grid of notes a quaver and
-// longer cannot reach.
+// step. A note of a quaver or longer has the half-crotchet grid, on which a
+// dotted quaver cannot be written: with a grid chosen from the note's
+// length it is taken where it lies nearer.
 std::int64_t RoundedLength(const Note::SmartQuantiseOptions& options, std::int64_t crotchet, std::int64_t grid,
                            std::int64_t held) {
   const std::int64_t rounded = held + grid / 2;
