@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "qvcleancore/autolayout/census.h"
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/notes/written_onsets.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/values/note_duration_names.h"
@@ -216,7 +217,12 @@ void AutoLayout::VisualQuantiseSelection() {
   }
   int changed = 0;
   const std::function<bool()> neverStop = [] { return false; };
-  song->VisualQuantise(&m_quantise, m_crotchet, &m_recordedIds, &changed, &neverStop);
+  // Where every note of each part will start, known before the first is
+  // replaced, so each note can end where the next of its part is written.
+  const WrittenOnsets onsets = WrittenOnsets::Of(*song, m_quantise, m_crotchet);
+  SmartQuantiseOptions options = m_quantise;
+  options.onsets = &onsets;
+  song->VisualQuantise(&options, m_crotchet, &m_recordedIds, &changed, &neverStop);
   m_stats.notesVisuallyQuantised = changed;
 }
 

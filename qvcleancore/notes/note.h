@@ -255,6 +255,14 @@ class Note final : public BaseNoteImpl {
   // on a track that refuses changes; logs "attempting to lock song" when the
   // song has gone.
   void VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, std::vector<std::uint64_t>& ids) override;
+  // The grid VisualQuantise writes the note with: the options' resolution,
+  // or the longest fraction of a crotchet (from c/16, doubling, at most half
+  // a crotchet) that the written length fills; at least 1 tick. The
+  // crotchet must be above 0.
+  std::int64_t VisualGrid(const SmartQuantiseOptions& options, Tick crotchet) const;
+  // A sounding start rounded to the nearest multiple of the grid (halves
+  // up), never before tick 0.
+  static std::int64_t RoundedStart(std::int64_t sounding, std::int64_t grid);
 
  private:
   // The guarded-setter steps for a field of the note.

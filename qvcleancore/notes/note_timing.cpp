@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "qvcleancore/dialogdata/edit_selected_args.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/notes/tieoperations.h"
+#include "qvcleancore/notes/written_onsets.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -301,6 +303,27 @@ Tick ClampToTick(std::int64_t value) {
   return static_cast<Tick>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+int ClampToOffset(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The written length of a note played for `held` ticks (its play length and
+// the allowance): the nearest multiple of the grid, halves up, at least one
+// step. A note of a quaver or longer has the half-crotchet grid, on which a
+// dotted quaver cannot be written: with a grid chosen from the note's
+// length it is taken where it lies nearer.
+std::int64_t RoundedLength(const Note::SmartQuantiseOptions& options, std::int64_t crotchet, std::int64_t grid,
+                           std::int64_t held) {
+  const std::int64_t rounded = held + grid / 2;
+  const std::int64_t plain = std::max(rounded - (rounded % grid), grid);
+  const std::int64_t dottedQuaver = 3 * crotchet / 4;
+  if (options.autoResolution && grid == crotchet / 2 && grid > 0 &&
+      std::abs(held - dottedQuaver) < std::abs(held - plain)) {
+    return dottedQuaver;
+  }
+  return plain;
+}
+
 }  // namespace
 
 // ---- Placing at a beat
@@ -500,13 +523,19 @@ std::shared_ptr<Note> Note::SplitAtBeat(Tick tick, int allowDoubleDots, std::vec
   if (!song) {
     return nullptr;
   }
-  const int startOffset = GetPlayTickOffset();
-  const int durationOffset = GetPlayDurationTickOffset();
+  // The sound is cut where the written note is, held inside the sound: a
+  // note that starts to sound after the cut (or stops before it) keeps its
+  // onset (or its end), and the halves follow each other without a gap, so
+  // they still play as one note struck once.
+  const std::int64_t soundStart = static_cast<std::int64_t>(start) + GetPlayTickOffset();
+  const std::int64_t soundEnd = soundStart + GetPlayDuration();
+  const std::int64_t soundCut = std::clamp<std::int64_t>(tick, soundStart, std::max(soundStart, soundEnd));
 
   SetDuration(tick - start, allowDoubleDots);
-  SetPlayDurationTickOffset(-startOffset);
+  SetPlayDurationTickOffset(ClampToOffset((soundCut - soundStart) - (static_cast<std::int64_t>(tick) - start)));
 
-  const std::shared_ptr<Note> second = MakePiece(tick, ClampToTick(end - tick), 0, startOffset + durationOffset);
+  const std::shared_ptr<Note> second = MakePiece(tick, ClampToTick(end - tick), ClampToOffset(soundCut - tick),
+                                                 ClampToOffset((soundEnd - soundCut) - (end - tick)));
   song->AddToList(second);
   if (const Link oldTie = GetTieRight()) {
     second->SetTieRight(oldTie);
@@ -533,6 +562,16 @@ void Note::AutoQuantise(const SmartQuantiseOptions& options, Tick crotchet) {
   Quantise(QuantiseArgs{ClampToTick(grid), true, 2});
 }
 
+std::int64_t Note::VisualGrid(const SmartQuantiseOptions& options, Tick crotchet) const {
+  return WrittenGrid(options, crotchet, m_duration);
+}
+
+std::int64_t Note::RoundedStart(std::int64_t sounding, std::int64_t grid) {
+  // Never before the start of the song, where a note sounding early (a
+  // negative play offset) would otherwise be rounded to.
+  return std::max<std::int64_t>(FloorDivTicks(sounding + grid / 2, grid) * grid, 0);
+}
+
 void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, std::vector<std::uint64_t>& ids) {
   // The note would leave a locked track, replaced by new notes.
   if (!IsTrackEditable()) {
@@ -552,22 +591,33 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
     return;
   }
   const std::int64_t allowance = Allowance(QuantiseKind::Visual, options.staccatoIndex, crotchet);
-  const std::int64_t grid = WrittenGrid(options, crotchet, m_duration);
+  const std::int64_t grid = VisualGrid(options, crotchet);
+  // The sound, which the pieces share out between them unchanged.
+  const std::int64_t soundStart = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();
+  const std::int64_t soundEnd = soundStart + GetPlayDuration();
+  std::int64_t start = RoundedStart(soundStart, grid);
+  if (options.onsets != nullptr) {
+    start = options.onsets->StartOf(*this).value_or(start);
+  }
 
-  // The sounding start rounded to the nearest grid position, halves up.
-  const std::int64_t sounding = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();
-  // Never before the start of the song, where a note sounding early (a
-  // negative play offset) would otherwise be rounded to.
-  std::int64_t start = std::max<std::int64_t>(FloorDivTicks(sounding + grid / 2, grid) * grid, 0);
   // The written length of the whole chain, at least one grid step.
-  const std::int64_t playDuration = GetPlayDuration();
-  const std::int64_t rounded = playDuration + allowance + grid / 2;
-  std::int64_t remaining = std::max(rounded - (rounded % grid), grid);
-
-  // The offsets go to the pieces; the note itself leaves the song unchanged
-  // (changing it first would only cost an undo copy of a note on its way out).
-  const int startOffset = static_cast<int>(std::clamp<std::int64_t>(sounding - start, INT32_MIN, INT32_MAX));
-  const int endOffset = static_cast<int>(std::clamp<std::int64_t>(playDuration - remaining, INT32_MIN, INT32_MAX));
+  std::int64_t remaining = RoundedLength(options, crotchet, grid, GetPlayDuration() + allowance);
+  if (options.onsets != nullptr) {
+    // Under the notes of its part that start while it still sounds well on,
+    // the note is held (the split writes it on in ties); it ends where the
+    // first note after those is written, and when it sounds (nearly) up to
+    // that note it fills the whole way, so a dotted figure, a swung pair or
+    // a triplet reads as one line of values instead of overlapping seconds.
+    for (const WrittenOnsets::Onset& next : options.onsets->After(GetStave().get(), GetTrack().get(), start)) {
+      if (soundEnd - next.sounding > grid / 2) {
+        continue;
+      }
+      const std::int64_t gap = next.written - start;
+      const bool fills = soundEnd + allowance + grid / 2 >= next.sounding;
+      remaining = fills ? gap : std::min(remaining, gap);
+      break;
+    }
+  }
 
   const ObjectList& globals = song->GetGlobalsList();
   const IQVContext* context = GetContext();
@@ -577,6 +627,11 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   const BarLookup* bars =
       options.bars != nullptr && options.bars->BuiltFor(crotchet, numerator, denominator) ? options.bars : nullptr;
 
+  // Each piece sounds the part of the sound that falls within its written
+  // span, the first from the sound's start and the last to its end, so the
+  // chain plays as the note did: one attack, the same onset and length.
+  const std::int64_t soundLast = std::max(soundStart, soundEnd);
+  std::int64_t pieceSoundStart = soundStart;
   std::shared_ptr<Note> previous;
   while (remaining > 0) {
     const Tick at = ClampToTick(start);
@@ -593,13 +648,14 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
     // A dotted length only ends a chain: it must take exactly what is left.
     const bool useDotted =
         options.dotsOrTiesIndex == 0 && dottedBase >= plain && dotted == remaining && dotted <= room;
-    const std::int64_t length = std::max<std::int64_t>(useDotted ? dotted : plain, 1);
+    // Never past the chain's end, where the next note of the part may start.
+    const std::int64_t length = std::clamp<std::int64_t>(useDotted ? dotted : plain, 1, remaining);
 
-    const bool isFirst = !previous;
     const bool isLast = remaining - length <= 0;
-    const int pieceStartOffset = isFirst ? startOffset : 0;
-    const int pieceEndOffset = isLast ? endOffset : (isFirst ? -startOffset : 0);
-    const std::shared_ptr<Note> piece = MakePiece(at, ClampToTick(length), pieceStartOffset, pieceEndOffset);
+    const std::int64_t pieceSoundEnd = isLast ? soundEnd : std::clamp(start + length, soundStart, soundLast);
+    const std::shared_ptr<Note> piece =
+        MakePiece(at, ClampToTick(length), ClampToOffset(pieceSoundStart - start),
+                  ClampToOffset((pieceSoundEnd - pieceSoundStart) - length));
     song->AddToList(piece);
     ids.push_back(piece->GetId());
     if (previous) {
@@ -612,6 +668,7 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
       piece->SetTieLeft(tie);
     }
     previous = piece;
+    pieceSoundStart = pieceSoundEnd;
     start += length;
     remaining -= length;
   }

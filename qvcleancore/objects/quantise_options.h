@@ -9,6 +9,7 @@
 namespace qv {
 
 class BarLookup;
+class WrittenOnsets;
 
 // What Quantise snaps.
 struct QuantiseArgs {
@@ -34,6 +35,10 @@ struct SmartQuantiseOptions {
   // list for each piece. Used only when built for the same crotchet and
   // default meter as the note asks with.
   const BarLookup* bars = nullptr;
+  // Where the notes of each part will be written, for a visual quantise of
+  // a whole selection: a note then ends where the next one of its part is
+  // written rather than standing beside it. None: each note on its own.
+  const WrittenOnsets* onsets = nullptr;
 };
 
 }  // namespace qv

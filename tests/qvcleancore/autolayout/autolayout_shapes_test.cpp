@@ -146,8 +146,46 @@ const ShapeCase kShapes[] = {
        song.Add(320, 37, 160);
        song.Add(480, 38, 480);
      },
-     // Three onsets, on the semiquaver grid their lengths fill.
-     "Upper: 0+120 p35~ 120+120 p35 120+120 p36f~ 240+120 p36 360+120 p37~ 480+120 p37 480+480 p38f"},
+     // Three onsets on the semiquaver grid their lengths fill, each note
+     // ending where the next is written: semiquaver, quaver, semiquaver.
+     "Upper: 0+120 p35 120+120 p36~ 240+120 p36 360+120 p37 480+480 p38"},
+    {"TripletCrotchets",
+     [](AutoLayoutShapes& song) {
+       song.Add(0, 35, 320);
+       song.Add(320, 36, 320);
+       song.Add(640, 37, 320);
+       song.Add(960, 38, 960);
+     },
+     // Written on the quaver grid, the middle one tied across the beat.
+     "Upper: 0+240 p35 240+240 p36~ 480+240 p36 720+240 p37 960+960 p38"},
+    {"DottedQuaverAndSemiquaver",
+     [](AutoLayoutShapes& song) {
+       song.Add(0, 35, 360);
+       song.Add(360, 36, 120);
+       song.Add(480, 37, 480);
+       // Alone before a rest, the dotted quaver keeps its value too.
+       song.Add(960, 38, 360);
+     },
+     "Upper: 0+360 p35 360+120 p36 480+480 p37 960+360 p38"},
+    {"DottedCrotchetAndQuaver",
+     [](AutoLayoutShapes& song) {
+       song.Add(0, 35, 720);
+       song.Add(720, 36, 240);
+       song.Add(960, 37, 720);
+       song.Add(1680, 38, 240);
+     },
+     "Upper: 0+720 p35 720+240 p36 960+720 p37 1680+240 p38"},
+    {"SwungQuavers",
+     [](AutoLayoutShapes& song) {
+       for (int i = 0; i < 4; ++i) {
+         song.Add(i * 480, static_cast<NotePitch>(35 + 2 * i), 320);
+         song.Add(i * 480 + 320, static_cast<NotePitch>(36 + 2 * i), 160);
+       }
+       song.Add(1920, 43, 480);
+     },
+     // Written as the dotted pairs they sound like.
+     "Upper: 0+360 p35 360+120 p36 480+360 p37 840+120 p38 960+360 p39 1320+120 p40 1440+360 p41 1800+120 p42 "
+     "1920+480 p43"},
     {"SemiquaversInThreeEight",
      [](AutoLayoutShapes& song) {
        // E D# E D# E B | D C A: the second D# written without its sign, as

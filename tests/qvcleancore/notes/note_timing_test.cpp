@@ -438,6 +438,58 @@ TEST_F(QuantiseTest, PlayOffsetsKeepTheSoundingStartAndEnd) {
   EXPECT_EQ(piece->GetPlayDuration(), 230);
 }
 
+// Whichever way a note is cut, its pieces play it as before: the first
+// starts to sound where the note did, each takes up the sound where the one
+// before left it (so the tie chain is struck once), none sounds for less
+// than nothing, and the last stops where the note did.
+TEST_F(QuantiseTest, SplitAndQuantisedPiecesPlayTheNoteOnceWithItsOnsetAndEnd) {
+  const struct {
+    const char* cut;
+    Tick tick;
+    Tick duration;
+    int startOffset;
+    int durationOffset;
+    Tick splitAt;  // 0: a visual quantise instead
+  } cases[] = {
+      {"split before the note starts to sound", 0, 480, 30, 0, 20},
+      {"split after the note has stopped sounding", 0, 480, 0, -400, 240},
+      {"split inside the sound", 0, 480, 10, -30, 240},
+      {"quantised across a bar line, played late", 730, 480, 0, 0, 0},
+      {"quantised across a bar line, played early", 710, 490, 0, 0, 0},
+      {"quantised across a bar line with play offsets", 725, 470, 10, -5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cut);
+    for (const auto& note : SongNotes()) {
+      m_env.song->DetachFromList(note, ShouldDelete::Delete);
+    }
+    const auto note = AddNote(c.tick, 30, c.duration);
+    note->SetPlayTickOffset(c.startOffset);
+    note->SetPlayDurationTickOffset(c.durationOffset);
+    const std::int64_t soundStart = std::int64_t{c.tick} + c.startOffset;
+    const std::int64_t soundEnd = soundStart + c.duration + c.durationOffset;
+    std::vector<std::uint64_t> ids;
+    if (c.splitAt != 0) {
+      ASSERT_TRUE(note->SplitAtBeat(c.splitAt, 0, ids));
+    } else {
+      note->VisualQuantise(Options(2), kC, ids);
+    }
+    const std::vector<NotePtr> pieces = SongNotes();
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.front()->GetPlayTick(), soundStart);
+    std::int64_t sounded = soundStart;
+    for (std::size_t at = 0; at < pieces.size(); ++at) {
+      EXPECT_EQ(pieces[at]->GetPlayTick(), sounded) << "piece " << at;
+      EXPECT_GE(pieces[at]->GetPlayDuration(), 0) << "piece " << at;
+      sounded = std::int64_t{pieces[at]->GetPlayTick()} + pieces[at]->GetPlayDuration();
+      if (at + 1 < pieces.size()) {
+        ExpectTie(Connector(pieces[at]->GetTieRight()), pieces[at], pieces[at + 1]);
+      }
+    }
+    EXPECT_EQ(sounded, soundEnd);
+  }
+}
+
 TEST_F(QuantiseTest, AutoQuantiseSnapsStartAndLengthToAGridFromTheNotesLength) {
   // Allowance 30 (c/8), grid 30 -> 60 -> 120.
   const auto note = AddNote(170, 30, 100);
