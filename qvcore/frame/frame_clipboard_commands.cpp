@@ -70,7 +70,15 @@ std::string PasteRefusal(const ISong& song) {
   const auto& tracks = song.GetTracks();
   const bool anyEditable =
       std::any_of(tracks.begin(), tracks.end(), [](const auto& each) { return each->IsEditable(); });
-  return anyEditable ? std::string() : TrackRefusalText(track.get(), HiddenTrack::Allowed);
+  if (!anyEditable) {
+    return TrackRefusalText(track.get(), HiddenTrack::Allowed);
+  }
+  // With no stave the pasted objects would stand on none: neither shown
+  // nor saved.
+  if (song.GetStaves().empty()) {
+    return "The song has no stave to hold it: choose Score > Add Stave, then try again.";
+  }
+  return {};
 }
 
 }  // namespace frame_clipboard
@@ -137,8 +145,8 @@ void QVFrameWindow::PasteFromClipboard(FilterKind filter) {
   if (bytes.empty()) {
     return;
   }
-  // What lands on no track could be neither shown nor saved: refused as the
-  // tools refuse, before any undo step opens.
+  // What lands on no track or no stave could be neither shown nor saved:
+  // refused as the tools refuse, before any undo step opens.
   if (const std::string refusal = frame_clipboard::PasteRefusal(*song); !refusal.empty()) {
     Ask(refusal, message_box::kButtonsOk, message_box::kIconWarning);
     return;

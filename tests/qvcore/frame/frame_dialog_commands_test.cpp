@@ -514,8 +514,8 @@ TEST_F(FrameDialogCommandsTest, CutThenPasteBringsTheNotesBackAsOneStepEach) {
   EXPECT_EQ(DumpSong(*env.song), pasted);
 }
 
-// Paste into a song whose notes would land on no track, or only on locked
-// ones, says why and opens no step.
+// Paste into a song whose notes would land on no stave, on no track, or
+// only on locked tracks, says why and opens no step.
 TEST_F(FrameDialogCommandsTest, PasteWithNoTrackToHoldItSaysSoAndOpensNoStep) {
   PictureClipboard clipboard;
   context.clipboard = &clipboard;
@@ -528,6 +528,8 @@ TEST_F(FrameDialogCommandsTest, PasteWithNoTrackToHoldItSaysSoAndOpensNoStep) {
     const char* message;
   };
   const Case cases[] = {
+      {"no stave", [&] { env.song->GetStaves().clear(); },
+       "The song has no stave to hold it: choose Score > Add Stave, then try again."},
       {"every track locked", [&] { track->SetEditable(false); },
        "The track \"Piano\" is locked: unlock it to change what it holds."},
       {"no track", [&] { env.song->GetTracks().clear(); },
