@@ -62,13 +62,13 @@ void BeamDragOperations::CommitBeamDrag(IQVCoreContext& context, const std::shar
   // A beam in one system is measured in the ruler of its first note; a
   // beam drawn in pieces in each note's own system.
   const bool whole = IsSameRuler(context, first->GetTick(), notes.back()->GetTick());
-  const std::shared_ptr<Ruler> firstRuler = layout->GetRulerOfTick(first->GetTick());
+  const std::shared_ptr<Ruler> firstRuler = layout->GetRulerHoldingTick(first->GetTick());
   if (whole && !firstRuler) return;
 
   const bool up = beam->GetOrientation() == Beam::kOrientationUp;
   const int away = up ? 1 : -1;
   for (const std::shared_ptr<ITieable>& note : notes) {
-    const std::shared_ptr<Ruler> ruler = whole ? firstRuler : layout->GetRulerOfTick(note->GetTick());
+    const std::shared_ptr<Ruler> ruler = whole ? firstRuler : layout->GetRulerHoldingTick(note->GetTick());
     if (!ruler) continue;
     const std::shared_ptr<const Stave> stave = std::dynamic_pointer_cast<const Stave>(note->GetStave());
     for (int push = 0; push < kMostPushesPerNote; ++push) {

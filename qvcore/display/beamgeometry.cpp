@@ -136,16 +136,17 @@ std::vector<BeamPiece> BeamGeometry::GetPieces(const IDisplayContext& context, c
   const Layout* layout = context.GetLayout();
   if (layout == nullptr || IsSameRuler(context, notes.front()->GetTick(), notes.back()->GetTick())) {
     BeamPiece whole = WholeBeam(beam, std::move(notes));
-    if (layout != nullptr) whole.ruler = layout->GetRulerOfTick(whole.first->GetTick());
+    if (layout != nullptr) whole.ruler = layout->GetRulerHoldingTick(whole.first->GetTick());
     pieces.push_back(std::move(whole));
     return pieces;
   }
   // The notes are in beam order, so the notes of one system follow each
-  // other.
+  // other. A note at the tick the page's last system ends at belongs to the
+  // next page: its stem and beam are left out here.
   const std::shared_ptr<ITieable> beamFirst = notes.front();
   const std::shared_ptr<ITieable> beamLast = notes.back();
   for (const std::shared_ptr<ITieable>& note : notes) {
-    std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(note->GetTick());
+    std::shared_ptr<Ruler> ruler = layout->GetRulerHoldingTick(note->GetTick());
     if (!ruler) continue;
     if (pieces.empty() || pieces.back().ruler != ruler) {
       BeamPiece piece;

@@ -103,22 +103,23 @@ struct ConnectorParts {
     MakeEnd(endEnd, ruler);
   }
 
-  // The ends on two systems: a half curve from the first end to the page's
-  // right margin, and one from just left of the second system's start to the
-  // second end. False when that start cannot be found.
+  // The ends on two systems: a half curve from the first end to the first
+  // system's closing bar line, and one from just left of the second system's start to the
+  // second end; an end on no system of the page (the next page's first
+  // tick) has no half here. False when that start cannot be found.
   bool MakeAcrossSystems(const Layout& layout, const ConnectorEnd& first, const ConnectorEnd& second, int h) const {
-    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(first.tick); ruler && first.point) {
+    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerHoldingTick(first.tick); ruler && first.point) {
       const IQVContext* own = connector.GetContext();
       const IPageSize* pageSize = own != nullptr ? own->GetPageSize() : context.GetPageSize();
       if (pageSize != nullptr) {
-        const int right = SaturateToInt(std::int64_t{pageSize->GetSize().width} - pageSize->GetMargins().right);
+        const int right = ruler->GetRightXPos();
         const Point s = *first.point;
         Make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
              ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
         MakeEnd(first, ruler);
       }
     }
-    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerOfTick(second.tick); ruler && second.point) {
+    if (const std::shared_ptr<Ruler> ruler = layout.GetRulerHoldingTick(second.tick); ruler && second.point) {
       const Expected<int> systemStart =
           ruler->GetXOfTick(ruler->GetStartTick(), RuleMarkType::AnyRight, context.GetSnap());
       if (!systemStart) {
@@ -167,7 +168,7 @@ std::vector<DisplayablePtr> TieCreateDisplayObjects(IQVCoreContext& context, con
   }
 
   const ConnectorParts parts{context, connector, object, device, g, out};
-  if (layout->GetRulerTopOfTick(first.tick) == layout->GetRulerTopOfTick(second.tick)) {
+  if (layout->GetRulerHoldingTick(first.tick) == layout->GetRulerHoldingTick(second.tick)) {
     parts.MakeOnOneSystem(*layout, first, second);
     return out;
   }

@@ -50,9 +50,11 @@ void DisplayTempo::Draw(graphics::IRenderer& renderer, geom::Point<int> position
   font.bold = true;
   renderer.DrawText(Label(m_object->GetTempo()),
                     {position.x + TempoFifths(gap, kTempoLabelLeftFifths),
-                     position.y + TempoFifths(gap, kTempoLabelDropFifths)},
+                     position.y + LabelDrop(gap)},
                     font, colour, graphics::TextAlign::BaselineLeft);
 }
+
+int DisplayTempo::LabelDrop(int lineGap) { return TempoFifths(lineGap, kTempoLabelDropFifths); }
 
 int DisplayTempo::LabelEnd(int x, int lineGap, int tempo) {
   // Digits, the space and the equals sign are about half the em wide.

@@ -28,6 +28,9 @@ class DisplayTempo : public TypedDisplayObject<Tempo> {
   // Where the label of the mark anchored at x ends, near enough for
   // keeping marks apart (the ink area is wider, to be safe).
   static int LabelEnd(int x, int lineGap, int tempo);
+  // How far below the mark's anchor the label's baseline stands: the
+  // lowest ink of the mark (its digits have no descent).
+  static int LabelDrop(int lineGap);
   // Where the mark anchored at x begins: the crotchet's left side.
   static int MarkStart(int x, int lineGap) { return x - lineGap; }
   // Where a system holds the pointer's tick: the mark's extents, a gap

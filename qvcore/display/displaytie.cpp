@@ -22,6 +22,7 @@
 #include "qvcore/display/tiedragoperations.h"
 #include "qvcore/display/tiegeometry.h"
 #include "qvcore/layout/layout.h"
+#include "qvcore/layout/ruler.h"
 #include "qvcore/layout/scorepos.h"
 
 namespace qv {
@@ -64,20 +65,17 @@ std::optional<DisplayTie::Segment> DisplayTie::SegmentToDraw(graphics::IRenderer
   }
   Segment segment;
   const Layout& layout = *m_context->GetLayout();
-  if (layout.GetRulerTopOfTick(from->GetTick()) == layout.GetRulerTopOfTick(to->GetTick())) {
+  const std::shared_ptr<Ruler> fromRuler = layout.GetRulerHoldingTick(from->GetTick());
+  if (fromRuler == layout.GetRulerHoldingTick(to->GetTick())) {
     if (!s || !e) return std::nullopt;
     segment.line = {s->x, s->y, e->x, e->y};
+  } else if (fromRuler != nullptr && GetRuler() == fromRuler) {
+    // The first half ends at its system's closing bar line.
+    if (!s) return std::nullopt;
+    segment.line = {s->x, s->y, fromRuler->GetRightXPos(), s->y};
   } else {
-    const IPageSize* pageSize = m_context->GetPageSize();
-    if (pageSize == nullptr) return std::nullopt;
-    const int right = pageSize->GetSize().width - pageSize->GetMargins().right;
-    if (m_rect.right < right) {
-      if (!e) return std::nullopt;
-      segment.line = {m_rect.left, e->y, e->x, e->y};
-    } else {
-      if (!s) return std::nullopt;
-      segment.line = {s->x, s->y, right, s->y};
-    }
+    if (!e) return std::nullopt;
+    segment.line = {m_rect.left, e->y, e->x, e->y};
   }
   segment.colour = qv::TrackColourOrInk(renderer, tie.GetTrack());
   segment.height = TieGeometry::CurveHeight(tie);

@@ -1,12 +1,20 @@
 #include "qvcore/display/scoreobjectdisplays.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "common/debug.h"
 #include "common/log.h"
+#include "qvcleancore/connectors/beam.h"
+#include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/midieventimpl.h"
 #include "qvcleancore/objects/object_type.h"
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/text.h"
+#include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/song/track.h"
 #include "qvcore/display/displaytempo.h"
 
 namespace qv::score_displays {
@@ -79,6 +87,71 @@ bool CrowdedByPreviousTempo(const Placing& p, const Ruler& ruler, int x) {
   return false;
 }
 
+// The parts of a note and of its beam that ink above its head.
+bool InksAboveTheHead(DisplayObjectType type) {
+  switch (type) {
+    case DisplayObjectType::Note:
+    case DisplayObjectType::NoteStem:
+    case DisplayObjectType::NoteTail:
+    case DisplayObjectType::NoteAccident:
+    case DisplayObjectType::NoteLedgerLines:
+    case DisplayObjectType::NoteDot:
+    case DisplayObjectType::NoteAccent:
+    case DisplayObjectType::Beam: return true;
+    default: return false;
+  }
+}
+
+// The top of the highest ink that the shown notes of the stave, and their
+// beams, put between left and right in the system; nothing when none does.
+// Heads stand about a gap either side of their tick's x, accidentals up to
+// three gaps left of it and flags a gap or two right of it, so the notes
+// looked at are those of the ticks within three gaps of the span.
+std::optional<int> NotesInkTop(const Placing& p, const Ruler& ruler, const Stave& stave, int left, int right) {
+  const std::shared_ptr<ISong> song = p.object->GetSong().lock();
+  if (song == nullptr) return std::nullopt;
+  const int reach = 3 * p.Gap();
+  const Tick first = std::max(ruler.GetStartTick(), ruler.GetTickOfX(left - reach, Snap::Off));
+  const Tick last = std::min(ruler.GetEndTick() - 1, ruler.GetTickOfX(right + reach, Snap::Off) + 1);
+  std::optional<int> top;
+  const auto take = [&top, left, right](const Displays& displays) {
+    for (const DisplayablePtr& display : displays) {
+      const geom::Rect<int> rect = display->GetRect();
+      if (!InksAboveTheHead(display->GetType()) || rect.right < left || rect.left > right) continue;
+      top = top ? std::min(*top, rect.top) : rect.top;
+    }
+  };
+  std::vector<const Beam*> beams;
+  const auto [from, to] = ListRangeForTicks(song->GetNoteList(), first, last);
+  for (auto it = from; it != to; ++it) {
+    const auto note = std::dynamic_pointer_cast<Note>(it->second);
+    if (!note || note->GetTick() < first || note->GetTick() > last || note->IsHidden()) continue;
+    if (note->GetStave().get() != &stave) continue;
+    if (const auto* track = dynamic_cast<const Track*>(note->GetTrack().get()); track && track->IsHidden()) continue;
+    take(DisplayObjectFactory::CreateDisplaysFor(p.context, note, p.device));
+    const auto beam = std::dynamic_pointer_cast<Beam>(note->GetBeam());
+    if (beam && std::find(beams.begin(), beams.end(), beam.get()) == beams.end()) {
+      beams.push_back(beam.get());
+      take(DisplayObjectFactory::CreateDisplaysFor(p.context, beam, p.device));
+    }
+  }
+  return top;
+}
+
+// Clear of the stave's notes under it: where they ink higher than the mark
+// would stand, its label's baseline (its lowest ink) stands a third of a
+// gap above their highest ink, but the mark never rises above the page.
+geom::Point<int> TempoMarkClearOfNotes(const Placing& p, const Ruler& ruler, geom::Point<int> at, int tempo) {
+  const std::shared_ptr<Stave> stave = p.GetLayout().GetNextStaveInRuler(p.device, nullptr);
+  if (stave == nullptr) return at;
+  const geom::Rect<int> ink = DisplayTempo::InkArea(at, p.Gap(), p.object->GetExtents(), tempo);
+  const std::optional<int> notesTop = NotesInkTop(p, ruler, *stave, ink.left, ink.right);
+  const int lifted = notesTop ? *notesTop - p.Gap() / 3 - DisplayTempo::LabelDrop(p.Gap()) : at.y;
+  if (lifted >= at.y) return at;
+  const int above = at.y - ink.top;
+  return {at.x, std::max(lifted, above)};
+}
+
 }  // namespace markdisplays_detail
 
 using namespace markdisplays_detail;
@@ -95,7 +168,7 @@ Displays TempoDisplays(const Placing& p) {
   }
   const std::shared_ptr<Ruler> ruler = p.RulerOfTick();
   if (ruler == nullptr || CrowdedByPreviousTempo(p, *ruler, *x)) return out;
-  const geom::Point<int> at{*x, TempoMarkY(p, *ruler)};
+  const geom::Point<int> at = TempoMarkClearOfNotes(p, *ruler, {*x, TempoMarkY(p, *ruler)}, tempo->GetTempo());
   // It is hit within its extents but repainted wherever it inks.
   p.Make(out, at, DisplayTempo::InkArea(at, p.Gap(), p.object->GetExtents(), tempo->GetTempo()),
          DisplayObjectType::Tempo, ruler);

@@ -423,11 +423,8 @@ std::vector<DisplayablePtr> NoteCreateDisplayObjects(IQVCoreContext& context, co
   std::vector<DisplayablePtr> objects;
   const Layout* layout = context.GetLayout();
   if (layout == nullptr || !note) return objects;
-  std::shared_ptr<Ruler> ruler = layout->GetRulerOfTick(note->GetTick());
-  // The page's last system answers for the tick it ends at too, but a note
-  // there starts the next system (on the next page): drawn here, its head
-  // would sit on the closing bar line and its stem and tail past it.
-  if (!ruler || note->GetTick() >= ruler->GetEndTick()) return objects;
+  std::shared_ptr<Ruler> ruler = layout->GetRulerHoldingTick(note->GetTick());
+  if (!ruler) return objects;
   const std::optional<geom::Point<int>> origin = NoteOrigin(context, *note, device);
   if (!origin) return objects;
 

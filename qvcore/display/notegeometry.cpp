@@ -93,8 +93,8 @@ Expected<int> GetTieableStemY(const IDisplayContext& context, const ITieable& ti
 bool IsSameRuler(const IDisplayContext& context, Tick a, Tick b) {
   const Layout* layout = context.GetLayout();
   if (layout == nullptr) return true;
-  const std::shared_ptr<Ruler> rulerB = layout->GetRulerOfTick(b);
-  return layout->GetRulerOfTick(a) == rulerB;
+  const std::shared_ptr<Ruler> rulerB = layout->GetRulerHoldingTick(b);
+  return layout->GetRulerHoldingTick(a) == rulerB;
 }
 
 int GetNoteheadGlyph(int noteType, int headType, const ControlFlags& flags, int headSymbol) {

@@ -35,7 +35,7 @@ Expected<int> GetNoteStemY(const IDisplayContext& context, const Note& note, gra
 Expected<int> GetTieableStemY(const IDisplayContext& context, const ITieable& tieable,
                               graphics::OutputDeviceType device, bool allowDoubleDots);
 // Both ticks lie in the same ruler of the layout (two ticks without a ruler
-// count as the same).
+// count as the same); the tick the last ruler ends at lies in none.
 bool IsSameRuler(const IDisplayContext& context, Tick a, Tick b);
 
 // The head glyph id: the head symbol when not 0; the settings' heads for the

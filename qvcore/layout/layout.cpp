@@ -121,6 +121,11 @@ std::shared_ptr<Ruler> Layout::GetRulerOfTick(Tick tick) const {
   return nullptr;
 }
 
+std::shared_ptr<Ruler> Layout::GetRulerHoldingTick(Tick tick) const {
+  const std::shared_ptr<Ruler> ruler = GetRulerOfTick(tick);
+  return ruler && tick < ruler->GetEndTick() ? ruler : nullptr;
+}
+
 int Layout::GetRulerTopOfTick(Tick tick) const {
   const std::shared_ptr<Ruler> ruler = GetRulerOfTick(tick);
   return ruler ? ruler->GetTop() : -1;

@@ -87,6 +87,11 @@ class Layout {
   // The first ruler with start <= tick < end; the last ruler for its own end
   // tick; else empty.
   std::shared_ptr<Ruler> GetRulerOfTick(Tick tick) const;
+  // The ruler with start <= tick < end, else empty: where a note, its beam
+  // and its ties stand. A note at the tick the last ruler ends at begins
+  // the next page; drawn in that ruler, it would stand past its closing bar
+  // line.
+  std::shared_ptr<Ruler> GetRulerHoldingTick(Tick tick) const;
   int GetRulerTopOfTick(Tick tick) const;
   std::shared_ptr<Ruler> GetRulerAtY(int y) const;
   Tick GetTickOfX(const std::shared_ptr<Ruler>& ruler, int x, Snap snap) const;

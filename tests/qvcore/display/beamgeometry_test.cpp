@@ -126,13 +126,14 @@ TEST_F(BeamGeometryTest, ABeamOverASystemBreakIsCutIntoPiecesWithTheSlopeKept) {
   EXPECT_EQ(BeamGeometry::GetBeamZoneAtTick(context, *beam, kScreen, notes[3]->GetTick()), 2);
   EXPECT_EQ(DumpSong(*env.song), before);
 
-  // Notes off the page laid out are left out (the last ruler also holds
-  // its own end tick, 3840).
+  // Notes off the page laid out are left out, the one at the tick the
+  // page's last system ends at (3840) too: it begins the next page, and its
+  // stem would stand past the closing bar line.
   layout.ClearRulers();
   layout.AddRuler(system1);
   const std::vector<BeamPiece> onePage = BeamGeometry::GetPieces(context, *beam);
   ASSERT_EQ(onePage.size(), 1u);
-  EXPECT_EQ(onePage[0].notes.size(), 3u);
+  EXPECT_EQ(onePage[0].notes.size(), 2u);
   EXPECT_FALSE(onePage[0].IsWhole());
 }
 

@@ -100,13 +100,14 @@ TEST_F(ConnectorDisplayObjectsTest, InOneSystemACurveAndItsTwoEnds) {
 }
 
 // A tie down from x 1900 in the first system to x 1060 in the second,
-// height 200: two half curves and the end of each in its own system.
+// height 200: two half curves and the end of each in its own system; the
+// first half ends at its system's closing bar line.
 TEST_F(ConnectorDisplayObjectsTest, AcrossASystemBreakFourObjectsEachHalfInItsSystem) {
   auto tie = AddTie(AddNote(3600, 41), AddNote(4080, 41), 0);
   const auto objects = Displays(tie);
   ASSERT_EQ(Kinds(objects), (std::vector<Kind>{Kind::Tie, Kind::TieLeft, Kind::Tie, Kind::TieRight}));
-  EXPECT_EQ(objects[0]->GetPosition(), (Point{5575, 1850}));
-  EXPECT_EQ(objects[0]->GetRect(), (Rect{1800, 1250, kPrintableRight + 100, 2250}));
+  EXPECT_EQ(objects[0]->GetPosition(), (Point{1930, 1850}));
+  EXPECT_EQ(objects[0]->GetRect(), (Rect{1800, 1250, kFirstSystemEnd + 100, 2250}));
   EXPECT_EQ(objects[1]->GetPosition(), (Point{1900, 1650}));
   // The second half from two gaps left of its system's start (1000).
   EXPECT_EQ(objects[2]->GetPosition(), (Point{930, 3850}));
@@ -120,7 +121,7 @@ TEST_F(ConnectorDisplayObjectsTest, AcrossASystemBreakFourObjectsEachHalfInItsSy
   auto bracket = AddTriplet(AddNote(3600, 41, Orientation::Down), AddNote(4080, 41, Orientation::Down), 1);
   const auto halves = Displays(bracket);
   ASSERT_EQ(Kinds(halves), (std::vector<Kind>{Kind::Triplet, Kind::TripletLeft, Kind::Triplet, Kind::TripletRight}));
-  EXPECT_EQ(halves[0]->GetRect(), (Rect{1800, 1525 - 200 - 400, kPrintableRight + 100, 1525 + 400}));
+  EXPECT_EQ(halves[0]->GetRect(), (Rect{1800, 1525 - 200 - 400, kFirstSystemEnd + 100, 1525 + 400}));
   EXPECT_EQ(halves[1]->GetRect(), (Rect{1800, 1475, 1900, 1575}));
 }
 

@@ -146,14 +146,14 @@ TEST_F(DisplayTieTest, ExtremeStoredShapesAndATieToItselfDrawInFiniteTime) {
 }
 
 // The tie from x 1900 (system 1) down to x 1060 (system 2): the first half
-// runs to the printable right edge at the start's height, the second comes
+// runs to its system's closing bar line at the start's height, the second comes
 // in from its rectangle's left edge (three gaps left of the system's start)
 // at the end's height, each with the full height.
 TEST_F(DisplayTieTest, ATieAcrossASystemBreakDrawsAHalfInEachSystem) {
   const auto curves = ShowAll(AddTie(AddNote(3600, 41), AddNote(4080, 41), 0));
   ASSERT_EQ(curves.size(), 2u);
   EXPECT_EQ(curves[0].points[0], (Point{1900, 1650}));
-  EXPECT_EQ(curves[0].points[64], (Point{kPrintableRight, 1650}));
+  EXPECT_EQ(curves[0].points[64], (Point{kFirstSystemEnd, 1650}));
   EXPECT_EQ(curves[0].points[32].y, 1650 + 213);
   EXPECT_EQ(curves[1].points[0], (Point{700, 3650}));
   EXPECT_EQ(curves[1].points[64], (Point{1060, 3650}));

@@ -13,6 +13,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcore/display/displaynote.h"
 #include "qvcore/display/notegeometry.h"
+#include "tests/qvcore/display/drawn_shapes.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/layout/layout_fixture.h"
 #include "tests/support/recording_renderer.h"
@@ -176,10 +177,6 @@ TEST_F(NoteDisplayObjectsTest, AccidentalsAsOneOrTwoObjects) {
 // The ink of the accidental glyphs and note heads as the display list draws
 // them (glyph boxes of the music font, whose accidentals and heads are
 // Bravura's, in line gaps from the glyph's origin, y up).
-struct InkBox {
-  int left, top, right, bottom;
-  bool Overlaps(const InkBox& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
-};
 InkBox GlyphInk(int glyph, geom::Point<int> origin, int gap) {
   struct Box {
     int glyph;

@@ -24,6 +24,8 @@ namespace qv::test {
 class TieDisplayFixture : public LayoutFixture {
  protected:
   static constexpr int kPrintableRight = 10500 - 1250;
+  // Where the first system's closing bar line stands.
+  static constexpr int kFirstSystemEnd = 1960;
 
   TieDisplayFixture() {
     stave = AddStave("Piano");
