@@ -18,6 +18,7 @@
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/graphics/pen.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -281,11 +282,22 @@ void DisplayList::DrawEndMark(graphics::IRenderer& renderer, const DisplayablePt
 void DisplayList::DrawSelection(const Action& draw, const Predicate& filter) const {
   const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
-  if (selection == nullptr) return;
+  if (selection == nullptr || selection->empty()) return;
+  // The page holds a few hundred objects where the selection may hold the
+  // whole song, and a paint asks more than once: the selection is matched
+  // against the page's ids rather than gathered whole.
+  std::unordered_set<std::uint64_t> onPage;
+  onPage.reserve(m_objects.size());
+  for (const DisplayablePtr& d : m_objects) {
+    if (!d) continue;
+    if (const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject()) onPage.insert(ScoreObjectId(*music));
+  }
   std::unordered_set<std::uint64_t> ids;
-  ids.reserve(selection->size());
   for (const auto& entry : selection->GetObjects()) {
-    if (std::dynamic_pointer_cast<const IMusicObjectBase>(entry)) ids.insert(entry->GetId());
+    if (!entry || !onPage.contains(entry->GetId())) continue;
+    if (AsMusicObject(entry.get()) != nullptr || dynamic_cast<const IMusicObjectBase*>(entry.get()) != nullptr) {
+      ids.insert(entry->GetId());
+    }
   }
   if (ids.empty()) return;
   Objects collected;
