@@ -18,7 +18,6 @@
 #include "qvcleancore/graphics/notationdrawing.h"
 #include "qvcleancore/graphics/pen.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
-#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
@@ -284,20 +283,13 @@ void DisplayList::DrawSelection(const Action& draw, const Predicate& filter) con
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
   if (selection == nullptr || selection->empty()) return;
   // The page holds a few hundred objects where the selection may hold the
-  // whole song, and a paint asks more than once: the selection is matched
-  // against the page's ids rather than gathered whole.
-  std::unordered_set<std::uint64_t> onPage;
-  onPage.reserve(m_objects.size());
+  // whole song, and a paint asks more than once: each object on the page is
+  // looked up in the selection rather than the selection walked whole.
+  std::unordered_set<std::uint64_t> ids;
   for (const DisplayablePtr& d : m_objects) {
     if (!d) continue;
-    if (const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject()) onPage.insert(ScoreObjectId(*music));
-  }
-  std::unordered_set<std::uint64_t> ids;
-  for (const auto& entry : selection->GetObjects()) {
-    if (!entry || !onPage.contains(entry->GetId())) continue;
-    if (AsMusicObject(entry.get()) != nullptr || dynamic_cast<const IMusicObjectBase*>(entry.get()) != nullptr) {
-      ids.insert(entry->GetId());
-    }
+    const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject();
+    if (music && selection->Contains(static_cast<const ISelectable*>(music.get()))) ids.insert(ScoreObjectId(*music));
   }
   if (ids.empty()) return;
   Objects collected;
