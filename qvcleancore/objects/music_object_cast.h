@@ -100,6 +100,14 @@ inline const MusicObjectBase* AsMusicObject(const ISelectable* object) {
   });
 }
 
+// The undoable object as a MusicObjectBase; null when it is none (or null).
+// Named apart: an object of several faces would make an overload ambiguous.
+inline const MusicObjectBase* MusicObjectOfUndoable(const IUndoable* object) {
+  return music_object_cast_detail::KeptCast(object, [](const IUndoable* from) {
+    return static_cast<const MusicObjectBase*>(static_cast<const IMusicObjectBase*>(from));
+  });
+}
+
 // The object as `To`, a class that derives from MusicObjectBase, sharing
 // its ownership; null when it is none. The answer is kept per class as
 // AsMusicObject keeps its own, so a walk over a song's notes pays for one

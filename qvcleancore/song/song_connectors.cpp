@@ -416,7 +416,7 @@ void Song::SplitAttachments() {
     if (!entry || entry->GetClassId() != Note::kClassId) {
       continue;
     }
-    const auto note = songedit::Changeable<MusicObjectBase>(entry);
+    const auto note = songedit::AsScoreObject(entry);
     if (!note) {
       continue;
     }

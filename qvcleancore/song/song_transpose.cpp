@@ -67,7 +67,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   dlg::DelayedProgress progress(m_context);
   for (const ISelectList::Entry& entry : selected) {
     progress.Step();
-    const auto music = songedit::Changeable<MusicObjectBase>(entry);
+    const auto music = songedit::AsScoreObject(entry);
     if (!music) {
       continue;
     }
@@ -81,10 +81,10 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
     music->BuildUndoObject();
     // The key in force on the object's own stave; C major where none is.
     const auto keyAt = [&keySigs, stave](Tick tick) {
-      if (dynamic_cast<const Stave*>(stave.get()) != nullptr) {
-        if (const KeySig* keySig = song_transpose::TransposeKeySigAt(keySigs, stave.get(), tick)) {
-          return keySig->GetKeySigDetails();
-        }
+      // The search first: it is dearer to ask each note's stave its class.
+      if (const KeySig* keySig = song_transpose::TransposeKeySigAt(keySigs, stave.get(), tick);
+          keySig != nullptr && dynamic_cast<const Stave*>(stave.get()) != nullptr) {
+        return keySig->GetKeySigDetails();
       }
       return KeySigDetails(KeySigType::CMajor, KeySigMode::Major);
     };
@@ -94,7 +94,7 @@ void Song::Transpose(const DeltaKeySig& interval, bool transposeKeySigs, Transpo
   }
   if (transposeKeySigs) {
     for (const ISelectList::Entry& entry : selected) {
-      if (const auto keySig = songedit::Changeable<KeySig>(entry)) {
+      if (const auto keySig = MusicObjectCast<KeySig>(std::const_pointer_cast<ISelectable>(entry))) {
         keySig->BuildUndoObject();
         keySig->Transpose(interval, true);
       }

@@ -11,6 +11,7 @@
 #include "qvcleancore/objects/ipersistable.h"
 #include "qvcleancore/objects/iselectable.h"
 #include "qvcleancore/objects/iundoable.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/listutils.h"
@@ -228,6 +229,19 @@ void Undo::MoveOperation(RecordList& from, RecordList& to, const std::shared_ptr
   }
 }
 
+namespace {
+
+// The record's object as the song files it; an undo of a large edit applies
+// a record for each object, and the cast is kept per class.
+std::shared_ptr<const qv::IPersistable> PersistableOfRecord(const UndoObject::ObjectPtr& object) {
+  if (const qv::MusicObjectBase* music = qv::MusicObjectOfUndoable(object.get())) {
+    return std::shared_ptr<const qv::IPersistable>(object, static_cast<const qv::IPersistable*>(music));
+  }
+  return std::dynamic_pointer_cast<const qv::IPersistable>(object);
+}
+
+}  // namespace
+
 void Undo::Apply(UndoObject& record, RecordList& to, const std::shared_ptr<qv::ISong>& song) {
   const UndoObject::ObjectPtr& object = record.GetObject();
   switch (record.GetKind()) {
@@ -238,7 +252,7 @@ void Undo::Apply(UndoObject& record, RecordList& to, const std::shared_ptr<qv::I
       if (!object) {
         return;
       }
-      if (const auto persistable = std::dynamic_pointer_cast<const qv::IPersistable>(object); persistable && song) {
+      if (const auto persistable = PersistableOfRecord(object); persistable && song) {
         song->DetachFromList(persistable, qv::ShouldDelete::Keep);
       }
       to.PushBack(UndoObject::MakeRemoved(object));
@@ -250,8 +264,7 @@ void Undo::Apply(UndoObject& record, RecordList& to, const std::shared_ptr<qv::I
       }
       // The record holds the song's own object; the const only keeps the
       // record from changing it.
-      if (const auto persistable =
-              std::const_pointer_cast<qv::IPersistable>(std::dynamic_pointer_cast<const qv::IPersistable>(object));
+      if (const auto persistable = std::const_pointer_cast<qv::IPersistable>(PersistableOfRecord(object));
           persistable && song) {
         // The very object that was taken out goes back in. Filing it in
         // merge mode would fold a key signature, clef or global into an
@@ -272,7 +285,9 @@ void Undo::Apply(UndoObject& record, RecordList& to, const std::shared_ptr<qv::I
       to.PushBack(UndoObject::MakeChanged(object, std::move(fresh)));
       if (song) {
         if (qv::ISelectList* selection = song->GetSelectList(); selection != nullptr) {
-          selection->RemoveObject(std::dynamic_pointer_cast<const qv::ISelectable>(object));
+          const qv::MusicObjectBase* music = qv::MusicObjectOfUndoable(object.get());
+          selection->RemoveObject(music != nullptr ? static_cast<const qv::ISelectable*>(music)
+                                                   : dynamic_cast<const qv::ISelectable*>(object.get()));
         }
       }
       break;

@@ -281,11 +281,15 @@ void DisplayList::DrawEndMark(graphics::IRenderer& renderer, const DisplayablePt
 void DisplayList::DrawSelection(const Action& draw, const Predicate& filter) const {
   const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
   const ISelectList* selection = song ? song->GetSelectList() : nullptr;
-  if (selection == nullptr) return;
+  if (selection == nullptr || selection->empty()) return;
+  // The page holds a few hundred objects where the selection may hold the
+  // whole song, and a paint asks more than once: each object on the page is
+  // looked up in the selection rather than the selection walked whole.
   std::unordered_set<std::uint64_t> ids;
-  ids.reserve(selection->size());
-  for (const auto& entry : selection->GetObjects()) {
-    if (std::dynamic_pointer_cast<const IMusicObjectBase>(entry)) ids.insert(entry->GetId());
+  for (const DisplayablePtr& d : m_objects) {
+    if (!d) continue;
+    const std::shared_ptr<IMusicObjectBase> music = d->GetMusicObject();
+    if (music && selection->Contains(static_cast<const ISelectable*>(music.get()))) ids.insert(ScoreObjectId(*music));
   }
   if (ids.empty()) return;
   Objects collected;

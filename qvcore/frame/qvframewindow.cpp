@@ -10,6 +10,7 @@
 #include "qvcleancore/graphics/irenderer.h"
 #include "qvcleancore/notify/inotifier.h"
 #include "qvcleancore/objects/imusicobjectbase.h"
+#include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/platform/os_service.h"
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
@@ -615,10 +616,13 @@ void QVFrameWindow::OnObjectAction(ActionType type, const IPersistable* object) 
   }
   // A song being read is not the open one yet; the page is built anew once
   // it is.
-  if (m_loadingDocument.load()) {
+  // Nor is anything shown object by object once the page is to be rebuilt:
+  // an edit of the whole song sends a notice for each object.
+  if (m_loadingDocument.load() || m_displayOverflow) {
     return;
   }
-  const auto* music = dynamic_cast<const IMusicObjectBase*>(object);
+  const IMusicObjectBase* music = AsMusicObject(object);
+  if (music == nullptr) music = dynamic_cast<const IMusicObjectBase*>(object);
   IWindowPeer* peer = GetPeer();
   // An object without an id is not in the song yet (a tool's new object
   // being set up): its addition brings it on screen.
@@ -627,9 +631,6 @@ void QVFrameWindow::OnObjectAction(ActionType type, const IPersistable* object) 
   }
   const std::shared_ptr<ISong> song = m_context->GetSong();
   if (song == nullptr || music->GetSong().lock() != song) {
-    return;
-  }
-  if (m_displayOverflow) {
     return;
   }
   if (m_pendingDisplayMessages >= kMaxPendingDisplayMessages) {

@@ -1,5 +1,6 @@
 #include "qvcore/panes/playwindow.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "qvcleancore/constants.h"
@@ -141,7 +142,10 @@ void PlayWindow::Setup() {
     return;
   }
   m_subscriptions.emplace_back(m_notifier->SubscribeAction([this](ActionType type, const IPersistable* object) {
-    if ((type == ActionType::Add || type == ActionType::Change) && dynamic_cast<const PlayMarker*>(object) != nullptr) {
+    // Heard for every object an edit changes: the class is final, so its
+    // type alone answers, without a cast through the whole class tree.
+    if ((type == ActionType::Add || type == ActionType::Change) && object != nullptr &&
+        typeid(*object) == typeid(PlayMarker)) {
       RefreshPanes();
     }
   }));

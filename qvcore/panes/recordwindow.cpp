@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 #include <utility>
 
 #include "qvcleancore/context/iqvcorecontext.h"
@@ -70,7 +71,10 @@ void RecordWindow::Setup() {
     return;
   }
   m_subscriptions.emplace_back(m_notifier->SubscribeAction([this](ActionType type, const IPersistable* object) {
-    if ((type == ActionType::Add || type == ActionType::Change) && dynamic_cast<const PlayMarker*>(object) != nullptr) {
+    // Heard for every object an edit changes: the class is final, so its
+    // type alone answers, without a cast through the whole class tree.
+    if ((type == ActionType::Add || type == ActionType::Change) && object != nullptr &&
+        typeid(*object) == typeid(PlayMarker)) {
       UpdateRange();
     }
   }));
