@@ -1,7 +1,7 @@
 // Real files after Auto Layout Whole Score with its defaults, every page
 // drawn into a recording renderer: no ink of a note (head, stem, flag,
-// accidental, ledger line), a rest or a tie lies right of the closing bar
-// line of the system it is drawn in, nor above the page.
+// accidental, ledger line), a beam, a rest or a tie lies right of the
+// closing bar line of the system it is drawn in, nor above the page.
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,10 @@
 namespace qv::test {
 namespace {
 
-// The parts of notes, ties and rests. Left for now: beams, some of which
-// still ink past the closing bar line on these files.
+// The parts of notes, beams, ties and rests.
 constexpr DisplayObjectType kNoteInk[] = {
     DisplayObjectType::Note,     DisplayObjectType::NoteStem,     DisplayObjectType::NoteTail,
+    DisplayObjectType::Beam,
     DisplayObjectType::NoteAccident, DisplayObjectType::NoteLedgerLines, DisplayObjectType::Tie,
     DisplayObjectType::TieLeft,  DisplayObjectType::TieRight,     DisplayObjectType::TieExtra,
     DisplayObjectType::Ornament};
