@@ -532,7 +532,11 @@ TEST_F(FrameDialogCommandsTest, PasteWithNoTrackToHoldItSaysSoAndOpensNoStep) {
        "The song has no stave to hold it: choose Score > Add Stave, then try again."},
       {"every track locked", [&] { track->SetEditable(false); },
        "The track \"Piano\" is locked: unlock it to change what it holds."},
-      {"no track", [&] { env.song->GetTracks().clear(); },
+      {"no track",
+       [&] {
+         env.song->GetTracks().clear();
+         env.song->SetCurrentTrack(nullptr);
+       },
        "The song has no track to hold it: choose Score > Add Track, then try again."},
   };
   for (const Case& c : cases) {
