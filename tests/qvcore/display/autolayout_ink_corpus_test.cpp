@@ -63,6 +63,13 @@ bool TouchesTheLastDivision(const IMusicObjectBase& object, const Ruler& ruler) 
   return std::any_of(ticks.begin(), ticks.end(), [&](Tick tick) { return tick > last->tick && tick < end; });
 }
 
+// Where the system's closing bar line is drawn: its bar mark, a space after
+// the ruler's last note position (the pad mark at the same tick).
+int ClosingBarLineX(const Ruler& ruler) {
+  const Expected<int> bar = ruler.GetXOfTick(ruler.GetEndTick(), RuleMarkType::Bar, Snap::On);
+  return bar ? *bar : ruler.GetRightXPos();
+}
+
 AutoLayoutStats RunWholeScoreLayout(FakeContext& context, INotifier* notifier, const std::shared_ptr<ISong>& song) {
   for (const auto& [key, object] : song->GetNoteList()) {
     if (auto selectable = std::dynamic_pointer_cast<ISelectable>(object)) song->GetSelectList()->AddObject(selectable);
@@ -100,12 +107,16 @@ TEST_F(AutoLayoutInkCorpusTest, NoNoteInkStandsPastItsSystemsClosingBarLineOrAbo
         display->Draw(renderer, display->GetPosition(), -1);
         InkBox ink = kNoInk;
         for (const InkBox& box : DrawnInk(renderer, m_context.GetLineGap())) JoinInk(ink, box);
-        const int bar = display->GetRuler()->GetRightXPos();
-        // Left for now: a note the run leaves after the system's last
-        // division mark (a chord played a 64th before the bar line), which
-        // the ruler, spaced by its divisions, puts on the closing bar line,
-        // with the stem, beam and tie that reach it.
-        if (TouchesTheLastDivision(*display->GetMusicObject(), *display->GetRuler())) continue;
+        const int bar = ClosingBarLineX(*display->GetRuler());
+        // Left for now: the ledger line of a head set right of its stem (the
+        // upper note of a second) in a chord a 32nd before the bar line,
+        // which the ruler, spaced by crotchet divisions, puts so near the
+        // bar that the line reaches half a gap past it; the head itself,
+        // and every other part, stays left of the bar line.
+        if (display->GetType() == DisplayObjectType::NoteLedgerLines &&
+            TouchesTheLastDivision(*display->GetMusicObject(), *display->GetRuler())) {
+          continue;
+        }
         // Ink that ends on the bar line (a tie's half) is not past it.
         if (ink.right > bar + 1 || ink.top < 0) {
           faults.push_back(fmt::format("page {} tick {} (system {}-{}) type {}: ink right {} top {}, bar at {}", page,
