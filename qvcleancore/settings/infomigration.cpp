@@ -191,6 +191,14 @@ std::optional<InfoMigration> PrepareInfoMigration(const std::filesystem::path& i
   document->insert_or_assign(kMigrationDoneKey, true);
   document->insert_or_assign(kMigrationDateKey, dateText);
   document->insert_or_assign(kMigrationInfoKey, kMigrationTomlInfo);
+  // The sections become tables a level deeper than the older file's braces:
+  // an older file at the reader's limit would convert into settings that
+  // the store refuses at the next start, after the older file was marked.
+  std::ostringstream written;
+  (void)WriteTomlDocument(written, *document);
+  if (auto tooDeep = TomlNestingError(written.str())) {
+    throw boost::property_tree::info_parser::info_parser_error(*tooDeep, os::PathToNarrow(infoFile), 0);
+  }
   migration.document = std::move(*document);
 
   SetFirstOrAppend(migration.olderTree, kMigrationDoneKey, "true");

@@ -58,7 +58,8 @@ struct InfoMigration {
 // local time "%Y-%m-%d %H:%M:%S" written into both sets of markers.
 // Throws std::filesystem::filesystem_error ("exists") when the older file's
 // existence cannot be asked, the INFO reader's info_parser_error for an
-// unreadable or malformed older file, and toml::parse_error for a TOML file
+// unreadable or malformed older file or one whose converted settings would
+// nest deeper than the store reads, and toml::parse_error for a TOML file
 // that cannot be read or parsed.
 std::optional<InfoMigration> PrepareInfoMigration(const std::filesystem::path& infoFile,
                                                   const std::filesystem::path& tomlFile, const std::string& dateText);

@@ -15,6 +15,7 @@
 
 #include "common/os.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/settings/nesting_depth.h"
 #include "qvcleancore/settings/settingsfile.h"
 #include "qvcleancore/settings/settingsstaging.h"
 #include "tests/support/log_capture.h"
@@ -363,6 +364,35 @@ TEST_F(InfoMigrationTest, AnOlderFileNestedTooDeepOrIncludingWithoutEndIsRefused
   auto config = Config::Create();
   ASSERT_TRUE(config->MigrateFromInfoFile(InfoFile(), TomlFile()));
   EXPECT_EQ(config->GetInt("Display.Zoom", 0), 2);
+}
+
+// The older reader takes braces up to its limit, but the converted sections
+// nest a level deeper: at the limit the migration must refuse, not write
+// settings that the next start cannot read.
+TEST_F(InfoMigrationTest, AnOlderFileNestedNearTheLimitMigratesIntoSettingsThatReadBackOrIsRefused) {
+  for (const int depth : {qv::kMaxSettingsDepth - 4, qv::kMaxSettingsDepth - 1, qv::kMaxSettingsDepth}) {
+    SCOPED_TRACE(depth);
+    std::string text = "a\n";
+    for (int i = 0; i < depth; ++i) {
+      text += "{ b\n";
+    }
+    text += std::string(static_cast<std::size_t>(depth), '}');
+    m_temp.WriteFile("Quillotone.config", text);
+    fs::remove(TomlFile());
+    auto config = Config::Create();
+    config->SetInt("Kept.Value", 1);
+    if (depth == qv::kMaxSettingsDepth) {
+      EXPECT_THROW(config->MigrateFromInfoFile(InfoFile(), TomlFile()), pt::info_parser::info_parser_error);
+      EXPECT_EQ(config->GetInt("Kept.Value", 0), 1);
+      EXPECT_EQ(TempFolder::ReadFile(InfoFile()), text);
+    } else {
+      ASSERT_TRUE(Start(*config));
+      auto again = Config::Create();
+      std::istringstream saved(TempFolder::ReadFile(TomlFile()));
+      const auto loaded = again->Load(saved);
+      EXPECT_TRUE(loaded.has_value()) << loaded.error();
+    }
+  }
 }
 
 TEST_F(InfoMigrationTest, TextInTheAnsiCodePageBecomesUtf8AndUtf8StaysAsItIs) {
