@@ -55,7 +55,7 @@ std::string GuitarTabEditor::GetActionName(GuitarTab& /*tab*/) const {
 }
 
 std::string GuitarTabEditor::CheckArgs(const TabArgs& args, GuitarTab& tab) const {
-  if (std::string refusal = PositionRefusal(args.beat); !refusal.empty()) {
+  if (std::string refusal = ObjectPositionRefusal(m_context, tab, args.beat); !refusal.empty()) {
     return refusal;
   }
   const std::shared_ptr<ISong> song = tab.GetSong().lock();

@@ -54,8 +54,9 @@ bool UseHexForMidiEvents(const IQVCoreContext* context) {
   return context != nullptr && context->GetControlFlags().useHexForMidiEvents;
 }
 
-std::string EventPlacementRefusal(const std::string& beat, const ComboItems& tracks, const EventImpl& event) {
-  if (std::string refusal = PositionRefusal(beat); !refusal.empty()) {
+std::string EventPlacementRefusal(const IQVCoreContext* context, const std::string& beat, const ComboItems& tracks,
+                                  const EventImpl& event) {
+  if (std::string refusal = ObjectPositionRefusal(context, event, beat); !refusal.empty()) {
     return refusal;
   }
   const std::shared_ptr<ISong> song = event.GetSong().lock();
@@ -91,7 +92,7 @@ bool ChannelPressureEditor::ShowDialog(ChannelPressureArgs& args, ChannelPressur
 
 std::string ChannelPressureEditor::CheckArgs(const ChannelPressureArgs& args, ChannelPressure& event) const {
   const std::string refusal = midi_event_editors::ByteRefusal(m_context, {&args.pressure});
-  return refusal.empty() ? EventPlacementRefusal(args.beat, args.tracks, event) : refusal;
+  return refusal.empty() ? EventPlacementRefusal(m_context, args.beat, args.tracks, event) : refusal;
 }
 
 void ChannelPressureEditor::Apply(const ChannelPressureArgs& args, ChannelPressure& event) const {
@@ -135,7 +136,7 @@ std::string EventEditor::GetActionName(Event& event) const { return fmt::format(
 
 std::string EventEditor::CheckArgs(const MidiEventArgs& args, Event& event) const {
   const std::string refusal = midi_event_editors::ByteRefusal(m_context, {&args.value});
-  return refusal.empty() ? EventPlacementRefusal(args.beat, args.tracks, event) : refusal;
+  return refusal.empty() ? EventPlacementRefusal(m_context, args.beat, args.tracks, event) : refusal;
 }
 
 void EventEditor::Apply(const MidiEventArgs& args, Event& event) const {
@@ -162,7 +163,7 @@ bool PitchWheelEditor::ShowDialog(PitchWheelArgs& args, PitchWheel& /*event*/) c
 
 std::string PitchWheelEditor::CheckArgs(const PitchWheelArgs& args, PitchWheel& event) const {
   const std::string refusal = midi_event_editors::ByteRefusal(m_context, {&args.data1, &args.data2});
-  return refusal.empty() ? EventPlacementRefusal(args.beat, args.tracks, event) : refusal;
+  return refusal.empty() ? EventPlacementRefusal(m_context, args.beat, args.tracks, event) : refusal;
 }
 
 void PitchWheelEditor::Apply(const PitchWheelArgs& args, PitchWheel& event) const {

@@ -17,7 +17,8 @@ namespace qv::dlg {
 // The steps every event editor shares.
 bool UseHexForMidiEvents(const IQVCoreContext* context);
 // A position that cannot be read, or a locked track chosen, refuses.
-std::string EventPlacementRefusal(const std::string& beat, const ComboItems& tracks, const EventImpl& event);
+std::string EventPlacementRefusal(const IQVCoreContext* context, const std::string& beat, const ComboItems& tracks,
+                                  const EventImpl& event);
 // Moves the event to the position and to the chosen track (nothing chosen,
 // or its own track, keeps it).
 void ApplyEventPlacement(const IQVCoreContext* context, const std::string& beat, const ComboItems& tracks,

@@ -95,6 +95,15 @@ std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, co
   return tick < nextBar ? std::string() : std::string(kInvalidPositionText);
 }
 
+std::string ObjectPositionRefusal(const IQVCoreContext* context, const IMusicObjectBase& object,
+                                  const std::string& text) {
+  const std::shared_ptr<ISong> song = object.GetSong().lock();
+  if (song == nullptr || text == PositionText(context, *song, object.GetTick())) {
+    return PositionRefusal(text);
+  }
+  return PositionRefusal(context, *song, text);
+}
+
 ComboItems NamesChoice(std::vector<std::string> names, const std::string& name) {
   ComboItems choice;
   for (std::size_t i = 0; i < names.size(); ++i) {

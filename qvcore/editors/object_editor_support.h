@@ -12,6 +12,7 @@
 
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/dialogdata/combo_items.h"
+#include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/song/isong.h"
 
@@ -50,6 +51,12 @@ std::string PositionRefusal(const std::string& text);
 // outside its own bar of the song (beat 176 of a bar of four beats). A
 // relative position and a count of ticks ("960t") name no bar of their own.
 std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text);
+// The position typed for the object: refused as above, except that the
+// object's own position shown unchanged is taken whatever the bars around it
+// look like now. Without the object's song, only a text that cannot be read
+// is refused.
+std::string ObjectPositionRefusal(const IQVCoreContext* context, const IMusicObjectBase& object,
+                                  const std::string& text);
 
 // The names with the last one equal to the name selected (-1 when none is).
 ComboItems NamesChoice(std::vector<std::string> names, const std::string& name);

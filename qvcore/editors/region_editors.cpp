@@ -107,8 +107,8 @@ std::string PlayMarkerEditor::GetActionName(PlayMarker& /*marker*/) const {
   return EditorResourceText(region_editors::kMarkerUndoName, "Edit Marker");
 }
 
-std::string PlayMarkerEditor::CheckArgs(const MarkerArgs& args, PlayMarker& /*marker*/) const {
-  return PositionRefusal(args.beat);
+std::string PlayMarkerEditor::CheckArgs(const MarkerArgs& args, PlayMarker& marker) const {
+  return ObjectPositionRefusal(m_context, marker, args.beat);
 }
 
 void PlayMarkerEditor::Apply(const MarkerArgs& args, PlayMarker& marker) const {

@@ -41,7 +41,7 @@ std::string SysExEditor::CheckArgs(const SysExArgs& args, SysEx& event) const {
   if (const auto bytes = io::ParseSysExText(args.message); !bytes) {
     return bytes.error().Message();
   }
-  return EventPlacementRefusal(args.beat, args.tracks, event);
+  return EventPlacementRefusal(m_context, args.beat, args.tracks, event);
 }
 
 void SysExEditor::Apply(const SysExArgs& args, SysEx& event) const {

@@ -37,7 +37,9 @@ std::string TempoEditor::GetActionName(Tempo& /*tempo*/) const {
   return EditorResourceText(tempo_editors::kTempoUndoName, "Edit Tempo");
 }
 
-std::string TempoEditor::CheckArgs(const TempoArgs& args, Tempo& /*tempo*/) const { return PositionRefusal(args.beat); }
+std::string TempoEditor::CheckArgs(const TempoArgs& args, Tempo& tempo) const {
+  return ObjectPositionRefusal(m_context, tempo, args.beat);
+}
 
 void TempoEditor::Apply(const TempoArgs& args, Tempo& tempo) const {
   if (const std::shared_ptr<ISong> song = tempo.GetSong().lock()) {
@@ -82,8 +84,8 @@ std::string CustomSpaceEditor::GetActionName(CustomSpace& /*space*/) const {
   return EditorResourceText(tempo_editors::kSpaceUndoName, "Edit Custom Space");
 }
 
-std::string CustomSpaceEditor::CheckArgs(const CustomSpaceArgs& args, CustomSpace& /*space*/) const {
-  return PositionRefusal(args.bar);
+std::string CustomSpaceEditor::CheckArgs(const CustomSpaceArgs& args, CustomSpace& space) const {
+  return ObjectPositionRefusal(m_context, space, args.bar);
 }
 
 void CustomSpaceEditor::Apply(const CustomSpaceArgs& args, CustomSpace& space) const {

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/playmarkerset.h"
+#include "qvcore/dlg/midieventdlgs.h"
 #include "qvcore/dlg/regiondlgs.h"
+#include "qvcore/dlg/sysexdlg.h"
+#include "qvcore/dlg/tabdlg.h"
 #include "qvcore/dlg/signaturedlgs.h"
 #include "qvcore/dlg/tempodlgs.h"
 #include "qvcore/display/displaylist.h"
@@ -221,20 +225,57 @@ TEST_F(StaffAndTimeEditorsTest, CustomSpaceFieldsAndItsStaveOrAll) {
                [&] { EXPECT_EQ(space->GetStave(), nullptr); });
 }
 
-TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadIsRefusedBeforeAnythingChanges) {
-  auto tempo = MakeTempo(bar, 100);
+// Every beat field of the object editors: a position that cannot be read,
+// or that names a beat past the end of its bar (a 4/4 song), is refused with
+// the field's message before anything changes; the object's own position
+// shown unchanged is taken.
+TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadOrLiesPastItsBarIsRefusedBeforeAnythingChanges) {
+  struct Field {
+    const char* name;
+    std::shared_ptr<IMusicObjectBase> object;
+    int templateId;
+    int beatId;
+  };
+  const Field fields[] = {
+      {"tempo", MakeTempo(bar, 100), 4075, dlg::TempoDlg::kBeat},
+      {"custom space",
+       Filed(std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, nullptr, bar, 150,
+                                           false, 9, ObjectType::CustomSpace)),
+       4015, dlg::CustomSpaceDlg::kBar},
+      {"marker", env.song->GetPlayMarkers()->GetPlayFromMarker(), 4064, dlg::MarkerDlg::kBeat},
+      {"tab",
+       Filed(std::make_shared<GuitarTab>(&context, env.song, &env.notifier, &env.undoManager, track, stave, bar, 35,
+                                         "G", true, true, ObjectType::GuitarTab)),
+       dlg::TabDlg::kTemplateId, dlg::TabDlg::kBeat},
+      {"pitch wheel", MakeEvent<PitchWheel>(bar, {1, 2}), dlg::PitchWheelDlg::kTemplateId, dlg::PitchWheelDlg::kBeat},
+      {"system exclusive", MakeEvent<SysEx>(bar, {0x41, 0x10, 0xF7}), dlg::SysExDlg::kTemplateId,
+       dlg::SysExDlg::kBeat},
+  };
   env.song->StartNewOperation("Before", 1);
   const auto before = DumpSong(*env.song);
-  ScriptedMessageBox box{kAnswerOk};
-  EXPECT_FALSE(Edit(*tempo, 4075, [](Peer& p) {
-    p.Type(dlg::TempoDlg::kTempo, "60");
-    p.Type(dlg::TempoDlg::kBeat, "x:1");
-    p.PressOk();
-  }));
-  ASSERT_EQ(box.Calls().size(), 1u);
-  EXPECT_EQ(box.Calls()[0].text, "Invalid beat value");
-  EXPECT_EQ(DumpSong(*env.song), before);
-  EXPECT_EQ(UndoName(), "Before");
+  for (const Field& field : fields) {
+    for (const char* typed : {"x:1", "1:176", "2:5:0"}) {
+      SCOPED_TRACE(fmt::format("{} {}", field.name, typed));
+      // The refusal comes from the dialog, which stays open, or from the
+      // editor once it has closed.
+      ScriptedMessageBox box{kAnswerOk};
+      std::vector<std::string> shown;
+      EXPECT_FALSE(Edit(*field.object, field.templateId, [&](Peer& p) {
+        p.Type(field.beatId, typed);
+        p.PressOk();
+        shown = p.messages;
+      }));
+      for (const auto& call : box.Calls()) shown.push_back(call.text);
+      EXPECT_EQ(shown, std::vector<std::string>{"Invalid beat value"});
+      EXPECT_EQ(DumpSong(*env.song), before);
+      EXPECT_EQ(UndoName(), "Before");
+    }
+    SCOPED_TRACE(field.name);
+    ScriptedMessageBox none{kAnswerOk};
+    Edit(*field.object, field.templateId, [&](Peer& p) { p.PressOk(); });
+    EXPECT_TRUE(none.Calls().empty());
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
 }
 
 }  // namespace
