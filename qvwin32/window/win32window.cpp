@@ -921,7 +921,12 @@ void Win32Window::DestroyCaret() { ::DestroyCaret(); }
 
 void Win32Window::SetTitle(const std::string& utf8) {
   if (m_window != nullptr) {
-    ::SetWindowTextA(m_window, Utf8ToAnsi(utf8).c_str());
+    // The window is an ANSI one, whose SetWindowTextA would turn every
+    // character beyond the code page (a document named in Cyrillic, say)
+    // into '?'. The default handler keeps the title as UTF-16, whatever the
+    // window's character set, and draws the caption from that.
+    const std::wstring wide = Utf8ToWide(utf8);
+    ::DefWindowProcW(m_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
 }
 

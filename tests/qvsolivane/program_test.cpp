@@ -916,6 +916,10 @@ TEST_F(ProgramDocumentNames, ADocumentNamedBeyondTheAnsiCodePageOpensFromTheComm
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
     EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
+    // The title names the document as it is named, not in '?'s (a long
+    // path is shortened from its left, so its end is what stays).
+    const std::u8string shown = fs::path(name.substr(name.size() - 3) + L".duz").u8string();
+    EXPECT_THAT(HarnessValue(run.out, "title"), HasSubstr(std::string(shown.begin(), shown.end())));
     const std::string log = ReadAll(logFile);
     EXPECT_THAT(log, HasSubstr("opened "));
     EXPECT_THAT(log, HasSubstr("saved "));
