@@ -32,7 +32,7 @@ RECT DialogUnits(HWND dialog, int left, int top, int right, int bottom) {
 
 // Grows the box by what the text needs beyond the template's text area;
 // returns that extra height in pixels.
-int FitText(HWND dialog, const std::string& ansiText) {
+int FitText(HWND dialog, const std::wstring& wideText) {
   const RECT area = DialogUnits(dialog, 40, 10, 184, 46);
   HWND text = ::GetDlgItem(dialog, kMessageDialogText);
   HDC dc = ::GetDC(dialog);
@@ -45,7 +45,7 @@ int FitText(HWND dialog, const std::string& ansiText) {
   const auto font = reinterpret_cast<HFONT>(::SendMessageA(dialog, WM_GETFONT, 0, 0));
   HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
   RECT needed{0, 0, area.right - area.left, 0};
-  ::DrawTextA(dc, ansiText.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  ::DrawTextW(dc, wideText.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
   if (old != nullptr) {
     ::SelectObject(dc, old);
   }
@@ -89,9 +89,9 @@ INT_PTR InitMessageDialog(HWND dialog, MessageDialogArgs& args) {
   ::SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&args));
   ApplyDarkModeToWindowTree(dialog);
   SetButtonsOwnerDrawnInTree(dialog);
-  const std::string text = Utf8ToAnsi(args.text);
-  ::SetWindowTextA(dialog, Utf8ToAnsi(args.caption).c_str());
-  ::SetDlgItemTextA(dialog, kMessageDialogText, text.c_str());
+  const std::wstring text = Utf8ToWide(args.text);
+  ::SetWindowTextW(dialog, Utf8ToWide(args.caption).c_str());
+  ::SetDlgItemTextW(dialog, kMessageDialogText, text.c_str());
 
   LPCSTR systemIcon = nullptr;
   switch (MessageDialogIconFor(args.icon)) {
@@ -187,7 +187,9 @@ using namespace message_dialog_detail;
 
 int ShowMessageDialog(HWND owner, const std::string& text, const std::string& caption, int buttons, int icon) {
   MessageDialogArgs args{text, caption, buttons, icon};
-  const INT_PTR code = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kMessageDialogTemplate), owner,
+  // A Unicode dialog, so that a text naming a document beyond the ANSI code
+  // page (a name in Cyrillic, say) shows whole instead of in '?'s.
+  const INT_PTR code = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMessageDialogTemplate), owner,
                                          &MessageDialogProc, reinterpret_cast<LPARAM>(&args));
   return MessageDialogResult(static_cast<std::int32_t>(code));
 }

@@ -859,6 +859,8 @@ TEST(ProgramDocuments, DocumentsThatCannotBeOpenedAreRefusedWithTheirReason) {
       {json, "there is no reader for this file type (it can be written, not read)."},
       {damaged, "the file could not be read. It may be truncated or damaged."},
       {folder / "missing.duz", ". File no longer exists"},
+      // The box names a document beyond the ANSI code page as it is named.
+      {folder / L"\u0422\u0435\u0441\u0442.duz", "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.duz. File no longer exists"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document.string());
