@@ -263,6 +263,11 @@ class Note final : public BaseNoteImpl {
   // A sounding start rounded to the nearest multiple of the grid (halves
   // up), never before tick 0.
   static std::int64_t RoundedStart(std::int64_t sounding, std::int64_t grid);
+  // The written length VisualQuantise gives the note written at the start:
+  // its sound and the staccato allowance rounded to its grid, and with the
+  // options' onsets, up to where the next note of its part is written. The
+  // crotchet must be above 0.
+  std::int64_t WrittenLength(const SmartQuantiseOptions& options, Tick crotchet, std::int64_t start) const;
 
  private:
   // The guarded-setter steps for a field of the note.

@@ -566,6 +566,30 @@ std::int64_t Note::VisualGrid(const SmartQuantiseOptions& options, Tick crotchet
   return WrittenGrid(options, crotchet, m_duration);
 }
 
+std::int64_t Note::WrittenLength(const SmartQuantiseOptions& options, Tick crotchet, std::int64_t start) const {
+  const std::int64_t allowance = Allowance(QuantiseKind::Visual, options.staccatoIndex, crotchet);
+  const std::int64_t grid = VisualGrid(options, crotchet);
+  const std::int64_t soundEnd = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset() + GetPlayDuration();
+  std::int64_t length = RoundedLength(options, crotchet, grid, GetPlayDuration() + allowance);
+  if (options.onsets != nullptr) {
+    // Under the notes of its part that start while it still sounds well on,
+    // the note is held (the split writes it on in ties); it ends where the
+    // first note after those is written, and when it sounds (nearly) up to
+    // that note it fills the whole way, so a dotted figure, a swung pair or
+    // a triplet reads as one line of values instead of overlapping seconds.
+    for (const WrittenOnsets::Onset& next : options.onsets->After(GetStave().get(), GetTrack().get(), start)) {
+      if (soundEnd - next.sounding > grid / 2) {
+        continue;
+      }
+      const std::int64_t gap = next.written - start;
+      const bool fills = soundEnd + allowance + grid / 2 >= next.sounding;
+      length = fills ? gap : std::min(length, gap);
+      break;
+    }
+  }
+  return length;
+}
+
 std::int64_t Note::RoundedStart(std::int64_t sounding, std::int64_t grid) {
   // Never before the start of the song, where a note sounding early (a
   // negative play offset) would otherwise be rounded to.
@@ -590,7 +614,6 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
   if (crotchet <= 0) {
     return;
   }
-  const std::int64_t allowance = Allowance(QuantiseKind::Visual, options.staccatoIndex, crotchet);
   const std::int64_t grid = VisualGrid(options, crotchet);
   // The sound, which the pieces share out between them unchanged.
   const std::int64_t soundStart = static_cast<std::int64_t>(GetTick()) + GetPlayTickOffset();
@@ -600,23 +623,13 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
     start = options.onsets->StartOf(*this).value_or(start);
   }
 
-  // The written length of the whole chain, at least one grid step.
-  std::int64_t remaining = RoundedLength(options, crotchet, grid, GetPlayDuration() + allowance);
-  if (options.onsets != nullptr) {
-    // Under the notes of its part that start while it still sounds well on,
-    // the note is held (the split writes it on in ties); it ends where the
-    // first note after those is written, and when it sounds (nearly) up to
-    // that note it fills the whole way, so a dotted figure, a swung pair or
-    // a triplet reads as one line of values instead of overlapping seconds.
-    for (const WrittenOnsets::Onset& next : options.onsets->After(GetStave().get(), GetTrack().get(), start)) {
-      if (soundEnd - next.sounding > grid / 2) {
-        continue;
-      }
-      const std::int64_t gap = next.written - start;
-      const bool fills = soundEnd + allowance + grid / 2 >= next.sounding;
-      remaining = fills ? gap : std::min(remaining, gap);
-      break;
-    }
+  // The written length of the whole chain, at least one grid step; a chord
+  // is written with one value for the notes that stop together.
+  std::int64_t remaining = 0;
+  if (const auto chord = options.onsets != nullptr ? options.onsets->LengthOf(*this) : std::nullopt) {
+    remaining = *chord;
+  } else {
+    remaining = WrittenLength(options, crotchet, start);
   }
 
   const ObjectList& globals = song->GetGlobalsList();

@@ -1,6 +1,9 @@
 #include "qvcleancore/notes/written_onsets.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 
 #include "qvcleancore/notes/note.h"
@@ -34,6 +37,50 @@ bool PassesAnotherOnset(const std::vector<std::int64_t>& soundings, std::int64_t
   return false;
 }
 
+// The notes of a chord, struck within half the finest grid step of its
+// first, are written at one start: rounded each on its own, a note struck a
+// tick before the others can fall on the grid step before theirs. They take
+// the start most of them round to.
+void WriteChordsTogether(const std::vector<Placed>& notes, std::int64_t finest, std::vector<std::int64_t>& writtenAt) {
+  std::vector<std::size_t> order(notes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::sort(order.begin(), order.end(),
+            [&notes](std::size_t a, std::size_t b) { return notes[a].sounding < notes[b].sounding; });
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t last = first + 1;
+    while (last < order.size() && notes[order[last]].sounding - notes[order[first]].sounding <= finest / 2) {
+      ++last;
+    }
+    std::map<std::int64_t, int> votes;
+    for (std::size_t i = first; i < last; ++i) {
+      if (notes[order[i]].quantised) {
+        ++votes[writtenAt[order[i]]];
+      }
+    }
+    if (votes.size() > 1) {
+      // Most votes; between equals, the start nearer the chord's first sound.
+      const std::int64_t struck = notes[order[first]].sounding;
+      const auto better = [struck](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : std::abs(a.first - struck) < std::abs(b.first - struck);
+      };
+      auto chosen = votes.begin();
+      for (auto at = std::next(votes.begin()); at != votes.end(); ++at) {
+        if (better(*at, *chosen)) {
+          chosen = at;
+        }
+      }
+      for (std::size_t i = first; i < last; ++i) {
+        if (notes[order[i]].quantised) {
+          writtenAt[order[i]] = chosen->first;
+        }
+      }
+    }
+    first = last;
+  }
+}
+
 }  // namespace
 
 WrittenOnsets WrittenOnsets::Of(const ISong& song, const SmartQuantiseOptions& options, Tick crotchet) {
@@ -61,9 +108,9 @@ WrittenOnsets WrittenOnsets::Of(const ISong& song, const SmartQuantiseOptions& o
       soundings.push_back(placed.sounding);
     }
     std::sort(soundings.begin(), soundings.end());
-    std::vector<Onset>& list = onsets.m_parts[part];
-    list.reserve(notes.size());
-    for (const Placed& placed : notes) {
+    std::vector<std::int64_t> writtenAt(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      const Placed& placed = notes[i];
       std::int64_t written = placed.note->GetTick();
       if (placed.quantised) {
         // The grid of a long note is coarse; where it would carry the note
@@ -75,15 +122,75 @@ WrittenOnsets WrittenOnsets::Of(const ISong& song, const SmartQuantiseOptions& o
           grid /= 2;
           written = Note::RoundedStart(placed.sounding, grid);
         }
-        onsets.m_starts.emplace(placed.note, written);
       }
-      list.push_back(Onset{written, placed.sounding});
+      writtenAt[i] = written;
+    }
+    WriteChordsTogether(notes, finest, writtenAt);
+    std::vector<Onset>& list = onsets.m_parts[part];
+    list.reserve(notes.size());
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      if (notes[i].quantised) {
+        onsets.m_starts.emplace(notes[i].note, writtenAt[i]);
+      }
+      list.push_back(Onset{writtenAt[i], notes[i].sounding});
     }
     std::sort(list.begin(), list.end(), [](const Onset& a, const Onset& b) {
       return a.written != b.written ? a.written < b.written : a.sounding < b.sounding;
     });
   }
+
+  // The lengths, once every start is known. The notes of a chord that stop
+  // together would otherwise round to different values (a sound of 7 ticks
+  // and one of 9 to a 32nd and a dotted 32nd), and the split of overlaps
+  // would then write the longer ones on in tied pieces that play nothing.
+  SmartQuantiseOptions withOnsets = options;
+  withOnsets.onsets = &onsets;
+  for (const auto& [part, notes] : parts) {
+    struct Member {
+      const Note* note;
+      std::int64_t written;
+      std::int64_t soundEnd;
+      std::int64_t length;
+    };
+    std::vector<Member> members;
+    for (const Placed& placed : notes) {
+      if (!placed.quantised) {
+        continue;
+      }
+      const std::int64_t written = onsets.m_starts.at(placed.note);
+      members.push_back(Member{placed.note, written, placed.sounding + placed.note->GetPlayDuration(),
+                               placed.note->WrittenLength(withOnsets, crotchet, written)});
+    }
+    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+      return a.written != b.written ? a.written < b.written : a.soundEnd < b.soundEnd;
+    });
+    for (std::size_t first = 0; first < members.size();) {
+      // A run of the chord's notes, by sound end, each ending within the
+      // finest step of the run's first.
+      std::size_t last = first + 1;
+      while (last < members.size() && members[last].written == members[first].written &&
+             members[last].soundEnd - members[first].soundEnd <= finest) {
+        ++last;
+      }
+      std::int64_t length = 0;
+      for (std::size_t i = first; i < last; ++i) {
+        length = std::max(length, members[i].length);
+      }
+      for (std::size_t i = first; i < last; ++i) {
+        onsets.m_lengths.emplace(members[i].note, length);
+      }
+      first = last;
+    }
+  }
   return onsets;
+}
+
+std::optional<std::int64_t> WrittenOnsets::LengthOf(const Note& note) const {
+  const auto found = m_lengths.find(&note);
+  if (found == m_lengths.end()) {
+    return std::nullopt;
+  }
+  return found->second;
 }
 
 std::optional<std::int64_t> WrittenOnsets::StartOf(const Note& note) const {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Where the notes of each stave and track will be written by a visual
-// quantise of the selection, worked out before any note is replaced, so
-// that each note can end its written length where the next note of its part
-// starts instead of standing beside it.
+// quantise of the selection, and for how long, worked out before any note is
+// replaced: each note can end its written length where the next note of its
+// part starts instead of standing beside it, and the notes of a chord that
+// stop together are written with one value.
 
 #include <cstdint>
 #include <map>
@@ -39,6 +40,11 @@ class WrittenOnsets {
   // Where the visual quantise writes the note's start; none for a note that
   // was not among those worked out.
   std::optional<std::int64_t> StartOf(const Note& note) const;
+  // How long the visual quantise writes the note: its own written length, or
+  // for a note of a chord (its part's notes written at its start) whose
+  // sounds end within the finest grid step of each other, the longest of
+  // theirs. None for a note that was not among those worked out.
+  std::optional<std::int64_t> LengthOf(const Note& note) const;
 
   // The notes of the stave and track written after `written`, by written
   // start and then sounding start; empty when the part has none.
@@ -48,6 +54,7 @@ class WrittenOnsets {
   using Part = std::pair<const IStave*, const ITrack*>;
   std::map<Part, std::vector<Onset>> m_parts;
   std::unordered_map<const Note*, std::int64_t> m_starts;
+  std::unordered_map<const Note*, std::int64_t> m_lengths;
 };
 
 }  // namespace qv

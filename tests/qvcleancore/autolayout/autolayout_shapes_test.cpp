@@ -226,6 +226,20 @@ const ShapeCase kShapes[] = {
        song.Add(480, kShapeG, 480, Accidental::Natural);
      },
      "Upper: 0+480 p38# 0+480 p39#f 480+480 p38n 480+480 p39nf"},
+    {"PlayedStabChord",
+     [](AutoLayoutShapes& song) {
+       // A chord struck a little before the beat, its notes a tick or two
+       // apart and let go after 35 to 50 ticks: one stab, then a crotchet.
+       song.Add(0, 35, 480);
+       song.Add(475, 38, 50);
+       song.Add(476, 40, 45);
+       song.Add(477, 41, 50);
+       song.Add(478, 42, 35);
+       song.Add(960, 35, 480);
+     },
+     // One chord on the beat with one value for all its notes, not a value
+     // each with the longer ones tied on into pieces that play nothing.
+     "Upper: 0+480 p35 480+90 p38 480+90 p40 480+90 p41f 480+90 p42 960+480 p35 r570:120 r600:118 r720:117"},
     {"PartSilentForItsFirstBars",
      [](AutoLayoutShapes& song) {
        for (Tick tick = 0; tick < 5 * 1920; tick += 1920) {

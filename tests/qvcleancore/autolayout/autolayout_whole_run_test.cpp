@@ -165,9 +165,9 @@ TEST_F(AutoLayoutWholeRun, TheDefaultRunWritesThePinnedResultAndUndoesAndRedoesE
   for (const std::string& line : relative) {
     shown += line + "\n";
   }
-  EXPECT_EQ(WholeRunCounters(stats), "0 0 168 21 6 10 0 31 12 0 4 152 12 ") << shown;
-  EXPECT_EQ(relative.size(), 378u);
-  EXPECT_EQ(WholeRunFingerprint(relative), 15243679015712784271ull) << shown;
+  EXPECT_EQ(WholeRunCounters(stats), "0 0 168 21 6 10 0 30 12 0 4 154 12 ") << shown;
+  EXPECT_EQ(relative.size(), 382u);
+  EXPECT_EQ(WholeRunFingerprint(relative), 11374004812163992066ull) << shown;
 
   TheSong().Undo();
   EXPECT_EQ(Dump(), before);
@@ -181,8 +181,8 @@ TEST_F(AutoLayoutWholeRun, IdsFarApartGiveTheSameRunAsIdsCloseTogether) {
   const auto before = Dump();
   TheSong().StartNewOperation("Auto Layout", 1);
   const AutoLayoutStats stats = MakeRun()->Execute();
-  EXPECT_EQ(WholeRunCounters(stats), "0 0 168 21 6 10 0 31 12 0 4 152 12 ");
-  EXPECT_EQ(Dump().size(), 378u);
+  EXPECT_EQ(WholeRunCounters(stats), "0 0 168 21 6 10 0 30 12 0 4 154 12 ");
+  EXPECT_EQ(Dump().size(), 382u);
   TheSong().Undo();
   EXPECT_EQ(Dump(), before);
 }

@@ -43,26 +43,6 @@ bool IsNoteInk(DisplayObjectType type) {
   return std::find(std::begin(kNoteInk), std::end(kNoteInk), type) != std::end(kNoteInk);
 }
 
-// Whether the object, or a note its beam or tie joins, stands after the
-// system's last division mark, before its closing bar line.
-bool TouchesTheLastDivision(const IMusicObjectBase& object, const Ruler& ruler) {
-  const Tick end = ruler.GetEndTick();
-  const std::vector<RuleMark>& marks = ruler.GetMarks();
-  const auto last = std::find_if(marks.rbegin(), marks.rend(), [end](const RuleMark& mark) { return mark.tick < end; });
-  if (last == marks.rend()) return false;
-  std::vector<Tick> ticks{object.GetTick()};
-  if (const auto* beam = dynamic_cast<const Beam*>(&object)) {
-    for (const auto& weak : beam->GetNotes()) {
-      if (const auto note = weak.lock()) ticks.push_back(note->GetTick());
-    }
-  } else if (const auto* tie = dynamic_cast<const TieImpl*>(&object)) {
-    for (const auto& joined : {tie->GetTieFrom(), tie->GetTieTo()}) {
-      if (joined) ticks.push_back(joined->GetTick());
-    }
-  }
-  return std::any_of(ticks.begin(), ticks.end(), [&](Tick tick) { return tick > last->tick && tick < end; });
-}
-
 // Where the system's closing bar line is drawn: its bar mark, a space after
 // the ruler's last note position (the pad mark at the same tick).
 int ClosingBarLineX(const Ruler& ruler) {
@@ -108,15 +88,6 @@ TEST_F(AutoLayoutInkCorpusTest, NoNoteInkStandsPastItsSystemsClosingBarLineOrAbo
         InkBox ink = kNoInk;
         for (const InkBox& box : DrawnInk(renderer, m_context.GetLineGap())) JoinInk(ink, box);
         const int bar = ClosingBarLineX(*display->GetRuler());
-        // Left for now: the ledger line of a head set right of its stem (the
-        // upper note of a second) in a chord a 32nd before the bar line,
-        // which the ruler, spaced by crotchet divisions, puts so near the
-        // bar that the line reaches half a gap past it; the head itself,
-        // and every other part, stays left of the bar line.
-        if (display->GetType() == DisplayObjectType::NoteLedgerLines &&
-            TouchesTheLastDivision(*display->GetMusicObject(), *display->GetRuler())) {
-          continue;
-        }
         // Ink that ends on the bar line (a tie's half) is not past it.
         if (ink.right > bar + 1 || ink.top < 0) {
           faults.push_back(fmt::format("page {} tick {} (system {}-{}) type {}: ink right {} top {}, bar at {}", page,
