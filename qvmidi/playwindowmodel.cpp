@@ -180,7 +180,14 @@ bool PlayWindowModel::Play(std::shared_ptr<IEventGrabber> grabber, Tick start, T
   if (!StartPlayingTimer()) {
     return false;
   }
-  m_playState.player->BuildRest();
+  try {
+    m_playState.player->BuildRest();
+  } catch (...) {
+    // The ticks wait for the rest to end playback: without it they would
+    // play silence until the user pressed Stop.
+    Stop();
+    throw;
+  }
   return true;
 }
 

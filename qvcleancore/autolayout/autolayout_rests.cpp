@@ -62,7 +62,8 @@ constexpr NotePitch kRestBasePitch = 31;
 constexpr std::int64_t kMultiBarRestBars = 1000;
 
 // Whether Auto Layout clears the object as an old rest: a rest, or a
-// multi-bar rest it may have written itself, on a track that takes changes.
+// multi-bar rest as long as those it writes itself (one the user placed
+// stays), on a track that takes changes.
 bool IsClearedRest(const ISelectList::Entry& entry) {
   if (!entry) {
     return false;
@@ -74,7 +75,8 @@ bool IsClearedRest(const ISelectList::Entry& entry) {
   if (entry->GetClassId() == MultiBarRestRegion::kClassId) {
     const auto* region = dynamic_cast<const MultiBarRestRegion*>(entry.get());
     const std::shared_ptr<ITrack> track = region != nullptr ? region->GetTrack() : nullptr;
-    return region != nullptr && (track == nullptr || track->IsEditable());
+    return region != nullptr && region->GetNumberToShow() >= kMultiBarRestBars &&
+           (track == nullptr || track->IsEditable());
   }
   return false;
 }
@@ -242,10 +244,10 @@ void AutoLayout::FillGapWithRests(Tick from, Tick to, const Note& next, RestGrid
     const Tick tick = static_cast<Tick>(at);
     const TimeSig* timeSig = grid.TimeSigAt(tick);
     const std::int64_t barLength = grid.BarLength(timeSig);
-    const std::int64_t offset = at - grid.BarStart(grid.BarAt(tick));
+    const int firstBar = grid.BarAt(tick);
+    const std::int64_t offset = at - grid.BarStart(firstBar);
     const bool wholeBar = offset == 0 && remaining >= barLength;
     if (wholeBar) {
-      const int firstBar = grid.BarAt(tick);
       const auto end = static_cast<Tick>(std::min<std::int64_t>(at + remaining, std::numeric_limits<Tick>::max()));
       const int bars = grid.BarAt(end) - firstBar;
       if (bars >= kMultiBarRestBars) {
@@ -253,7 +255,7 @@ void AutoLayout::FillGapWithRests(Tick from, Tick to, const Note& next, RestGrid
         // Made as the note's neighbour: the same context, bus and undo.
         const auto rest = std::make_shared<MultiBarRestRegion>(
             next.GetContext(), song, next.GetNotifier(), next.GetUndoManager(), track, stave, tick, runEnd,
-            kRestBasePitch, static_cast<int>(std::min<std::int64_t>(bars, std::numeric_limits<int>::max())));
+            kRestBasePitch, bars);
         song->AddToList(rest);
         ++m_stats.restsAdded;
         m_recordedIds.push_back(rest->GetId());

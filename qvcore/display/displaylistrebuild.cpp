@@ -39,20 +39,22 @@ bool IsScreenLike(graphics::OutputDeviceType device) {
   return device == graphics::OutputDeviceType::Screen || device == graphics::OutputDeviceType::Metafile;
 }
 
+}  // namespace displaylist_rebuild_detail
+
+bool TrackShown(const ITrack& track, graphics::OutputDeviceType device) {
+  const auto* concrete = dynamic_cast<const Track*>(&track);
+  if (concrete == nullptr) return true;
+  if (displaylist_rebuild_detail::IsScreenLike(device)) return concrete->IsVisible();
+  if (device == graphics::OutputDeviceType::Printer) return concrete->IsPrintable();
+  return true;
+}
+
+namespace displaylist_rebuild_detail {
+
 std::pair<Tick, Tick> CurrentPageTicks(IQVCoreContext* context) {
   const PageDetails* pages = context->GetPageDetails();
   if (pages == nullptr) return {0, 0};
   return pages->GetPageTicks(context->GetCurrentPage());
-}
-
-// Hidden tracks are left off the screen and metafiles, unprintable ones off
-// printouts.
-bool TrackShown(const ITrack& track, graphics::OutputDeviceType device) {
-  const auto* concrete = dynamic_cast<const Track*>(&track);
-  if (concrete == nullptr) return true;
-  if (IsScreenLike(device)) return concrete->IsVisible();
-  if (device == graphics::OutputDeviceType::Printer) return concrete->IsPrintable();
-  return true;
 }
 
 // A stave that is shown on the device and lies in the current ruler.

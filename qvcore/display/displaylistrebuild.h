@@ -34,6 +34,10 @@ using TextMeasure = std::function<geom::Size<int>(const std::string& text)>;
 // The [start, end) ticks of the range to show.
 using TickRangeSource = std::function<std::pair<Tick, Tick>()>;
 
+// Whether the track's objects are drawn on the device: hidden tracks are
+// left off the screen and metafiles, unprintable ones off printouts.
+bool TrackShown(const ITrack& track, graphics::OutputDeviceType device);
+
 // Appends the page's display objects to the context's display list; does
 // not empty it.
 void RebuildDisplayList(IQVCoreContext* context, const std::shared_ptr<ISong>& song, graphics::OutputDeviceType device,

@@ -15,6 +15,7 @@
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcore/display/displaylistrebuild.h"
 #include "qvcore/display/displaytempo.h"
 
 namespace qv::score_displays {
@@ -127,7 +128,9 @@ std::optional<int> NotesInkTop(const Placing& p, const Ruler& ruler, const Stave
     const auto note = std::dynamic_pointer_cast<Note>(it->second);
     if (!note || note->GetTick() < first || note->GetTick() > last || note->IsHidden()) continue;
     if (note->GetStave().get() != &stave) continue;
-    if (const auto* track = dynamic_cast<const Track*>(note->GetTrack().get()); track && track->IsHidden()) continue;
+    // The notes the page draws on this device: a track left off it does not
+    // push the mark up.
+    if (const auto track = note->GetTrack(); track && !TrackShown(*track, p.device)) continue;
     take(DisplayObjectFactory::CreateDisplaysFor(p.context, note, p.device));
     const auto beam = std::dynamic_pointer_cast<Beam>(note->GetBeam());
     if (beam && std::find(beams.begin(), beams.end(), beam.get()) == beams.end()) {

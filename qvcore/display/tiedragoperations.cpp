@@ -215,7 +215,9 @@ TieDragPoints Tweak(IQVCoreContext* context, TieImpl& tie, graphics::OutputDevic
   const TieDragSettings settings = ReadTieDragSettings(tie);
   const bool allowDoubleDots = context->GetDisplayIni().allowDoubleDottedNotes == 1;
   const Layout& layout = *context->GetLayout();
-  const bool sameRuler = layout.GetRulerTopOfTick(from->GetTick()) == layout.GetRulerTopOfTick(to->GetTick());
+  // The systems the tie is drawn in: a note at the tick the page's last
+  // system ends at stands on the next page.
+  const bool sameRuler = layout.GetRulerHoldingTick(from->GetTick()) == layout.GetRulerHoldingTick(to->GetTick());
   const int O = tie.GetOrientation();
 
   const auto bs = TieGeometry::BaseStartPos(context, tie, device, allowDoubleDots);

@@ -224,6 +224,28 @@ TEST_F(AutoLayoutRests, ASilenceOfAThousandWholeBarsOrMoreIsOneMultiBarRest) {
   }
 }
 
+// A multi-bar rest the user placed is the user's: the run clears only those
+// as long as it writes itself.
+TEST_F(AutoLayoutRests, AMultiBarRestTheUserPlacedStays) {
+  constexpr Tick kBar = 1920;
+  AddNote(0, 35, 480);
+  AddNote(9 * kBar, 35, 480);
+  const auto placed = std::make_shared<MultiBarRestRegion>(&m_context, m_env.song, &m_env.notifier, &m_env.undoManager,
+                                                           m_track, m_stave, kBar, 9 * kBar, 0, 8);
+  m_env.song->AddToList(placed);
+  m_args = NoSteps();
+  m_args.autoRest = true;
+  m_env.song->SelectAll();
+  m_env.song->StartNewOperation("Auto Layout", 1);
+  MakeRun()->Execute();
+  std::size_t regions = 0;
+  for (const auto& [key, object] : m_env.song->GetNoteList()) {
+    if (std::dynamic_pointer_cast<MultiBarRestRegion>(object)) ++regions;
+  }
+  EXPECT_EQ(regions, 1u);
+  EXPECT_EQ(placed->GetNumberToShow(), 8);
+}
+
 TEST_F(AutoLayoutRests, EachStaveAndTrackIsFilledApartInStaveOrderThenTrackOrder) {
   const auto lower = m_env.AddStave("Lower");
   const auto cello = m_env.AddTrack("Cello");

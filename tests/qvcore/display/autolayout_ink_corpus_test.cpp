@@ -75,6 +75,10 @@ TEST_F(AutoLayoutInkCorpusTest, NoNoteInkStandsPastItsSystemsClosingBarLineOrAbo
   const int songs = ForEachLaidOutCorpusSong(m_context, &m_notifier, [&](ISong& song, CorpusSongLayout& laidOut) {
     RunWholeScoreLayout(m_context, &m_notifier, m_context.song);
     std::vector<std::string> faults;
+    // Heads drawn, and those of them that left no ink: a part that draws
+    // nothing would otherwise pass for one that stays inside its system.
+    int heads = 0;
+    int blankHeads = 0;
     for (int page = 1; page <= 199; ++page) {
       m_context.currentPage = page;
       laidOut.pages.GotoPage(graphics::OutputDeviceType::Screen, page);
@@ -87,6 +91,10 @@ TEST_F(AutoLayoutInkCorpusTest, NoNoteInkStandsPastItsSystemsClosingBarLineOrAbo
         display->Draw(renderer, display->GetPosition(), -1);
         InkBox ink = kNoInk;
         for (const InkBox& box : DrawnInk(renderer, m_context.GetLineGap())) JoinInk(ink, box);
+        if (display->GetType() == DisplayObjectType::Note) {
+          ++heads;
+          if (ink.left > ink.right) ++blankHeads;
+        }
         const int bar = ClosingBarLineX(*display->GetRuler());
         // Ink that ends on the bar line (a tie's half) is not past it.
         if (ink.right > bar + 1 || ink.top < 0) {
@@ -98,6 +106,8 @@ TEST_F(AutoLayoutInkCorpusTest, NoNoteInkStandsPastItsSystemsClosingBarLineOrAbo
       }
       if (laidOut.layout.GetRulers().back()->GetEndTick() >= song.GetEndTick()) break;
     }
+    EXPECT_GT(heads, 0);
+    EXPECT_EQ(blankHeads, 0);
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first:\n"
                                 << fmt::format("{}", fmt::join(faults.begin(),
                                                                faults.begin() + std::min<std::size_t>(faults.size(), 12),

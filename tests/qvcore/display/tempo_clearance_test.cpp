@@ -30,6 +30,7 @@ class TempoClearanceTest : public BeamFixture {
     for (const auto& display : shown) display->Draw(drawn, display->GetPosition(), -1);
     InkBox whole = kNoInk;
     for (const InkBox& box : DrawnInk(drawn, 100)) JoinInk(whole, box);
+    EXPECT_LE(whole.left, whole.right) << "the mark draws nothing";
     return whole;
   }
   std::vector<InkBox> MusicInk(const std::vector<std::shared_ptr<IMusicObjectBase>>& objects) {
@@ -70,7 +71,9 @@ TEST_P(TempoOverNotesTest, AMarkOverHighNotesWithTheirStemsUpClearsTheirInk) {
   }
   if (c.beamed) music.push_back(MakeBeam(notes, c.pitches.front() + 7, c.pitches.back() + 7));
   const InkBox mark = TempoInk(AddTempo(2 * kQuaver, 114));
-  for (const InkBox& ink : MusicInk(music)) {
+  const std::vector<InkBox> inked = MusicInk(music);
+  ASSERT_FALSE(inked.empty()) << "the notes draw nothing";
+  for (const InkBox& ink : inked) {
     EXPECT_FALSE(mark.Overlaps(ink)) << "mark " << mark.left << "," << mark.top << "," << mark.right << ","
                                      << mark.bottom << " meets " << ink.left << "," << ink.top << "," << ink.right
                                      << "," << ink.bottom;
