@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/midi_bytes.h"
+#include "bench/midi_song_context.h"
 #include "bench/note_song.h"
 #include "bench/orchestral_layout.h"
 #include "file/native/qv2filewriter.h"
@@ -231,25 +232,12 @@ std::vector<std::uint8_t> MakePlayedOrchestralFile() {
 }
 
 // A MIDI file read into a song, with what a run needs beside it.
-struct MidiFileSong {
-  explicit MidiFileSong(const std::vector<std::uint8_t>& file)
-      : undoManager([](qv::IUndoManager* manager) { return std::make_unique<::Undo>(nullptr, manager); }) {
-    context.notifier = &notifier;
-    context.undoManager = &undoManager;
-    context.crotchetDuration = 240;
+struct MidiFileSong : qv::bench::MidiSongContext {
+  explicit MidiFileSong(const std::vector<std::uint8_t>& file) {
     qv::MidiFileReader reader(&context, qv::kProgramTitle);
-    const qv::LoadResult result = reader.LoadBytes(file, "bench.mid", 0, nullptr);
-    Check(std::get<2>(result), "the MIDI file did not load");
-    song = std::get<0>(result);
-    context.song = song;
-    context.crotchetDuration = song->GetCrotchetDuration();
+    Check(Take(reader.LoadBytes(file, "bench.mid", 0, nullptr)), "the MIDI file did not load");
     context.noteNames = qv::NoteDurationNames(song->GetCrotchetDuration(), "");
   }
-
-  qv::Notifier notifier;
-  qv::UndoManager undoManager;
-  qv::test::FakeContext context;
-  std::shared_ptr<qv::ISong> song;
 };
 
 RunParts PartsOf(MidiFileSong& env) {

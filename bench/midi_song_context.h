@@ -1,8 +1,8 @@
 #pragma once
 
-// A context for the timed commands that play a MIDI file: the notifier,
-// undo manager and test context a read needs, and the song read, as the
-// context's own.
+// A context for the benchmarks and timed commands that read a MIDI file:
+// the notifier, undo manager and test context a read needs, and the song
+// read, as the context's own.
 
 #include <memory>
 #include <tuple>

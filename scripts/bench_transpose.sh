@@ -41,7 +41,7 @@ for run in $(seq 1 "$runs"); do
     --config "$(bench_wine_path "$settings")" "$(bench_wine_path "$song")" >"$out" || true
   # Closing would ask whether to save the changed song: the program is
   # ended with the prefix's other processes instead.
-  WINEPREFIX="$QV_WINE_ROOT/prefix" "${QV_WINESERVER:-/usr/lib/wine/wineserver}" -k || true
+  "$bench_root/cmake/wine-session.sh" stop "$QV_WINE_ROOT" || true
   mapfile -t busy < <(sed -n 's/^busy-ms //p' "$out" | tr -d '\r')
   line="run $run:"
   for cycle in $(seq 0 $((cycles - 1))); do

@@ -36,7 +36,7 @@
 #include <spdlog/spdlog.h>
 
 #include "bench/midi_bytes.h"
-#include "bench/windows/midi_song_context.h"
+#include "bench/midi_song_context.h"
 #include "file/midifilereader.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/midi/eventproxyfactory.h"

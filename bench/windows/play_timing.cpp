@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/windows/midi_song_context.h"
+#include "bench/midi_song_context.h"
 #include "file/midifilereader.h"
 #include "qvcleancore/constants.h"
 #include "qvcleancore/song/eventgrabber.h"

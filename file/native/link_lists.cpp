@@ -120,13 +120,14 @@ void ExchangeTieLinks(ITieable& object) {
 
 }  // namespace
 
+std::array<Links::Link, 7> RecordLinks(const IMusicObjectBase& object) {
+  return {object.GetTieLeft(),     object.GetTieRight(),     object.GetSlurLeft(), object.GetSlurRight(),
+          object.GetTripletLeft(), object.GetTripletRight(), object.GetBeam()};
+}
+
 std::size_t SaveLinks(const NativeWriteContext& context, RecordBuilder& record, std::size_t position,
                       const IMusicObjectBase& object) {
-  const std::array<Links::Link, 7> links = {object.GetTieLeft(),     object.GetTieRight(),
-                                            object.GetSlurLeft(),    object.GetSlurRight(),
-                                            object.GetTripletLeft(), object.GetTripletRight(),
-                                            object.GetBeam()};
-  for (const Links::Link& link : links) {
+  for (const Links::Link& link : RecordLinks(object)) {
     std::uint16_t number = kNoLink;
     if (link) {
       const auto found = context.linkTable.find(link->GetId());

@@ -9,6 +9,7 @@
 // left, slur right, triplet left, triplet right, beam; up to revision 44
 // three: tie left, tie right, beam. 255 means no link.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,10 @@ class MusicObjectBase;
 class Track;
 
 namespace native {
+
+// The seven links a record holds, in the order it holds them: tie left and
+// right, slur left and right, triplet left and right, beam.
+std::array<std::shared_ptr<MusicObjectBase>, 7> RecordLinks(const IMusicObjectBase& object);
 
 // Writes the seven link words of `object` into `record` at `position` and
 // returns the position after them. A link whose connector is not in the link

@@ -13,6 +13,7 @@
 #include "common/os.h"
 #include "file/native/connector_records.h"
 #include "file/native/header_record.h"
+#include "file/native/link_lists.h"
 #include "file/native/native_error.h"
 #include "file/native/native_stream.h"
 #include "file/native/object_record.h"
@@ -117,10 +118,9 @@ class ConnectorRanks {
       if (scoreObject == nullptr) {
         continue;
       }
-      for (const IMusicObjectBase::Link& link :
-           {scoreObject->GetTieLeft(), scoreObject->GetTieRight(), scoreObject->GetSlurLeft(),
-            scoreObject->GetSlurRight(), scoreObject->GetTripletLeft(), scoreObject->GetTripletRight(),
-            scoreObject->GetBeam()}) {
+      // In the order the records hold them, which is the order the reader
+      // meets them in.
+      for (const IMusicObjectBase::Link& link : native::RecordLinks(*scoreObject)) {
         if (link) {
           m_ranks.try_emplace(static_cast<const IPersistable*>(link.get()), m_ranks.size());
         }

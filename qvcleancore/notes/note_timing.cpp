@@ -299,12 +299,9 @@ std::int64_t PieceBase(std::int64_t pos, std::int64_t room, std::int64_t remaini
   }
 }
 
+// A tick, length or play offset held at the 32-bit range.
 Tick ClampToTick(std::int64_t value) {
   return static_cast<Tick>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int ClampToOffset(std::int64_t value) {
-  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The written length of a note played for `held` ticks (its play length and
@@ -532,10 +529,10 @@ std::shared_ptr<Note> Note::SplitAtBeat(Tick tick, int allowDoubleDots, std::vec
   const std::int64_t soundCut = std::clamp<std::int64_t>(tick, soundStart, std::max(soundStart, soundEnd));
 
   SetDuration(tick - start, allowDoubleDots);
-  SetPlayDurationTickOffset(ClampToOffset((soundCut - soundStart) - (static_cast<std::int64_t>(tick) - start)));
+  SetPlayDurationTickOffset(ClampToTick((soundCut - soundStart) - (static_cast<std::int64_t>(tick) - start)));
 
-  const std::shared_ptr<Note> second = MakePiece(tick, ClampToTick(end - tick), ClampToOffset(soundCut - tick),
-                                                 ClampToOffset((soundEnd - soundCut) - (end - tick)));
+  const std::shared_ptr<Note> second = MakePiece(tick, ClampToTick(end - tick), ClampToTick(soundCut - tick),
+                                                 ClampToTick((soundEnd - soundCut) - (end - tick)));
   song->AddToList(second);
   if (const Link oldTie = GetTieRight()) {
     second->SetTieRight(oldTie);
@@ -667,8 +664,8 @@ void Note::VisualQuantise(const SmartQuantiseOptions& options, Tick crotchet, st
     const bool isLast = remaining - length <= 0;
     const std::int64_t pieceSoundEnd = isLast ? soundEnd : std::clamp(start + length, soundStart, soundLast);
     const std::shared_ptr<Note> piece =
-        MakePiece(at, ClampToTick(length), ClampToOffset(pieceSoundStart - start),
-                  ClampToOffset((pieceSoundEnd - pieceSoundStart) - length));
+        MakePiece(at, ClampToTick(length), ClampToTick(pieceSoundStart - start),
+                  ClampToTick((pieceSoundEnd - pieceSoundStart) - length));
     song->AddToList(piece);
     ids.push_back(piece->GetId());
     if (previous) {

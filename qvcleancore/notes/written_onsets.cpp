@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/song/iselectlist.h"
@@ -43,9 +43,7 @@ bool PassesAnotherOnset(const std::vector<std::int64_t>& soundings, std::int64_t
 // the start most of them round to.
 void WriteChordsTogether(const std::vector<Placed>& notes, std::int64_t finest, std::vector<std::int64_t>& writtenAt) {
   std::vector<std::size_t> order(notes.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(),
             [&notes](std::size_t a, std::size_t b) { return notes[a].sounding < notes[b].sounding; });
   for (std::size_t first = 0; first < order.size();) {
@@ -65,12 +63,7 @@ void WriteChordsTogether(const std::vector<Placed>& notes, std::int64_t finest, 
       const auto better = [struck](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : std::abs(a.first - struck) < std::abs(b.first - struck);
       };
-      auto chosen = votes.begin();
-      for (auto at = std::next(votes.begin()); at != votes.end(); ++at) {
-        if (better(*at, *chosen)) {
-          chosen = at;
-        }
-      }
+      const auto chosen = std::min_element(votes.begin(), votes.end(), better);
       for (std::size_t i = first; i < last; ++i) {
         if (notes[order[i]].quantised) {
           writtenAt[order[i]] = chosen->first;

@@ -109,15 +109,11 @@ struct ConnectorParts {
   // tick) has no half here. False when that start cannot be found.
   bool MakeAcrossSystems(const Layout& layout, const ConnectorEnd& first, const ConnectorEnd& second, int h) const {
     if (const std::shared_ptr<Ruler> ruler = layout.GetRulerHoldingTick(first.tick); ruler && first.point) {
-      const IQVContext* own = connector.GetContext();
-      const IPageSize* pageSize = own != nullptr ? own->GetPageSize() : context.GetPageSize();
-      if (pageSize != nullptr) {
-        const int right = ruler->GetRightXPos();
-        const Point s = *first.point;
-        Make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
-             ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
-        MakeEnd(first, ruler);
-      }
+      const int right = ruler->GetRightXPos();
+      const Point s = *first.point;
+      Make({SaturateToInt(s.x + (std::int64_t{right} - s.x) / 2), SaturateToInt(std::int64_t{s.y} + h)},
+           ConnectorHalfRect(s.x, right, s.y, h, g), connector.GetDisplayType(), ruler);
+      MakeEnd(first, ruler);
     }
     if (const std::shared_ptr<Ruler> ruler = layout.GetRulerHoldingTick(second.tick); ruler && second.point) {
       const Expected<int> systemStart =

@@ -396,6 +396,10 @@ std::vector<DisplayablePtr> BeamCreateDisplayObjects(IQVCoreContext& context, co
   const bool up = orientation == Beam::kOrientationUp;
 
   for (const BeamPiece& piece : BeamGeometry::GetPieces(context, *beam)) {
+    // A beam whose notes all stand at the tick the page's last system ends
+    // at (a chord beamed on its own) belongs to the next page.
+    const std::shared_ptr<Ruler>& ruler = piece.ruler;
+    if (!ruler) continue;
     const BeamNoteExtremes ends = PieceExtremes(piece);
     if (!ends.first || !ends.last || !ends.highest || !ends.lowest) continue;
     const Tick firstTick = ends.first->GetTick();
@@ -428,10 +432,6 @@ std::vector<DisplayablePtr> BeamCreateDisplayObjects(IQVCoreContext& context, co
     const std::int64_t bandBottom = up ? yBottom + 2 * g : yBottom + g / 2;
     const std::int64_t left = std::int64_t{std::min(line.x1, line.x2)} - (3 * g) / 2;
     const std::int64_t right = std::int64_t{std::max(line.x1, line.x2)} + (3 * g) / 2;
-    // A beam whose notes all stand at the tick the page's last system ends
-    // at (a chord beamed on its own) belongs to the next page.
-    const std::shared_ptr<Ruler>& ruler = piece.ruler;
-    if (!ruler) continue;
     const Point middle{SaturateToInt((std::int64_t{line.x1} + line.x2) / 2),
                        SaturateToInt((std::int64_t{line.y1} + line.y2) / 2)};
     const geom::Rect<int> rect{SaturateToInt(left), SaturateToInt(std::min(bandTop, std::int64_t{*headY} - g / 2)),

@@ -88,10 +88,10 @@ std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, co
     return {};
   }
   const DefaultMeter meter = DefaultMeterOf(context);
-  const auto crotchet = static_cast<int>(song.GetCrotchetDuration());
-  const ObjectList& globals = song.GetGlobalsList();
-  const Tick tick = BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator);
-  const Tick nextBar = GetBarStartTick(globals, position.bar + 1, crotchet, meter.numerator, meter.denominator);
+  const Tick tick = TickOfPositionText(context, song, text);
+  const Tick nextBar = GetBarStartTick(song.GetGlobalsList(), position.bar + 1,
+                                       static_cast<int>(song.GetCrotchetDuration()), meter.numerator,
+                                       meter.denominator);
   return tick < nextBar ? std::string() : std::string(kInvalidPositionText);
 }
 

@@ -20,6 +20,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
+#include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/midifilterdlg.h"
@@ -67,10 +68,7 @@ std::string PasteRefusal(const ISong& song) {
   if (track == nullptr) {
     return NoTrackText();
   }
-  const auto& tracks = song.GetTracks();
-  const bool anyEditable =
-      std::any_of(tracks.begin(), tracks.end(), [](const auto& each) { return each->IsEditable(); });
-  if (!anyEditable) {
+  if (bl::TrackListUtils::GetFirstEditableTrack(song.GetTracks()) == nullptr) {
     return TrackRefusalText(track.get(), HiddenTrack::Allowed);
   }
   // With no stave the pasted objects would stand on none: neither shown

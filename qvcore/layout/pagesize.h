@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/geom.h"
+#include "qvcleancore/context/page_defaults.h"
 #include "qvcleancore/graphics/ipagesize.h"
 
 namespace qv {
@@ -33,8 +34,8 @@ class PageSize final : public IPageSize {
 };
 
 // A4 and 25 mm margins on every side, the values the program starts with.
-inline constexpr geom::Size<int> kA4PageSize{10500, 14850};
-inline constexpr int kDefaultPageMargin = 1250;
+inline constexpr geom::Size<int> kA4PageSize{kDefaultPageSetup.width, kDefaultPageSetup.height};
+inline constexpr int kDefaultPageMargin = kDefaultPageSetup.leftMargin;
 
 // "paperSizeAsUnitMM (10500, 14850) MmrginsAsUnitMM (1250, 1250, 1250, 1250)".
 std::string PageSizeText(const IPageSize& pageSize);

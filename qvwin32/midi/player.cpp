@@ -219,8 +219,9 @@ std::vector<MidiEventRecord> Player::MakeRangeEvents(const Filter* filter, TimeB
   };
   std::vector<MidiEventRecord> events;
   // A note gives two messages: room for them at once, as for the records,
-  // rather than a block grown by doubling (each fresh page costs).
-  if (m_grabber) events.reserve(2 * m_grabber->GatheredCount());
+  // rather than a block grown by doubling (each fresh page costs). The first
+  // seconds of a range hold few of them.
+  if (m_grabber && limit == std::numeric_limits<Tick>::max()) events.reserve(2 * m_grabber->GatheredCount());
   m_factory->WriteBlock(events, converter, -m_startTime, next);
   return events;
 }
@@ -271,14 +272,16 @@ void Player::BuildRest() {
     return a.time != b.time ? a.time < b.time : rank(a) < rank(b);
   };
   std::vector<PlayEventRecord> replaced;
+  // Only this thread resizes the records, so their room is made before the
+  // ticks are held.
+  std::vector<PlayEventRecord> merged;
+  if (m_buffer) merged.reserve(m_buffer->records.size() + rest.size());
   RunWhilePlayTicksWait([&] {
     if (m_buffer) {
       // What the ticks have sent stays as it is; the first part's objects
       // come before the rest's at one time and rank, as in one build.
       auto& records = m_buffer->records;
       const auto sent = static_cast<std::ptrdiff_t>(std::min(m_buffer->cursor, records.size()));
-      std::vector<PlayEventRecord> merged;
-      merged.reserve(records.size() + rest.size());
       std::move(records.begin(), records.begin() + sent, std::back_inserter(merged));
       std::merge(std::make_move_iterator(records.begin() + sent), std::make_move_iterator(records.end()),
                  std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()),
