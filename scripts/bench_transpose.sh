@@ -29,7 +29,7 @@ exe="$(bench_program_path)"
 # timed wait, the Select All's is not reported.
 steps=()
 for _ in $(seq 1 "$cycles"); do
-  steps+=(--command 210 --idle --command 311 --fill 3401=2 --confirm 30000 --command 24341 --idle --command 24342 --idle)
+  steps+=(--command 210 --idle --command 311 --fill 3401=2 --confirm --command 24341 --idle --command 24342 --idle)
 done
 names=(transpose undo redo)
 declare -A times

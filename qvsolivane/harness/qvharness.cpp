@@ -43,8 +43,9 @@
 //     --throw           makes a handler of the main window throw: posts the
 //                       registered message "Quillotone.ThrowForTest", which
 //                       only a program started with the debug flag
-//                       "throwtest" obeys, then waits up to 3 seconds for
-//                       the report's box and answers it (repeatable)
+//                       "throwtest" obeys, then waits as --idle does,
+//                       answering the report's box when one comes
+//                       (repeatable)
 //     --expose          the system's repaint of the whole main window with
 //                       its panes, as when a window over it goes away: it is
 //                       invalidated from outside the program (repeatable)
@@ -64,9 +65,13 @@
 //                       answering any box the program shows meanwhile: for
 //                       what takes time of its own (playing, recording)
 //                       (repeatable)
-//     --confirm MS      wait up to MS for a box or dialog of the program and
-//                       answer it with its default button (OK); once one is
-//                       answered, as --idle, answering any further box so
+//     --confirm         wait for a box or dialog of the program (as
+//                       --dialog-shot waits) and answer it with its default
+//                       button (OK); then, as --idle, answering any further
+//                       box so; the run fails when none came (repeatable)
+//     --box TEXT        wait for a box or dialog of the program whose texts
+//                       hold TEXT (as --dialog-shot waits) and close it as
+//                       --idle would; the run fails when none came
 //                       (repeatable)
 //     --shot PATH       save the main window as a PNG at this point of the
 //                       steps, once the program has painted (repeatable)
@@ -74,7 +79,8 @@
 //                       wait for a dialog of the program and save it as a
 //                       PNG, as it shows then; the wait ends without one
 //                       when the program comes back to its message loop
-//                       showing none, or after 30 seconds (repeatable)
+//                       showing none, or after 30 seconds, and the run
+//                       fails (repeatable)
 //     --linger MS       wait so long after the commands, before the picture
 //                       and closing (default 0)
 //     --close           post WM_CLOSE and wait for the program's exit
@@ -197,42 +203,55 @@ BOOL CALLBACK AppendText(HWND child, LPARAM data) {
 
 std::string Narrow(const std::wstring& text);
 
-// A message box of the program (a first-run question, a report) would wait
-// for a person: its texts are printed and it is closed. True when there was
-// one.
-bool DismissBoxes(DWORD processId, bool confirm = false) {
-  Boxes boxes{processId, {}};
-  ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
-  for (HWND box : boxes.found) {
-    std::wstring text;
-    ::EnumChildWindows(box, &AppendText, reinterpret_cast<LPARAM>(&text));
-    RECT place{};
-    ::GetWindowRect(box, &place);
-    std::printf("box-at %ld %ld %ld %ld\n", place.left, place.top, place.right, place.bottom);
-    std::printf("box%s\n", Narrow(text).c_str());
-    std::fflush(stdout);
-    // A box that can be cancelled is closed (a question then counts as
-    // cancelled); a report with only OK does not end on being closed, so
-    // its OK is pressed.
-    // Confirming presses the default button, as Enter would.
-    HWND cancel = ::GetDlgItem(box, IDCANCEL);
-    if (confirm) {
-      const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
-      ::PostMessageW(box, WM_COMMAND, HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK, 0);
-    } else if (cancel != nullptr && ::IsWindowVisible(cancel)) {
-      ::PostMessageW(box, WM_CLOSE, 0, 0);
-    } else {
-      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-    }
+// The texts of a box or dialog, " | " before each, as the user reads them.
+std::wstring BoxTexts(HWND box) {
+  std::wstring text;
+  ::EnumChildWindows(box, &AppendText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// Prints the box's place and texts and answers it: confirming presses its
+// default button, as Enter would; otherwise a box that can be cancelled is
+// closed (a question then counts as cancelled), and a report with only OK,
+// which does not end on being closed, has its OK pressed.
+void AnswerBox(HWND box, bool confirm) {
+  RECT place{};
+  ::GetWindowRect(box, &place);
+  std::printf("box-at %ld %ld %ld %ld\n", place.left, place.top, place.right, place.bottom);
+  std::printf("box%s\n", Narrow(BoxTexts(box)).c_str());
+  std::fflush(stdout);
+  HWND cancel = ::GetDlgItem(box, IDCANCEL);
+  if (confirm) {
+    const LRESULT defaultId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+    ::PostMessageW(box, WM_COMMAND, HIWORD(defaultId) == DC_HASDEFID ? LOWORD(defaultId) : IDOK, 0);
+  } else if (cancel != nullptr && ::IsWindowVisible(cancel)) {
+    ::PostMessageW(box, WM_CLOSE, 0, 0);
+  } else {
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
-  // Until the answered boxes have closed: one still shown would be answered
-  // (and reported) again.
+}
+
+// Until the answered boxes have closed: one still shown would be answered
+// (and reported) again.
+void WaitUntilClosed(const std::vector<HWND>& answered) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (HWND box : boxes.found) {
+  for (HWND box : answered) {
     while (::IsWindow(box) && ::IsWindowVisible(box) && std::chrono::steady_clock::now() < until) {
       ::Sleep(10);
     }
   }
+}
+
+// A message box of the program (a first-run question, a report) would wait
+// for a person: its texts are printed and it is answered. True when there
+// was one.
+bool DismissBoxes(DWORD processId, bool confirm = false) {
+  Boxes boxes{processId, {}};
+  ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
+  for (HWND box : boxes.found) {
+    AnswerBox(box, confirm);
+  }
+  WaitUntilClosed(boxes.found);
   return !boxes.found.empty();
 }
 
@@ -285,7 +304,7 @@ std::wstring Quote(const std::wstring& argument) {
 struct Step {
   enum class Kind {
     Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type,
-    Idle, Move
+    Idle, Move, Box
   } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill or of typing
@@ -571,14 +590,15 @@ bool WaitUntilIdle(HWND main, BoxAnswer boxes, std::chrono::milliseconds limit =
   return true;
 }
 
-// A visible dialog of the program that has the control `id` (any dialog
-// when `id` is 0). Opening one can take the program seconds (a long list
-// filled, a slow heap-checked run), so no fixed time is given for it: the
-// wait ends without one once the program has answered the idle ping twice,
-// which it cannot while a modal dialog runs (the second ping comes after
-// anything the handling of the steps before posted), or after 30 seconds.
-// Null when none came.
-HWND WaitForDialog(HWND main, int id) {
+// A visible box or dialog of the program that `wanted` accepts. Opening one
+// can take the program seconds (a long list filled, a slow heap-checked run,
+// a loaded machine), so no fixed time is given for it: the wait ends without
+// one once the program has answered the idle ping twice, which it cannot
+// while a modal dialog runs (the second ping comes after anything the
+// handling of the steps before posted), or after 30 seconds. Null when none
+// came.
+template <typename Accept>
+HWND WaitForBox(HWND main, Accept wanted) {
   DWORD processId = 0;
   ::GetWindowThreadProcessId(main, &processId);
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -594,7 +614,7 @@ HWND WaitForDialog(HWND main, int id) {
     Boxes boxes{processId, {}};
     ::EnumWindows(&FindBoxes, reinterpret_cast<LPARAM>(&boxes));
     for (HWND box : boxes.found) {
-      if (id == 0 || ::GetDlgItem(box, id) != nullptr) {
+      if (wanted(box)) {
         return box;
       }
     }
@@ -612,6 +632,12 @@ HWND WaitForDialog(HWND main, int id) {
     }
     ::Sleep(20);
   }
+}
+
+// A visible dialog of the program that has the control `id` (any dialog
+// when `id` is 0), waited for as WaitForBox waits; null when none came.
+HWND WaitForDialog(HWND main, int id) {
+  return WaitForBox(main, [id](HWND box) { return id == 0 || ::GetDlgItem(box, id) != nullptr; });
 }
 
 // Sets a dialog's control as the user would. Typed text reaches a text box
@@ -655,21 +681,15 @@ DWORD ProcessOf(HWND main) {
 bool RunThrow(HWND main) {
   static const UINT message = ::RegisterWindowMessageW(L"Quillotone.ThrowForTest");
   ::PostMessageW(main, message, 0, 0);
-  const DWORD processId = ProcessOf(main);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (std::chrono::steady_clock::now() < until && !DismissBoxes(processId)) {
-    ::Sleep(50);
-  }
-  // The answered box closes before the next step looks for boxes.
-  ::Sleep(300);
-  WaitUntilPainted(main);
-  return true;
+  // The report's box runs a loop of its own, which leaves the idle ping
+  // unanswered until the box is closed.
+  return WaitUntilIdle(main, BoxAnswer::Close);
 }
 
 bool RunFill(HWND main, const Step& step) {
   const HWND box = WaitForDialog(main, step.value);
   if (box == nullptr) {
-    std::fprintf(stderr, "qvharness: no dialog with the control %d\n", step.value);
+    std::fprintf(stderr, "qvharness: no box or dialog came with the control %d\n", step.value);
     return false;
   }
   if (!FillControl(::GetDlgItem(box, step.value), step.pane)) {
@@ -682,7 +702,7 @@ bool RunFill(HWND main, const Step& step) {
 bool RunDialogShot(HWND main, const Step& step) {
   const HWND box = WaitForDialog(main, 0);
   if (box == nullptr) {
-    std::fprintf(stderr, "qvharness: no dialog to save\n");
+    std::fprintf(stderr, "qvharness: no box or dialog came to save\n");
     return false;
   }
   // The dialog paints itself on the program's thread: once a message
@@ -716,18 +736,34 @@ bool RunPause(HWND main, const Step& step) {
   // A box shown meanwhile is answered, so the next step (a close above
   // all) does not reach the program while the box waits.
   const DWORD processId = ProcessOf(main);
-  const bool confirm = step.kind == Step::Kind::Confirm;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(step.value);
   while (std::chrono::steady_clock::now() < until) {
-    if (DismissBoxes(processId, confirm)) {
-      if (confirm) {
-        // What the box was for is done once the program is back in its loop.
-        return TimedWaitUntilIdle(main, BoxAnswer::Confirm);
-      }
+    if (DismissBoxes(processId)) {
       ::Sleep(300);  // until the answered box has closed
     }
     ::Sleep(20);
   }
+  return true;
+}
+
+bool RunConfirm(HWND main) {
+  if (WaitForDialog(main, 0) == nullptr) {
+    std::fprintf(stderr, "qvharness: no box or dialog came to confirm\n");
+    return false;
+  }
+  DismissBoxes(ProcessOf(main), true);
+  // What the box was for is done once the program is back in its loop.
+  return TimedWaitUntilIdle(main, BoxAnswer::Confirm);
+}
+
+bool RunBox(HWND main, const Step& step) {
+  const HWND box = WaitForBox(main, [&step](HWND shown) { return BoxTexts(shown).find(step.pane) != std::wstring::npos; });
+  if (box == nullptr) {
+    std::fprintf(stderr, "qvharness: no box or dialog came that says %s\n", Narrow(step.pane).c_str());
+    return false;
+  }
+  AnswerBox(box, false);
+  WaitUntilClosed({box});
   return true;
 }
 
@@ -867,8 +903,11 @@ bool RunStep(HWND main, const Step& step) {
     case Step::Kind::DialogShot:
       return RunDialogShot(main, step);
     case Step::Kind::Pause:
-    case Step::Kind::Confirm:
       return RunPause(main, step);
+    case Step::Kind::Confirm:
+      return RunConfirm(main);
+    case Step::Kind::Box:
+      return RunBox(main, step);
     case Step::Kind::Idle:
       return TimedWaitUntilIdle(main, BoxAnswer::Close);
     case Step::Kind::Expose:
@@ -949,8 +988,8 @@ StepOption AddStepWithValue(const std::wstring& arg, const std::wstring& value, 
     steps.push_back({Step::Kind::Type, 0, value, {}});
   } else if (arg == L"--pause") {
     steps.push_back({Step::Kind::Pause, _wtoi(value.c_str()), {}, {}});
-  } else if (arg == L"--confirm") {
-    steps.push_back({Step::Kind::Confirm, _wtoi(value.c_str()), {}, {}});
+  } else if (arg == L"--box") {
+    steps.push_back({Step::Kind::Box, 0, value, {}});
   } else if (arg == L"--shot") {
     steps.push_back({Step::Kind::Shot, 0, value, {}});
   } else if (arg == L"--dialog-shot") {
@@ -973,6 +1012,14 @@ bool ParseOption(int argc, wchar_t** argv, int& i, Options& options) {
     options.steps.push_back({Step::Kind::Expose, 0, {}, {}});
   } else if (arg == L"--idle") {
     options.steps.push_back({Step::Kind::Idle, 0, {}, {}});
+  } else if (arg == L"--confirm") {
+    // It once took a time to wait: a number after it is a test written for
+    // that, which would now pass or fail by the clock.
+    if (i + 1 < argc && std::iswdigit(argv[i + 1][0])) {
+      std::fprintf(stderr, "qvharness: --confirm takes no time: it waits for the box itself\n");
+      return false;
+    }
+    options.steps.push_back({Step::Kind::Confirm, 0, {}, {}});
   } else if (arg == L"--windows") {
     options.printWindows = true;
   } else if (arg == L"--modules") {

@@ -52,7 +52,7 @@ TEST_F(ProgramConnector, ATieTwoSyllablesAndATextAreMadeWithTheMouseAndKeysAndTh
       PicturePaths(folder, "program-connector", {"before", "tied", "lyrics", "text", "undone"});
   const std::wstring steps =
       L"--command 24333 --idle --shot " + Quoted(before) +
-      L" --command 315 --drag PageWindow:317,308,369,296 --confirm 1500 --shot " + Quoted(tied) +
+      L" --command 315 --drag PageWindow:317,308,369,296 --confirm --shot " + Quoted(tied) +
       L" --command 660 --click PageWindow:317,329 --idle --type \"lo- \" --idle" +
       L" --type ve --key return --idle --shot " + Quoted(sung) +
       L" --command 365 --click PageWindow:330,187 --idle --type Allegro --key return --idle --shot " +
@@ -111,9 +111,9 @@ TEST_F(ProgramConnector, BeamingAndTyingEverythingOnFourTracksTellEachRefusalOnc
   const fs::path song = folder / "fourtracks.mid";
   std::ofstream(song, std::ios::binary | std::ios::trunc) << FourTracks();
   const auto [beamed, tied] = PicturePaths(folder, "program-connector-all", {"beamed", "tied"});
-  const std::wstring steps = L"--command 210 --command 32908 --pause 2000 --shot " + Quoted(beamed) +
-                             L" --command 24341 --pause 500 --command 210 --command 32906 --pause 2000 --shot " + Quoted(tied);
-  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has fourtracks --pause 1000 " + steps +
+  const std::wstring steps = L"--command 210 --command 32908 --idle --shot " + Quoted(beamed) +
+                             L" --command 24341 --idle --command 210 --command 32906 --idle --shot " + Quoted(tied);
+  const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has fourtracks --idle " + steps +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash " + Quoted(song.wstring());
   const Finished run = RunToEnd(line, 120000);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

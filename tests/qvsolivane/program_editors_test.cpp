@@ -58,8 +58,8 @@ TEST(ProgramEditors, EditSelectedMovesTheSelectedNoteAnOctaveUpAndTheUndoTakesIt
   const auto [selected, dialog, moved, undone] =
       PicturePaths(folder, "program-editselected", {"selected", "dialog", "moved", "undone"});
   const Finished run = RunOnOneNote(
-      folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --dialog-shot " +
-                  Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(moved) +
+      folder, L"--command 212 --confirm --shot " + Quoted(selected) + L" --command 216 --fill 3344=5 --dialog-shot " +
+                  Quoted(dialog) + L" --confirm --shot " + Quoted(moved) +
                   L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
@@ -107,7 +107,7 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
       PicturePaths(folder, "program-editnote", {"before", "dialog", "moved", "undone"});
   const Finished edited =
       run(L"--shot " + Quoted(before) + L" --dblclick PageWindow:" + kNoteHead + L" --dialog-shot " + Quoted(dialog) +
-          L" --fill 3344=5 --confirm 2000 --shot " + Quoted(moved) + L" --command 24333 --idle" +
+          L" --fill 3344=5 --confirm --shot " + Quoted(moved) + L" --command 24333 --idle" +
           L" --command 24341 --idle --shot " + Quoted(undone) + L" --command 24333 --idle");
   ASSERT_FALSE(edited.timedOut) << edited.out << edited.err;
   ASSERT_EQ(HarnessValue(edited.out, "exit-code"), "0") << edited.out << edited.err;
@@ -156,10 +156,10 @@ TEST_F(ProgramDocumentEdits, AFieldConfirmedWithEnterCountsAndABeatPastItsBarIsR
   };
   const std::wstring editNote = L"--dblclick PageWindow:" + std::wstring(kNoteHead);
   const Case cases[] = {
-      {"note-midi", editNote + L" --fill 3368=64 --confirm 2000", 37, nullptr},
+      {"note-midi", editNote + L" --fill 3368=64 --confirm", 37, nullptr},
       // The Select dialog confirmed as it opens selects the note.
-      {"selected-midi", L"--command 212 --confirm 1500 --command 216 --fill 3368=64 --confirm 2000", 37, nullptr},
-      {"note-beat", editNote + L" --fill 3300=1:176 --key return --pause 1500", 35, "Invalid beat value"},
+      {"selected-midi", L"--command 212 --confirm --command 216 --fill 3368=64 --confirm", 37, nullptr},
+      {"note-beat", editNote + L" --fill 3300=1:176 --key return --box \"Invalid beat value\" --idle", 35, "Invalid beat value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnATextEditsItThroughItsEditorAndThePag
   const auto [before, dialog, edited] = PicturePaths(folder, "program-edittext", {"before", "dialog", "edited"});
   const Finished run = RunToEnd(
       Quoted(Harness()) + L" --timeout 60 --title-has onenote --command 514 --idle --shot " + Quoted(before) +
-          L" --dblclick " + kText + L" --dialog-shot " + Quoted(dialog) + L" --fill 3170=Presto --confirm 2000" +
+          L" --dblclick " + kText + L" --dialog-shot " + Quoted(dialog) + L" --fill 3170=Presto --confirm" +
           L" --shot " + Quoted(edited) + L" --command 24333 --idle --close -- " + Quoted(Program()) +
           L" --hidesplash -l debug --log-file " + Quoted((folder / "run.log").wstring()) + L" " +
           Quoted(document.wstring()),
@@ -266,7 +266,7 @@ TEST(ProgramEditors, ClearDeletesTheSelectionAndTheUndoBringsItBack) {
   const fs::path folder = FreshFolder("clear");
   const auto [selected, cleared, undone] = PicturePaths(folder, "program-clear", {"selected", "cleared", "undone"});
   const Finished run =
-      RunOnOneNote(folder, L"--command 212 --confirm 1500 --shot " + Quoted(selected) + L" --command 24326 --idle" +
+      RunOnOneNote(folder, L"--command 212 --confirm --shot " + Quoted(selected) + L" --command 24326 --idle" +
                                L" --shot " + Quoted(cleared) + L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   ASSERT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;

@@ -122,7 +122,7 @@ TEST(ProgramGlyphs, TheChooserFindsTypedGlyphsThatTheNoteToolPlacesInTheMusicFon
   const std::wstring dialog = PicturePath(folder, "program-glyphs-chooser.png");
   const std::wstring chosen = PicturePath(folder, "program-glyphs-chosen.png");
   std::wstring steps = L"--shot " + Quoted(shown) + L" --command 32924 --fill 5200=u+e0a4 --dialog-shot " +
-                       Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(chosen) + L" --windows";
+                       Quoted(dialog) + L" --confirm --shot " + Quoted(chosen) + L" --windows";
   std::vector<std::wstring> ready;
   std::vector<std::wstring> placed;
   for (std::size_t i = 0; i < std::size(kPlaced); ++i) {
@@ -131,7 +131,7 @@ TEST(ProgramGlyphs, TheChooserFindsTypedGlyphsThatTheNoteToolPlacesInTheMusicFon
     ready.push_back(i == 0 ? chosen : PicturePath(folder, "program-glyphs-ready-" + step + ".png"));
     placed.push_back(PicturePath(folder, "program-glyphs-placed-" + step + ".png"));
     if (i > 0) {
-      steps += L" --command 32924 --fill 5200=" + std::wstring(kPlaced[i].search) + L" --confirm 2000 --shot " +
+      steps += L" --command 32924 --fill 5200=" + std::wstring(kPlaced[i].search) + L" --confirm --shot " +
                Quoted(ready.back());
     }
     steps += L" --click PageWindow:" + std::to_wstring(kPlacedX + static_cast<int>(i) * kPlacedStep) + L"," +
@@ -191,9 +191,9 @@ TEST(ProgramGlyphs, AChosenNoteheadChangesTheSelectedNotesAndTheUndoTakesItBack)
   std::ofstream(settings) << "[configure]\nmididevices = false\n";
   // Every note selected by the Select dialog first.
   const Finished run = RunOnFourCrotchets(folder, settings,
-                                          L"--command 212 --confirm 1500 --shot " + Quoted(selected) +
+                                          L"--command 212 --confirm --shot " + Quoted(selected) +
                                               L" --command 32936 --fill 5200=noteheadxblack --dialog-shot " +
-                                              Quoted(dialog) + L" --confirm 3000 --shot " + Quoted(changed) +
+                                              Quoted(dialog) + L" --confirm --shot " + Quoted(changed) +
                                               L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(run.exitCode, 0u) << run.err;

@@ -59,8 +59,8 @@ TEST_F(ProgramNotation, ASecondBetweenTwoTracksOnOneStaveStandsSideBySide) {
                                           song.GetStaves().back(), 2880, 31, 116, 0, Links{}, ObjectType::Ornament));
   });
   const auto [width, zoomed] = PicturePaths(folder, "program-voices", {"width", "zoomed"});
-  const Finished run = RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --pause 1500" +
-                                    L" --shot " + Quoted(width) + L" --command 663 --pause 1500 --shot " + Quoted(zoomed) + L" --close -- " + Quoted(Program()) +
+  const Finished run = RunToEnd(Quoted(Harness()) + L" --timeout 60 --title-has notes --command 514 --idle" +
+                                    L" --shot " + Quoted(width) + L" --command 663 --idle --shot " + Quoted(zoomed) + L" --close -- " + Quoted(Program()) +
                                     L" --hidesplash -l debug --log-file " + Quoted((folder / "run.log").wstring()) +
                                     L" " + Quoted(document.wstring()),
                                 120000);

@@ -66,7 +66,7 @@ void DoubleClickFillAndConfirm(const std::string& name, const wchar_t* at, const
   const std::wstring after = PicturePath(folder, "program-object-editor-" + name + "-after.png");
   const std::wstring undone = PicturePath(folder, "program-object-editor-" + name + "-undone.png");
   const Finished run = RunOnMarks(folder, L"--shot " + Quoted(before) + L" --dblclick " + at + L" --dialog-shot " +
-                                              Quoted(dialog) + L" --fill " + fill + L" --confirm 1500 --shot " +
+                                              Quoted(dialog) + L" --fill " + fill + L" --confirm --shot " +
                                               Quoted(after) +
                                               L" --command 24341 --idle --shot " + Quoted(undone));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

@@ -108,7 +108,7 @@ TEST_F(ProgramRoad, PalettesOpenedFromTheMenuEachOpenInAPlaceOfTheirOwnBesideThe
 TEST_F(ProgramRoad, SavingAChangedMidiFileOnExitProposesItsNameAndFolderAsADocument) {
   const fs::path folder = FreshFolder("road-save-midi");
   const Finished run =
-      RunOnMidiFile(folder, "tune.mid", EightCrotchets(1, 60, 4), "", L"--command 33010 --idle --command 24343 --confirm 4000");
+      RunOnMidiFile(folder, "tune.mid", EightCrotchets(1, 60, 4), "", L"--command 33010 --idle --command 24343 --confirm");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_GE(boxes.size(), 2u) << run.out;
@@ -181,7 +181,7 @@ TEST_F(ProgramRoad, ShowStatisticsNamesTheLowestAndHighestNotes) {
   const fs::path document = WriteDocument(folder, {42, 35, 39});
   const std::wstring dialog = PicturePath(folder, "program-road-statistics.png");
   const Finished run = RunOnDocument(settings, document, L"--idle --command 519 --dialog-shot " + Quoted(dialog) +
-                                                             L" --confirm 2000");
+                                                             L" --confirm");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
   ASSERT_EQ(boxes.size(), 1u) << run.out;

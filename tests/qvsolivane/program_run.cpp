@@ -136,6 +136,12 @@ Finished RunToEnd(const std::wstring& commandLine, DWORD timeoutMs) {
   ::CloseHandle(errRead);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
+  // A step that waits for a box or dialog fails the run when none came: the
+  // steps after it would act on a program in another state than the test
+  // assumes, so whatever they show would mislead.
+  if (result.err.find(kNoBoxCame) != std::string::npos) {
+    ADD_FAILURE() << "a step waited for a box or dialog that never came:\n" << result.err << result.out;
+  }
   return result;
 }
 

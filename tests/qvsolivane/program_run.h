@@ -21,6 +21,9 @@
 namespace qv::test {
 
 inline constexpr DWORD kRunTimeoutMs = 90000;
+// What the harness says when a step waited for a box or dialog that never
+// came.
+inline constexpr const char* kNoBoxCame = "qvharness: no box or dialog came";
 
 std::wstring Program();
 std::wstring Harness();

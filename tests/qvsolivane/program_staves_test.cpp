@@ -61,9 +61,9 @@ TEST(ProgramStaves, AStaveIsAddedInBassClefRenamedHiddenAndDeleted) {
       L"--shot " + Quoted(opened) + L" --command 33011 --idle --shot " + Quoted(added) + L" --click " +
       kOnFirstStave + L" --idle --shot " + Quoted(placed) + kSecondLine + L" --idle --shot " +
       Quoted(chosen) + kEditButton + L" --dialog-shot " + Quoted(editDialog) + L" --fill 3707=Cello --dialog-shot " +
-      Quoted(renameDialog) + L" --confirm 1500 --shot " + Quoted(renamed) + kSecondLine + kEditButton +
+      Quoted(renameDialog) + L" --confirm --shot " + Quoted(renamed) + kSecondLine + kEditButton +
       L" --key tab --key tab --key space --dialog-shot " + Quoted(hideDialog) +
-      L" --confirm 1500 --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --idle --shot " +
+      L" --confirm --shot " + Quoted(hidden) + kSecondLine + kDeleteButton + L" --idle --shot " +
       Quoted(deleted) + L" --command 24341 --command 24341 --command 24341 --command 24341 --idle";
   const Finished run = RunOnOneStave(folder, "[Layout.StavePalette]\nVisible = true\nx = 10\ny = 10\n", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
@@ -134,7 +134,7 @@ TEST(ProgramStaves, AMidiFileWithADrumKitOpensWithTheKitOnItsOwnStave) {
   }
   const MidiBytes bytes =
       SmfBytes(1, {TrackChunk({Meta(0x58, {4, 2, 24, 8})}), TrackChunk(melody), TrackChunk(kit)});
-  const std::wstring steps = L"--shot " + Quoted(opened) + L" --command 32921 --confirm 8000 --shot " +
+  const std::wstring steps = L"--shot " + Quoted(opened) + L" --command 32921 --confirm --shot " +
                              Quoted(laidOut) + L" --command 24341 --idle";
   const Finished run = RunOnMidiFile(folder, "band.mid", AsText(bytes), "", steps);
   ASSERT_FALSE(run.timedOut) << run.out << run.err;

@@ -284,7 +284,7 @@ TEST(ProgramPage, OnOpeningTheRulerShowsASystemOfThePageShown) {
   const fs::path opened = folder / "program-ruler-opened.png";
   fs::remove(opened);
   const PageRun page = RunOnPage("ruler-opened", "satie-gymnopedie-no1.mid", L"gymnopedie-no1.mid",
-                                 L"--pause 2000 --shot " + Quoted(opened.wstring()));
+                                 L"--idle --shot " + Quoted(opened.wstring()));
   ASSERT_TRUE(ClosedCleanly(page));
   const std::string laidOut = "testing logger tick ";
   const std::size_t first = page.log.find(laidOut);
@@ -467,7 +467,7 @@ TEST(ProgramAutoLayout, TheWholeScoreRunIsOneUndoStepAndThePageIsDrawnAgain) {
     fs::remove(picture);
   }
   const std::wstring steps = L"--command 514 --idle --shot " + Quoted(before.wstring()) +
-                             L" --command 32921 --confirm 8000 --shot " + Quoted(after.wstring()) +
+                             L" --command 32921 --confirm --shot " + Quoted(after.wstring()) +
                              L" --command 24341 --idle --shot " + Quoted(undone.wstring());
   const PageRun page = RunOnPage("autolayout", "openmsx/tttheme2.mid", L"tttheme2.mid", steps);
   ASSERT_TRUE(ClosedCleanly(page));
@@ -513,7 +513,7 @@ TEST(ProgramAutoLayout, NotesMillionsOfBarsApartAreLaidOutAndShownAgain) {
   fs::remove(after);
   const fs::path log = folder / "run.log";
   const std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has silent.mid --idle --command 32921" +
-                            L" --confirm 8000 --shot " + Quoted(after.wstring()) + L" --command 24341 --idle" +
+                            L" --confirm --shot " + Quoted(after.wstring()) + L" --command 24341 --idle" +
                             L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " +
                             Quoted(log.wstring()) + L" " + Quoted(song.wstring());
   const Finished run = RunToEnd(line, 120000);
@@ -551,8 +551,8 @@ TEST(ProgramReplicate, ABarReplicatedThreeTimesFillsFourBarsAndTheUndoTakesThemA
   const fs::path log = folder / "run.log";
   const std::wstring line =
       Quoted(Harness()) + L" --timeout 60 --title-has onebar.mid --idle --command 514 --idle" +
-      L" --command 32921 --confirm 5000 --shot " + Quoted(before.wstring()) +
-      L" --command 32955 --fill 3340=1 --fill 3341=0 --fill 3342=3 --confirm 3000 --shot " + Quoted(after.wstring()) +
+      L" --command 32921 --confirm --shot " + Quoted(before.wstring()) +
+      L" --command 32955 --fill 3340=1 --fill 3341=0 --fill 3342=3 --confirm --shot " + Quoted(after.wstring()) +
       L" --command 24341 --idle --shot " + Quoted(undone.wstring()) + L" --command 24341 --idle" +
       L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --log-file " + Quoted(log.wstring()) + L" " +
       Quoted(song.wstring());
@@ -1015,7 +1015,7 @@ TEST(ProgramSettingsDialogs, TheMetronomeDialogOpensFromTheMenuAndOnlyOkChangesT
   EXPECT_THAT(boxes[0], HasSubstr("| Down | Note | Up | Note | Sound | Count in (bars) |"));
   EXPECT_EQ(ReadAll(settings), settled);
 
-  const Finished confirmed = RunOnSettings(settings, L"--command 32970 --confirm 1500");
+  const Finished confirmed = RunOnSettings(settings, L"--command 32970 --confirm");
   ASSERT_FALSE(confirmed.timedOut) << confirmed.out << confirmed.err;
   EXPECT_EQ(HarnessValue(confirmed.out, "exit-code"), "0") << confirmed.out << confirmed.err;
   EXPECT_THAT(ReadAll(settings), HasSubstr("DownPitch = 84"));

@@ -141,10 +141,10 @@ TEST_F(ProgramTools, ExitingWhileASyllableIsTypedAsksToSaveItAndTheSaveHoldsIt) 
   const fs::path document = WriteDocument(folder, {35});
   const auto [typed] = PicturePaths(folder, "program-tools-typed-exit", {"typed"});
   const Finished run = RunOnDocument(settings, document,
-                                     L"--pause 1000 --command 514 --pause 1000 --command 660 --pause 500 --click "
+                                     L"--idle --command 514 --idle --command 660 --idle --click "
                                      L"PageWindow:" + std::wstring(kLyricUnderClick) +
-                                         L" --pause 800 --type la --pause 500 --shot " + Quoted(typed) +
-                                         L" --command 24343 --confirm 4000");
+                                         L" --idle --type la --idle --shot " + Quoted(typed) +
+                                         L" --command 24343 --confirm");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
@@ -188,7 +188,7 @@ TEST_F(ProgramTools, TheSystemExclusiveButtonPlacesTheEventItsEditorConfirmsAndI
     return found;
   };
   const Finished typed = RunOnDocument(settings, document,
-                                       place + L" --fill \"3210=41 10 42\" --confirm 2000 --shot " + Quoted(placed) +
+                                       place + L" --fill \"3210=41 10 42\" --confirm --shot " + Quoted(placed) +
                                            L" --command 24333 --idle");
   ASSERT_FALSE(typed.timedOut) << typed.out << typed.err;
   EXPECT_EQ(HarnessValue(typed.out, "exit-code"), "0") << typed.out << typed.err;
@@ -196,7 +196,7 @@ TEST_F(ProgramTools, TheSystemExclusiveButtonPlacesTheEventItsEditorConfirmsAndI
   EXPECT_EQ(events(document), std::vector<std::string>{"480 65 16 66"});
   EXPECT_FALSE(ReadAll(placed).empty());
 
-  const Finished empty = RunOnDocument(settings, document, place + L" --key return --pause 1500 --command 24333 --idle");
+  const Finished empty = RunOnDocument(settings, document, place + L" --key return --box \"The message holds no byte\" --idle --command 24333 --idle");
   ASSERT_FALSE(empty.timedOut) << empty.out << empty.err;
   EXPECT_EQ(HarnessValue(empty.out, "exit-code"), "0") << empty.out << empty.err;
   EXPECT_THAT(empty.out, HasSubstr("The message holds no byte")) << empty.out;

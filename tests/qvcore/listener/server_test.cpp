@@ -133,6 +133,13 @@ class Client {
     return done && m_error;
   }
 
+  // True when the last operation found the connection closed by the
+  // listener.
+  bool Ended() const {
+    return m_error == boost::asio::error::eof || m_error == boost::asio::error::connection_reset ||
+           m_error == boost::asio::error::broken_pipe || m_error == boost::asio::error::connection_aborted;
+  }
+
   std::string SendAndEcho(const std::string& text) {
     Send(text);
     return Read(text.size());
@@ -271,12 +278,17 @@ TEST_F(ListenerTest, APeerThatTricklesBytesWithoutALineBreakIsClosedAtTheIdleTim
   Client trickling(m_port);
   const auto started = std::chrono::steady_clock::now();
   std::string echoed;
-  for (int i = 0; i < 20 && std::chrono::steady_clock::now() - started < 1s; ++i) {
+  // Until a byte is not echoed: the connection has ended then, and a read
+  // or write after that would only wait out the client's time.
+  bool ended = false;
+  for (int i = 0; i < 20 && !ended && std::chrono::steady_clock::now() - started < 1s; ++i) {
     trickling.Send("x");
-    echoed += trickling.Read(1);
+    const std::string echo = trickling.Read(1);
+    echoed += echo;
+    ended = echo.empty();
     std::this_thread::sleep_for(50ms);
   }
-  EXPECT_TRUE(trickling.WasClosed());
+  EXPECT_TRUE(ended && trickling.Ended());
   EXPECT_LT(echoed.size(), 10U);
   EXPECT_TRUE(m_log.Contains(spdlog::level::info, "listener closed a connection idle for 300 ms"));
 }
