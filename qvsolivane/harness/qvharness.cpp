@@ -73,6 +73,9 @@
 //                       hold TEXT (as --dialog-shot waits) and close it as
 //                       --idle would; the run fails when none came
 //                       (repeatable)
+//     --wait-file PATH  wait until the file PATH exists: a test's word that
+//                       it is done with the running program; the run fails
+//                       when it never came (repeatable)
 //     --shot PATH       save the main window as a PNG at this point of the
 //                       steps, once the program has painted (repeatable)
 //     --dialog-shot PATH
@@ -304,7 +307,7 @@ std::wstring Quote(const std::wstring& argument) {
 struct Step {
   enum class Kind {
     Command, Key, Click, ChildClick, Drag, Expose, Pause, Confirm, Shot, Throw, Fill, DoubleClick, DialogShot, Type,
-    Idle, Move, Box
+    Idle, Move, Box, WaitFile
   } kind = Kind::Command;
   int value = 0;  // command id, virtual key, milliseconds or control id
   std::wstring pane;  // the pane of a click, the file of a shot, the text of a fill or of typing
@@ -767,6 +770,19 @@ bool RunBox(HWND main, const Step& step) {
   return true;
 }
 
+bool RunWaitFile(HWND main, const Step& step) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (::GetFileAttributesW(step.pane.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (::IsWindow(main) == FALSE || std::chrono::steady_clock::now() > until) {
+      std::fprintf(stderr, "qvharness: %s never came\n", Narrow(step.pane).c_str());
+      return false;
+    }
+    DismissBoxes(ProcessOf(main));
+    ::Sleep(20);
+  }
+  return true;
+}
+
 bool RunExpose(HWND main) {
   // The local time, as the program's log writes it, so that a log's
   // paints can be matched to the expose that asked for them.
@@ -908,6 +924,8 @@ bool RunStep(HWND main, const Step& step) {
       return RunConfirm(main);
     case Step::Kind::Box:
       return RunBox(main, step);
+    case Step::Kind::WaitFile:
+      return RunWaitFile(main, step);
     case Step::Kind::Idle:
       return TimedWaitUntilIdle(main, BoxAnswer::Close);
     case Step::Kind::Expose:
@@ -988,6 +1006,8 @@ StepOption AddStepWithValue(const std::wstring& arg, const std::wstring& value, 
     steps.push_back({Step::Kind::Type, 0, value, {}});
   } else if (arg == L"--pause") {
     steps.push_back({Step::Kind::Pause, _wtoi(value.c_str()), {}, {}});
+  } else if (arg == L"--wait-file") {
+    steps.push_back({Step::Kind::WaitFile, 0, value, {}});
   } else if (arg == L"--box") {
     steps.push_back({Step::Kind::Box, 0, value, {}});
   } else if (arg == L"--shot") {

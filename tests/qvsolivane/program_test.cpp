@@ -225,7 +225,7 @@ PageRun RunOnPage(const std::string& name, const std::string& corpusFile, const 
   const fs::path folder = FreshFolder("page-" + name);
   const fs::path log = folder / "run.log";
   std::wstring line = Quoted(Harness()) + L" --timeout 60 --title-has " + titleHas + L" " + harnessOptions +
-                      L" --linger 3000 --close";
+                      L" --idle --close";
   if (const char* output = std::getenv("QV_TEST_OUTPUT");
       output != nullptr && harnessOptions.find(L"--png") == std::wstring::npos) {
     line += L" --png " + Quoted(WinePath(std::string(output) + "/program-" + name + ".png"));
@@ -755,15 +755,17 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
   ASSERT_NE(port, 0);
   const fs::path folder = FreshFolder("listener");
   const fs::path log = folder / "run.log";
-  std::wstring line = Quoted(Harness()) + L" --timeout 60 --linger 4000 --close -- " + Quoted(Program()) +
+  // The harness keeps the program open until the client is done with it.
+  const fs::path done = folder / "client-done";
+  std::wstring line = Quoted(Harness()) + L" --timeout 90 --wait-file " + Quoted(done.wstring()) + L" --close -- " +
+                      Quoted(Program()) +
                       L" --hidesplash --listenPort " + std::to_wstring(port) + L" --log-file " +
                       Quoted(log.wstring());
   // The listener answers from the context's start, but texts reach the
   // parser only once the main window is up (earlier ones are logged and
   // dropped), so the client waits for the window as a user's script would.
-  // The harness keeps the program open a few seconds for the client.
   std::string echoed;
-  std::thread client([&echoed, port] {
+  std::thread client([&echoed, port, &done] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && !MainWindowShown()) {
       ::Sleep(20);
@@ -790,6 +792,7 @@ TEST(ProgramListener, EchoesTextCommandsAndRefreshes) {
       ::Sleep(20);
     }
     ::WSACleanup();
+    std::ofstream(done) << "done";
   });
   const Finished run = RunToEnd(line, 120000);
   client.join();
@@ -886,7 +889,7 @@ TEST(ProgramDocuments, SavingTwiceKeepsOneBackupOfThePreviousVersion) {
   const fs::path document = folder / "song.duz";
   fs::copy_file(NativeDocument(), document);
   const Finished run =
-      RunWithDocument(folder / "run.log", document.wstring(), L"--title-has song --command 24333 --command 24333 --linger 3000");
+      RunWithDocument(folder / "run.log", document.wstring(), L"--title-has song --command 24333 --command 24333 --idle");
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   std::vector<std::string> names;
@@ -914,7 +917,7 @@ TEST_F(ProgramDocumentNames, ADocumentNamedBeyondTheAnsiCodePageOpensFromTheComm
     fs::rename(WriteDocument(folder, {35, 37}), document);
     const fs::path logFile = folder / ("run" + std::to_string(++runs) + ".log");
     const Finished run =
-        RunWithDocument(logFile, document.wstring(), L"--title-has .duz --command 24333 --linger 2000");
+        RunWithDocument(logFile, document.wstring(), L"--title-has .duz --command 24333 --idle");
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
     EXPECT_EQ(("\n" + run.out).find("\nbox"), std::string::npos) << run.out;
