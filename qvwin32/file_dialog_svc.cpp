@@ -12,8 +12,12 @@
 #include <fmt/format.h>
 
 #include "common/log.h"
+#include "qvcleancore/constants.h"
+#include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/window/iwindow.h"
 #include "qvcleancore/window/iwindow_peer.h"
+#include "qvwin32/dialog/message_dialog.h"
+#include "qvwin32/file_dialog_start.h"
 #include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 
@@ -32,6 +36,24 @@ SplitPath SplitInitialPath(const std::filesystem::path& initialPath) {
     return {initialPath, {}};
   }
   return {initialPath.parent_path(), initialPath.filename()};
+}
+
+std::filesystem::path LongFolderName(const std::filesystem::path& folder) {
+  if (folder.empty()) {
+    return folder;
+  }
+  const std::wstring given = folder.wstring();
+  const DWORD size = ::GetLongPathNameW(given.c_str(), nullptr, 0);
+  if (size == 0) {
+    return folder;
+  }
+  std::wstring name(size, L'\0');
+  const DWORD written = ::GetLongPathNameW(given.c_str(), name.data(), size);
+  if (written == 0 || written >= size) {
+    return folder;
+  }
+  name.resize(written);
+  return name;
 }
 
 namespace {
@@ -238,26 +260,49 @@ std::string ApartmentName(bool queried, int apartmentType) {
 
 }  // namespace file_dialog
 
-Win32FileDialogSvc::Win32FileDialogSvc(std::function<void*()> ownerHandle) : m_ownerHandle(std::move(ownerHandle)) {}
+Win32FileDialogSvc::Win32FileDialogSvc(std::function<void*()> ownerHandle, std::function<void(const std::string&)> tell)
+    : m_ownerHandle(std::move(ownerHandle)), m_tell(std::move(tell)) {}
 
 void* Win32FileDialogSvc::Owner() const { return m_ownerHandle ? m_ownerHandle() : nullptr; }
+
+file_dialog::DialogStart Win32FileDialogSvc::Start(const std::filesystem::path& initialPath,
+                                                   std::size_t extensionRoom) {
+  const file_dialog::SplitPath split = file_dialog::SplitInitialPath(initialPath);
+  file_dialog::DialogStart start =
+      file_dialog::FitDialogStart(file_dialog::LongFolderName(split.folder), split.fileName, extensionRoom,
+                                  [](const std::filesystem::path& folder) {
+                                    std::error_code error;
+                                    return std::filesystem::is_directory(folder, error);
+                                  });
+  if (!start.notice.empty()) {
+    QV_LOG_INFO("{}", start.notice);
+    if (m_tell) {
+      m_tell(start.notice);
+    } else {
+      ShowMessageDialog(static_cast<HWND>(Owner()), start.notice, kProgramTitle, message_box::kButtonsOk,
+                        message_box::kIconInformation);
+    }
+  }
+  return start;
+}
 
 void Win32FileDialogSvc::ShowMessage(const std::string& /*message*/) {}
 
 std::optional<std::filesystem::path> Win32FileDialogSvc::ChooseOpenFile(const std::string& title,
                                                                         const std::filesystem::path& initialPath,
                                                                         const std::vector<FileFilter>& filters) {
-  const file_dialog::SplitPath split = file_dialog::SplitInitialPath(initialPath);
-  return ShowOpenDialog(title, filters, split.folder, split.fileName);
+  // The open dialog adds no extension to a name.
+  const file_dialog::DialogStart start = Start(initialPath, 0);
+  return ShowOpenDialog(title, filters, start.folder, start.fileName);
 }
 
 std::optional<std::filesystem::path> Win32FileDialogSvc::ChooseSaveFile(const std::string& title,
                                                                         const std::filesystem::path& initialPath,
                                                                         const std::vector<FileFilter>& filters) {
-  const file_dialog::SplitPath split = file_dialog::SplitInitialPath(initialPath);
+  const file_dialog::DialogStart start = Start(initialPath, file_dialog::LongestAddedExtension(filters));
   // The dialogs are given no default extension: with one they add it to a
   // name that already ends in another type's extension ("song.mid.duz").
-  const std::optional<std::filesystem::path> chosen = ShowSaveDialog(title, filters, split.folder, split.fileName);
+  const std::optional<std::filesystem::path> chosen = ShowSaveDialog(title, filters, start.folder, start.fileName);
   if (!chosen) {
     return std::nullopt;
   }

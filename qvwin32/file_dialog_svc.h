@@ -11,6 +11,7 @@
 #include <string>
 
 #include "qvcleancore/window/ifile_dialog_svc.h"
+#include "qvwin32/file_dialog_start.h"
 
 namespace qv {
 class IWindow;
@@ -21,13 +22,19 @@ namespace qv::win {
 class Win32FileDialogSvc final : public iface::ui::IFileDialogSvc {
  public:
   // The owner's native window is asked for at each question (the service is
-  // made before the main window exists); null means no owner.
-  explicit Win32FileDialogSvc(std::function<void*()> ownerHandle = {});
+  // made before the main window exists); null means no owner. `tell` shows
+  // the user why a dialog starts in another folder or with a shorter name
+  // than asked for; empty: the program's message box over the owner.
+  explicit Win32FileDialogSvc(std::function<void*()> ownerHandle = {},
+                              std::function<void(const std::string&)> tell = {});
 
   // Shows nothing: the file commands report to the user themselves.
   void ShowMessage(const std::string& message) override;
   // Names a file; it does not create it, so a save that is then cancelled
-  // or fails leaves no empty file behind.
+  // or fails leaves no empty file behind. Both questions start in a folder
+  // and with a name whose whole path the dialogs can take (see
+  // file_dialog_start.h), telling the user when that is not the one asked
+  // for.
   std::optional<std::filesystem::path> ChooseSaveFile(const std::string& title,
                                                       const std::filesystem::path& initialPath,
                                                       const std::vector<FileFilter>& filters) override;
@@ -43,8 +50,12 @@ class Win32FileDialogSvc final : public iface::ui::IFileDialogSvc {
                                                       const std::filesystem::path& folder,
                                                       const std::filesystem::path& fileName);
   void* Owner() const;
+  // The initial path split and fitted to the dialogs, the user told of what
+  // had to change.
+  file_dialog::DialogStart Start(const std::filesystem::path& initialPath, std::size_t extensionRoom);
 
   std::function<void*()> m_ownerHandle;
+  std::function<void(const std::string&)> m_tell;
 };
 
 // A service over the window's native handle (taken at each question, so a
@@ -72,6 +83,10 @@ std::wstring ClassicDefaultExtension(const std::vector<FileFilter>& filters);
 // it is.
 std::filesystem::path WithDefaultExtension(const std::filesystem::path& chosen,
                                            const std::vector<FileFilter>& filters);
+// The folder as the dialog shows it, its short (8.3) components written
+// out in full, so its length is measured as the dialog will see it; as
+// given when it does not exist.
+std::filesystem::path LongFolderName(const std::filesystem::path& folder);
 // name NUL pattern NUL ... NUL; empty for no filters.
 std::wstring ClassicFilterText(const std::vector<FileFilter>& filters);
 // "an STA", "the MTA", "no apartment" or "an unknown apartment".

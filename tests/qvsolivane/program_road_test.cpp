@@ -120,6 +120,59 @@ TEST_F(ProgramRoad, SavingAChangedMidiFileOnExitProposesItsNameAndFolderAsADocum
   EXPECT_EQ(saved->GetStaves().size(), 2u);
 }
 
+// The program on a MIDI file at this path, started in the folder given,
+// the document named on its command line as given, its settings and log in
+// `folder`; driven by the steps, then closed.
+Finished RunOnMidiFileNamed(const fs::path& folder, const fs::path& song, const fs::path& startIn,
+                            const std::wstring& named, const std::wstring& steps) {
+  const fs::path settings = folder / "settings.toml";
+  std::ofstream(settings) << "[configure]\nmididevices = false\n";
+  std::ofstream(song, std::ios::binary | std::ios::trunc) << EightCrotchets(1, 60, 4);
+  // The title shows only the end of a long name.
+  const std::wstring name = song.filename().wstring();
+  const std::wstring line = Quoted(Harness()) + L" --timeout 90 --title-has " +
+                            Quoted(name.substr(name.size() - std::min<std::size_t>(name.size(), 12))) + L" --idle " +
+                            steps + L" --close -- " + Quoted(Program()) + L" --hidesplash -l debug --config " +
+                            Quoted(settings.wstring()) + L" --log-file " + Quoted((folder / "run.log").wstring()) +
+                            L" " + Quoted(named);
+  const fs::path before = fs::current_path();
+  fs::current_path(startIn);
+  Finished run = RunToEnd(line, 150000);
+  fs::current_path(before);
+  return run;
+}
+
+// A MIDI file whose whole path is longer than the save dialog takes (its
+// name and folder 272 characters together), changed, then File > Exit: Yes
+// to the question tells why Save As proposes a shorter name, and the
+// dialog's Save writes the document under it instead of ending the program.
+TEST_F(ProgramRoad, SavingAMidiFileWithANameTooLongForTheSaveDialogProposesAShorterOne) {
+  const fs::path folder = FreshFolder("road-save-long-name");
+  // A name of this system has at most 255 bytes: the rest of the length is
+  // a deep folder's.
+  const fs::path deep = folder / std::string(60, 'd');
+  fs::create_directories(deep);
+  const std::size_t stem = 272 - deep.wstring().size() - 1 - 4;
+  ASSERT_LT(stem, 250u);
+  const fs::path song = deep / (std::string(stem, 's') + ".mid");
+  ASSERT_EQ(song.wstring().size(), 272u);
+  const Finished run = RunOnMidiFileNamed(folder, song, folder, song.wstring(),
+                                          L"--command 33010 --idle --command 24343 --confirm");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const std::vector<std::string> boxes = LinesStartingWith(run.out, "box |");
+  ASSERT_GE(boxes.size(), 3u) << run.out;
+  EXPECT_THAT(boxes[0], HasSubstr("has been changed. Save file now ?"));
+  EXPECT_THAT(boxes[1], HasSubstr("is too long for it, so it proposes"));
+  EXPECT_THAT(boxes[2], HasSubstr("| Save |"));
+  // Beside the file, its name cut to leave room for the longest extension
+  // the dialog may add (".qvjson").
+  const fs::path saved = deep / (std::string(259 - 7 - deep.wstring().size() - 1 - 4, 's') + ".duz");
+  const auto document = Read(saved);
+  ASSERT_NE(document, nullptr) << run.out;
+  EXPECT_EQ(document->GetStaves().size(), 2u);
+}
+
 // Two staves and no click on the page: Delete Current Stave takes the stave
 // the pointer is over, the lower one.
 TEST_F(ProgramRoad, DeleteCurrentStaveTakesTheStaveUnderThePointer) {

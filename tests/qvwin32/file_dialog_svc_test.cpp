@@ -4,11 +4,13 @@
 #include <objbase.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/qvwin32/ui_driver.h"
@@ -57,6 +59,80 @@ TEST(FileDialogArithmetic, TheInitialPathSplitsIntoFolderAndName) {
   EXPECT_EQ(newFile.fileName, fs::path("not yet.duz"));
   const auto none = file_dialog::SplitInitialPath({});
   EXPECT_TRUE(none.folder.empty() && none.fileName.empty());
+}
+
+// "C:\" and folders of these lengths below it.
+fs::path DeepFolder(std::initializer_list<std::size_t> lengths) {
+  fs::path folder(L"C:\\");
+  wchar_t letter = L'a';
+  for (const std::size_t length : lengths) {
+    folder /= std::wstring(length, letter++);
+  }
+  return folder;
+}
+
+TEST(FileDialogArithmetic, TheDialogStartsWithAFolderAndNameWhoseWholePathItCanTake) {
+  // Lengths around 259 characters (folder, separator and name): names
+  // beyond it are cut at their stem, folders that leave too little room
+  // give way to a parent.
+  const std::wstring song = L"a long song name";  // 16, kShortestKeptStem
+  const std::wstring music = L"\U0001F3B5";       // two UTF-16 units
+  struct Case {
+    const char* what;
+    fs::path folder;
+    std::wstring name;
+    std::size_t extensionRoom;
+    fs::path startFolder;
+    std::wstring startName;
+    bool folderOpens = true;
+  };
+  const fs::path folder100 = DeepFolder({96});        // 99 characters, 100 with the separator
+  const fs::path folder238 = DeepFolder({120, 114});  // leaves 20: a 16-character stem and ".duz"
+  const fs::path folder239 = DeepFolder({120, 115});  // leaves 19
+  const std::vector<Case> cases{
+      {"fits", folder100, std::wstring(150, L'n') + L".duz", 0, folder100, std::wstring(150, L'n') + L".duz"},
+      {"fits exactly", folder100, std::wstring(155, L'n') + L".duz", 0, folder100, std::wstring(155, L'n') + L".duz"},
+      {"one too long", folder100, std::wstring(156, L'n') + L".duz", 0, folder100, std::wstring(155, L'n') + L".duz"},
+      {"room for an added extension", folder100, std::wstring(155, L'n') + L".duz", 7, folder100,
+       std::wstring(148, L'n') + L".duz"},
+      {"a cut keeps no half character", folder100, std::wstring(154, L'n') + music + L"tail.duz", 0, folder100,
+       std::wstring(154, L'n') + L".duz"},
+      {"a cut ends in no space or dot", folder100, std::wstring(152, L'n') + L" . " + std::wstring(20, L'x') + L".duz",
+       0, folder100, std::wstring(152, L'n') + L".duz"},
+      {"a name without extension", folder100, std::wstring(200, L'n'), 0, folder100, std::wstring(159, L'n')},
+      {"a short stem kept whole", DeepFolder({120, 126}), L"tune.duz", 0, DeepFolder({120, 126}), L"tune.duz"},
+      {"too deep for a short stem", DeepFolder({120, 127}), L"tune.duz", 0, DeepFolder({120}), L"tune.duz"},
+      {"room for the shortest kept stem", folder238, song + L" and more.duz", 0, folder238, song + L".duz"},
+      {"too deep for the shortest kept stem", folder239, song + L" and more.duz", 0, DeepFolder({120}),
+       song + L" and more.duz"},
+      {"a folder alone leaves room for a name", DeepFolder({120, 118}), L"", 0, DeepFolder({120, 118}), L""},
+      {"a folder alone too deep", DeepFolder({130, 136}), L"", 0, DeepFolder({130}), L""},
+      {"no folder: room for the dialog's own", fs::path(), std::wstring(200, L'n') + L".duz", 0, fs::path(),
+       std::wstring(154, L'n') + L".duz"},
+      {"a root keeps the name it can", DeepFolder({}), std::wstring(300, L'n') + L".duz", 0, DeepFolder({}),
+       std::wstring(252, L'n') + L".duz"},
+      {"an extension room beyond the limit", folder100, L"tune.duz", 1000, DeepFolder({}), L""},
+      {"a folder that is not there: room for the dialog's own", folder100, std::wstring(155, L'n') + L".duz", 0,
+       folder100, std::wstring(154, L'n') + L".duz", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start =
+        file_dialog::FitDialogStart(c.folder, c.name, c.extensionRoom, [&c](const fs::path&) { return c.folderOpens; });
+    EXPECT_EQ(start.folder, c.startFolder);
+    EXPECT_EQ(start.fileName.wstring(), c.startName);
+    EXPECT_EQ(start.notice.empty(), c.startFolder == c.folder && c.startName == c.name) << start.notice;
+    if (!start.fileName.empty() && c.folderOpens && !start.folder.empty()) {
+      EXPECT_LE((start.folder / start.fileName).wstring().size() + c.extensionRoom, file_dialog::kLongestDialogPath);
+    }
+  }
+  const auto told = file_dialog::FitDialogStart(folder239, song + L" and more.duz", 0);
+  EXPECT_THAT(told.notice, ::testing::HasSubstr("at most 259 characters"));
+  EXPECT_THAT(told.notice, ::testing::HasSubstr("so it starts in " + DeepFolder({120}).string()));
+  EXPECT_EQ(file_dialog::LongestAddedExtension(
+                {{"DUZ (*.DUZ)", "*.duz"}, {"Json Files (*.QVJSON)", "*.qvjson;*.json"}, {"All Files (*.*)", "*.*"}}),
+            7u);
+  EXPECT_EQ(file_dialog::LongestAddedExtension({{"All Files (*.*)", "*.*"}, {"Any", "*"}}), 0u);
 }
 
 // The first visible edit box below the dialog: the file name.
