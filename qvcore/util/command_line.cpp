@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -41,6 +42,16 @@ void PostQuit(const CommandLineServices& services, int exitCode) {
 }
 
 }  // namespace command_line_detail
+
+std::filesystem::path CommandLinePath(std::string_view text) {
+  const std::filesystem::path path = os::Utf8ToPath(text);
+  if (path.empty()) {
+    return path;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal();
+}
 
 void ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& options,
                       const CommandLineServices& services) {
@@ -96,7 +107,7 @@ void ParseCommandLine(int argc, const char* const* argv, CommandLineOptions& opt
     os::SetEnvironment("QV_DEBUG_FLAGS", options.debugFlags);
   }
   if (!files.empty()) {
-    options.inputFile = os::Utf8ToPath(files.front());
+    options.inputFile = CommandLinePath(files.front());
   }
   if (!configFile.empty()) {
     options.configFile = os::Utf8ToPath(configFile);

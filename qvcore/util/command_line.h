@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -26,7 +27,7 @@ struct CommandLineOptions {
   std::string logLevel;              // -l, --log-level
   std::string debugLogLevel;         // --debuglog-level
   std::string debugFlags;            // --debug-flags; also written to QV_DEBUG_FLAGS
-  std::filesystem::path inputFile;   // the first positional file; the others are ignored
+  std::filesystem::path inputFile;   // the first positional file, made absolute; the others are ignored
 
   bool operator==(const CommandLineOptions&) const = default;
 };
@@ -43,6 +44,13 @@ struct CommandLineServices {
   // Windows); empty: nothing is posted.
   std::function<void(int exitCode)> postQuit;
 };
+
+// The file a command-line argument (UTF-8) names, made absolute against the
+// current folder and normalised: the document keeps naming the same file
+// wherever it is remembered (the recent-file list, the song folder) and
+// whatever folder a later run starts in. As given when empty or when the
+// current folder cannot be read.
+std::filesystem::path CommandLinePath(std::string_view text);
 
 // Parses the arguments as the process received them, in UTF-8 (argv[0] is
 // the program), into `options`, whose fields keep their values where an option

@@ -12,13 +12,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/os.h"
 #include "qvcleancore/notes/note.h"
+#include "qvcleancore/settings/config.h"
 #include "qvcleancore/song/stave.h"
 #include "tests/qvsolivane/program_run.h"
 
@@ -171,6 +174,24 @@ TEST_F(ProgramRoad, SavingAMidiFileWithANameTooLongForTheSaveDialogProposesAShor
   const auto document = Read(saved);
   ASSERT_NE(document, nullptr) << run.out;
   EXPECT_EQ(document->GetStaves().size(), 2u);
+}
+
+// A document named on the command line relative to the folder the program
+// starts in is remembered among the recent files by its whole path, so a
+// later run started elsewhere still opens it.
+TEST_F(ProgramRoad, ADocumentNamedRelativelyIsRememberedByItsWholePath) {
+  const fs::path folder = FreshFolder("road-relative-name");
+  const fs::path song = folder / "tune.mid";
+  const Finished run = RunOnMidiFileNamed(folder, song, folder, L"tune.mid", L"");
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const auto settings = Config::Create();
+  std::istringstream text(ReadAll(folder / "settings.toml"));
+  ASSERT_TRUE(settings->Load(text));
+  const fs::path recent = os::Utf8ToPath(settings->GetString("Files.Recent.File_1", ""));
+  EXPECT_TRUE(recent.is_absolute()) << recent;
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(recent, song, error)) << recent;
 }
 
 // Two staves and no click on the page: Delete Current Stave takes the stave

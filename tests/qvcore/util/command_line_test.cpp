@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -100,12 +101,35 @@ TEST(CommandLine, OptionsFillTheSettings) {
   expected.logLevel = "warn";
   expected.debugLogLevel = "trace";
   expected.debugFlags = "drag,stave";
-  expected.inputFile = "app.duz";
+  expected.inputFile = (std::filesystem::current_path() / "app.duz").lexically_normal();
   EXPECT_EQ(parse.options, expected);
   std::string variable;
   ASSERT_TRUE(os::ReadEnvironment("QV_DEBUG_FLAGS", variable));
   EXPECT_EQ(variable, "drag,stave");
   EXPECT_TRUE(parse.quits.empty());
+}
+
+// A document named relative to the folder the program was started in is
+// remembered (recent files, song folder) by its whole path: a later run
+// from another folder still finds it.
+TEST(CommandLine, ADocumentIsTakenByItsWholePath) {
+  namespace fs = std::filesystem;
+  const fs::path here = fs::current_path();
+  test::TempFolder temp;
+  const fs::path absolute = temp / "song.mid";
+  const std::pair<std::string, fs::path> cases[] = {
+      {"song.mid", here / "song.mid"},
+      {os::PathToUtf8(fs::path("sub") / ".." / "song.mid"), here / "song.mid"},
+      {os::PathToUtf8(fs::path(".") / "sub" / "song.mid"), here / "sub" / "song.mid"},
+      {os::PathToUtf8(absolute), absolute},
+  };
+  for (const auto& [argument, expected] : cases) {
+    Parse parse({argument});
+    parse.Run();
+    EXPECT_TRUE(parse.options.inputFile.is_absolute()) << argument;
+    EXPECT_EQ(parse.options.inputFile, expected.lexically_normal()) << argument;
+  }
+  EXPECT_EQ(CommandLinePath(""), fs::path());
 }
 
 TEST(CommandLine, LogOutputAndPortTakeOnlyTheirKnownValues) {
@@ -159,7 +183,7 @@ TEST_F(CommandLineConfigTest, NamesBeyondTheAnsiCodePageArriveWhole) {
   Parse parse({"--config", os::PathToUtf8(config), os::PathToUtf8(document)});
   parse.Run();
   EXPECT_EQ(parse.options.configFile, config);
-  EXPECT_EQ(parse.options.inputFile, document);
+  EXPECT_EQ(parse.options.inputFile, (std::filesystem::current_path() / document).lexically_normal());
   EXPECT_TRUE(parse.missingConfigTexts.empty());
 }
 
