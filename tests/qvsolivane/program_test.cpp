@@ -1060,8 +1060,10 @@ TEST(ProgramPrinting, PrintWithoutAPrinterSaysSoAndTheProgramGoesOn) {
 TEST(ProgramCrash, TheCrashSwitchWritesOneDumpBesideTheLog) {
   const fs::path folder = FreshFolder("crash");
   const fs::path log = folder / "run.log";
-  const Finished run = RunToEnd(Quoted(Program()) + L" --hidesplash --crash-test --log-file " +
-                           Quoted(log.wstring()));
+  // Wine's dump writer takes its time: some 45 s on a busy machine, more
+  // on two loaded cores. The run is waited for to its end, however long.
+  const Finished run = RunToEnd(Quoted(Program()) + L" --hidesplash --crash-test --log-file " + Quoted(log.wstring()),
+                                300000);
   ASSERT_FALSE(run.timedOut);
   EXPECT_NE(run.exitCode, 0u);
   std::vector<fs::path> dumps;
