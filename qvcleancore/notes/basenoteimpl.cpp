@@ -164,11 +164,11 @@ void BaseNoteImpl::EditNote(const NoteEditValues& values, int allowDoubleDots) {
     return;
   }
   BuildUndoObject();
-  const DefaultMeter meter = DefaultMeterOf(GetContext());
   try {
-    const BarBeatTick position = BarBeatTick::Parse(values.beat);
-    SetTick(BarPositionToTick(song->GetGlobalsList(), position, song->GetCrotchetDuration(), meter.numerator,
-                              meter.denominator));
+    // A signed position moves the note from where it is, as Edit Selected
+    // does; a move to before the song's start leaves it at the start.
+    const std::int64_t tick = PositionTick(*song, GetContext(), GetTick(), BarBeatTick::Parse(values.beat));
+    SetTick(HoldToTick(std::max<std::int64_t>(tick, 0)));
   } catch (const std::exception& e) {
     // The dialog validates the text; a text that still cannot be read keeps
     // the note where it is rather than abandoning the rest of the edit.

@@ -1,7 +1,9 @@
 #include "qvcleancore/objects/musicobjectbase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <set>
@@ -456,16 +458,11 @@ void MusicObjectBase::EditSelected(const dlg::EditSelectedValues& values, int /*
   }
   BuildUndoObject();
   if (values.beatValue != dlg::kMultiple && m_tick >= 0) {
-    const DefaultMeter meter = DefaultMeterOf(m_context);
-    const ObjectList& globals = song->GetGlobalsList();
-    const int crotchet = song->GetCrotchetDuration();
     try {
-      BarBeatTick position = BarBeatTick::Parse(values.beatValue);
-      if (position.relative) {
-        position = BarBeatTick::Add(
-            TickToBarPosition(globals, m_tick, crotchet, meter.numerator, meter.denominator, 1), position);
-      }
-      SetTick(BarPositionToTick(globals, position, crotchet, meter.numerator, meter.denominator));
+      // A relative position moves the object from where it is; a move to
+      // before the song's start leaves it at the start, as a shift does.
+      const std::int64_t tick = PositionTick(*song, m_context, m_tick, BarBeatTick::Parse(values.beatValue));
+      SetTick(HoldToTick(std::max<std::int64_t>(tick, 0)));
     } catch (const std::exception& e) {
       // The dialog checks the text; one that still cannot be read leaves the
       // object where it is and lets the track and stave still apply.

@@ -36,6 +36,24 @@ std::int64_t ShiftedTick(const ISong& song, const IQVContext* context, Tick tick
          (static_cast<std::int64_t>(tick) - barStart);
 }
 
+std::int64_t PositionTick(const ISong& song, const IQVContext* context, Tick from, const BarBeatTick& position) {
+  const DefaultMeter meter = DefaultMeterOf(context);
+  const ObjectList& globals = song.GetGlobalsList();
+  const int crotchet = song.GetCrotchetDuration();
+  const BarBeatTick reached =
+      position.relative
+          ? BarBeatTick::Add(TickToBarPosition(globals, from, crotchet, meter.numerator, meter.denominator, 1),
+                             position)
+          : position;
+  const Tick start = GetBarStartTick(globals, std::max(reached.bar, 0), crotchet, meter.numerator, meter.denominator);
+  const std::int64_t beat = GetBeatLengthAtTick(globals, start, crotchet, meter.denominator);
+  std::int64_t tick = std::int64_t{start} + reached.beat * beat + reached.tick;
+  if (reached.bar < 0) {
+    tick += std::int64_t{reached.bar} * GetBarLengthAtTick(globals, 0, crotchet, meter.numerator, meter.denominator);
+  }
+  return tick;
+}
+
 Tick HoldToTick(std::int64_t tick) {
   return static_cast<Tick>(
       std::clamp<std::int64_t>(tick, std::numeric_limits<Tick>::min(), std::numeric_limits<Tick>::max()));

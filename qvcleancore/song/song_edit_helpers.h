@@ -2,7 +2,8 @@
 
 // Small helpers that the song's editing files share: the song's own,
 // changeable object behind a selection entry, the score object behind a
-// selected object, and an empty object list for readers given none.
+// selected object, which selected objects Edit Selected's position moves,
+// and an empty object list for readers given none.
 
 #include <memory>
 
@@ -26,6 +27,10 @@ inline std::shared_ptr<MusicObjectBase> AsScoreObject(const std::shared_ptr<cons
   const MusicObjectBase* music = AsMusicObject(object.get());
   return music != nullptr ? std::shared_ptr<MusicObjectBase>(object, const_cast<MusicObjectBase*>(music)) : nullptr;
 }
+
+// Whether Edit Selected's position moves the selected object: connectors
+// follow their notes, and an object before the song's start stays put.
+bool MovedByEditSelectedPosition(const MusicObjectBase& object);
 
 inline const ObjectList& EmptyObjectList() {
   static const ObjectList empty;

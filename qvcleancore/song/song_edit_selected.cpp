@@ -61,6 +61,15 @@ int RelativeSemitones(std::string_view text) {
 
 }  // namespace
 
+namespace songedit {
+
+bool MovedByEditSelectedPosition(const MusicObjectBase& object) {
+  const ObjectType type = object.GetObjectType();
+  return !IsConnector(type) && type != ObjectType::Invalid && type != ObjectType::Track && object.GetTick() >= 0;
+}
+
+}  // namespace songedit
+
 std::string Song::GetDetachQuestion(const dlg::EditSelectedArgs& args) const {
   if (!m_selectList || (!args.staveHasChanged && !args.trackHasChanged)) {
     return {};

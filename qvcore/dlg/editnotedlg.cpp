@@ -159,7 +159,7 @@ bool EditNoteDlg::Validate() {
   const std::string beat = DialogControl(*this, kBeat).GetText();
   const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
   const bool checkBar = song != nullptr && beat != m_shownBeat;
-  if (const std::string refusal = checkBar ? PositionRefusal(m_context, *song, beat) : PositionRefusal(beat);
+  if (const std::string refusal = checkBar ? PositionRefusal(m_context, *song, beat, m_tick) : PositionRefusal(beat);
       !refusal.empty()) {
     return refuse(kBeat, refusal.c_str());
   }

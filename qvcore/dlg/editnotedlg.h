@@ -12,6 +12,7 @@
 #include "qvcleancore/context/iqvcorecontext.h"
 #include "qvcleancore/dialogdata/combo_items.h"
 #include "qvcleancore/notes/note_edit_values.h"
+#include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/values/key_sig_type.h"
 #include "qvcore/dlg/dialog.h"
 #include "qvcore/dlg/dialog_control.h"
@@ -67,9 +68,10 @@ class EditNoteDlg final : public Dialog<EditNoteArgs> {
   static constexpr int kDetachBeam = 3261;
 
   // The key spells the pitches (8: no sharps or flats); a note without a
-  // beam cannot be detached from one.
-  EditNoteDlg(EditNoteArgs* args, IQVCoreContext* context, KeySigType key, bool hasBeam)
-      : Dialog(args), m_context(context), m_key(key), m_hasBeam(hasBeam) {}
+  // beam cannot be detached from one; a signed position moves the note from
+  // its tick.
+  EditNoteDlg(EditNoteArgs* args, IQVCoreContext* context, KeySigType key, bool hasBeam, Tick tick)
+      : Dialog(args), m_context(context), m_key(key), m_hasBeam(hasBeam), m_tick(tick) {}
 
   void OnButtonClicked(int id) override;
   void OnEditKillFocus(int id) override;
@@ -78,7 +80,8 @@ class EditNoteDlg final : public Dialog<EditNoteArgs> {
   // Carries a MIDI number typed since the pitch controls last agreed into
   // them, commits the typed letter, octave and duration texts, then refuses,
   // with a message, a position that cannot be read or lies outside its bar,
-  // or an after-touch text that cannot be read.
+  // a signed one that would move the note out of the song, or an after-touch
+  // text that cannot be read.
   bool Validate() override;
   void Initialise() override;
   void ExchangeArgs(bool save, EditNoteArgs& args) override;
@@ -95,6 +98,7 @@ class EditNoteDlg final : public Dialog<EditNoteArgs> {
   IQVCoreContext* m_context;
   KeySigType m_key;
   bool m_hasBeam;
+  Tick m_tick;
   SettledText m_midiText{*this, kMidi};
   std::string m_shownBeat;
 };

@@ -10,12 +10,16 @@
 #include "qvcleancore/constants.h"
 #include "qvcleancore/notes/note_types.h"
 #include "qvcleancore/resources/resourceinterface.h"
+#include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/song/song_edit_helpers.h"
+#include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/note_names.h"
 #include "qvcleancore/window/icommand_enabler.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/pitch_controls.h"
 #include "qvcore/dlg/pitch_fields.h"
 #include "qvcore/dlg/validators.h"
+#include "qvcore/editors/object_editor_support.h"
 
 namespace qv::dlg {
 
@@ -29,6 +33,7 @@ constexpr int kLargestVelocity = 127;
 constexpr int kLargestOctaveChange = 10;
 constexpr int kLargestPitchChange = 128;
 constexpr int kLongestInCrotchets = 16;
+constexpr const char* kInvalidBeat = "Invalid beat value";
 constexpr const char* kInvalidOffset = "Invalid offset value: give a number, or leave \"[multiple]\"";
 
 const std::string kMarker(kMultiple);
@@ -276,13 +281,14 @@ void EditSelectedDlg::ExchangeArgs(bool save, EditSelectedArgs& args) {
   }
   DrumFromMidiText(ComboBoxControl(*this, kMidi).GetSelectedText());
   SettleTypedFields();
+  m_shownBeat = GetComboText(kBeat);
   IDialogPeer* peer = GetPeer();
   if (peer == nullptr) {
     return;
   }
   using namespace edit_selected_dlg;
   // bar:beat:tick, each part absolute or relative, or "[multiple]".
-  peer->AddValidator(kBeat, new NumberFieldValidator(NumberFieldShape{"", true, 3, false, false, true}, "Invalid beat value"));
+  peer->AddValidator(kBeat, new NumberFieldValidator(NumberFieldShape{"", true, 3, false, false, true}, kInvalidBeat));
   const auto anyOf = [peer](int id, int limit, const std::vector<std::string>& items) {
     auto* composite = new CompositeValidator(
         {std::make_shared<RangeValidator>(-limit, limit), std::make_shared<StringLookupValidator>(items)},
@@ -322,6 +328,13 @@ bool EditSelectedDlg::Validate() {
                        kPlayStartOffset, kDurationOffset}) {
     CommitComboText(*this, id);
   }
+  if (const std::string refusal = BeatRefusal(); !refusal.empty()) {
+    if (IDialogPeer* peer = GetPeer()) {
+      peer->ShowMessage(refusal, kProgramTitle);
+      peer->FocusItem(kBeat);
+    }
+    return false;
+  }
   // The offsets have no validator of their own: a text the notes could not
   // read would be applied to some fields and not to others.
   for (const int id : {kHorizontalOffset, kPlayStartOffset, kDurationOffset}) {
@@ -343,6 +356,33 @@ bool EditSelectedDlg::Validate() {
     }
   }
   return true;
+}
+
+std::string EditSelectedDlg::BeatRefusal() {
+  const std::string text = GetComboText(kBeat);
+  const std::shared_ptr<ISong> song = m_context != nullptr ? m_context->GetSong() : nullptr;
+  // The notes' own position shown unchanged is taken whatever the bars
+  // around it look like now.
+  if (text == edit_selected_dlg::kMarker || text == m_shownBeat || song == nullptr) {
+    return {};
+  }
+  if (std::string refusal = PositionRefusal(m_context, *song, text); !refusal.empty()) {
+    return refusal;
+  }
+  const BarBeatTick move = BarBeatTick::Parse(text, 1);
+  const ISelectList* selection = song->GetSelectList();
+  if (!move.relative || selection == nullptr) {
+    return {};
+  }
+  const Tick end = song->GetEndTick();
+  for (const ISelectList::Entry& entry : selection->GetObjects()) {
+    const std::shared_ptr<MusicObjectBase> object = songedit::AsScoreObject(entry);
+    if (object != nullptr && songedit::MovedByEditSelectedPosition(*object) &&
+        MoveLeavesSong(m_context, *song, move, object->GetTick(), end)) {
+      return edit_selected_dlg::kInvalidBeat;
+    }
+  }
+  return {};
 }
 
 int EditSelectedDlg::MidiFromFields() {

@@ -81,7 +81,9 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   void UpdateCommand(ICommandEnabler& enabler, unsigned commandId, unsigned position) override;
   // Carries a MIDI number or drum typed since the pitch controls last
   // agreed into them, commits the typed texts of the editable lists, then
-  // refuses, with a message, an offset that is no number.
+  // refuses, with a message, a beat outside its bar, a signed beat that
+  // would move a selected object out of the song, and an offset that is no
+  // number.
   bool Validate() override;
   void Initialise() override;
   void ExchangeArgs(bool save, EditSelectedArgs& args) override;
@@ -96,6 +98,7 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   void DrumChanged();
   bool Accepts(CompositeValidator* validator, int id);
   void SettleTypedFields();
+  std::string BeatRefusal();
 
   IQVCoreContext* m_context;
   KeySigType m_key;
@@ -105,6 +108,7 @@ class EditSelectedDlg final : public Dialog<EditSelectedArgs> {
   CompositeValidator* m_drumValidator = nullptr;
   SettledText m_midiText{*this, kMidi};
   SettledText m_drumText{*this, kDrum};
+  std::string m_shownBeat;
 };
 
 }  // namespace qv::dlg

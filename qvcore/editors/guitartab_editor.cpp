@@ -68,7 +68,7 @@ void GuitarTabEditor::Apply(const TabArgs& args, GuitarTab& tab) const {
   }
   const std::shared_ptr<ISong> song = tab.GetSong().lock();
   if (song != nullptr) {
-    const Tick tick = TickOfPositionText(m_context, *song, args.beat);
+    const Tick tick = TickOfPositionText(m_context, *song, args.beat, tab.GetTick());
     if (tick != tab.GetTick()) {
       tab.SetTick(tick);
     }

@@ -69,7 +69,7 @@ void ApplyEventPlacement(const IQVCoreContext* context, const std::string& beat,
   if (song == nullptr) {
     return;
   }
-  const Tick tick = TickOfPositionText(context, *song, beat);
+  const Tick tick = TickOfPositionText(context, *song, beat, event.GetTick());
   if (tick != event.GetTick()) {
     event.SetTick(tick);
   }

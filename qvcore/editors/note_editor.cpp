@@ -18,12 +18,12 @@
 #include "qvcleancore/song/istave.h"
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
-#include "qvcleancore/values/bar_beat_tick.h"
 #include "qvcleancore/values/note_duration_names.h"
 #include "qvcleancore/values/note_names.h"
 #include "qvcleancore/values/text_parsing.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/pitch_controls.h"
+#include "qvcore/editors/object_editor_support.h"
 
 namespace qv::dlg {
 
@@ -143,7 +143,7 @@ EditNoteArgs NoteEditor::GetArgs(Note& note) const {
 }
 
 bool NoteEditor::ShowDialog(EditNoteArgs& args, Note& note) const {
-  EditNoteDlg dialog(&args, m_context, note_editor::KeyAtNote(note), note.GetBeam() != nullptr);
+  EditNoteDlg dialog(&args, m_context, note_editor::KeyAtNote(note), note.GetBeam() != nullptr, note.GetTick());
   IWindow* owner = m_context != nullptr ? m_context->GetFrameWindow() : nullptr;
   return RunModal(m_windowFactory, dialog, owner, EditNoteDlg::kTemplateId) == 0;
 }
@@ -161,7 +161,6 @@ std::string NoteEditor::GetActionName(Note& /*note*/) const {
 }
 
 std::string NoteEditor::CheckArgs(const EditNoteArgs& args, Note& note) const {
-  
   const std::string trackName = SelectedItemText(args.tracks);
   if (const std::shared_ptr<ISong> song = note.GetSong().lock()) {
     for (const auto& track : song->GetTracks()) {
@@ -170,10 +169,8 @@ std::string NoteEditor::CheckArgs(const EditNoteArgs& args, Note& note) const {
       }
     }
   }
-  try {
-    BarBeatTick::Parse(args.beat);
-  } catch (const std::exception&) {
-    return "Invalid beat value";
+  if (std::string refusal = ObjectPositionRefusal(m_context, note, args.beat); !refusal.empty()) {
+    return refusal;
   }
   try {
     ParseAfterTouchList(args.afterTouch);

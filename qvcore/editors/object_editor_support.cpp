@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <sstream>
@@ -62,10 +63,8 @@ std::string PositionText(const IQVCoreContext* context, const ISong& song, Tick 
       .ToString();
 }
 
-Tick TickOfPositionText(const IQVCoreContext* context, const ISong& song, const std::string& text) {
-  const DefaultMeter meter = DefaultMeterOf(context);
-  return BarPositionToTick(song.GetGlobalsList(), BarBeatTick::Parse(text, 1),
-                           static_cast<int>(song.GetCrotchetDuration()), meter.numerator, meter.denominator);
+Tick TickOfPositionText(const IQVCoreContext* context, const ISong& song, const std::string& text, Tick from) {
+  return HoldToTick(std::max<std::int64_t>(PositionTick(song, context, from, BarBeatTick::Parse(text, 1)), 0));
 }
 
 std::string PositionRefusal(const std::string& text) {
@@ -88,11 +87,26 @@ std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, co
     return {};
   }
   const DefaultMeter meter = DefaultMeterOf(context);
-  const Tick tick = TickOfPositionText(context, song, text);
+  const Tick tick = TickOfPositionText(context, song, text, 0);
   const Tick nextBar = GetBarStartTick(song.GetGlobalsList(), position.bar + 1,
                                        static_cast<int>(song.GetCrotchetDuration()), meter.numerator,
                                        meter.denominator);
   return tick < nextBar ? std::string() : std::string(kInvalidPositionText);
+}
+
+std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text, Tick from) {
+  if (std::string refusal = PositionRefusal(context, song, text); !refusal.empty()) {
+    return refusal;
+  }
+  const BarBeatTick position = BarBeatTick::Parse(text, 1);
+  return position.relative && MoveLeavesSong(context, song, position, from, song.GetEndTick())
+             ? std::string(kInvalidPositionText)
+             : std::string();
+}
+
+bool MoveLeavesSong(const IQVCoreContext* context, const ISong& song, const BarBeatTick& move, Tick from, Tick end) {
+  const std::int64_t tick = PositionTick(song, context, from, move);
+  return tick < 0 || tick > end;
 }
 
 std::string ObjectPositionRefusal(const IQVCoreContext* context, const IMusicObjectBase& object,
@@ -101,7 +115,7 @@ std::string ObjectPositionRefusal(const IQVCoreContext* context, const IMusicObj
   if (song == nullptr || text == PositionText(context, *song, object.GetTick())) {
     return PositionRefusal(text);
   }
-  return PositionRefusal(context, *song, text);
+  return PositionRefusal(context, *song, text, object.GetTick());
 }
 
 ComboItems NamesChoice(std::vector<std::string> names, const std::string& name) {

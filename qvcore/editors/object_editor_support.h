@@ -15,6 +15,7 @@
 #include "qvcleancore/objects/imusicobjectbase.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/song/isong.h"
+#include "qvcleancore/values/bar_beat_tick.h"
 
 namespace qv {
 
@@ -41,9 +42,10 @@ int TruncatedToInt(double value);
 // The tick as the dialogs show positions: bar, beat and tick counted from 1,
 // over the song's time signatures and the settings' default meter.
 std::string PositionText(const IQVCoreContext* context, const ISong& song, Tick tick);
-// The tick of a position text; throws the position reader's error for a
-// text it cannot read.
-Tick TickOfPositionText(const IQVCoreContext* context, const ISong& song, const std::string& text);
+// Where a position text puts an object that stands at the tick `from`: a
+// signed text moves it by that much from there (held at the song's start);
+// throws the position reader's error for a text it cannot read.
+Tick TickOfPositionText(const IQVCoreContext* context, const ISong& song, const std::string& text, Tick from);
 // "Invalid beat value" when the text cannot be read as a position; empty
 // when it can.
 std::string PositionRefusal(const std::string& text);
@@ -51,6 +53,13 @@ std::string PositionRefusal(const std::string& text);
 // outside its own bar of the song (beat 176 of a bar of four beats). A
 // relative position and a count of ticks ("960t") name no bar of their own.
 std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text);
+// The same for an object that stands at the tick `from`; a signed position,
+// a move from there, is refused too when it would take the object before the
+// song's start or past its end (ISong::GetEndTick).
+std::string PositionRefusal(const IQVCoreContext* context, const ISong& song, const std::string& text, Tick from);
+// Whether the move (a relative position) takes an object that stands at the
+// tick `from` before the song's start or past the tick `end`.
+bool MoveLeavesSong(const IQVCoreContext* context, const ISong& song, const BarBeatTick& move, Tick from, Tick end);
 // The position typed for the object: refused as above, except that the
 // object's own position shown unchanged is taken whatever the bars around it
 // look like now. Without the object's song, only a text that cannot be read

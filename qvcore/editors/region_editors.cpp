@@ -113,7 +113,7 @@ std::string PlayMarkerEditor::CheckArgs(const MarkerArgs& args, PlayMarker& mark
 
 void PlayMarkerEditor::Apply(const MarkerArgs& args, PlayMarker& marker) const {
   if (const std::shared_ptr<ISong> song = marker.GetSong().lock()) {
-    const Tick tick = TickOfPositionText(m_context, *song, args.beat);
+    const Tick tick = TickOfPositionText(m_context, *song, args.beat, marker.GetTick());
     if (tick != marker.GetTick()) {
       marker.SetTick(tick);
     }

@@ -43,7 +43,7 @@ std::string TempoEditor::CheckArgs(const TempoArgs& args, Tempo& tempo) const {
 
 void TempoEditor::Apply(const TempoArgs& args, Tempo& tempo) const {
   if (const std::shared_ptr<ISong> song = tempo.GetSong().lock()) {
-    const Tick tick = TickOfPositionText(m_context, *song, args.beat);
+    const Tick tick = TickOfPositionText(m_context, *song, args.beat, tempo.GetTick());
     if (tick != tempo.GetTick()) {
       tempo.SetTick(tick);
     }
@@ -91,7 +91,7 @@ std::string CustomSpaceEditor::CheckArgs(const CustomSpaceArgs& args, CustomSpac
 void CustomSpaceEditor::Apply(const CustomSpaceArgs& args, CustomSpace& space) const {
   const std::shared_ptr<ISong> song = space.GetSong().lock();
   if (song != nullptr) {
-    const Tick tick = TickOfPositionText(m_context, *song, args.bar);
+    const Tick tick = TickOfPositionText(m_context, *song, args.bar, space.GetTick());
     if (tick != space.GetTick()) {
       space.SetTick(tick);
     }

@@ -145,8 +145,8 @@ TEST_F(ProgramDocumentEdits, ADoubleClickOnANoteEditsItsPitchThroughEditNoteAndT
 // A field typed and confirmed with Enter counts as leaving it would: the
 // harness presses OK as Enter does, the focus never leaving the dialog's
 // first field. Edit Note's and Edit Selected's MIDI number move the note to
-// E4; a beat past its bar (beat 176 of a bar of four) is refused with the
-// field's message and the note stays where it was.
+// E4; a beat past its bar (beat 176 of a bar of four) is refused by either
+// with the field's message and the note stays where it was.
 TEST_F(ProgramDocumentEdits, AFieldConfirmedWithEnterCountsAndABeatPastItsBarIsRefused) {
   struct Case {
     const char* name;
@@ -160,6 +160,9 @@ TEST_F(ProgramDocumentEdits, AFieldConfirmedWithEnterCountsAndABeatPastItsBarIsR
       // The Select dialog confirmed as it opens selects the note.
       {"selected-midi", L"--command 212 --confirm --command 216 --fill 3368=64 --confirm", 37, nullptr},
       {"note-beat", editNote + L" --fill 3300=1:176 --key return --box \"Invalid beat value\" --idle", 35, "Invalid beat value"},
+      {"selected-beat",
+       L"--command 212 --confirm --command 216 --fill 3300=1:176 --key return --box \"Invalid beat value\" --idle", 35,
+       "Invalid beat value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

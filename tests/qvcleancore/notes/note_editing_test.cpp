@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "qvcleancore/dialogdata/edit_selected_args.h"
 #include "qvcleancore/notes/note.h"
@@ -186,6 +187,33 @@ TEST_F(NoteEditingTest, TheNoteEditDialogAppliesEveryValue) {
   EXPECT_EQ(note->GetVelocity(), 100);
   EXPECT_EQ(note->GetAccent(), Accent::None);
   EXPECT_EQ(note->GetAfterTouchCount(), 0u);
+}
+
+// A signed position moves the note from where it is (1:2:0, tick 960), in
+// the note's own edit as in Edit Selected; a move to before the song's start
+// leaves the note at the start.
+TEST_F(NoteEditingTest, ASignedPositionMovesTheNoteFromWhereItIs) {
+  const struct {
+    const char* text;
+    Tick tick;
+  } cases[] = {{"+1:0:0", 960 + 3840}, {"-0:1:10", 1930}, {"0:-1", 0}, {"0:-3", 0}, {"-1", 0}};
+  for (const auto& c : cases) {
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(std::string(c.text) + (selected ? " in Edit Selected" : " in Edit Note"));
+      const auto note = AddNote(960, 35, 480);
+      StartOperation();
+      if (selected) {
+        dlg::EditSelectedValues values = Untouched();
+        values.beatValue = c.text;
+        note->EditSelected(values, 0);
+      } else {
+        NoteEditValues values = ValuesOf(*note);
+        values.beat = c.text;
+        note->EditNote(values, 0);
+      }
+      EXPECT_EQ(note->GetTick(), c.tick);
+    }
+  }
 }
 
 TEST_F(NoteEditingTest, ABadAfterTouchTokenThrowsAndKeepsTheList) {

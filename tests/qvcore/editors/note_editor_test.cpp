@@ -320,6 +320,12 @@ TEST_F(NoteEditorTest, ARefusedValueKeepsTheDialogOpenAndTheNoteUntouched) {
       {"beat", [](FakeDialogPeer& p) { p.Type(D::kBeat, "x"); }, "Invalid beat value"},
       {"beat past its bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "1:176"); }, "Invalid beat value"},
       {"beat one past its bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:5"); }, "Invalid beat value"},
+      // The note, at 1:2:0 in a song that ends with it before beat 3, moved
+      // out of the song by a signed position.
+      {"signed beat before the start", [](FakeDialogPeer& p) { p.Type(D::kBeat, "-1:1"); }, "Invalid beat value"},
+      {"signed beat a beat before the start", [](FakeDialogPeer& p) { p.Type(D::kBeat, "0:-2"); },
+       "Invalid beat value"},
+      {"signed beat past the end", [](FakeDialogPeer& p) { p.Type(D::kBeat, "+0:1:1"); }, "Invalid beat value"},
       {"after touch", [](FakeDialogPeer& p) { p.Type(D::kAfterTouch, "0010:40 zz:1"); }, "after touch"},
   };
   for (const Case& c : cases) {
@@ -406,7 +412,7 @@ TEST_F(NoteEditorTest, ThePitchControlsFollowEachOther) {
 // The pitch is what the field changed last says, whether OK comes with the
 // focus still in that field (Enter) or after leaving it; a spelling chosen
 // in the pitch lists is kept. A beat inside its bar is taken, to its last
-// tick.
+// tick, and a signed one moves the note from where it is.
 TEST_F(NoteEditorTest, TheFieldChangedLastDecidesHoweverTheDialogIsClosed) {
   struct Case {
     const char* name;
@@ -441,6 +447,10 @@ TEST_F(NoteEditorTest, TheFieldChangedLastDecidesHoweverTheDialogIsClosed) {
        },
        72, 41},
       {"last beat of the bar", [](FakeDialogPeer& p) { p.Type(D::kBeat, "2:4:7"); }, 60, 35, 7, 7},
+      // A signed position moves the note from where it is: back to the
+      // song's start, or on inside the song.
+      {"signed beat back to the start", [](FakeDialogPeer& p) { p.Type(D::kBeat, "0:-1"); }, 60, 35, 0},
+      {"signed ticks on", [](FakeDialogPeer& p) { p.Type(D::kBeat, "+0:0:7"); }, 60, 35, 1, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

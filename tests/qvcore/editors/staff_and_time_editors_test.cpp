@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -228,8 +229,14 @@ TEST_F(StaffAndTimeEditorsTest, CustomSpaceFieldsAndItsStaveOrAll) {
 // Every beat field of the object editors: a position that cannot be read,
 // or that names a beat past the end of its bar (a 4/4 song), is refused with
 // the field's message before anything changes; the object's own position
-// shown unchanged is taken.
+// shown unchanged is taken. A signed position moves the object from where
+// it is, and is refused so when the move would take it before the song's
+// start or past its end.
 TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadOrLiesPastItsBarIsRefusedBeforeAnythingChanges) {
+  // The song ends with its fourth bar, which a note fills; every object
+  // stands at the start of the second.
+  AddNote(3 * bar, 41, bar);
+  env.song->GetPlayMarkers()->GetPlayFromMarker()->SetTick(bar);
   struct Field {
     const char* name;
     std::shared_ptr<IMusicObjectBase> object;
@@ -254,7 +261,7 @@ TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadOrLiesPastItsBarIsRefus
   env.song->StartNewOperation("Before", 1);
   const auto before = DumpSong(*env.song);
   for (const Field& field : fields) {
-    for (const char* typed : {"x:1", "1:176", "2:5:0"}) {
+    for (const char* typed : {"x:1", "1:176", "2:5:0", "-2", "-1:0:-1", "+3:0:1"}) {
       SCOPED_TRACE(fmt::format("{} {}", field.name, typed));
       // The refusal comes from the dialog, which stays open, or from the
       // editor once it has closed.
@@ -275,6 +282,22 @@ TEST_F(StaffAndTimeEditorsTest, APositionThatCannotBeReadOrLiesPastItsBarIsRefus
     Edit(*field.object, field.templateId, [&](Peer& p) { p.PressOk(); });
     EXPECT_TRUE(none.Calls().empty());
     EXPECT_EQ(DumpSong(*env.song), before);
+    const Tick crotchet = env.song->GetCrotchetDuration();
+    const std::pair<const char*, Tick> moves[] = {
+        {"+1:1", 2 * bar + crotchet}, {"0:-1", bar - crotchet}, {"+2", 3 * bar}, {"+3", 4 * bar}};
+    for (const auto& [typed, tick] : moves) {
+      SCOPED_TRACE(typed);
+      std::vector<std::string> shown;
+      EXPECT_TRUE(Edit(*field.object, field.templateId, [&](Peer& p) {
+        p.Type(field.beatId, typed);
+        p.PressOk();
+        shown = p.messages;
+      }));
+      EXPECT_TRUE(shown.empty() && none.Calls().empty());
+      EXPECT_EQ(field.object->GetTick(), tick);
+      env.song->Undo();
+      EXPECT_EQ(DumpSong(*env.song), before);
+    }
   }
 }
 

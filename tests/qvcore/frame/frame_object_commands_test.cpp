@@ -424,6 +424,56 @@ TEST_F(FrameObjectCommandsTest, EditSelectedKeepsPitchMidiAndDrumInStepAndChecks
   EXPECT_EQ(DumpSong(*env.song), before);
 }
 
+// A beat typed into Edit Selected, confirmed with Enter or after leaving the
+// field: one outside its bar (4/4), or a signed one that would move a
+// selected note before the song's start or past its end (c ends the song at
+// 2400), is refused with the field's message, the dialog staying open, and
+// leaves the song and its undo steps as they were; a beat inside its bar and
+// a move that stays inside the song are taken.
+TEST_F(FrameObjectCommandsTest, EditSelectedRefusesABeatOutsideItsBarOrAMoveOutOfTheSong) {
+  const Tick crotchet = env.song->GetCrotchetDuration();
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool leave;
+    std::vector<Tick> ticks;  // where a and c end up; none when refused
+  };
+  const Case cases[] = {
+      {"beat 5 of 4, Enter", "1:5", false, {}},
+      {"beat 5 of 4, Tab then OK", "1:5", true, {}},
+      {"beat 176 of 4", "1:176", false, {}},
+      {"a beat back takes a before the start", "0:-1", false, {}},
+      {"a tick too far takes c past the end", "+0:0:481", false, {}},
+      {"beat 4 of the first bar", "1:4", false, {3 * crotchet, 3 * crotchet}},
+      {"on to the end, Tab then OK", "+0:0:480", true, {480, 2400}},
+  };
+  const std::vector<std::string> before = DumpSong(*env.song);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (const auto& note : {a, c}) env.song->GetSelectList()->AddObject(note);
+    dialogs.Then(ES::kTemplateId, [&row](FakeDialogPeer& p) {
+      p.Type(ES::kBeat, row.typed);
+      if (row.leave) p.dialog.OnComboBoxKillFocus(ES::kBeat);
+      p.PressOk();
+      if (!row.ticks.empty()) return;
+      EXPECT_FALSE(p.ended);
+      EXPECT_EQ(p.messages, std::vector<std::string>{"Invalid beat value"});
+      EXPECT_EQ(p.focused, ES::kBeat);
+      p.PressCancel();
+    });
+    frame->OnCommand(cmd::kEditSelected);
+    if (row.ticks.empty()) {
+      EXPECT_EQ(DumpSong(*env.song), before);
+      EXPECT_EQ(env.undoManager.GetUndo()->UndoName(), "Notes");
+      continue;
+    }
+    EXPECT_EQ((std::vector<Tick>{a->GetTick(), c->GetTick()}), row.ticks);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(DumpSong(*env.song), before);
+  }
+  EXPECT_EQ(dialogs.opened.size(), std::size(cases));
+}
+
 // A MIDI number or drum typed into its box gives the pitch whether OK comes
 // with the focus still in the box (Enter) or after leaving it.
 TEST_F(FrameObjectCommandsTest, EditSelectedTakesATypedMidiNumberOrDrumConfirmedWithEnter) {
