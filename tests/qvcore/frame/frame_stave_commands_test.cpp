@@ -150,6 +150,76 @@ TEST_F(FrameStaveCommandsTest, DeleteCurrentStaveTakesTheClickedStaveElseTheOneU
   }
 }
 
+// Tempo, repeat and double bar marks stand on a stave only to be drawn
+// there: deleting their stave keeps them, on the first remaining shown
+// stave, else the first remaining one, else on no stave. A custom space
+// spaces only its own stave and goes with it. Each deletion undoes whole.
+TEST_F(FrameStaveCommandsTest, DeletingAStaveKeepsItsSongWideMarksOnAStaveThatStays) {
+  const std::shared_ptr<Stave> hidden = AddStave("Hidden");
+  hidden->SetHidden(true);
+  const std::shared_ptr<Stave> lower = AddStave("Lower");
+  const auto place = [this](const std::shared_ptr<MusicObjectBase>& mark, const std::shared_ptr<Stave>& on) {
+    mark->SetStave(on);
+    env.song->AddToList(mark);
+  };
+  place(std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 1920, 90), stave);
+  place(std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 960, 60), lower);
+  place(std::make_shared<DoubleBar>(&context, env.song, &env.notifier, &env.undoManager, 7680), lower);
+  place(std::make_shared<RepeatStart>(&context, env.song, &env.notifier, &env.undoManager, 3840), lower);
+  env.song->AddToList(std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, lower, 3840,
+                                                    0, false, 0, ObjectType::CustomSpace));
+  env.song->StartNewOperation("Marks", 1);
+  // Each global as "type tick stave".
+  const auto globals = [this] {
+    std::vector<std::string> found;
+    for (const auto& [key, entry] : env.song->GetGlobalsList()) {
+      const auto* mark = dynamic_cast<const MusicObjectBase*>(entry.get());
+      const std::shared_ptr<IStave> on = mark->GetStave();
+      found.push_back(mark->GetTypeName() + " " + std::to_string(mark->GetTick()) + " " +
+                      (on != nullptr ? on->GetStaveName() : "-"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::shared_ptr<Stave> deleted;
+    Lines expected;
+  } steps[] = {
+      {"the first stave: its tempo passes the hidden stave",
+       stave,
+       {"CustomSpace 3840 Lower", "DoubleBar 7680 Lower", "RepeatStart 3840 Lower", "Tempo 1920 Lower",
+        "Tempo 960 Lower"}},
+      {"the last shown stave: the hidden one takes the marks, the custom space goes",
+       lower,
+       {"DoubleBar 7680 Hidden", "RepeatStart 3840 Hidden", "Tempo 1920 Hidden", "Tempo 960 Hidden"}},
+      {"the only stave: the marks stay on none",
+       hidden,
+       {"DoubleBar 7680 -", "RepeatStart 3840 -", "Tempo 1920 -", "Tempo 960 -"}},
+  };
+  std::vector<Lines> dumps{DumpSong(*env.song)};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    state.SetMarker(ScorePos(0, ruler, step.deleted, 30));
+    frame->OnCommand(cmd::kDeleteCurrentStave);
+    const auto& staves = env.song->GetStaves();
+    EXPECT_EQ(std::find(staves.begin(), staves.end(), step.deleted), staves.end());
+    EXPECT_EQ(UndoName(), "Delete Stave");
+    EXPECT_EQ(globals(), step.expected);
+    dumps.push_back(DumpSong(*env.song));
+  }
+  EXPECT_TRUE(env.song->GetStaves().empty());
+  for (std::size_t i = dumps.size() - 1; i > 0; --i) {
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), dumps[i - 1]) << "undoing deletion " << i;
+  }
+  for (std::size_t i = 1; i < dumps.size(); ++i) {
+    env.song->Redo();
+    EXPECT_EQ(DumpSong(*env.song), dumps[i]) << "redoing deletion " << i;
+  }
+}
+
 TEST_F(FrameStaveCommandsTest, AddTrackGivesTheNewTrackAFreeNameAsOneUndoStep) {
   const std::vector<std::string> before = DumpSong(*env.song);
   frame->OnCommand(cmd::kAddTrack);
