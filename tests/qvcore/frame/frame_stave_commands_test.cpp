@@ -29,7 +29,9 @@
 #include "tests/qvcleancore/song/every_kind_song.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/support/fake_clipboard.h"
 #include "tests/support/fake_dialog.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
@@ -435,16 +437,24 @@ class FrameStructureEditsTest : public FrameStaveCommandsTest {
     }
     return text;
   }
-  // The song as the native writer stores it and its reader gives it back.
-  std::vector<std::string> Reopened() {
+  // The song as the native writer stores it.
+  std::vector<std::uint8_t> Saved() {
     QV2FileWriter writer(&context, "");
-    const auto bytes = writer.SaveBytes(*env.song, 0, native::kCurrentRevision, true, nullptr);
+    auto bytes = writer.SaveBytes(*env.song, 0, native::kCurrentRevision, true, nullptr);
     if (!bytes.has_value()) {
       ADD_FAILURE() << writer.GetLastError();
       return {};
     }
+    return std::move(*bytes);
+  }
+  // The song as the native writer stores it and its reader gives it back.
+  std::vector<std::string> Reopened() {
+    const std::vector<std::uint8_t> bytes = Saved();
+    if (bytes.empty()) {
+      return {};
+    }
     QV2FileReader reader(&context, "");
-    const auto [song, counts, whole] = reader.LoadBytes(*bytes, "song", 0, 0, false, nullptr);
+    const auto [song, counts, whole] = reader.LoadBytes(bytes, "song", 0, 0, false, nullptr);
     if (song == nullptr) {
       ADD_FAILURE() << "the saved song does not read back";
       return {};
@@ -508,6 +518,68 @@ TEST_F(FrameStructureEditsTest, StructuralEditsLeaveNothingThatTheNextSaveLosesO
     EXPECT_EQ(Dump(), edited) << Difference(edited, Dump());
     env.song->Undo();
     ASSERT_EQ(Dump(), before);
+  }
+}
+
+// Whatever is undone saves the bytes it saved before, and redone those of
+// the edit: the records do not follow the order in which an undo files the
+// objects back. Pasting over the song's own objects replaces its clefs, key
+// signatures and marks at the same ticks, which undo then files behind their
+// equals.
+TEST_F(FrameStructureEditsTest, AnUndoneEditSavesTheBytesOfTheSongBeforeItAndItsRedoThoseOfTheEdit) {
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  const auto copyThenPasteAt = [this](const std::function<void()>& select, Tick at) {
+    return [this, select, at] {
+      select();
+      frame->OnCommand(cmd::kCopy);
+      env.song->DeselectAll();
+      state.SetMarker(ScorePos(at, ruler, stave, 30));
+      frame->OnCommand(cmd::kPaste);
+    };
+  };
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"paste everything over itself", copyThenPasteAt([this] { env.song->SelectAll(); }, 0)},
+      {"paste the first stave's objects a bar later",
+       copyThenPasteAt([this] { env.song->SelectAllOnStave(stave); }, 4 * kCrotchet)},
+      {"merge a track into another",
+       [this] {
+         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+         frame->MergeTrack(strings);
+       }},
+      {"delete the first stave",
+       [this] {
+         MarkerOn(stave);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+      {"delete a middle stave",
+       [this] {
+         MarkerOn(lower);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    const std::vector<std::uint8_t> before = Saved();
+    const std::vector<std::string> beforeDump = Dump();
+    const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+    edit.run();
+    ASSERT_GT(env.undoManager.GetUndo()->GetUndoCount(), undoSteps);
+    const std::vector<std::uint8_t> edited = Saved();
+    const std::vector<std::string> editedDump = Dump();
+    EXPECT_NE(edited, before);
+    env.song->Undo();
+    EXPECT_TRUE(SameBytes(Saved(), before));
+    EXPECT_EQ(Dump(), beforeDump) << Difference(beforeDump, Dump());
+    env.song->Redo();
+    EXPECT_TRUE(SameBytes(Saved(), edited));
+    EXPECT_EQ(Dump(), editedDump) << Difference(editedDump, Dump());
+    env.song->Undo();
+    ASSERT_TRUE(SameBytes(Saved(), before));
   }
 }
 
