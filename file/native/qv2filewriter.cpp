@@ -75,8 +75,9 @@ class ObjectsByOwner {
 };
 using ObjectsByTrack = ObjectsByOwner<ITrack>;
 
-// The order objects of one group are written in: by their list key as the
-// object is now, then by id. The lists keep objects of equal keys in the
+// The order objects of one group (a track's, a stave's clefs and key
+// signatures, the globals) are written in: by their list key as the object
+// is now, then by id. The lists keep objects of equal keys in the
 // order they were filed, and undo files an object again behind its equals:
 // written in list order, an undone edit would save other bytes than the song
 // before it. A reopened document files its objects by key, equal keys in
@@ -244,12 +245,25 @@ std::optional<std::vector<std::uint8_t>> QV2FileWriter::SaveBytes(ISong& song, T
   for (const auto& [key, object] : song.GetKeySigList()) {
     clefsAndKeys.Add(object);
   }
+  // A stave's clefs and key signatures, and the time signatures, tempos and
+  // marks, are written in the order of the objects of a track: a clef and a
+  // key signature at one tick (or a time signature and a tempo) share a key,
+  // and undoing a paste that replaced them files them back in another order.
   for (std::size_t i = 0; i < staves.size(); ++i) {
+    SortForSaving(clefsAndKeys.Of(i));
     native::SaveStave(context, staves[i], clefsAndKeys.Of(i));
   }
   out.WriteU16(native::kEndMark);
+  Group globals;
+  globals.reserve(song.GetGlobalsList().size());
   for (const auto& [key, object] : song.GetGlobalsList()) {
-    native::SaveTimeAndTempo(context, object);
+    if (object != nullptr) {
+      globals.push_back(&object);
+    }
+  }
+  SortForSaving(globals);
+  for (const std::shared_ptr<IPersistable>* object : globals) {
+    native::SaveTimeAndTempo(context, *object);
   }
   out.WriteU16(native::kEndMark);
 

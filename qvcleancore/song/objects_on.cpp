@@ -1,5 +1,6 @@
 #include "qvcleancore/song/objects_on.h"
 
+#include "qvcleancore/objects/customspace.h"
 #include "qvcleancore/objects/music_object_cast.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/istave.h"
@@ -40,6 +41,10 @@ ScoreObjects ObjectsOnTrack(const ISong& song, const ITrack& track) {
 ScoreObjects ObjectsOnStave(const ISong& song, const IStave& stave) {
   return objects_on_detail::CollectObjects(
       song, [&stave](const MusicObjectBase& music) { return music.GetStave().get() == &stave; });
+}
+
+bool IsSongWideMark(const MusicObjectBase& object) {
+  return object.GetListType() == ListType::GlobalsList && dynamic_cast<const CustomSpace*>(&object) == nullptr;
 }
 
 }  // namespace qv

@@ -11,6 +11,9 @@
 // An object is on a track (stave) when its own track (stave), locked from
 // its weak reference, is that very object. The result is a copy: the caller
 // may change or remove the objects while it walks it.
+//
+// Deleting a stave keeps the song-wide marks among them (IsSongWideMark):
+// they stand on a stave only to be drawn there.
 
 #include <memory>
 #include <vector>
@@ -26,5 +29,11 @@ using ScoreObjects = std::vector<std::shared_ptr<MusicObjectBase>>;
 
 ScoreObjects ObjectsOnTrack(const ISong& song, const ITrack& track);
 ScoreObjects ObjectsOnStave(const ISong& song, const IStave& stave);
+
+// Whether the object rules the whole song whatever stave it is drawn on: a
+// tempo, time signature, pad, double bar, repeat or end of the song (the
+// globals list). A custom space is not: on a stave, it spaces only that
+// stave laid out on its own.
+bool IsSongWideMark(const MusicObjectBase& object);
 
 }  // namespace qv

@@ -69,6 +69,24 @@ void ShowCrossAtMarker(IQVCoreContext* context, const PositionState& positions) 
   }
 }
 
+// Where the song-wide marks of a deleted stave go: the first stave that
+// stays and is shown, else the first that stays; none when it was the last.
+std::shared_ptr<Stave> StaveForSongWideMarks(const ISong& song, const Stave& leaving) {
+  std::shared_ptr<Stave> first;
+  for (const std::shared_ptr<Stave>& candidate : song.GetStaves()) {
+    if (candidate.get() == &leaving) {
+      continue;
+    }
+    if (!candidate->IsHidden()) {
+      return candidate;
+    }
+    if (first == nullptr) {
+      first = candidate;
+    }
+  }
+  return first;
+}
+
 void Relayout(IQVCoreContext* context) {
   if (DisplayList* list = context != nullptr ? context->GetDisplayList() : nullptr) {
     list->SetRelayout(true);
@@ -163,12 +181,19 @@ bool DeleteStaveFromSong(const StaveOperations& operations, const std::shared_pt
   // Everything that names the stave goes with it, whichever list holds it:
   // left behind, an object would be written with the number of a stave the
   // song no longer has, and so land on the next stave when read back. The
-  // stave is in the selection, so its opening clef goes too.
+  // stave is in the selection, so its opening clef goes too. A song-wide
+  // mark only stands on the stave to be drawn there, and rules every stave:
+  // it moves to a stave that stays instead, or to none when none does.
+  const std::shared_ptr<Stave> heir = stave_operations::StaveForSongWideMarks(*song, *stave);
   ISelectList* selection = song->GetSelectList();
   selection->DeselectAll();
   selection->AddObject(stave);
   for (const std::shared_ptr<MusicObjectBase>& object : ObjectsOnStave(*song, *stave)) {
-    selection->AddObject(object);
+    if (IsSongWideMark(*object)) {
+      object->SetStave(heir);
+    } else {
+      selection->AddObject(object);
+    }
   }
   if (context != nullptr) {
     context->SetEditMode(EditMode::Selected);

@@ -53,8 +53,11 @@ bool RefuseStaveDeletion(IWindow* owner, const ISong& song, const Stave& stave);
 
 // Removes the stave with every object that names it (ObjectsOnStave: its
 // clefs, key signatures, notes, connectors, marks, custom spaces and the
-// rest), renumbers the others and moves the marker off it. False, changing
-// nothing, when a locked track holds objects on the stave; else true.
+// rest), renumbers the others and moves the marker off it. The song-wide
+// marks on it (IsSongWideMark: tempos, time signatures, repeats...) stay,
+// moved to the first remaining shown stave, else the first remaining one,
+// else to no stave. False, changing nothing, when a locked track holds
+// objects on the stave; else true.
 bool DeleteStaveFromSong(const StaveOperations& operations, const std::shared_ptr<ISong>& song,
                          const std::shared_ptr<Stave>& stave);
 

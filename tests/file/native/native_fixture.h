@@ -21,6 +21,7 @@
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/undo/undomanager.h"
 #include "tests/support/fake_context.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace qv::test {
@@ -95,9 +96,6 @@ class DocumentBytes {
  private:
   native::NativeOutput m_out;
 };
-
-// Equal byte vectors; otherwise the offset and the bytes of the first difference.
-::testing::AssertionResult SameBytes(const std::vector<std::uint8_t>& actual, const std::vector<std::uint8_t>& expected);
 
 std::uint16_t U16At(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset);

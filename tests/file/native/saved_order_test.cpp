@@ -16,6 +16,8 @@
 #include "qvcleancore/connectors/triplet.h"
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/lyric.h"
+#include "qvcleancore/objects/tempo.h"
+#include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/song/track.h"
 #include "tests/file/autolayout_whole_score.h"
 #include "tests/file/midifilereader_fixture.h"
@@ -95,6 +97,9 @@ class SavedOrderTest : public NativeFixture {
     m_verse = AddLyric(0, "la");
     AddLyric(0, "lo");
     AddLyric(480, "li");
+    m_timeSig = std::make_shared<TimeSig>(&m_context, m_song, &m_notifier, &m_undoManager, 0, 3, 4, false);
+    File(*m_song, m_timeSig);
+    File(*m_song, std::make_shared<Tempo>(&m_context, m_song, &m_notifier, &m_undoManager, 0, 96));
   }
 
   std::shared_ptr<Song> m_song;
@@ -103,6 +108,7 @@ class SavedOrderTest : public NativeFixture {
   std::shared_ptr<Slur> m_slur;
   std::shared_ptr<Tie> m_tie;
   std::shared_ptr<Lyric> m_verse;
+  std::shared_ptr<TimeSig> m_timeSig;
 };
 
 TEST_F(SavedOrderTest, ASongSavedReopenedAndSavedAgainGivesTheSameBytes) {
@@ -124,6 +130,12 @@ TEST_F(SavedOrderTest, AnUndoneEditSavesTheBytesOfTheSongBeforeIt) {
       {"delete the slur", [this] { m_song->DetachFromList(m_slur, ShouldDelete::Delete); }},
       {"delete a lyric of two at one tick", [this] { m_song->DetachFromList(m_verse, ShouldDelete::Delete); }},
       {"move a lyric of two at one tick", [this] { m_verse->SetTick(960); }},
+      // A paste over them replaces both objects of a tick; a deleted stave
+      // takes its clef and key signature.
+      {"delete the clef beside the key signature of its tick",
+       [this] { m_song->DetachFromList(All<Clef>(m_song->GetKeySigList()).front(), ShouldDelete::Delete); }},
+      {"delete the time signature beside the tempo of its tick",
+       [this] { m_song->DetachFromList(m_timeSig, ShouldDelete::Delete); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

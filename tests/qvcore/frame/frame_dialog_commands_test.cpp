@@ -35,6 +35,7 @@
 #include "tests/qvcore/display/displaylist_fixture.h"
 #include "tests/qvcore/dlg/command_dialog_templates.h"
 #include "tests/qvcore/dlg/filter_dialog_templates.h"
+#include "tests/support/fake_clipboard.h"
 #include "tests/support/fake_dialog.h"
 #include "tests/support/fake_platform_paths.h"
 #include "tests/support/temp_folder.h"
@@ -433,32 +434,6 @@ TEST_F(FrameDialogCommandsTest, PreferencesAreKeptInTheContextWrittenToTheSettin
   EXPECT_EQ(undo.GetLimit(), 120);
   EXPECT_EQ(context.config->GetInt("Preferences.MaxUndoListSize", 0), 120);
 }
-
-// A clipboard that records the picture put on it, and whether the frame
-// took input while it was drawn.
-struct PictureClipboard final : IClipboard {
-  bool Clear() override {
-    if (canClear) data.clear();
-    return canClear;
-  }
-  bool HasData() override { return !data.empty(); }
-  std::string GetData() override { return data; }
-  bool SetData(const std::string& bytes) override {
-    data = bytes;
-    return true;
-  }
-  bool SetMetafile(const std::function<void(graphics::IRenderer&)>& draw, const geom::Size<int>& size) override {
-    RecordingRenderer renderer;
-    draw(renderer);
-    pictures.push_back(size);
-    whileDrawing();
-    return true;
-  }
-  bool canClear = true;
-  std::string data;
-  std::vector<geom::Size<int>> pictures;
-  std::function<void()> whileDrawing = [] {};
-};
 
 TEST_F(FrameDialogCommandsTest, CopyPageShowsItsBoxWithTheFrameShutAndTakesItAwayAfterwards) {
   PictureClipboard clipboard;

@@ -29,7 +29,9 @@
 #include "tests/qvcleancore/song/every_kind_song.h"
 #include "tests/qvcleancore/song/song_dump.h"
 #include "tests/qvcore/display/displaylist_fixture.h"
+#include "tests/support/fake_clipboard.h"
 #include "tests/support/fake_dialog.h"
+#include "tests/support/same_bytes.h"
 #include "tests/support/scripted_message_box.h"
 
 namespace qv::test {
@@ -147,6 +149,76 @@ TEST_F(FrameStaveCommandsTest, DeleteCurrentStaveTakesTheClickedStaveElseTheOneU
     EXPECT_EQ(staves.size(), 1u);
     env.song->Undo();
     EXPECT_EQ(DumpSong(*env.song), before);
+  }
+}
+
+// Tempo, repeat and double bar marks stand on a stave only to be drawn
+// there: deleting their stave keeps them, on the first remaining shown
+// stave, else the first remaining one, else on no stave. A custom space
+// spaces only its own stave and goes with it. Each deletion undoes whole.
+TEST_F(FrameStaveCommandsTest, DeletingAStaveKeepsItsSongWideMarksOnAStaveThatStays) {
+  const std::shared_ptr<Stave> hidden = AddStave("Hidden");
+  hidden->SetHidden(true);
+  const std::shared_ptr<Stave> lower = AddStave("Lower");
+  const auto place = [this](const std::shared_ptr<MusicObjectBase>& mark, const std::shared_ptr<Stave>& on) {
+    mark->SetStave(on);
+    env.song->AddToList(mark);
+  };
+  place(std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 1920, 90), stave);
+  place(std::make_shared<Tempo>(&context, env.song, &env.notifier, &env.undoManager, 960, 60), lower);
+  place(std::make_shared<DoubleBar>(&context, env.song, &env.notifier, &env.undoManager, 7680), lower);
+  place(std::make_shared<RepeatStart>(&context, env.song, &env.notifier, &env.undoManager, 3840), lower);
+  env.song->AddToList(std::make_shared<CustomSpace>(&context, env.song, &env.notifier, &env.undoManager, lower, 3840,
+                                                    0, false, 0, ObjectType::CustomSpace));
+  env.song->StartNewOperation("Marks", 1);
+  // Each global as "type tick stave".
+  const auto globals = [this] {
+    std::vector<std::string> found;
+    for (const auto& [key, entry] : env.song->GetGlobalsList()) {
+      const auto* mark = dynamic_cast<const MusicObjectBase*>(entry.get());
+      const std::shared_ptr<IStave> on = mark->GetStave();
+      found.push_back(mark->GetTypeName() + " " + std::to_string(mark->GetTick()) + " " +
+                      (on != nullptr ? on->GetStaveName() : "-"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::shared_ptr<Stave> deleted;
+    Lines expected;
+  } steps[] = {
+      {"the first stave: its tempo passes the hidden stave",
+       stave,
+       {"CustomSpace 3840 Lower", "DoubleBar 7680 Lower", "RepeatStart 3840 Lower", "Tempo 1920 Lower",
+        "Tempo 960 Lower"}},
+      {"the last shown stave: the hidden one takes the marks, the custom space goes",
+       lower,
+       {"DoubleBar 7680 Hidden", "RepeatStart 3840 Hidden", "Tempo 1920 Hidden", "Tempo 960 Hidden"}},
+      {"the only stave: the marks stay on none",
+       hidden,
+       {"DoubleBar 7680 -", "RepeatStart 3840 -", "Tempo 1920 -", "Tempo 960 -"}},
+  };
+  std::vector<Lines> dumps{DumpSong(*env.song)};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    state.SetMarker(ScorePos(0, ruler, step.deleted, 30));
+    frame->OnCommand(cmd::kDeleteCurrentStave);
+    const auto& staves = env.song->GetStaves();
+    EXPECT_EQ(std::find(staves.begin(), staves.end(), step.deleted), staves.end());
+    EXPECT_EQ(UndoName(), "Delete Stave");
+    EXPECT_EQ(globals(), step.expected);
+    dumps.push_back(DumpSong(*env.song));
+  }
+  EXPECT_TRUE(env.song->GetStaves().empty());
+  for (std::size_t i = dumps.size() - 1; i > 0; --i) {
+    env.song->Undo();
+    EXPECT_EQ(DumpSong(*env.song), dumps[i - 1]) << "undoing deletion " << i;
+  }
+  for (std::size_t i = 1; i < dumps.size(); ++i) {
+    env.song->Redo();
+    EXPECT_EQ(DumpSong(*env.song), dumps[i]) << "redoing deletion " << i;
   }
 }
 
@@ -365,16 +437,24 @@ class FrameStructureEditsTest : public FrameStaveCommandsTest {
     }
     return text;
   }
-  // The song as the native writer stores it and its reader gives it back.
-  std::vector<std::string> Reopened() {
+  // The song as the native writer stores it.
+  std::vector<std::uint8_t> Saved() {
     QV2FileWriter writer(&context, "");
-    const auto bytes = writer.SaveBytes(*env.song, 0, native::kCurrentRevision, true, nullptr);
+    auto bytes = writer.SaveBytes(*env.song, 0, native::kCurrentRevision, true, nullptr);
     if (!bytes.has_value()) {
       ADD_FAILURE() << writer.GetLastError();
       return {};
     }
+    return std::move(*bytes);
+  }
+  // The song as the native writer stores it and its reader gives it back.
+  std::vector<std::string> Reopened() {
+    const std::vector<std::uint8_t> bytes = Saved();
+    if (bytes.empty()) {
+      return {};
+    }
     QV2FileReader reader(&context, "");
-    const auto [song, counts, whole] = reader.LoadBytes(*bytes, "song", 0, 0, false, nullptr);
+    const auto [song, counts, whole] = reader.LoadBytes(bytes, "song", 0, 0, false, nullptr);
     if (song == nullptr) {
       ADD_FAILURE() << "the saved song does not read back";
       return {};
@@ -438,6 +518,68 @@ TEST_F(FrameStructureEditsTest, StructuralEditsLeaveNothingThatTheNextSaveLosesO
     EXPECT_EQ(Dump(), edited) << Difference(edited, Dump());
     env.song->Undo();
     ASSERT_EQ(Dump(), before);
+  }
+}
+
+// Whatever is undone saves the bytes it saved before, and redone those of
+// the edit: the records do not follow the order in which an undo files the
+// objects back. Pasting over the song's own objects replaces its clefs, key
+// signatures and marks at the same ticks, which undo then files behind their
+// equals.
+TEST_F(FrameStructureEditsTest, AnUndoneEditSavesTheBytesOfTheSongBeforeItAndItsRedoThoseOfTheEdit) {
+  PictureClipboard clipboard;
+  context.clipboard = &clipboard;
+  const auto copyThenPasteAt = [this](const std::function<void()>& select, Tick at) {
+    return [this, select, at] {
+      select();
+      frame->OnCommand(cmd::kCopy);
+      env.song->DeselectAll();
+      state.SetMarker(ScorePos(at, ruler, stave, 30));
+      frame->OnCommand(cmd::kPaste);
+    };
+  };
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"paste everything over itself", copyThenPasteAt([this] { env.song->SelectAll(); }, 0)},
+      {"paste the first stave's objects a bar later",
+       copyThenPasteAt([this] { env.song->SelectAllOnStave(stave); }, 4 * kCrotchet)},
+      {"merge a track into another",
+       [this] {
+         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+         frame->MergeTrack(strings);
+       }},
+      {"delete the first stave",
+       [this] {
+         MarkerOn(stave);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+      {"delete a middle stave",
+       [this] {
+         MarkerOn(lower);
+         frame->OnCommand(cmd::kDeleteCurrentStave);
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    const std::vector<std::uint8_t> before = Saved();
+    const std::vector<std::string> beforeDump = Dump();
+    const std::size_t undoSteps = env.undoManager.GetUndo()->GetUndoCount();
+    edit.run();
+    ASSERT_GT(env.undoManager.GetUndo()->GetUndoCount(), undoSteps);
+    const std::vector<std::uint8_t> edited = Saved();
+    const std::vector<std::string> editedDump = Dump();
+    EXPECT_NE(edited, before);
+    env.song->Undo();
+    EXPECT_TRUE(SameBytes(Saved(), before));
+    EXPECT_EQ(Dump(), beforeDump) << Difference(beforeDump, Dump());
+    env.song->Redo();
+    EXPECT_TRUE(SameBytes(Saved(), edited));
+    EXPECT_EQ(Dump(), editedDump) << Difference(editedDump, Dump());
+    env.song->Undo();
+    ASSERT_TRUE(SameBytes(Saved(), before));
   }
 }
 
