@@ -132,7 +132,9 @@ int RunMessageLoop(Application& app) {
     if (mainWindow == nullptr || ::IsWindow(mainWindow) == FALSE) {
       return 0;
     }
-    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    // Wide forms throughout: typed characters come to the program's Unicode
+    // windows as UTF-16, those beyond the ANSI code page included.
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       return static_cast<int>(message.wParam);
     }
@@ -151,7 +153,7 @@ int RunMessageLoop(Application& app) {
     // typed in its child windows are translated too.
     if (const AcceleratorTableLookup lookup = application_detail::g_acceleratorLookup.load(); lookup != nullptr) {
       if (const HACCEL table = static_cast<HACCEL>(lookup(mainWindow));
-          table != nullptr && ::TranslateAcceleratorA(mainWindow, table, &message) != 0) {
+          table != nullptr && ::TranslateAcceleratorW(mainWindow, table, &message) != 0) {
         continue;
       }
     }
@@ -165,7 +167,7 @@ int RunMessageLoop(Application& app) {
 
 bool DispatchGuarded(const tagMSG& message, std::string& error) {
   try {
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
     return true;
   } catch (const std::exception& exception) {
     error = exception.what() != nullptr ? exception.what() : "an unknown error";

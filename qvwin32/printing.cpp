@@ -49,7 +49,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   if (message == WM_INITDIALOG) {
     auto* job = reinterpret_cast<PrintJobInfo*>(lParam);
     ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    ::SetDlgItemTextA(dialog, kPrintProgressTitle, Utf8ToAnsi(job->title).c_str());
+    ::SetDlgItemTextW(dialog, kPrintProgressTitle, Utf8ToWide(job->title).c_str());
     ::SetDlgItemTextA(dialog, kPrintProgressDevice, job->deviceName.c_str());
     ::SetDlgItemTextA(dialog, kPrintProgressPort, job->outputPort.c_str());
     ::EnableMenuItem(::GetSystemMenu(dialog, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
@@ -69,14 +69,14 @@ BOOL CALLBACK AbortProc(HDC dc, int code) {
   // The job runs on the user-interface thread: its windows, the progress
   // box's Cancel included, live on through this loop.
   MSG message{};
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       // Kept for the main loop, which must still see it.
       ::PostQuitMessage(static_cast<int>(message.wParam));
       break;
     }
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
   }
   HDC expected = dc;
   if (g_cancelled.compare_exchange_strong(expected, nullptr)) {
@@ -287,7 +287,7 @@ void PrintDocument(IWindow& owner, const std::string& deviceName, IPrintout& pri
   // throws) ends the document, closes the box and deletes the device context.
   printing::JobScope scope{system, job.dc};
   system.setAbortProc(job.dc, &printing::AbortProc);
-  scope.progress = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPrintProgressDialog),
+  scope.progress = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPrintProgressDialog),
                                         ownerHandle, &printing::ProgressProc, reinterpret_cast<LPARAM>(&job));
   const HWND progress = scope.progress;
   if (progress != nullptr) {

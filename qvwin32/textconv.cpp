@@ -52,6 +52,29 @@ std::wstring Utf8ToWide(const std::string& text) {
   return Decode(wellFormed ? CP_UTF8 : CP_ACP, 0, text);
 }
 
+std::string WideToUtf8(std::wstring_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+  std::string utf8;
+  Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()), utf8);
+  return utf8;
+}
+
+bool HasUnpairedHighSurrogate(std::wstring_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto unit = static_cast<std::uint16_t>(text[i]);
+    if (unit < 0xD800 || unit > 0xDBFF) {
+      continue;
+    }
+    const bool paired = i + 1 < text.size() && static_cast<std::uint16_t>(text[i + 1]) >= 0xDC00 &&
+                        static_cast<std::uint16_t>(text[i + 1]) <= 0xDFFF;
+    if (!paired) {
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
 std::string Utf8ToAnsi(std::string_view text) {
   if (text.empty() || !FitsInt(text.size())) {
     return std::string(text);

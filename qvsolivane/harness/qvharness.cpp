@@ -17,7 +17,9 @@
 //                       or a digit (repeatable)
 //     --type TEXT       the characters of TEXT, each posted as WM_CHAR to the
 //                       program's focus window (the page window when none
-//                       has it), as typing would deliver them (repeatable)
+//                       has it), as typing would deliver them: one UTF-16
+//                       unit a message, a character beyond the basic plane
+//                       as its two halves (repeatable)
 //     --click PANE:X,Y  a left click at the client point of the child window
 //                       titled PANE ("PageWindow", "StatusWindow", ...): the
 //                       pointer moves there, the button goes down and up; a
@@ -811,8 +813,9 @@ HWND KeyboardTarget(HWND main) {
 
 bool RunType(HWND main, const Step& step) {
   const HWND target = KeyboardTarget(main);
-  // One character at a time, as the keyboard delivers them, so that the
-  // program sees the text grow.
+  // One UTF-16 unit at a time, as the keyboard delivers them (a character
+  // beyond the basic plane as its two halves), so that the program sees the
+  // text grow.
   for (const wchar_t c : step.pane) {
     ::PostMessageW(target, WM_CHAR, static_cast<WPARAM>(c), 1);
     if (!WaitUntilIdle(main, BoxAnswer::Leave)) {

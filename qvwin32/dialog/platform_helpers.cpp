@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <array>
 #include <system_error>
 
 #include "common/debug.h"
@@ -19,6 +18,7 @@
 #include "qvwin32/system_dialogs.h"
 #include "qvwin32/textconv.h"
 #include "qvwin32/window/window_errors.h"
+#include "qvwin32/window/window_helpers.h"
 
 namespace qv::win {
 namespace helpers_detail {
@@ -36,21 +36,19 @@ INT_PTR InputDialogMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case WM_INITDIALOG: {
       auto* record = reinterpret_cast<InputDialogRecord*>(lParam);
-      ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-      ::SetWindowTextA(dialog, Utf8ToAnsi(record->caption).c_str());
-      ::SetDlgItemTextA(dialog, kInputDialogPrompt, Utf8ToAnsi(record->prompt).c_str());
-      ::SetDlgItemTextA(dialog, kInputDialogEdit, Utf8ToAnsi(record->initialText).c_str());
-      ::SendDlgItemMessageA(dialog, kInputDialogEdit, EM_SETSEL, 0, -1);
-      ::SendDlgItemMessageA(dialog, kInputDialogEdit, EM_LIMITTEXT, kInputLimit, 0);
+      ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      ::SetWindowTextW(dialog, Utf8ToWide(record->caption).c_str());
+      ::SetDlgItemTextW(dialog, kInputDialogPrompt, Utf8ToWide(record->prompt).c_str());
+      ::SetDlgItemTextW(dialog, kInputDialogEdit, Utf8ToWide(record->initialText).c_str());
+      ::SendDlgItemMessageW(dialog, kInputDialogEdit, EM_SETSEL, 0, -1);
+      ::SendDlgItemMessageW(dialog, kInputDialogEdit, EM_LIMITTEXT, kInputLimit, 0);
       CentreWindowOver(dialog, ::GetWindow(dialog, GW_OWNER));
       return FALSE;
     }
     case WM_COMMAND: {
-      auto* record = reinterpret_cast<InputDialogRecord*>(::GetWindowLongPtrA(dialog, DWLP_USER));
+      auto* record = reinterpret_cast<InputDialogRecord*>(::GetWindowLongPtrW(dialog, DWLP_USER));
       if (LOWORD(wParam) == IDOK && record != nullptr) {
-        std::array<char, kInputLimit + 1> buffer{};
-        ::GetDlgItemTextA(dialog, kInputDialogEdit, buffer.data(), static_cast<int>(buffer.size()));
-        record->result = AnsiToUtf8(buffer.data());
+        record->result = GetWindowTextUtf8(::GetDlgItem(dialog, kInputDialogEdit));
         ::EndDialog(dialog, IDOK);
         return TRUE;
       }
@@ -101,7 +99,9 @@ std::string LogGuiResourceCounts(std::string_view label, std::string_view marker
 std::optional<std::string> ShowInputDialog(HWND owner, const std::string& caption, const std::string& prompt,
                                            const std::string& initialText) {
   InputDialogRecord record{caption, prompt, initialText, {}};
-  const INT_PTR code = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kInputDialogTemplate), owner,
+  // A Unicode dialog: the typed text comes back whole, characters beyond
+  // the ANSI code page included.
+  const INT_PTR code = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kInputDialogTemplate), owner,
                                          &InputDialogProc, reinterpret_cast<LPARAM>(&record));
   if (code != IDOK) {
     return std::nullopt;

@@ -30,14 +30,20 @@
 namespace qv::win {
 namespace dialog_detail {
 
-std::string ListText(HWND list, UINT lengthMessage, UINT textMessage, int index) {
-  const LRESULT length = ::SendMessageA(list, lengthMessage, static_cast<WPARAM>(index), 0);
+std::wstring ListTextWide(HWND list, UINT lengthMessage, UINT textMessage, int index) {
+  const LRESULT length = ::SendMessageW(list, lengthMessage, static_cast<WPARAM>(index), 0);
   if (length <= 0) {
     return {};
   }
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  ::SendMessageA(list, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  return AnsiToUtf8(text.c_str());
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      ::SendMessageW(list, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return text;
+}
+
+std::string ListText(HWND list, UINT lengthMessage, UINT textMessage, int index) {
+  return WideToUtf8(ListTextWide(list, lengthMessage, textMessage, index));
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -76,7 +82,9 @@ Win32Dialog::~Win32Dialog() {
 
 int Win32Dialog::DoModal() {
   RefreshDarkModeSetting();
-  const INT_PTR code = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_templateId), m_parent,
+  // A Unicode dialog, whose controls take typed text and hand it back as
+  // UTF-16: every character beyond the ANSI code page is kept.
+  const INT_PTR code = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), m_parent,
                                          &Win32Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
   if (m_dialog->GetPeer() == this) {
     m_dialog->SetPeer(nullptr);
@@ -104,7 +112,7 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND window, UINT message, WPARAM wPara
       }
     });
   }
-  auto* peer = reinterpret_cast<Win32Dialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+  auto* peer = reinterpret_cast<Win32Dialog*>(::GetWindowLongPtrW(window, DWLP_USER));
   if (peer == nullptr) {
     return FALSE;
   }
@@ -113,7 +121,7 @@ INT_PTR CALLBACK Win32Dialog::DialogProc(HWND window, UINT message, WPARAM wPara
 
 INT_PTR Win32Dialog::InitDialog(HWND window) {
   m_window = window;
-  ::SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+  ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
   ApplyDarkModeToWindowTree(window);
   SetButtonsOwnerDrawnInTree(window);
   m_dialog->SetPeer(this);
@@ -140,7 +148,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_NCDESTROY:
       // Nothing reaches the dialog object once its window is going.
-      ::SetWindowLongPtrA(m_window, DWLP_USER, 0);
+      ::SetWindowLongPtrW(m_window, DWLP_USER, 0);
       m_window = nullptr;
       m_toolTip = nullptr;
       return FALSE;
@@ -155,7 +163,7 @@ INT_PTR Win32Dialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       if (m_faceBackground || m_backgroundBitmap != nullptr) {
         PaintBackground(reinterpret_cast<HDC>(wParam));
-        ::SetWindowLongPtrA(m_window, DWLP_MSGRESULT, TRUE);
+        ::SetWindowLongPtrW(m_window, DWLP_MSGRESULT, TRUE);
         return TRUE;
       }
       return FALSE;
@@ -241,8 +249,8 @@ bool Win32Dialog::ValidateAll() {
       accepted = false;
     }
     if (!accepted) {
-      ::MessageBoxA(m_window, Utf8ToAnsi(entry.validator->GetErrorString()).c_str(), kValidationCaption,
-                    MB_ICONWARNING | MB_OK);
+      ::MessageBoxW(m_window, Utf8ToWide(entry.validator->GetErrorString()).c_str(),
+                    Utf8ToWide(kValidationCaption).c_str(), MB_ICONWARNING | MB_OK);
       // The user goes back to the field that was refused.
       FocusItem(entry.controlId);
       return false;
@@ -272,7 +280,7 @@ void Win32Dialog::WriteCheckedText(int id, const std::string& text) {
     bool previous;
     ~EndWriting() { flag = previous; }
   } endWriting{m_writingText, outer};
-  ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+  ::SetWindowTextW(control, Utf8ToWide(text).c_str());
 }
 
 void Win32Dialog::CheckPartial(int id, int code) {
@@ -280,7 +288,9 @@ void Win32Dialog::CheckPartial(int id, int code) {
     return;
   }
   ValidatorEntry* entry = FirstValidator(id);
-  if (entry == nullptr) {
+  // Half of a character beyond the basic plane is not checked: the update
+  // its second half brings checks the whole character.
+  if (entry == nullptr || IsTypingPair(Item(id))) {
     return;
   }
   const std::string text = GetItemText(id);
@@ -294,17 +304,19 @@ void Win32Dialog::CheckPartial(int id, int code) {
     entry->lastAccepted = text;
     return;
   }
-  // The caret goes back to where the rejected keystroke found it.
+  // The caret goes back to where the rejected keystroke found it. It counts
+  // UTF-16 units, as the control does.
   DWORD caret = 0;
   HWND control = Item(id);
   if (control != nullptr) {
-    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    ::SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
   }
-  const auto grown = static_cast<long>(text.size()) - static_cast<long>(entry->lastAccepted.size());
-  const long restored = std::clamp(static_cast<long>(caret) - grown, 0L, static_cast<long>(entry->lastAccepted.size()));
+  const auto acceptedLength = static_cast<long>(Utf8ToWide(entry->lastAccepted).size());
+  const auto grown = static_cast<long>(Utf8ToWide(text).size()) - acceptedLength;
+  const long restored = std::clamp(static_cast<long>(caret) - grown, 0L, acceptedLength);
   WriteCheckedText(id, entry->lastAccepted);
   if (control != nullptr) {
-    ::SendMessageA(control, EM_SETSEL, static_cast<WPARAM>(restored), restored);
+    ::SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(restored), restored);
   }
   ::MessageBeep(MB_ICONWARNING);
 }
@@ -366,7 +378,7 @@ void Win32Dialog::SetItemText(int id, const std::string& text) {
   }
   ValidatorEntry* entry = FirstValidator(id);
   if (entry == nullptr || m_writingText) {
-    ::SetWindowTextA(control, Utf8ToAnsi(text).c_str());
+    ::SetWindowTextW(control, Utf8ToWide(text).c_str());
     return;
   }
   // A text the program writes passes the check a typed one does; a refused
@@ -391,12 +403,12 @@ void Win32Dialog::SetChecked(int id, bool checked) { SetCheckState(id, checked ?
 
 int Win32Dialog::GetCheckState(int id) {
   HWND control = Item(id);
-  return control != nullptr ? static_cast<int>(::SendMessageA(control, BM_GETCHECK, 0, 0)) : 0;
+  return control != nullptr ? static_cast<int>(::SendMessageW(control, BM_GETCHECK, 0, 0)) : 0;
 }
 
 void Win32Dialog::SetCheckState(int id, int state) {
   if (HWND control = Item(id); control != nullptr) {
-    ::SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+    ::SendMessageW(control, BM_SETCHECK, static_cast<WPARAM>(state), 0);
   }
 }
 
@@ -409,7 +421,7 @@ void Win32Dialog::ShowItem(int id, bool show) {
 std::vector<HWND> Win32Dialog::RadioGroup(int firstId) const {
   std::vector<HWND> group;
   for (HWND control = Item(firstId); control != nullptr; control = ::GetWindow(control, GW_HWNDNEXT)) {
-    if (!group.empty() && (::GetWindowLongPtrA(control, GWL_STYLE) & WS_GROUP) != 0) {
+    if (!group.empty() && (::GetWindowLongPtrW(control, GWL_STYLE) & WS_GROUP) != 0) {
       break;
     }
     group.push_back(control);
@@ -420,7 +432,7 @@ std::vector<HWND> Win32Dialog::RadioGroup(int firstId) const {
 int Win32Dialog::GetRadioIndex(int firstId) {
   const std::vector<HWND> group = RadioGroup(firstId);
   for (std::size_t i = 0; i < group.size(); ++i) {
-    if (::IsWindowEnabled(group[i]) != FALSE && ::SendMessageA(group[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    if (::IsWindowEnabled(group[i]) != FALSE && ::SendMessageW(group[i], BM_GETCHECK, 0, 0) == BST_CHECKED) {
       return static_cast<int>(i);
     }
   }
@@ -430,7 +442,7 @@ int Win32Dialog::GetRadioIndex(int firstId) {
 void Win32Dialog::SetRadioIndex(int firstId, int index) {
   const std::vector<HWND> group = RadioGroup(firstId);
   for (std::size_t i = 0; i < group.size(); ++i) {
-    ::SendMessageA(group[i], BM_SETCHECK, static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(group[i], BM_SETCHECK, static_cast<int>(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
 
@@ -440,11 +452,11 @@ ComboItems Win32Dialog::GetComboItems(int id) {
   if (combo == nullptr) {
     return result;
   }
-  const auto count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     result.items.push_back(ListText(combo, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
   }
-  result.selected = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  result.selected = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
   // A text typed into a drop-down's edit field is what the box holds: its
   // list does not always follow the typing, so an item whose text is no
   // longer shown is not reported as selected.
@@ -461,11 +473,11 @@ void Win32Dialog::SetComboItems(int id, const ComboItems& items) {
   if (combo == nullptr) {
     return;
   }
-  ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   for (const std::string& item : items.items) {
-    ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToAnsi(item).c_str()));
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(item).c_str()));
   }
-  ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
+  ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
 }
 
 ListItems Win32Dialog::GetListItems(int id) {
@@ -474,19 +486,19 @@ ListItems Win32Dialog::GetListItems(int id) {
   if (list == nullptr) {
     return result;
   }
-  const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     result.items.push_back(ListText(list, LB_GETTEXTLEN, LB_GETTEXT, i));
   }
-  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LBS_MULTIPLESEL) == 0) {
-    result.selected = static_cast<int>(::SendMessageA(list, LB_GETCURSEL, 0, 0));
+  if ((::GetWindowLongPtrW(list, GWL_STYLE) & LBS_MULTIPLESEL) == 0) {
+    result.selected = static_cast<int>(::SendMessageW(list, LB_GETCURSEL, 0, 0));
     return result;
   }
-  const auto selectedCount = static_cast<int>(::SendMessageA(list, LB_GETSELCOUNT, 0, 0));
+  const auto selectedCount = static_cast<int>(::SendMessageW(list, LB_GETSELCOUNT, 0, 0));
   if (selectedCount > 0) {
     std::vector<INT> indices(static_cast<std::size_t>(selectedCount));
     const auto got = static_cast<int>(
-        ::SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(selectedCount), reinterpret_cast<LPARAM>(indices.data())));
+        ::SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(selectedCount), reinterpret_cast<LPARAM>(indices.data())));
     indices.resize(static_cast<std::size_t>(std::max(got, 0)));
     std::sort(indices.begin(), indices.end());
     result.selections.assign(indices.begin(), indices.end());
@@ -503,23 +515,23 @@ void Win32Dialog::SetListItems(int id, const ListItems& items) {
   if (list == nullptr) {
     return;
   }
-  ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  ::SendMessageW(list, LB_RESETCONTENT, 0, 0);
   for (const std::string& item : items.items) {
-    ::SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToAnsi(item).c_str()));
+    ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(item).c_str()));
   }
-  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LBS_MULTIPLESEL) != 0) {
-    ::SendMessageA(list, LB_SETSEL, FALSE, -1);
+  if ((::GetWindowLongPtrW(list, GWL_STYLE) & LBS_MULTIPLESEL) != 0) {
+    ::SendMessageW(list, LB_SETSEL, FALSE, -1);
     for (const int index : items.selections) {
-      ::SendMessageA(list, LB_SETSEL, TRUE, index);
+      ::SendMessageW(list, LB_SETSEL, TRUE, index);
     }
     // Selecting scrolls to the last row selected; the current row (the
     // focus rectangle) is the one the user should see.
     if (items.selected >= 0) {
-      ::SendMessageA(list, LB_SETCARETINDEX, static_cast<WPARAM>(items.selected), FALSE);
-      ::SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(items.selected), 0);
+      ::SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(items.selected), FALSE);
+      ::SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(items.selected), 0);
     }
   } else {
-    ::SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
+    ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(items.selected), 0);
   }
 }
 
@@ -529,7 +541,7 @@ void Win32Dialog::SetListTabStops(int id, const std::vector<int>& stops) {
     return;
   }
   std::vector<INT> values(stops.begin(), stops.end());
-  ::SendMessageA(list, LB_SETTABSTOPS, static_cast<WPARAM>(values.size()), reinterpret_cast<LPARAM>(values.data()));
+  ::SendMessageW(list, LB_SETTABSTOPS, static_cast<WPARAM>(values.size()), reinterpret_cast<LPARAM>(values.data()));
 }
 
 void Win32Dialog::FitListHorizontalExtent(int id) {
@@ -541,14 +553,14 @@ void Win32Dialog::FitListHorizontalExtent(int id) {
   if (dc == nullptr) {
     return;
   }
-  const auto font = reinterpret_cast<HFONT>(::SendMessageA(list, WM_GETFONT, 0, 0));
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0));
   HGDIOBJ old = font != nullptr ? ::SelectObject(dc, font) : nullptr;
   int widest = 0;
-  const auto count = static_cast<int>(::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
-    const std::string text = Utf8ToAnsi(ListText(list, LB_GETTEXTLEN, LB_GETTEXT, i));
+    const std::wstring text = ListTextWide(list, LB_GETTEXTLEN, LB_GETTEXT, i);
     SIZE size{};
-    ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     widest = std::max(widest, static_cast<int>(size.cx));
   }
   if (old != nullptr) {
@@ -559,7 +571,7 @@ void Win32Dialog::FitListHorizontalExtent(int id) {
   RECT client{};
   ::GetClientRect(list, &client);
   if (widest > client.right - client.left) {
-    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
+    ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest), 0);
     ::EnableScrollBar(list, SB_BOTH, ESB_ENABLE_BOTH);
   }
 }
@@ -590,7 +602,7 @@ void Win32Dialog::SetItemToolTip(int id, const std::string& text) {
   if (control == nullptr || !EnsureToolTipWindow()) {
     return;
   }
-  AddControlToolTip(m_toolTip, m_window, control, Utf8ToAnsi(text));
+  AddControlToolTip(m_toolTip, m_window, control, Utf8ToWide(text));
 }
 
 void Win32Dialog::SetItemToolTipRelayed(int id, const std::string& text) {
@@ -598,19 +610,19 @@ void Win32Dialog::SetItemToolTipRelayed(int id, const std::string& text) {
   if (control == nullptr || m_toolTip == nullptr) {
     return;
   }
-  std::string ansi = Utf8ToAnsi(text);
-  TTTOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  std::wstring wide = Utf8ToWide(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.uFlags = TTF_IDISHWND;
   tool.hwnd = m_window;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = ansi.data();
-  ::SendMessageA(m_toolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = wide.data();
+  ::SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32Dialog::SetTitle(const std::string& title) {
   if (m_window != nullptr) {
-    ::SetWindowTextA(m_window, Utf8ToAnsi(title).c_str());
+    ::SetWindowTextW(m_window, Utf8ToWide(title).c_str());
   }
 }
 
@@ -655,7 +667,7 @@ void Win32Dialog::SetBackgroundBitmap(int bitmapId) {
 }
 
 void Win32Dialog::OpenWithShell(const std::string& target) {
-  ::ShellExecuteA(m_window, "open", Utf8ToAnsi(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ::ShellExecuteW(m_window, L"open", Utf8ToWide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 int Win32Dialog::ShowMessage(const std::string& text, const std::string& caption) {
@@ -665,7 +677,7 @@ int Win32Dialog::ShowMessage(const std::string& text, const std::string& caption
 void Win32Dialog::FocusItem(int id) {
   if (HWND control = Item(id); control != nullptr) {
     // Through the dialog manager, so the default button follows the focus.
-    ::SendMessageA(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    ::SendMessageW(m_window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
   }
 }
 
@@ -673,7 +685,7 @@ void Win32Dialog::GetEditSelection(int id, int& start, int& end) {
   DWORD first = 0;
   DWORD last = 0;
   if (HWND control = Item(id); control != nullptr) {
-    ::SendMessageA(control, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+    ::SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
   }
   start = static_cast<int>(first);
   end = static_cast<int>(last);

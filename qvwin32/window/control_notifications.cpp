@@ -3,6 +3,7 @@
 #include <array>
 
 #include "qvcleancore/window/iwindow.h"
+#include "qvwin32/window/window_helpers.h"
 
 namespace qv::win {
 
@@ -33,6 +34,12 @@ bool MapControlNotificationByClass(IControlNotifications& target, const char* cl
 bool MapControlNotification(IControlNotifications& target, HWND control, int code, int id) {
   std::array<char, 64> name{};
   ::GetClassNameA(control, name.data(), static_cast<int>(name.size()));
+  // Between the two halves of a character beyond the basic plane the text
+  // holds half a character: its change is reported once the second half
+  // has come.
+  if ((code == EN_CHANGE || code == EN_UPDATE) && ::lstrcmpiA(name.data(), "Edit") == 0 && IsTypingPair(control)) {
+    return false;
+  }
   return MapControlNotificationByClass(target, name.data(), code, id);
 }
 

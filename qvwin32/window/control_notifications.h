@@ -12,7 +12,8 @@ class IControlNotifications;
 
 namespace qv::win {
 
-// True when a call was made; any other class or code calls nothing.
+// True when a call was made; any other class or code calls nothing, nor
+// does an edit control's change while half of a surrogate pair is typed.
 bool MapControlNotification(IControlNotifications& target, HWND control, int code, int id);
 
 // The same by class name (compared without regard to case).

@@ -1,5 +1,6 @@
 #include "qvwin32/window/win32controls.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,21 +12,23 @@ namespace qv::win {
 namespace controls_detail {
 
 HFONT MakeControlFont(int height, const std::string& face, bool bold, bool italic) {
-  return ::CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE,
+  return ::CreateFontW(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_OUTLINE_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH,
-                       Utf8ToAnsi(face.empty() ? std::string("Arial") : face).c_str());
+                       Utf8ToWide(face.empty() ? std::string("Arial") : face).c_str());
 }
 
-HWND MakeControl(const char* className, DWORD style, HWND parent, int controlId, const geom::Rect<int>& rect) {
-  return ::CreateWindowExA(0, className, "", style, rect.left, rect.top, rect.right - rect.left,
+// A Unicode control, so that typed text reaches it (and the program) whole,
+// characters beyond the ANSI code page included.
+HWND MakeControl(const wchar_t* className, DWORD style, HWND parent, int controlId, const geom::Rect<int>& rect) {
+  return ::CreateWindowExW(0, className, L"", style, rect.left, rect.top, rect.right - rect.left,
                            rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
-                           ::GetModuleHandleA(nullptr), nullptr);
+                           ::GetModuleHandleW(nullptr), nullptr);
 }
 
 void SetUp(HWND control, HFONT font) {
   ApplyDarkModeToWindow(control);
   if (control != nullptr) {
-    ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
 }
 
@@ -42,7 +45,7 @@ using namespace controls_detail;
 HFONT CreateDefaultControlFont() { return MakeControlFont(16, "Arial", false, false); }
 
 Win32EditControl::Win32EditControl(HWND parent, int controlId, const geom::Rect<int>& rect)
-    : m_window(MakeControl("EDIT", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, parent, controlId, rect)),
+    : m_window(MakeControl(L"EDIT", WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, parent, controlId, rect)),
       m_font(CreateDefaultControlFont()) {
   SetUp(m_window, m_font);
 }
@@ -58,9 +61,9 @@ void Win32EditControl::SetText(const std::string& text) {
   if (m_window == nullptr) {
     return;
   }
-  ::SetWindowTextA(m_window, Utf8ToAnsi(text).c_str());
-  const int length = ::GetWindowTextLengthA(m_window);
-  ::SendMessageA(m_window, EM_SETSEL, static_cast<WPARAM>(length), length);
+  ::SetWindowTextW(m_window, Utf8ToWide(text).c_str());
+  const int length = ::GetWindowTextLengthW(m_window);
+  ::SendMessageW(m_window, EM_SETSEL, static_cast<WPARAM>(length), length);
 }
 
 std::string Win32EditControl::GetText() {
@@ -69,13 +72,13 @@ std::string Win32EditControl::GetText() {
 
 void Win32EditControl::Clear() {
   if (m_window != nullptr) {
-    ::SetWindowTextA(m_window, "");
+    ::SetWindowTextW(m_window, L"");
   }
 }
 
 void Win32EditControl::SelectAll() {
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, EM_SETSEL, 0, -1);
+    ::SendMessageW(m_window, EM_SETSEL, 0, -1);
   }
 }
 
@@ -107,7 +110,7 @@ void Win32EditControl::SetFont(const std::string& face, int pixelHeight, bool bo
   }
   HFONT font = MakeControlFont(-pixelHeight, face, bold, italic);
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    ::SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   // Deleted only once the control no longer draws with it.
   ::DeleteObject(m_font);
@@ -118,18 +121,18 @@ void Win32EditControl::SetAlignment(int alignment) {
   if (m_window == nullptr) {
     return;
   }
-  LONG_PTR style = ::GetWindowLongPtrA(m_window, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_CENTER | ES_RIGHT);
+  LONG_PTR style = ::GetWindowLongPtrW(m_window, GWL_STYLE) & ~static_cast<LONG_PTR>(ES_CENTER | ES_RIGHT);
   if (alignment == 1) {
     style |= ES_CENTER;
   } else if (alignment == 2) {
     style |= ES_RIGHT;
   }
-  ::SetWindowLongPtrA(m_window, GWL_STYLE, style);
+  ::SetWindowLongPtrW(m_window, GWL_STYLE, style);
   ::InvalidateRect(m_window, nullptr, TRUE);
 }
 
 Win32ListBox::Win32ListBox(HWND parent, int controlId, const geom::Rect<int>& rect)
-    : m_window(MakeControl("LISTBOX",
+    : m_window(MakeControl(L"LISTBOX",
                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
                            parent, controlId, rect)),
       m_font(CreateDefaultControlFont()) {
@@ -140,20 +143,20 @@ Win32ListBox::~Win32ListBox() {
   // The list box keeps drawing until its parent destroys it; give it back
   // the system font so it never draws with a deleted one.
   if (m_window != nullptr && ::IsWindow(m_window) != FALSE) {
-    ::SendMessageA(m_window, WM_SETFONT, 0, FALSE);
+    ::SendMessageW(m_window, WM_SETFONT, 0, FALSE);
   }
   ::DeleteObject(m_font);
 }
 
 void Win32ListBox::AddString(const std::string& text) {
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToAnsi(text).c_str()));
+    ::SendMessageW(m_window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf8ToWide(text).c_str()));
   }
 }
 
 void Win32ListBox::Clear() {
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(m_window, LB_RESETCONTENT, 0, 0);
   }
 }
 
@@ -161,30 +164,31 @@ std::string Win32ListBox::GetSelectedText() {
   if (m_window == nullptr) {
     return {};
   }
-  const LRESULT index = ::SendMessageA(m_window, LB_GETCURSEL, 0, 0);
+  const LRESULT index = ::SendMessageW(m_window, LB_GETCURSEL, 0, 0);
   if (index == LB_ERR) {
     return {};
   }
-  const LRESULT length = ::SendMessageA(m_window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  const LRESULT length = ::SendMessageW(m_window, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length <= 0) {
     return {};
   }
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  ::SendMessageA(m_window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(length));
-  return AnsiToUtf8(text.c_str());
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied =
+      ::SendMessageW(m_window, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return WideToUtf8(text);
 }
 
 void Win32ListBox::SelectString(const std::string& prefix, int startIndex) {
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, LB_SELECTSTRING, static_cast<WPARAM>(startIndex),
-                   reinterpret_cast<LPARAM>(Utf8ToAnsi(prefix).c_str()));
+    ::SendMessageW(m_window, LB_SELECTSTRING, static_cast<WPARAM>(startIndex),
+                   reinterpret_cast<LPARAM>(Utf8ToWide(prefix).c_str()));
   }
 }
 
 void Win32ListBox::SetSelection(int index) {
   if (m_window != nullptr) {
-    ::SendMessageA(m_window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(m_window, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
 }
 
@@ -193,7 +197,7 @@ void Win32ListBox::Move(const geom::Rect<int>& rect) { MoveControl(m_window, rec
 void Win32ListBox::SetTabStops(const int* stops, int count) {
   if (m_window != nullptr && stops != nullptr && count > 0) {
     std::vector<INT> values(stops, stops + count);
-    ::SendMessageA(m_window, LB_SETTABSTOPS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(values.data()));
+    ::SendMessageW(m_window, LB_SETTABSTOPS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(values.data()));
   }
 }
 

@@ -33,13 +33,13 @@ IMenu* Win32Menu::GetSubMenu(int position) {
 
 void Win32Menu::AppendSeparator() {
   if (m_menu != nullptr) {
-    ::AppendMenuA(m_menu, MF_SEPARATOR, 0, "");
+    ::AppendMenuW(m_menu, MF_SEPARATOR, 0, L"");
   }
 }
 
 void Win32Menu::AppendItem(int commandId, const std::string& text) {
   if (m_menu != nullptr) {
-    ::AppendMenuA(m_menu, MF_STRING, static_cast<UINT_PTR>(commandId), Utf8ToAnsi(text).c_str());
+    ::AppendMenuW(m_menu, MF_STRING, static_cast<UINT_PTR>(commandId), Utf8ToWide(text).c_str());
   }
 }
 
@@ -48,7 +48,7 @@ void Win32Menu::AppendSubMenu(IMenu* subMenu, const std::string& text) {
   if (m_menu == nullptr || native == nullptr) {
     return;
   }
-  ::AppendMenuA(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(native->m_menu), Utf8ToAnsi(text).c_str());
+  ::AppendMenuW(m_menu, MF_POPUP, reinterpret_cast<UINT_PTR>(native->m_menu), Utf8ToWide(text).c_str());
 }
 
 void Win32Menu::CheckItem(int commandId, bool checked) {
@@ -75,10 +75,10 @@ bool Win32Menu::IsSeparator(int position) {
   if (m_menu == nullptr) {
     return false;
   }
-  MENUITEMINFOA info{};
+  MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = MIIM_FTYPE;
-  return ::GetMenuItemInfoA(m_menu, static_cast<UINT>(position), TRUE, &info) != FALSE &&
+  return ::GetMenuItemInfoW(m_menu, static_cast<UINT>(position), TRUE, &info) != FALSE &&
          (info.fType & MFT_SEPARATOR) != 0;
 }
 
@@ -111,8 +111,8 @@ void Win32CommandEnabler::Check(bool checked) {
 
 void Win32CommandEnabler::SetText(const std::string& text) {
   if (m_menu != nullptr) {
-    ::ModifyMenuA(m_menu, static_cast<UINT>(m_position), MF_BYPOSITION | MF_STRING,
-                  static_cast<UINT_PTR>(m_commandId), Utf8ToAnsi(text).c_str());
+    ::ModifyMenuW(m_menu, static_cast<UINT>(m_position), MF_BYPOSITION | MF_STRING,
+                  static_cast<UINT_PTR>(m_commandId), Utf8ToWide(text).c_str());
   }
 }
 
@@ -141,9 +141,9 @@ void ShowContextMenu(IWindow& commandWindow, IWindow& pointWindow, const geom::P
   }
   for (const ContextMenuItem& item : items) {
     if (item.separator) {
-      ::AppendMenuA(menu, MF_SEPARATOR, 0, "");
+      ::AppendMenuW(menu, MF_SEPARATOR, 0, L"");
     } else {
-      ::AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(item.commandId), Utf8ToAnsi(item.text).c_str());
+      ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(item.commandId), Utf8ToWide(item.text).c_str());
     }
   }
   ::TrackPopupMenu(menu, TPM_LEFTBUTTON, screen.x, screen.y, 0, commandHandle, nullptr);

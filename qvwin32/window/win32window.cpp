@@ -57,9 +57,9 @@ void RemoveAccelerators(HWND window) {
   }
 }
 
-std::string ToolTipText(int stringId) {
-  std::array<char, 512> buffer{};
-  ::LoadStringA(::GetModuleHandleA(nullptr), static_cast<UINT>(stringId), buffer.data(),
+std::wstring ToolTipText(int stringId) {
+  std::array<wchar_t, 512> buffer{};
+  ::LoadStringW(::GetModuleHandleW(nullptr), static_cast<UINT>(stringId), buffer.data(),
                 static_cast<int>(buffer.size()));
   return buffer.data();
 }
@@ -179,7 +179,7 @@ Win32Window::~Win32Window() {
   if (m_window != nullptr) {
     // Deleted while its native window lives (a failed creation after the
     // window was made): the window must not call back into a dead peer.
-    ::SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
+    ::SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     RemoveAccelerators(m_window);
     ::DestroyWindow(m_window);
   }
@@ -199,7 +199,11 @@ std::string Win32Window::RegisterWindowClass(const WindowParams& params) {
   }
   ClassEntry entry{fmt::format("{}{}", kClassNamePrefix, table.size() + 1), params.menuName};
   HINSTANCE module = ::GetModuleHandleA(nullptr);
-  WNDCLASSEXA windowClass{};
+  // A Unicode class: its windows get typed characters and text as UTF-16,
+  // so nothing beyond the ANSI code page is lost on the way in.
+  const std::wstring className = Utf8ToWide(entry.className);
+  const std::wstring menuName = Utf8ToWide(entry.menuName);
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.style = params.doubleClicks ? CS_DBLCLKS : 0;
   windowClass.lpfnWndProc = &Win32Window::StaticWindowProc;
@@ -208,9 +212,9 @@ std::string Win32Window::RegisterWindowClass(const WindowParams& params) {
   windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
   // Never deleted: the class lives as long as the process.
   windowClass.hbrBackground = params.hasBackground ? ::CreateSolidBrush(params.backgroundColour) : nullptr;
-  windowClass.lpszMenuName = entry.menuName.empty() ? nullptr : entry.menuName.c_str();
-  windowClass.lpszClassName = entry.className.c_str();
-  if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+  windowClass.lpszMenuName = menuName.empty() ? nullptr : menuName.c_str();
+  windowClass.lpszClassName = className.c_str();
+  if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     return {};
   }
   std::string name = entry.className;
@@ -244,8 +248,8 @@ bool Win32Window::Create() {
   }
   const DWORD exStyle = m_params.topmost ? WS_EX_TOPMOST : 0;
   m_creating = true;
-  HWND window = ::CreateWindowExA(exStyle, className.c_str(), Utf8ToAnsi(m_params.name).c_str(), style, 0, 0, 0, 0,
-                                  m_parent, idOrMenu, ::GetModuleHandleA(nullptr), this);
+  HWND window = ::CreateWindowExW(exStyle, Utf8ToWide(className).c_str(), Utf8ToWide(m_params.name).c_str(), style, 0,
+                                  0, 0, 0, m_parent, idOrMenu, ::GetModuleHandleW(nullptr), this);
   m_creating = false;
   if (window == nullptr) {
     m_window = nullptr;
@@ -258,16 +262,16 @@ bool Win32Window::Create() {
 LRESULT CALLBACK Win32Window::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Win32Window* peer = nullptr;
   if (message == WM_NCCREATE) {
-    peer = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    peer = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     if (peer != nullptr) {
       peer->m_window = window;
-      ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
     }
   } else {
-    peer = reinterpret_cast<Win32Window*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    peer = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   }
   if (peer == nullptr) {
-    return ::DefWindowProcA(window, message, wParam, lParam);
+    return ::DefWindowProcW(window, message, wParam, lParam);
   }
   return peer->WindowProc(message, wParam, lParam);
 }
@@ -315,7 +319,7 @@ LRESULT Win32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 std::optional<LRESULT> Win32Window::OnLifetimeMessage(const Message& args) {
   switch (args.id) {
     case WM_NCCREATE: {
-      const LONG_PTR style = ::GetWindowLongPtrA(args.window, GWL_STYLE);
+      const LONG_PTR style = ::GetWindowLongPtrW(args.window, GWL_STYLE);
       m_scroller.Attach(args.window, (style & WS_HSCROLL) != 0, (style & WS_VSCROLL) != 0);
       return args.Default();
     }
@@ -346,7 +350,7 @@ std::optional<LRESULT> Win32Window::OnLifetimeMessage(const Message& args) {
       return 0;
     case WM_ENABLE:
       if (args.wParam != FALSE && std::exchange(m_closeWaiting, false)) {
-        ::PostMessageA(args.window, WM_CLOSE, 0, 0);
+        ::PostMessageW(args.window, WM_CLOSE, 0, 0);
       }
       return 0;
     case WM_QUERYENDSESSION:
@@ -574,7 +578,7 @@ void Win32Window::OnWheelMessage(const Message& args) {
 void Win32Window::OnNcDestroy() {
   HWND window = m_window;
   // From here on every message goes to the default procedure.
-  ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
   if (m_toolTip != nullptr) {
     ::DestroyWindow(m_toolTip);
     m_toolTip = nullptr;
@@ -741,13 +745,13 @@ void Win32Window::Update() {
 
 void Win32Window::PostMessage(unsigned message, std::uint64_t wParam, std::int64_t lParam) {
   if (m_window != nullptr) {
-    ::PostMessageA(m_window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    ::PostMessageW(m_window, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
   }
 }
 
 void Win32Window::Close() {
   if (m_window != nullptr) {
-    ::PostMessageA(m_window, WM_CLOSE, 0, 0);
+    ::PostMessageW(m_window, WM_CLOSE, 0, 0);
   }
 }
 
@@ -881,25 +885,25 @@ void Win32Window::SetAreaToolTip(int toolId, const Rect& area, int stringId) {
   if (!EnsureToolTipWindow()) {
     return;
   }
-  TTTOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.hwnd = m_window;
   tool.uId = static_cast<UINT_PTR>(toolId);
   if (stringId == 0) {
-    ::SendMessageA(m_toolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     return;
   }
-  std::string text = ToolTipText(stringId);
+  std::wstring text = ToolTipText(stringId);
   if (text.empty()) {
     return;
   }
   // Adding a tool whose id is taken adds a second one rather than failing,
   // and the first keeps its old area: the id's tool goes first.
-  ::SendMessageA(m_toolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   tool.uFlags = TTF_SUBCLASS;
   tool.rect = {area.left, area.top, area.right, area.bottom};
   tool.lpszText = text.data();
-  ::SendMessageA(m_toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  ::SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void Win32Window::SetFocus() {
@@ -921,12 +925,7 @@ void Win32Window::DestroyCaret() { ::DestroyCaret(); }
 
 void Win32Window::SetTitle(const std::string& utf8) {
   if (m_window != nullptr) {
-    // The window is an ANSI one, whose SetWindowTextA would turn every
-    // character beyond the code page (a document named in Cyrillic, say)
-    // into '?'. The default handler keeps the title as UTF-16, whatever the
-    // window's character set, and draws the caption from that.
-    const std::wstring wide = Utf8ToWide(utf8);
-    ::DefWindowProcW(m_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    ::SetWindowTextW(m_window, Utf8ToWide(utf8).c_str());
   }
 }
 
@@ -948,7 +947,7 @@ void Win32Window::AcceptDroppedFiles(bool accept) {
 
 void Win32Window::PostCommand(int commandId) {
   if (m_window != nullptr) {
-    ::PostMessageA(m_window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+    ::PostMessageW(m_window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
   }
 }
 
@@ -958,7 +957,7 @@ void Win32Window::PumpMessagesFor(IWindow* window) {
     target = static_cast<HWND>(window->GetPeer()->GetNativeHandle());
   }
   MSG message{};
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
     // A paint request is not taken off the queue by removing it: the window
     // keeps asking until it has painted, so throwing it away would never end.
     if (target != nullptr && message.message != WM_QUIT && message.message != WM_PAINT && message.hwnd != target &&
@@ -966,7 +965,7 @@ void Win32Window::PumpMessagesFor(IWindow* window) {
       continue;
     }
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
   }
 }
 

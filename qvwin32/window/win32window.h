@@ -152,7 +152,7 @@ class Win32Window final : public IWindowPeer, public IScroller {
     WPARAM wParam;
     LPARAM lParam;
     // The system's default handling of the message.
-    LRESULT Default() const { return ::DefWindowProcA(window, id, wParam, lParam); }
+    LRESULT Default() const { return ::DefWindowProcW(window, id, wParam, lParam); }
   };
   // The handlers of the message groups: each answers the messages it knows,
   // and none for the rest.

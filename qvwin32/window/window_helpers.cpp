@@ -10,15 +10,19 @@
 
 namespace qv::win {
 
-std::string GetWindowTextUtf8(HWND window) {
+std::wstring GetWindowTextWide(HWND window) {
   if (window == nullptr) {
     return {};
   }
-  std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
-  const int copied = ::GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  const int copied = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return AnsiToUtf8(text);
+  return text;
 }
+
+std::string GetWindowTextUtf8(HWND window) { return WideToUtf8(GetWindowTextWide(window)); }
+
+bool IsTypingPair(HWND window) { return HasUnpairedHighSurrogate(GetWindowTextWide(window)); }
 
 bool IsGroupBox(HWND window) {
   if (window == nullptr) {
@@ -66,19 +70,19 @@ HWND CreateToolTipWindow(HWND owner) {
   }
   INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};
   ::InitCommonControlsEx(&classes);
-  return ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleA(nullptr),
+  return ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, ::GetModuleHandleW(nullptr),
                            nullptr);
 }
 
-void AddControlToolTip(HWND toolTip, HWND owner, HWND control, std::string ansiText) {
-  TTTOOLINFOA tool{};
-  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+void AddControlToolTip(HWND toolTip, HWND owner, HWND control, std::wstring text) {
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = owner;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = ansiText.data();
-  ::SendMessageA(toolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = text.data();
+  ::SendMessageW(toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 }  // namespace qv::win

@@ -9,8 +9,15 @@
 
 namespace qv::win {
 
-// The window's text as UTF-8; empty for no window.
+// The window's text as UTF-16, and as UTF-8; empty for no window.
+std::wstring GetWindowTextWide(HWND window);
 std::string GetWindowTextUtf8(HWND window);
+
+// True while the window's text holds the first half of a surrogate pair
+// without its second: a character beyond the basic plane is typed as two
+// WM_CHARs, and a change reported between them would hand on half a
+// character.
+bool IsTypingPair(HWND window);
 
 // Group box captions. A themed group box leaves a gap in its frame exactly as
 // wide as its caption measures and draws the caption clipped to that gap;
@@ -30,7 +37,7 @@ void GiveGroupCaptionsRoom(HWND dialog);
 HWND CreateToolTipWindow(HWND owner);
 
 // Adds a tool for the control (identified by its handle, subclassing it)
-// with the text, given in the ANSI code page.
-void AddControlToolTip(HWND toolTip, HWND owner, HWND control, std::string ansiText);
+// with the text.
+void AddControlToolTip(HWND toolTip, HWND owner, HWND control, std::wstring text);
 
 }  // namespace qv::win

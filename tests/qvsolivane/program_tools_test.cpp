@@ -17,6 +17,7 @@
 #include "qvcleancore/notes/note.h"
 #include "qvcleancore/objects/lyric.h"
 #include "qvcleancore/objects/midievents.h"
+#include "qvcleancore/objects/text.h"
 #include "tests/qvsolivane/program_run.h"
 #include "tests/support/run_paths.h"
 
@@ -231,6 +232,72 @@ TEST_F(ProgramTools, SwitchingBetweenLyricAndStaffTextEntersWhatWasTypedAsItWasT
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"la lyric", "rit. staff text"}));
   EXPECT_FALSE(ReadAll(typed).empty());
+}
+
+// Text typed beyond the ANSI code page, as the keyboard delivers it (one
+// WM_CHAR a UTF-16 unit, a character beyond the basic plane as its two
+// halves): a syllable in Cyrillic, a staff text of a Chinese character and
+// the G clef, a page text half in Cyrillic, and a song title typed into the
+// Information dialog's field. The song the program saves holds each whole,
+// and so do its JSON and MIDI exports, each named in the Save As dialog.
+TEST_F(ProgramTools, TextTypedBeyondTheAnsiCodePageIsKeptWhole) {
+  const fs::path folder = FreshFolder("tools-unicode");
+  const fs::path settings = folder / "settings.toml";
+  WriteToolSettings(settings);
+  const fs::path document = WriteDocument(folder, {35});
+  const auto [typed, dialog, savePng] = PicturePaths(folder, "program-tools-unicode", {"typed", "dialog", "save"});
+  const std::wstring sing = L"\u041F\u043E\u0439";
+  const std::wstring song = L"\u6B4C\U0001D11E";
+  const std::wstring gently = L"\u041D\u0435\u0436\u043D\u043E dolce";
+  const std::wstring title = L"\u041F\u0435\u0441\u043D\u044F \u6B4C";
+  // Save As into the document's folder, where its dialog opens: the name is
+  // typed before the proposed one, which Delete then takes away, and the
+  // dialog's Save is pressed.
+  const auto exportAs = [shot = savePng](const std::wstring& name) {
+    std::wstring steps = L" --command 24334 --dialog-shot " + Quoted(shot) + L" --type " + name;
+    for (int i = 0; i < 24; ++i) steps += L" --key delete";
+    return steps + L" --confirm 5000";
+  };
+  const Finished run = RunOnDocument(
+      settings, document,
+      L"--idle --command 514 --idle --command 660 --idle --click PageWindow:" + std::wstring(kLyricUnderClick) +
+          L" --idle --type " + sing + L" --idle --key return --idle --command 32834 --idle --click PageWindow:500,321" +
+          L" --idle --type " + song + L" --idle --command 660 --idle --command 365 --idle --click PageWindow:330,187" +
+          L" --idle --type " + Quoted(gently) + L" --idle --key return --idle --shot " + Quoted(typed) +
+          L" --command 517 --dialog-shot " + Quoted(dialog) + L" --type " + Quoted(title) +
+          L" --confirm 2000 --command 24333 --idle" + exportAs(L"export.qvjson") + exportAs(L"export.mid"));
+  ASSERT_FALSE(run.timedOut) << run.out << run.err;
+  EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
+  const auto utf8 = [](const std::wstring& text) {
+    const std::u8string bytes = fs::path(text).u8string();
+    return std::string(bytes.begin(), bytes.end());
+  };
+  EXPECT_THAT(LinesStartingWith(run.out, "box |"),
+              ::testing::ElementsAre(HasSubstr("Song Title"), HasSubstr("File name:"), HasSubstr("File name:")))
+      << run.out;
+  const auto saved = Read(document);
+  ASSERT_NE(saved, nullptr);
+  std::vector<std::string> texts;
+  for (const auto& [key, object] : saved->GetNoteList()) {
+    if (const auto lyric = std::dynamic_pointer_cast<Lyric>(object)) {
+      texts.push_back(lyric->GetText() + (lyric->GetKind() == LyricKind::Text ? " staff text" : " lyric"));
+    }
+  }
+  for (const auto& object : saved->GetTextList()) {
+    if (const auto text = std::dynamic_pointer_cast<qv::Text>(object)) texts.push_back(text->GetText() + " text");
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{utf8(sing) + " lyric", utf8(song) + " staff text", utf8(gently) + " text"}));
+  EXPECT_EQ(m_context.GetSongTitle(), utf8(title));
+  EXPECT_FALSE(ReadAll(typed).empty());
+  const std::string json = ReadAll(folder / "export.qvjson");
+  const std::string midi = ReadAll(folder / "export.mid");
+  // The MIDI file holds the lyrics and the title, not the page's texts.
+  for (const std::wstring& text : {sing, song, gently, title}) {
+    EXPECT_THAT(json, HasSubstr(utf8(text)));
+    if (text != gently) {
+      EXPECT_THAT(midi, HasSubstr(utf8(text)));
+    }
+  }
 }
 
 // Paste into the start-up document, which has no stave and no track, and

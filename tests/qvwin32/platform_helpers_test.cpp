@@ -83,6 +83,23 @@ TEST(PlatformHelpersTest, TheInputDialogGivesTheConfirmedTextAndNothingWhenClose
     EXPECT_EQ(qv::win::ShowInputDialog(static_cast<HWND>(nullptr), "c", "p", "x"), std::optional<std::string>(""));
   }
   {
+    // Beyond the ANSI code page: the starting text shows whole, and what is
+    // typed after it (the G clef as its two halves) comes back whole.
+    const std::string sing = "\xD0\x9F\xD0\xBE\xD0\xB9";
+    std::string initial;
+    DialogDriver driver([&](HWND dialog) {
+      initial = qv::test::ItemText(dialog, kInputDialogEdit);
+      const HWND edit = ::GetDlgItem(dialog, kInputDialogEdit);
+      ::SendMessageW(edit, EM_SETSEL, 3, 3);
+      qv::test::TypeInto(edit, " \xE6\xAD\x8C\xF0\x9D\x84\x9E");
+      PressButton(dialog, IDOK);
+    });
+    EXPECT_EQ(qv::win::ShowInputDialog(static_cast<HWND>(nullptr), "c", "p", sing),
+              std::optional<std::string>(sing + " \xE6\xAD\x8C\xF0\x9D\x84\x9E"));
+    driver.Join();
+    EXPECT_EQ(initial, sing);
+  }
+  {
     DialogDriver driver([](HWND dialog) { ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); });
     EXPECT_EQ(qv::win::ShowInputDialog(static_cast<HWND>(nullptr), "c", "p", "x"), std::nullopt);
   }

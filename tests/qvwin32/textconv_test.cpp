@@ -9,9 +9,11 @@
 namespace {
 
 using qv::AnsiToUtf8;
+using qv::HasUnpairedHighSurrogate;
 using qv::Utf8ToAnsi;
 using qv::Utf8ToCodePoints;
 using qv::Utf8ToWide;
+using qv::WideToUtf8;
 
 // The ANSI code page's own reading of some bytes.
 std::wstring AnsiReading(const std::string& bytes) {
@@ -75,6 +77,35 @@ TEST(TextConversionTest, Utf8ToCodePointsJoinsSurrogatePairsAndKeepsEverythingEl
     expected.push_back(static_cast<std::uint16_t>(unit));
   }
   EXPECT_EQ(Utf8ToCodePoints("\xED\xA0\x80"), expected);
+}
+
+// What a window hands back: UTF-16 whole, and half a typed pair (its high
+// surrogate alone, or a low one without its first half) as U+FFFD.
+TEST(TextConversionTest, WideToUtf8KeepsEveryCharacterAndMarksHalfAPair) {
+  struct Case {
+    std::wstring wide;
+    std::string utf8;
+    bool halfTyped;
+  };
+  const wchar_t high = wchar_t(0xD834);
+  const wchar_t low = wchar_t(0xDD1E);
+  const Case cases[] = {
+      {L"", "", false},
+      {L"dolce", "dolce", false},
+      {L"\u041F\u043E\u0439", "\xD0\x9F\xD0\xBE\xD0\xB9", false},
+      {L"\u6B4C", "\xE6\xAD\x8C", false},
+      {std::wstring{L'a', high, low}, "a\xF0\x9D\x84\x9E", false},
+      {std::wstring{L'a', high}, "a\xEF\xBF\xBD", true},
+      {std::wstring{high, L'b', high, low}, "\xEF\xBF\xBD" "b\xF0\x9D\x84\x9E", true},
+      {std::wstring{low, L'b'}, "\xEF\xBF\xBD" "b", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WideToUtf8(c.wide), c.utf8) << c.utf8;
+    EXPECT_EQ(HasUnpairedHighSurrogate(c.wide), c.halfTyped) << c.utf8;
+    if (c.utf8.find("\xEF\xBF\xBD") == std::string::npos) {
+      EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << "back again: " << c.utf8;
+    }
+  }
 }
 
 }  // namespace

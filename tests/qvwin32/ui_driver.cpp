@@ -1,8 +1,10 @@
 #include "tests/qvwin32/ui_driver.h"
 
 #include "qvwin32/screen_png.h"
+#include "qvwin32/textconv.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -48,9 +50,9 @@ HWND WaitForDialogOf(DWORD threadId, HWND except, std::chrono::milliseconds time
 }
 
 std::string WindowText(HWND window) {
-  std::array<char, 4096> text{};
-  ::SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  return text.data();
+  std::array<wchar_t, 4096> text{};
+  ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  return WideToUtf8(text.data());
 }
 
 std::string ItemText(HWND dialog, int id) { return WindowText(::GetDlgItem(dialog, id)); }
@@ -75,8 +77,8 @@ void PressKey(HWND dialog, WORD virtualKey) {
 }
 
 void TypeInto(HWND control, const std::string& text) {
-  for (const char c : text) {
-    ::SendMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+  for (const wchar_t unit : Utf8ToWide(text)) {
+    ::SendMessageW(control, WM_CHAR, static_cast<WPARAM>(static_cast<std::uint16_t>(unit)), 1);
   }
 }
 

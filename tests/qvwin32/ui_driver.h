@@ -22,7 +22,7 @@ HWND FindDialogOf(DWORD threadId, HWND except = nullptr);
 HWND WaitForDialogOf(DWORD threadId, HWND except = nullptr,
                      std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
-// Text of a window or of a dialog's control, read across threads.
+// Text of a window or of a dialog's control, read across threads, as UTF-8.
 std::string WindowText(HWND window);
 std::string ItemText(HWND dialog, int id);
 // Presses the dialog's button as a click would (BN_CLICKED from the button).
@@ -30,7 +30,9 @@ void PressButton(HWND dialog, int id);
 // Sends a key press (down, char when printable, up) to the window with the
 // focus in the dialog's thread, as typing would reach it.
 void PressKey(HWND dialog, WORD virtualKey);
-// Types the characters into the control one by one.
+// Types the characters (UTF-8) into the control one by one, as the keyboard
+// delivers them: one WM_CHAR a UTF-16 unit, so a character beyond the basic
+// plane comes as its two halves.
 void TypeInto(HWND control, const std::string& text);
 
 // What a message box said.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "qvwin32/window/win32windowfactory.h"
 #include "tests/qvwin32/test_window.h"
+#include "tests/qvwin32/ui_driver.h"
 
 namespace {
 
@@ -95,6 +97,37 @@ TEST_F(Win32ControlsTest, AListBoxIsVisibleAtOnceAndSelectsByPrefix) {
   EXPECT_EQ(::SendMessageA(handle, LB_GETCOUNT, 0, 0), 0);
   list.reset();
   EXPECT_TRUE(::IsWindow(handle)) << "the list box goes with its parent";
+}
+
+// Lyrics and texts are typed into the edit control: what is typed beyond the
+// ANSI code page (Cyrillic, the G clef beyond the basic plane, which comes as
+// two halves) is kept whole, and the parent hears of each whole character,
+// never of half the clef. The list box shows and gives back such names too.
+TEST_F(Win32ControlsTest, TextBeyondTheAnsiCodePageIsTypedShownAndReadBackWhole) {
+  const std::string sing = "\xD0\x9F\xD0\xBE\xD0\xB9";
+  const std::string song = "\xE6\xAD\x8C";
+  const std::string clef = "\xF0\x9D\x84\x9E";
+  std::unique_ptr<qv::IEditControl> edit(m_factory->CreateEditControl(*m_parent, 55, {10, 10, 110, 30}));
+  ASSERT_NE(edit, nullptr);
+  HWND handle = static_cast<qv::win::Win32EditControl*>(edit.get())->GetHandle();
+  edit->SetText(song);
+  EXPECT_EQ(edit->GetText(), song);
+  edit->Clear();
+  m_log->calls.clear();
+  qv::test::TypeInto(handle, sing + clef);
+  EXPECT_EQ(edit->GetText(), sing + clef);
+  EXPECT_EQ(std::count(m_log->calls.begin(), m_log->calls.end(), "OnEditChange 55"), 4)
+      << "three letters and the clef";
+
+  std::unique_ptr<qv::IListBox> list(m_factory->CreateListBox(*m_parent, 66, {10, 40, 150, 150}));
+  ASSERT_NE(list, nullptr);
+  for (const std::string& name : {song, sing + " " + clef, std::string("Organ")}) {
+    list->AddString(name);
+  }
+  list->SelectString("\xD0\x9F", -1);
+  EXPECT_EQ(list->GetSelectedText(), sing + " " + clef);
+  list->SetSelection(0);
+  EXPECT_EQ(list->GetSelectedText(), song);
 }
 
 TEST_F(Win32ControlsTest, AParentWithoutAPeerGetsNoControls) {

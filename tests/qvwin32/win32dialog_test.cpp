@@ -74,7 +74,7 @@ class TestDialog : public qv::IDialog {
     peer->SetChecked(kFirstRadio + 1, true);  // checked but disabled: skipped
     peer->EnableItem(kFirstRadio + 1, false);
     peer->SetListItems(kList, {{"a", "b", "c", "d", "e", "f"}, -1, {2, 5}});
-    peer->SetComboItems(kCombo, {{"Piano", "Organ"}, 1});
+    peer->SetComboItems(kCombo, {comboItems, 1});
     initialised = true;
   }
   void OnOK() override {
@@ -92,9 +92,15 @@ class TestDialog : public qv::IDialog {
     GetPeer()->EndDialog(1);
   }
   void OnSettingChange() override { ++settingChanges; }
+  void OnEditChange(int id) override {
+    if (id == kNumberEdit && initialised) {
+      changes.push_back(GetPeer()->GetItemText(id));
+    }
+  }
 
   bool withValidators = false;
   std::string startingNumber = "12";
+  std::vector<std::string> comboItems = {"Piano", "Organ"};
   bool initialised = false;
   bool okCalled = false;
   bool cancelled = false;
@@ -105,6 +111,7 @@ class TestDialog : public qv::IDialog {
   std::string number;
   std::vector<int> ids;
   std::vector<std::string> asked;
+  std::vector<std::string> changes;  // the number field's text at each change
 };
 
 class Win32DialogTest : public ::testing::Test {
@@ -134,6 +141,33 @@ TEST_F(Win32DialogTest, OkGivesZeroAndTheControlsExchangeTheirValues) {
   EXPECT_EQ(dialog.combo, (qv::ComboItems{{"Piano", "Organ"}, 1}));
   EXPECT_EQ(dialog.number, "12");
   EXPECT_EQ(dialog.ids, (std::vector<int>{kNumberEdit, kSecondEdit, 201, 202, 203, 204, kList, kCombo, 1, 2}));
+}
+
+// Text beyond the ANSI code page (Cyrillic, a Chinese character, the G clef
+// beyond the basic plane) goes into the fields and lists whole, is typed
+// whole, and comes back whole; the dialog hears of no change while half of
+// the clef is typed.
+TEST_F(Win32DialogTest, TextBeyondTheAnsiCodePageIsShownTypedAndReadBackWhole) {
+  const std::string sing = "\xD0\x9F\xD0\xBE\xD0\xB9";
+  const std::string song = "\xE6\xAD\x8C";
+  const std::string clef = "\xF0\x9D\x84\x9E";
+  TestDialog dialog;
+  dialog.startingNumber = sing;
+  dialog.comboItems = {song, clef + " Organ"};
+  std::string shown;
+  DialogDriver driver([&](HWND window) {
+    shown = ItemText(window, kNumberEdit);
+    HWND edit = ::GetDlgItem(window, kNumberEdit);
+    ::SendMessageW(edit, EM_SETSEL, 3, 3);
+    qv::test::TypeInto(edit, " " + song + clef);
+    PressButton(window, IDOK);
+  });
+  EXPECT_EQ(Run(dialog), 0);
+  driver.Join();
+  EXPECT_EQ(shown, sing);
+  EXPECT_EQ(dialog.number, sing + " " + song + clef);
+  EXPECT_EQ(dialog.combo, (qv::ComboItems{{song, clef + " Organ"}, 1}));
+  EXPECT_EQ(dialog.changes, (std::vector<std::string>{sing + " ", sing + " " + song, sing + " " + song + clef}));
 }
 
 TEST_F(Win32DialogTest, CancelEscapeAndTheCloseBoxGiveOne) {
@@ -236,6 +270,21 @@ TEST_F(Win32DialogTest, ARejectedKeystrokeRestoresTheLastAcceptedText) {
     EXPECT_EQ(question.find("Partial Too long"), std::string::npos) << question;
   }
   EXPECT_TRUE(m_errors.reports.empty());
+}
+
+// The check of a typed text never sees half a character: the G clef, typed
+// as its two halves, is checked once it is whole.
+TEST_F(Win32DialogTest, ACharacterTypedAsTwoHalvesIsCheckedWhole) {
+  const std::string clef = "\xF0\x9D\x84\x9E";
+  TestDialog dialog;
+  dialog.withValidators = true;
+  DialogDriver driver([&](HWND window) {
+    qv::test::TypeInto(::GetDlgItem(window, kSecondEdit), "a" + clef);
+    PressButton(window, IDCANCEL);
+  });
+  Run(dialog);
+  driver.Join();
+  EXPECT_EQ(dialog.asked, (std::vector<std::string>{"Partial Needed a", "Partial Needed a" + clef}));
 }
 
 TEST_F(Win32DialogTest, AStartingTextThatFailsItsCheckIsPutBackWithoutCheckingItAgain) {

@@ -58,6 +58,30 @@ TEST(Win32MenuTest, BuildsMenusAndHandsOutSubMenus) {
   file->Rebind(nullptr);
 }
 
+std::wstring WideItemText(HMENU menu, int position) {
+  std::array<wchar_t, 256> text{};
+  ::GetMenuStringW(menu, static_cast<UINT>(position), text.data(), static_cast<int>(text.size()), MF_BYPOSITION);
+  return text.data();
+}
+
+// The recent-file entries name documents as they are named: a path in
+// Japanese, or with a character beyond the basic plane, shows whole, as does
+// a relabelled item and a submenu's name in Cyrillic.
+TEST(Win32MenuTest, ItemsNamedBeyondTheAnsiCodePageShowWhole) {
+  std::unique_ptr<Win32Menu> bar = Win32Menu::CreatePopup();
+  std::unique_ptr<Win32Menu> file = Win32Menu::CreatePopup();
+  file->AppendItem(120, "C:\\\xE6\xA5\xBD\xE8\xAD\x9C\\\xE6\xAD\x8C.duz");
+  file->AppendItem(121, "C:\\song \xF0\x9F\x8E\xB5.duz");
+  file->AppendItem(122, "old");
+  Win32CommandEnabler(file->GetHandle(), 122, 2).SetText("\xD0\x9F\xD0\xBE\xD0\xB9");
+  bar->AppendSubMenu(file.get(), "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB");
+  EXPECT_EQ(WideItemText(file->GetHandle(), 0), L"C:\\\u697D\u8B5C\\\u6B4C.duz");
+  EXPECT_EQ(WideItemText(file->GetHandle(), 1), L"C:\\song \U0001F3B5.duz");
+  EXPECT_EQ(WideItemText(file->GetHandle(), 2), L"\u041F\u043E\u0439");
+  EXPECT_EQ(WideItemText(bar->GetHandle(), 0), L"\u0424\u0430\u0439\u043B");
+  file->Rebind(nullptr);
+}
+
 TEST(Win32MenuTest, AMenuWithoutAHandleDoesNothing) {
   Win32Menu none(nullptr, false);
   none.AppendItem(1, "x");

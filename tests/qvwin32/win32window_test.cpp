@@ -96,6 +96,23 @@ TEST_F(Win32WindowTest, WindowClassesAreRegisteredOncePerKeyAndReused) {
   EXPECT_EQ(std::string(name.data()), a);
 }
 
+// Unicode windows: typed characters reach them as UTF-16, and their names
+// and titles keep every character beyond the ANSI code page.
+TEST_F(Win32WindowTest, WindowsAreUnicodeOnesAndKeepTheirNamesWhole) {
+  WindowParams params = Overlapped();
+  params.name = "\xD0\x9F\xD0\xBE\xD0\xB9";
+  TestWindow& window = MakeWindow(params);
+  const auto title = [&window] {
+    std::array<wchar_t, 64> text{};
+    ::GetWindowTextW(window.Handle(), text.data(), static_cast<int>(text.size()));
+    return std::wstring(text.data());
+  };
+  EXPECT_NE(::IsWindowUnicode(window.Handle()), FALSE);
+  EXPECT_EQ(title(), L"\u041F\u043E\u0439");
+  window.GetPeer()->SetTitle("\xE6\xAD\x8C \xF0\x9D\x84\x9E");
+  EXPECT_EQ(title(), L"\u6B4C \U0001D11E");
+}
+
 TEST_F(Win32WindowTest, PostedMessagesReachTheWindowCalls) {
   TestWindow& window = MakeWindow();
   HWND handle = window.Handle();
@@ -243,6 +260,12 @@ TEST_F(Win32WindowTest, ControlNotificationsArriveByClassAndCode) {
   ::SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(42, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
   // A combo box's edit change is not passed on.
   ::SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(43, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+  // Nor is an edit's change while it holds half of a surrogate pair: the
+  // second half is still to be typed.
+  const wchar_t halfClef[] = {L'a', wchar_t(0xD834), L'\0'};
+  HWND typing = ::CreateWindowExW(0, L"EDIT", halfClef, WS_CHILD, 0, 0, 10, 10, window.Handle(),
+                                  reinterpret_cast<HMENU>(44), nullptr, nullptr);
+  ::SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(44, EN_CHANGE), reinterpret_cast<LPARAM>(typing));
   const std::vector<std::string> expected = {"OnButtonClicked 41", "OnEditChange 42"};
   EXPECT_EQ(m_log->calls, expected);
 }
