@@ -256,7 +256,7 @@ TEST_F(ProgramTools, TextTypedBeyondTheAnsiCodePageIsKeptWhole) {
   const auto exportAs = [shot = savePng](const std::wstring& name) {
     std::wstring steps = L" --command 24334 --dialog-shot " + Quoted(shot) + L" --type " + name;
     for (int i = 0; i < 24; ++i) steps += L" --key delete";
-    return steps + L" --confirm 5000";
+    return steps + L" --confirm";
   };
   const Finished run = RunOnDocument(
       settings, document,
@@ -265,7 +265,7 @@ TEST_F(ProgramTools, TextTypedBeyondTheAnsiCodePageIsKeptWhole) {
           L" --idle --type " + song + L" --idle --command 660 --idle --command 365 --idle --click PageWindow:330,187" +
           L" --idle --type " + Quoted(gently) + L" --idle --key return --idle --shot " + Quoted(typed) +
           L" --command 517 --dialog-shot " + Quoted(dialog) + L" --type " + Quoted(title) +
-          L" --confirm 2000 --command 24333 --idle" + exportAs(L"export.qvjson") + exportAs(L"export.mid"));
+          L" --confirm --command 24333 --idle" + exportAs(L"export.qvjson") + exportAs(L"export.mid"));
   ASSERT_FALSE(run.timedOut) << run.out << run.err;
   EXPECT_EQ(HarnessValue(run.out, "exit-code"), "0") << run.out << run.err;
   const auto utf8 = [](const std::wstring& text) {
