@@ -298,6 +298,9 @@ TEST_F(RecordingTest, ANoteStillHeldWhenTheTakeStopsEndsAtTheStop) {
 }
 
 TEST_F(RecordingTest, ATimeStampThatRunsBackwardsNeverGivesANoteOfNegativeLength) {
+  // The messages all arrive at the input's start, so the step back goes on
+  // from before the note-on, however slowly the test runs.
+  UseTestClock();
   Model().Record();
   ReachRecordStart();
   // The driver's clock steps back between the note-on and its note-off.
