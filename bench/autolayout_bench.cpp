@@ -6,9 +6,10 @@
 // size shaped as a played one (PlayedOrchestralScore: its tracks,
 // controllers, semiquaver runs, triplets, rests, chords, accidentals and
 // parts that enter late), a 40-note file whose notes lie millions of bars
-// apart (SilentBarsFile), and generated one-stave songs of 10k, 50k and
-// 100k notes (quavers, semiquavers and crotchets a little off the grid,
-// chords, and the odd overlap). The song is made again, untimed, for every
+// apart (SilentBarsFile), a file of 2,239 notes 999 bars apart
+// (NineHundredNinetyNineBarGapsFile), and generated one-stave songs of 10k,
+// 50k and 100k notes (quavers, semiquavers and crotchets a little off the
+// grid, chords, and the odd overlap). The song is made again, untimed, for every
 // iteration. run_cpu_ms is the processor time of the run's thread per run:
 // on a shared machine the wall time also holds the waits for a core.
 //
@@ -368,6 +369,13 @@ void SilentBarsFile(benchmark::State& state) {
   TimeWholeRuns(state, "SilentBarsFile", [] { return std::make_unique<MidiFileSong>(file); });
 }
 
+// 2,239 minims 999 bars apart (about 24 KB): each silence just short of a
+// thousand bars.
+void NineHundredNinetyNineBarGapsFile(benchmark::State& state) {
+  static const std::vector<std::uint8_t> file = qv::test::NotesNineHundredNinetyNineBarsApartMidiFile();
+  TimeWholeRuns(state, "NineHundredNinetyNineBarGapsFile", [] { return std::make_unique<MidiFileSong>(file); });
+}
+
 void GeneratedSong(benchmark::State& state) {
   TimeWholeRuns(state, "GeneratedSong_" + std::to_string(state.range(0)),
                 [&state] { return MakeNoteSong(state.range(0)); });
@@ -412,6 +420,7 @@ void StepBound(benchmark::State& state) {
 BENCHMARK(OrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlayedOrchestralScore)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SilentBarsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NineHundredNinetyNineBarGapsFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GeneratedSong)
     ->Arg(10'000)
     ->Arg(50'000)

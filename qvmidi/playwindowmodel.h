@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,10 @@ class PlayWindowModel final : public IPlayWindowModel {
   void SetReportPoster(ReportPoster poster) { m_reportPoster = std::move(poster); }
   // What the timer hands each tick (tests look at it).
   const play::PlayState& GetPlayState() const { return m_playState; }
+  // The computer's clock a take times its input by (the steady clock; a
+  // test gives one of its own). Set before a recording run starts.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(Clock clock) { m_clock = std::move(clock); }
 
  private:
   // The player's reports (end, play position, record start) travel as
@@ -203,10 +208,18 @@ class PlayWindowModel final : public IPlayWindowModel {
     Tick eventTick;
     Tick placedTick;
   };
-  // The time stamp a message of the take counts at: its own, or the last
-  // sound one when it went back or lies far ahead of the take's clock
-  // (counted, and told when the take ends).
-  std::uint32_t CheckedTimeStamp(std::uint32_t timeStamp);
+  // The milliseconds since the input started, by the computer's clock;
+  // none before it starts.
+  std::optional<std::int64_t> TakeClockMs() const;
+  // The take's time in milliseconds of a message with the time stamp: the
+  // stamp on the take's device clock. A stamp that goes back or lies far
+  // ahead of the computer's clock is a jump of the device's clock (counted,
+  // and told when the take ends): the message counts at the computer's
+  // time and the take goes on from there.
+  std::int64_t TakeTimeOf(std::uint32_t timeStamp);
+  // The tick, or the latest note-on tick of the key when later: a note or
+  // its after-touch never ends before the note starts.
+  Tick NotBeforeItsNoteOn(Tick tick, int key, std::uint8_t channel) const;
   // False when the take's track is locked (logged once per take).
   bool TakeTrackAcceptsInput();
   // A note-on or note-off, or a key's after-touch: through the take's
@@ -300,9 +313,13 @@ class PlayWindowModel final : public IPlayWindowModel {
     NoteBuilderStaves staves = NoteBuilderStaves(1);
     const Filter* filter = nullptr;
     std::deque<QueuedNote> queue;
-    // Keys (key, channel) sounding, with the spelling of their note-on:
-    // the stop closes them.
-    std::multimap<std::pair<int, int>, SpelledPitch> sounding;
+    // Keys (key, channel) sounding, with the spelling and tick of their
+    // note-on: the stop closes them.
+    struct SoundingNote {
+      SpelledPitch pitch;
+      Tick tick = 0;
+    };
+    std::multimap<std::pair<int, int>, SoundingNote> sounding;
     bool operationOpen = false;
     // Step recording: the chord under way has its undo step.
     bool chordOpen = false;
@@ -311,11 +328,19 @@ class PlayWindowModel final : public IPlayWindowModel {
     bool inputStarted = false;
     int notesAdded = 0;
     int eventsAdded = 0;
-    // The latest sound time stamp of the take: the device's clock never
-    // runs backwards within it.
+    // The device's clock as the take reads it: the last time stamp, and
+    // what turns a stamp into the take's milliseconds (0 until the clock
+    // jumps). The take's time of the last message.
     std::uint32_t lastTimeStamp = 0;
-    // The messages whose stamp went back or ran far ahead of the take's
-    // clock: told when the take ends.
+    std::int64_t stampShift = 0;
+    std::int64_t lastTakeMs = 0;
+    // The last message was a jump: the clock before it, which the next
+    // message may show went on.
+    bool jumped = false;
+    std::uint32_t stampBeforeJump = 0;
+    std::int64_t shiftBeforeJump = 0;
+    // The messages whose stamp went back or ran far ahead of the
+    // computer's clock: told when the take ends.
     std::uint64_t badTimeStamps = 0;
     // The inbox's count of dropped reports when the take began.
     std::uint64_t droppedAtStart = 0;
@@ -325,6 +350,7 @@ class PlayWindowModel final : public IPlayWindowModel {
   bool m_finishingTake = false;
   // The owner's windows may be going: a take ending now redraws nothing.
   bool m_destroying = false;
+  Clock m_clock = [] { return std::chrono::steady_clock::now(); };
   // Last: the callback thread's reports reach the members above through it.
   std::unique_ptr<MidiInputInbox> m_inbox;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -53,14 +54,15 @@ constexpr const char* kTakeLostEventsText =
     "The MIDI input sent more than could be recorded: {} messages of this take were lost. Check the recorded "
     "notes, or record again.";
 constexpr const char* kTakeBadTimeStampsText =
-    "{} of the messages of this take came with a time stamp out of step with the recording: each was recorded at "
-    "the time of the message before it. Check the recorded notes, or record again.";
+    "{} of the messages of this take came with a time stamp out of step with the recording (the MIDI input's clock "
+    "jumped): each was recorded at the time this computer received it, and what followed it kept its own timing. "
+    "Check the recorded notes, or record again.";
 
 // How far a message's time stamp may lie ahead of the time the take has run
-// by its own clock. The device's clock starts a moment before the take's
-// (the take's starts once the device has started) and its messages reach
-// us after they were stamped, so a sound stamp is never much ahead; this
-// leaves room for a slow start of the device on a loaded machine.
+// by this computer's clock. The device's clock starts a moment before the
+// take's (the take's starts once the device has started) and its messages
+// reach us after they were stamped, so a sound stamp is never much ahead;
+// this leaves room for a slow start of the device on a loaded machine.
 constexpr std::int64_t kTimeStampLeadMs = 10'000;
 
 // Bits of Play.UsePatchCaches.
@@ -327,7 +329,7 @@ int PlayWindowModel::StartRecorderInput() {
       m_playState.player->SetRecordingStarted(true);
     }
     m_recording = true;
-    m_take.inputStart = std::chrono::steady_clock::now();
+    m_take.inputStart = m_clock();
     m_take.inputStarted = true;
     PublishStatus();
     return code;
@@ -538,8 +540,9 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
   const int first = static_cast<int>((message >> 8) & 0x7F);
   const bool twoBytes = kind != kProgramChange && kind != kChannelPressure;
   const auto second = static_cast<std::uint8_t>(twoBytes ? (message >> 16) & 0x7F : 0);
-  const std::uint32_t stamp = CheckedTimeStamp(timeStamp);
-  const Tick eventTick = m_take.converter->GetTick(static_cast<int>(std::min<std::uint32_t>(stamp, INT_MAX)), false);
+  const std::int64_t takeMs = TakeTimeOf(timeStamp);
+  const Tick eventTick =
+      m_take.converter->GetTick(static_cast<int>(std::clamp<std::int64_t>(takeMs, 0, INT_MAX)), false);
   m_take.eventTick = eventTick;
   if (!TakeTrackAcceptsInput()) {
     return;
@@ -604,29 +607,62 @@ void PlayWindowModel::OnMidiInputData(std::uint32_t message, std::uint32_t timeS
   }
 }
 
-std::uint32_t PlayWindowModel::CheckedTimeStamp(std::uint32_t timeStamp) {
+std::optional<std::int64_t> PlayWindowModel::TakeClockMs() const {
+  if (!m_take.inputStarted) {
+    return std::nullopt;
+  }
+  return std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(m_clock() - m_take.inputStart).count());
+}
+
+std::int64_t PlayWindowModel::TakeTimeOf(std::uint32_t timeStamp) {
   using namespace play_record;
-  // A stamp earlier than the last one (a device or driver whose clock
-  // stepped back) would end a note before it starts; one far ahead of the
-  // take's clock (a garbage value such as 0xFFFFFFFF) would, kept as the
-  // last, pin every later message of the take to it.
-  const bool backwards = timeStamp < m_take.lastTimeStamp;
-  bool ahead = false;
-  if (m_take.inputStarted) {
-    const auto ranMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                             m_take.inputStart)
-                           .count();
-    ahead = std::int64_t{timeStamp} > ranMs + kTimeStampLeadMs;
-  }
-  if (!backwards && !ahead) {
+  // The device's clock may jump: a driver that restarts it mid-take, or a
+  // stamp of garbage (0xFFFFFFFF). A stamp before the last one, or far ahead
+  // of the time the take has run, is such a jump; kept as it is it would end
+  // notes before they start, or pin every later message to one time.
+  const std::optional<std::int64_t> ranMs = TakeClockMs();
+  const auto inStep = [&](std::uint32_t last, std::int64_t shift) {
+    return timeStamp >= last && (!ranMs || std::int64_t{timeStamp} + shift <= *ranMs + kTimeStampLeadMs);
+  };
+  const auto accept = [&](std::int64_t shift) {
+    m_take.stampShift = shift;
     m_take.lastTimeStamp = timeStamp;
-    return timeStamp;
+    m_take.lastTakeMs = std::int64_t{timeStamp} + shift;
+    return m_take.lastTakeMs;
+  };
+  // The message after a jump that goes on from the clock before it shows
+  // the jump was one stray stamp: the take goes back to that clock.
+  const bool afterJump = m_take.jumped;
+  m_take.jumped = false;
+  if (afterJump && inStep(m_take.stampBeforeJump, m_take.shiftBeforeJump)) {
+    return accept(m_take.shiftBeforeJump);
   }
+  if (inStep(m_take.lastTimeStamp, m_take.stampShift)) {
+    return accept(m_take.stampShift);
+  }
+  // The take goes on from this computer's clock at the message, so each
+  // message after it keeps its time from it as the device stamped it.
+  const std::int64_t takeMs = ranMs.value_or(m_take.lastTakeMs);
   if (m_take.badTimeStamps++ == 0) {
-    QV_LOG_WARN("recording: a time stamp of {} ms after {} ms is out of step; recorded at {} ms", timeStamp,
-                m_take.lastTimeStamp, m_take.lastTimeStamp);
+    QV_LOG_WARN("recording: a time stamp of {} ms after {} ms is out of step; the take goes on from {} ms", timeStamp,
+                m_take.lastTimeStamp, takeMs);
   }
-  return m_take.lastTimeStamp;
+  m_take.jumped = true;
+  m_take.stampBeforeJump = m_take.lastTimeStamp;
+  m_take.shiftBeforeJump = m_take.stampShift;
+  return accept(takeMs - std::int64_t{timeStamp});
+}
+
+Tick PlayWindowModel::NotBeforeItsNoteOn(Tick tick, int key, std::uint8_t channel) const {
+  // Across a jump of the device's clock a key's release may be stamped
+  // before its press; the note then ends where it starts.
+  const std::pair<int, int> sounding{key, channel & 0x0F};
+  const auto keys = m_take.sounding.equal_range(sounding);
+  for (auto at = keys.first; at != keys.second; ++at) {
+    tick = std::max(tick, at->second.tick);
+  }
+  return tick;
 }
 
 bool PlayWindowModel::TakeTrackAcceptsInput() {
@@ -656,8 +692,8 @@ void PlayWindowModel::RecordAfterTouch(const RecordedMessage& message) {
   if (m_take.speedRecord) {
     m_take.queue.push_back(QueuedNote{message.kind, message.second, message.placedTick, message.first, pitch, 0});
   } else if (m_take.builder != nullptr) {
-    m_take.builder->AddAfterTouch(m_context, message.placedTick, message.first, pitch.step, message.channel,
-                                  message.second);
+    m_take.builder->AddAfterTouch(m_context, NotBeforeItsNoteOn(message.placedTick, message.first, message.channel),
+                                  message.first, pitch.step, message.channel, message.second);
   }
 }
 
@@ -708,6 +744,10 @@ void PlayWindowModel::HandleNote(Tick tick, int key, const SpelledPitch& pitch, 
       m_take.staves[0] = std::move(stave);
     }
   }
+  const bool ends = kind == kNoteOff || velocity == 0;
+  if (ends) {
+    tick = NotBeforeItsNoteOn(tick, key, channel);
+  }
   const NoteBuildResult result = m_take.builder->AddNote(
       tick, key, pitch.step, velocity, patch, channel, kind, 0, static_cast<int>(pitch.accidental),
       &m_take.noteState, m_context->GetDisplayIni().allowDoubleDottedNotes == 1, m_take.stepMode ? 1 : 0, 1);
@@ -716,7 +756,7 @@ void PlayWindowModel::HandleNote(Tick tick, int key, const SpelledPitch& pitch, 
   }
   const std::pair<int, int> sounding{key, channel & 0x0F};
   if (result.note == nullptr) {
-    m_take.sounding.emplace(sounding, pitch);
+    m_take.sounding.emplace(sounding, Take::SoundingNote{pitch, tick});
     return;
   }
   if (const auto found = m_take.sounding.find(sounding); found != m_take.sounding.end()) {
@@ -772,9 +812,7 @@ void PlayWindowModel::FileRecordedNote(const std::shared_ptr<Note>& note) {
 Tick PlayWindowModel::TakeStopTick() {
   Tick tick = m_take.eventTick;
   if (m_take.inputStarted && m_take.converter != nullptr) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               m_take.inputStart)
-                             .count();
+    const std::int64_t elapsed = TakeClockMs().value_or(0);
     tick = std::max(tick, m_take.converter->GetTick(static_cast<int>(std::min<std::int64_t>(elapsed, INT_MAX)), false));
   }
   return tick;
@@ -798,7 +836,8 @@ void PlayWindowModel::FinishTake() {
         const auto channel = static_cast<std::uint8_t>(entry.status & 0x0F);
         const std::uint8_t kind = entry.status & 0xF0;
         if (kind == kPolyAfterTouch) {
-          m_take.builder->AddAfterTouch(m_context, entry.tick, entry.key, entry.pitch.step, channel, entry.value);
+          m_take.builder->AddAfterTouch(m_context, NotBeforeItsNoteOn(entry.tick, entry.key, channel), entry.key,
+                                        entry.pitch.step, channel, entry.value);
         } else {
           HandleNote(entry.tick, entry.key, entry.pitch, entry.value, entry.patch, channel, kind);
         }
@@ -807,9 +846,9 @@ void PlayWindowModel::FinishTake() {
     // A note whose note-off never came (the take stopped, the device went)
     // ends at the stop.
     while (!m_take.sounding.empty() && m_take.builder != nullptr) {
-      const auto [keyAndChannel, pitch] = *m_take.sounding.begin();
+      const auto [keyAndChannel, note] = *m_take.sounding.begin();
       const std::size_t before = m_take.sounding.size();
-      HandleNote(stopTick, keyAndChannel.first, pitch, 0, static_cast<std::uint16_t>(m_recordPatch),
+      HandleNote(stopTick, keyAndChannel.first, note.pitch, 0, static_cast<std::uint16_t>(m_recordPatch),
                  static_cast<std::uint8_t>(keyAndChannel.second), kNoteOff);
       if (m_take.sounding.size() == before) {
         m_take.sounding.erase(m_take.sounding.begin());

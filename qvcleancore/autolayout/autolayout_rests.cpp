@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -55,16 +56,32 @@ constexpr std::array<RestValueRow, 12> kRestValueRows{{
 constexpr NotePitch kRestBasePitch = 31;
 
 // A silence of this many whole bars or more is written as one multi-bar rest
-// instead of a semibreve rest in each bar. No piece leaves a stave silent
-// that long; a file that does (a few notes a million bars apart) would
-// otherwise be given millions of rests, and the run's time and memory would
-// grow with the silence instead of with the music.
-constexpr std::int64_t kMultiBarRestBars = 1000;
+// instead of a semibreve rest in each bar: a few empty bars keep a rest each,
+// a longer silence reads as one object with its bar count. It also bounds
+// what a silence costs: at most this many rests however long it is, so the
+// run's time and memory grow with the notes and not with the bars between
+// them (a file of notes 999 bars apart would otherwise be given a rest for
+// every one of those bars).
+constexpr std::int64_t kMultiBarRestBars = 8;
+
+// A multi-bar rest as the gap fill writes it: on the rest line, from a bar
+// line, showing at least as many bars as the shortest silence it writes one
+// for. The palette's multi-bar rest sits at pitch 0; one the user placed is
+// the user's and stays.
+template <typename Grid>
+bool IsWrittenMultiBarRest(const MultiBarRestRegion& region, const Grid& grid) {
+  if (region.GetPitch() != kRestBasePitch || region.GetNumberToShow() < kMultiBarRestBars ||
+      region.GetRegionEndTick() <= region.GetTick()) {
+    return false;
+  }
+  return grid.BarStart(grid.BarAt(region.GetTick())) == region.GetTick();
+}
 
 // Whether Auto Layout clears the object as an old rest: a rest, or a
-// multi-bar rest as long as those it writes itself (one the user placed
-// stays), on a track that takes changes.
-bool IsClearedRest(const ISelectList::Entry& entry) {
+// multi-bar rest it wrote itself, on a track that takes changes. The grid
+// is made only when a multi-bar rest is met.
+template <typename MakeGrid>
+bool IsClearedRest(const ISelectList::Entry& entry, MakeGrid& grid) {
   if (!entry) {
     return false;
   }
@@ -75,8 +92,7 @@ bool IsClearedRest(const ISelectList::Entry& entry) {
   if (entry->GetClassId() == MultiBarRestRegion::kClassId) {
     const auto* region = dynamic_cast<const MultiBarRestRegion*>(entry.get());
     const std::shared_ptr<ITrack> track = region != nullptr ? region->GetTrack() : nullptr;
-    return region != nullptr && region->GetNumberToShow() >= kMultiBarRestBars &&
-           (track == nullptr || track->IsEditable());
+    return region != nullptr && (track == nullptr || track->IsEditable()) && IsWrittenMultiBarRest(*region, grid());
   }
   return false;
 }
@@ -118,7 +134,52 @@ class AutoLayout::RestGrid {
   }
   int BeatLength(const TimeSig* timeSig) const { return BeatLengthOfTimeSig(timeSig, m_crotchet, m_denominator); }
 
+  // Whether a multi-bar rest already in the song (one the user placed, or
+  // one an earlier run wrote outside the selection) on the stave and track
+  // overlaps the ticks from `from` up to `to`: the silence then has its
+  // multi-bar rest. The song's are gathered at the first question.
+  bool HasLongRestOver(const ISong& song, const IStave* stave, const ITrack* track, Tick from, Tick to) {
+    if (!m_longRestsGathered) {
+      GatherLongRests(song);
+    }
+    const auto found = m_longRests.find({stave, track});
+    if (found == m_longRests.end()) {
+      return false;
+    }
+    // Sorted by start, each with the latest end of those up to it.
+    const std::vector<LongRestSpan>& spans = found->second;
+    const auto after = std::lower_bound(spans.begin(), spans.end(), to,
+                                        [](const LongRestSpan& span, Tick t) { return span.start < t; });
+    return after != spans.begin() && std::prev(after)->latestEnd > from;
+  }
+
  private:
+  struct LongRestSpan {
+    Tick start;
+    Tick latestEnd;
+  };
+  void GatherLongRests(const ISong& song) {
+    m_longRestsGathered = true;
+    for (const auto& [key, object] : song.GetNoteList()) {
+      if (!object || object->GetClassId() != MultiBarRestRegion::kClassId) {
+        continue;
+      }
+      if (const auto* region = dynamic_cast<const MultiBarRestRegion*>(object.get())) {
+        m_longRests[{region->GetStave().get(), region->GetTrack().get()}].push_back(
+            {region->GetTick(), region->GetRegionEndTick()});
+      }
+    }
+    for (auto& [place, spans] : m_longRests) {
+      std::sort(spans.begin(), spans.end(),
+                [](const LongRestSpan& a, const LongRestSpan& b) { return a.start < b.start; });
+      Tick latest = std::numeric_limits<Tick>::min();
+      for (LongRestSpan& span : spans) {
+        latest = std::max(latest, span.latestEnd);
+        span.latestEnd = latest;
+      }
+    }
+  }
+
   const ObjectList& m_globals;
   Tick m_crotchet;
   std::int32_t m_numerator;
@@ -126,6 +187,8 @@ class AutoLayout::RestGrid {
   BarLookup m_bars;
   std::vector<std::shared_ptr<TimeSig>> m_timeSigs;
   bool m_ticksInOrder = true;
+  bool m_longRestsGathered = false;
+  std::map<std::pair<const IStave*, const ITrack*>, std::vector<LongRestSpan>> m_longRests;
 };
 
 void AutoLayout::RemoveSelectedRests() {
@@ -135,13 +198,20 @@ void AutoLayout::RemoveSelectedRests() {
     return;
   }
   ISelectList& selection = *song->GetSelectList();
+  std::optional<RestGrid> restGrid;
+  const auto grid = [&]() -> const RestGrid& {
+    if (!restGrid) {
+      restGrid.emplace(song->GetGlobalsList(), m_crotchet, m_defaultNumerator, m_defaultDenominator);
+    }
+    return *restGrid;
+  };
   std::vector<ISelectList::Entry> rests;
   ISelectList::Entries kept;
   const ISelectList::Entries& objects = selection.GetObjects();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const ISelectList::Entry& entry = objects[i];
     // A rest on a locked track stays, selected, as it is.
-    if (IsClearedRest(entry)) {
+    if (IsClearedRest(entry, grid)) {
       // The entries before the first rest are kept only now: a selection
       // without rests is not copied at all.
       if (rests.empty()) {
@@ -252,14 +322,18 @@ void AutoLayout::FillGapWithRests(Tick from, Tick to, const Note& next, RestGrid
       const int bars = grid.BarAt(end) - firstBar;
       if (bars >= kMultiBarRestBars) {
         const Tick runEnd = grid.BarStart(firstBar + bars);
-        // Made as the note's neighbour: the same context, bus and undo.
-        const auto rest = std::make_shared<MultiBarRestRegion>(
-            next.GetContext(), song, next.GetNotifier(), next.GetUndoManager(), track, stave, tick, runEnd,
-            kRestBasePitch, bars);
-        song->AddToList(rest);
-        ++m_stats.restsAdded;
-        m_recordedIds.push_back(rest->GetId());
-        NoteFiled(rest);
+        // A multi-bar rest that stays over the silence stands for it: no
+        // second one on top, nor a rest in each of its bars.
+        if (!grid.HasLongRestOver(*song, next.GetStave().get(), next.GetTrack().get(), tick, runEnd)) {
+          // Made as the note's neighbour: the same context, bus and undo.
+          const auto rest =
+              std::make_shared<MultiBarRestRegion>(next.GetContext(), song, next.GetNotifier(), next.GetUndoManager(),
+                                                   track, stave, tick, runEnd, kRestBasePitch, bars);
+          song->AddToList(rest);
+          ++m_stats.restsAdded;
+          m_recordedIds.push_back(rest->GetId());
+          NoteFiled(rest);
+        }
         remaining -= std::int64_t{runEnd} - at;
         if (remaining < 1) {
           return;

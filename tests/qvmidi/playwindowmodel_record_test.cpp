@@ -114,6 +114,25 @@ class RecordingTest : public test::SongOpsFixture {
     EXPECT_EQ(::GetCurrentThreadId(), m_uiThread);
     Pump();
   }
+  // A message as the device sends it: when this computer receives it (ms
+  // since the input started, by the test's clock), its time stamp, itself.
+  struct Arrival {
+    std::int64_t at;
+    DWORD stamp;
+    DWORD message;
+  };
+  // The model times the take by the test's clock, which stands still until
+  // PlayInTime moves it.
+  void UseTestClock() {
+    Model().SetClock([this] { return m_now; });
+  }
+  // Each message reaches this thread at its time by the test's clock.
+  void PlayInTime(const std::vector<Arrival>& arrivals) {
+    for (const Arrival& arrival : arrivals) {
+      m_now = m_inputStart + std::chrono::milliseconds(arrival.at);
+      Play({{arrival.stamp, arrival.message}});
+    }
+  }
   // The record run has reached the record start (the frame calls this on
   // the player's report).
   void ReachRecordStart() {
@@ -145,6 +164,8 @@ class RecordingTest : public test::SongOpsFixture {
   int TimeOf(Tick tick) { return TimeBeatConverter(&m_context, &m_env.song->GetGlobalsList(), 0).GetTime(tick, false); }
 
   DWORD m_uiThread = ::GetCurrentThreadId();
+  std::chrono::steady_clock::time_point m_inputStart = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point m_now = m_inputStart;
   test::ScriptedWinmm m_winmm{{{"Synth"}, {"Thru"}}, {{"Keys"}}};
   StateFactory m_states;
   test::RecordingSubscriber m_watch{m_env.notifier};
@@ -277,6 +298,9 @@ TEST_F(RecordingTest, ANoteStillHeldWhenTheTakeStopsEndsAtTheStop) {
 }
 
 TEST_F(RecordingTest, ATimeStampThatRunsBackwardsNeverGivesANoteOfNegativeLength) {
+  // The messages all arrive at the input's start, so the step back goes on
+  // from before the note-on, however slowly the test runs.
+  UseTestClock();
   Model().Record();
   ReachRecordStart();
   // The driver's clock steps back between the note-on and its note-off.
@@ -296,43 +320,75 @@ TEST_F(RecordingTest, ATimeStampThatRunsBackwardsNeverGivesANoteOfNegativeLength
   }
 }
 
-// A stamp that goes back, or lies far ahead of the time the take has run
-// (a driver's garbage), counts as the one before it; the messages after it
-// keep their own times, and the user learns of it when the take ends.
-TEST_F(RecordingTest, AStampOutOfStepCountsAsTheOneBeforeItAndTheUserIsTold) {
+// The device's clock may jump, back or ahead: a stray stamp (one that goes
+// back, a driver's garbage far ahead, one inside the lead that the next
+// message goes back from) or a clock that restarts mid-take. The message at
+// the jump counts at the time it arrived, and the take goes on from there,
+// so every note keeps its onset and length as played; the user is told once
+// when the take ends. Each message arrives when it is played.
+TEST_F(RecordingTest, AJumpOfTheDevicesClockKeepsEveryNoteAsPlayedAndTheUserIsToldOnce) {
+  using Pedal = std::pair<Tick, EventImpl::Data>;
+  const auto playedWithPedalRelease = [](std::int64_t at, DWORD stamp) {
+    return std::vector<Arrival>{{0, 0, Short(0x90, 60, 90)},     {250, 250, Short(0xB0, 64, 127)},
+                                {at, stamp, Short(0xB0, 64, 0)}, {500, 500, Short(0x80, 60)},
+                                {500, 500, Short(0x90, 62, 90)}, {1000, 1000, Short(0x80, 62)}};
+  };
+  const std::vector<NoteFacts> twoNotes{NoteFacts{0, 35, 1, 480, 0xFFFF, 90}, NoteFacts{480, 36, 1, 480, 0xFFFF, 90}};
   struct Case {
     const char* what;
-    DWORD stamp;  // of the pedal's release, after its press at 250 ms
-    Tick releaseTick;
+    std::vector<Arrival> played;
+    std::vector<NoteFacts> notes;
+    std::vector<Pedal> pedal;
     bool told;
   };
   const Case cases[] = {
-      {"in step", 400, 384, false},
-      {"back before the press", 100, 240, true},
-      {"the largest stamp", 0xFFFFFFFFu, 240, true},
-      {"an hour ahead", 3'600'000, 240, true},
+      {"in step", playedWithPedalRelease(400, 400), twoNotes, {{240, {64, 127}}, {384, {64, 0}}}, false},
+      {"back before the press", playedWithPedalRelease(400, 100), twoNotes, {{240, {64, 127}}, {384, {64, 0}}}, true},
+      {"the largest stamp",
+       playedWithPedalRelease(400, 0xFFFFFFFFu),
+       twoNotes,
+       {{240, {64, 127}}, {384, {64, 0}}},
+       true},
+      {"an hour ahead", playedWithPedalRelease(400, 3'600'000), twoNotes, {{240, {64, 127}}, {384, {64, 0}}}, true},
+      // Inside the lead a stamp ahead looks sound until the next goes back.
+      {"nine seconds ahead", playedWithPedalRelease(400, 9'400), twoNotes, {{240, {64, 127}}, {9024, {64, 0}}}, true},
+      // Ten seconds in, the clock starts again from 2 s: three half-second
+      // notes follow the one the restart ended.
+      {"a clock that restarts",
+       {{0, 0, Short(0x90, 60, 90)},
+        {500, 500, Short(0x80, 60)},
+        {10'000, 10'000, Short(0x90, 62, 90)},
+        {10'500, 2'000, Short(0x80, 62)},
+        {10'500, 2'000, Short(0x90, 64, 90)},
+        {11'000, 2'500, Short(0x80, 64)},
+        {11'000, 2'500, Short(0x90, 65, 90)},
+        {11'500, 3'000, Short(0x80, 65)},
+        {11'500, 3'000, Short(0x90, 67, 90)},
+        {12'000, 3'500, Short(0x80, 67)}},
+       {NoteFacts{0, 35, 1, 480, 0xFFFF, 90}, NoteFacts{9600, 36, 1, 480, 0xFFFF, 90},
+        NoteFacts{10'080, 37, 1, 480, 0xFFFF, 90}, NoteFacts{10'560, 38, 1, 480, 0xFFFF, 90},
+        NoteFacts{11'040, 39, 1, 480, 0xFFFF, 90}},
+       {},
+       true},
   };
   const std::vector<std::string> before = Dump();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_model.reset();
     m_told.clear();
+    m_now = m_inputStart;
+    UseTestClock();
     Model().Record();
     ReachRecordStart();
-    Play({{0, Short(0x90, 60, 90)},
-          {250, Short(0xB0, 64, 127)},
-          {c.stamp, Short(0xB0, 64, 0)},
-          {500, Short(0x80, 60)},
-          {500, Short(0x90, 62, 90)},
-          {1000, Short(0x80, 62)}});
+    PlayInTime(c.played);
     m_model->Stop();
-    EXPECT_THAT(Notes(), ElementsAre(NoteFacts{0, 35, 1, 480, 0xFFFF, 90}, NoteFacts{480, 36, 1, 480, 0xFFFF, 90}));
-    EXPECT_THAT(Events<Event>(), UnorderedElementsAre(std::pair<Tick, EventImpl::Data>{240, {64, 127}},
-                                                      std::pair<Tick, EventImpl::Data>{c.releaseTick, {64, 0}}));
+    EXPECT_EQ(Notes(), c.notes);
+    EXPECT_THAT(Events<Event>(), ::testing::UnorderedElementsAreArray(c.pedal));
     if (c.told) {
       EXPECT_THAT(m_told, ElementsAre(Told{"1 of the messages of this take came with a time stamp out of step with "
-                                           "the recording: each was recorded at the time of the message before it. "
-                                           "Check the recorded notes, or record again.",
+                                           "the recording (the MIDI input's clock jumped): each was recorded at the "
+                                           "time this computer received it, and what followed it kept its own "
+                                           "timing. Check the recorded notes, or record again.",
                                            "record", 2}));
     } else {
       EXPECT_THAT(m_told, IsEmpty());

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Meters, AutoLayoutRestGaps, ::testing::ValuesIn(kGapCas
 // A multi-bar rest as the gap fill wrote it: start, end, number of bars.
 using LongRestAt = std::tuple<Tick, Tick, int>;
 
-TEST_F(AutoLayoutRests, ASilenceOfAThousandWholeBarsOrMoreIsOneMultiBarRest) {
+TEST_F(AutoLayoutRests, ASilenceOfEightWholeBarsOrMoreIsOneMultiBarRest) {
   constexpr Tick kBar = 1920;
   struct Case {
     const char* name;
@@ -171,18 +171,12 @@ TEST_F(AutoLayoutRests, ASilenceOfAThousandWholeBarsOrMoreIsOneMultiBarRest) {
     std::vector<LongRestAt> longRests;
   };
   const Case cases[] = {
-      {"999 whole bars each get a semibreve rest", 1000 * kBar, 0, 2 + 999, {}},
-      {"1000 whole bars are one multi-bar rest", 1001 * kBar, 0, 2, {{kBar, 1001 * kBar, 1000}}},
-      {"the bar the next note starts in is filled as usual",
-       1001 * kBar + 480,
-       0,
-       3,
-       {{kBar, 1001 * kBar, 1000}}},
-      {"bars of two meters count alike",
-       500 * kBar + 600 * 1440,
-       500 * kBar,
-       2,
-       {{kBar, 500 * kBar + 600 * 1440, 1099}}},
+      {"seven whole bars each get a semibreve rest", 8 * kBar, 0, 2 + 7, {}},
+      {"eight whole bars are one multi-bar rest", 9 * kBar, 0, 2, {{kBar, 9 * kBar, 8}}},
+      {"999 whole bars are one multi-bar rest", 1000 * kBar, 0, 2, {{kBar, 1000 * kBar, 999}}},
+      {"the bar the next note starts in is filled as usual", 9 * kBar + 480, 0, 3, {{kBar, 9 * kBar, 8}}},
+      {"bars of two meters count alike", 4 * kBar + 5 * 1440, 4 * kBar, 2, {{kBar, 4 * kBar + 5 * 1440, 8}}},
+      {"a long silence of two meters", 500 * kBar + 600 * 1440, 500 * kBar, 2, {{kBar, 500 * kBar + 600 * 1440, 1099}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,8 +218,48 @@ TEST_F(AutoLayoutRests, ASilenceOfAThousandWholeBarsOrMoreIsOneMultiBarRest) {
   }
 }
 
+// A whole run over notes 999 bars apart writes a few objects for each
+// silence, not a rest for every bar; its undo gives back the song exactly
+// and its redo the laid-out one.
+TEST_F(AutoLayoutRests, NotesNineHundredNinetyNineBarsApartGetAFewRestsEachAndUndoExactly) {
+  constexpr Tick kBar = 1920;
+  constexpr int kNotes = 5;
+  for (int i = 0; i < kNotes; ++i) {
+    AddNote(i * 999 * kBar, static_cast<NotePitch>(33 + i), 480);
+  }
+  const auto before = Dump();
+  m_env.song->SelectAll();
+  m_env.song->StartNewOperation("Auto Layout", 1);
+
+  const AutoLayoutStats stats = MakeRun()->Execute();
+
+  std::vector<LongRestAt> longRests;
+  std::size_t objects = 0;
+  for (const auto& [key, object] : m_env.song->GetNoteList()) {
+    ++objects;
+    if (auto region = std::dynamic_pointer_cast<MultiBarRestRegion>(object)) {
+      longRests.emplace_back(region->GetTick(), region->GetRegionEndTick(), region->GetNumberToShow());
+    }
+  }
+  // Each silence: a crotchet and a minim rest in the note's own bar, then
+  // one rest of the 998 bars after it.
+  std::vector<LongRestAt> expected;
+  for (int i = 0; i < kNotes - 1; ++i) {
+    expected.emplace_back(i * 999 * kBar + kBar, (i + 1) * 999 * kBar, 998);
+  }
+  EXPECT_EQ(longRests, expected);
+  EXPECT_EQ(m_madeRests.size(), 2u * (kNotes - 1));
+  EXPECT_EQ(stats.restsAdded, 3 * (kNotes - 1));
+  EXPECT_LT(objects, 10u * kNotes);
+  const auto after = Dump();
+  m_env.song->Undo();
+  EXPECT_EQ(Dump(), before);
+  m_env.song->Redo();
+  EXPECT_EQ(Dump(), after);
+}
+
 // A multi-bar rest the user placed is the user's: the run clears only those
-// as long as it writes itself.
+// it wrote itself, however many bars it shows.
 TEST_F(AutoLayoutRests, AMultiBarRestTheUserPlacedStays) {
   constexpr Tick kBar = 1920;
   AddNote(0, 35, 480);
@@ -243,6 +277,7 @@ TEST_F(AutoLayoutRests, AMultiBarRestTheUserPlacedStays) {
     if (std::dynamic_pointer_cast<MultiBarRestRegion>(object)) ++regions;
   }
   EXPECT_EQ(regions, 1u);
+  EXPECT_TRUE(m_env.song->IsInList(placed));
   EXPECT_EQ(placed->GetNumberToShow(), 8);
 }
 
