@@ -109,14 +109,20 @@ class AutoLayout final : public IAutoLayout {
   void AutoBeamOrientation();
 
   // Accidentals and beams. Before anything moves, a selected note written
-  // without an accidental that sounds with one the bar gave it takes that
-  // accidental, so that moving it or the notes before it keeps its pitch.
+  // without an accidental that sounds with one the bar gave it (an earlier
+  // onset of the bar on its stave and line; not a note of its own chord)
+  // takes that accidental, so that moving it or the notes before it keeps
+  // its pitch.
   void SpellSoundingAccidentals();
   // Shows each selected note's accidental where it differs from what the
   // key and the bar's earlier notes give, and hides it where it repeats
-  // them. A note written without an accidental sounds as its key says (the
-  // step before made sure of that): where the bar has changed that, it is
-  // given the key's accidental, a natural included, and shows it.
+  // them. A note written without an accidental sounds as the key where it
+  // plays says (the step before made sure of that): where the bar, or a key
+  // change it is written after, has changed that, it is given that
+  // accidental, a natural included, and shows it. In a chord, a note without
+  // an accidental on a line where another has one takes its own; notes that
+  // sound differently on one line each show theirs, and so does the next
+  // note on that line in the bar.
   void AutoAccidentals();
   void AutoBeams();
 

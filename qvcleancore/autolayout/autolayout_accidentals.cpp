@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -26,6 +27,10 @@ namespace {
 
 constexpr int kLettersInOctave = 7;
 constexpr NotePitch kAccidentalPitches = 256;
+// What the accidental memory of the display step holds for a line after a
+// chord whose notes there sound differently: no accidental, so that the next
+// note on the line shows its own.
+constexpr std::int32_t kUnsettledLine = 0;
 
 // What the key signature in force gives the step when no accidental of the
 // bar does: its sharp or flat, or natural for a letter it leaves alone.
@@ -79,25 +84,95 @@ class AccidentalStaveKeys {
   std::vector<const KeySig*> m_keys;
 };
 
+// What a note written without an accidental plays with when no earlier note
+// of its bar has changed its step: the key's at the tick it plays at, which
+// for a note written just after a key change but played just before it is
+// the old key's.
+Accidental UnsignedNoteSounds(const AccidentalStaveKeys& keys, const Note& note) {
+  const KeySig* keySig = keys.At(note.GetPlayTick());
+  return KeyImpliedAccidental(keySig != nullptr ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor,
+                              note.GetPitch());
+}
+
+// The lines (pitches) of one chord, struck at one tick, on which a note the
+// tie does not carry is written with an accidental of its own, and those on
+// which such notes sound with different accidentals (a note written without
+// one sounds as its key says: the step before spelled every other). The
+// caller keeps the lines, and the scratch they are worked out in, from chord
+// to chord.
+struct AccidentalChordLines {
+  std::bitset<kAccidentalPitches> spelled;
+  std::bitset<kAccidentalPitches> clashing;
+  // (pitch, sounds with), per note of the chord.
+  std::vector<std::pair<NotePitch, Accidental>> notes;
+
+  void Find(const std::vector<std::shared_ptr<Note>>& chord, std::size_t from, std::size_t to,
+            const AccidentalStaveKeys& keys) {
+    notes.clear();
+    spelled.reset();
+    clashing.reset();
+    for (std::size_t at = from; at < to; ++at) {
+      const Note& note = *chord[at];
+      const NotePitch pitch = note.GetPitch();
+      if (pitch < 0 || pitch >= kAccidentalPitches || CarriedByTie(note)) {
+        continue;
+      }
+      const Accidental own = note.GetAccidental().accidental;
+      if (own != Accidental::None) {
+        spelled.set(static_cast<std::size_t>(pitch));
+      }
+      notes.emplace_back(pitch, own != Accidental::None ? own : UnsignedNoteSounds(keys, note));
+    }
+    std::sort(notes.begin(), notes.end());
+    for (std::size_t at = 1; at < notes.size(); ++at) {
+      if (notes[at].first == notes[at - 1].first && notes[at].second != notes[at - 1].second) {
+        clashing.set(static_cast<std::size_t>(notes[at].first));
+      }
+    }
+  }
+};
+
 // The accidental each step of a stave sounds with in the current bar, as
-// playback keeps it: an accidental written at a step holds for the later
-// notes of that step on the stave until the bar ends.
+// the song is played and written to a file: an accidental written at a step
+// holds for the notes of that step struck later in the bar on the stave. The
+// notes of one chord do not take each other's: an A and an A sharp struck
+// together are two keys, and the A plays what the bar gave it before.
 class SoundingBarAccidentals {
  public:
-  // What is in force at the step in the bar: the bar's own accidental, else
-  // the key's.
-  Accidental InForce(NotePitch pitch, int bar, KeySigType key) const {
+  // What is in force at the step for a note struck at the tick in the bar:
+  // the accidental an earlier onset of the bar wrote there, else the key's.
+  Accidental InForce(NotePitch pitch, int bar, Tick tick, KeySigType key) const {
     const Entry& entry = m_entries[static_cast<std::size_t>(pitch)];
-    return entry.bar == bar ? entry.accidental : KeyImpliedAccidental(key, pitch);
+    if (entry.bar == bar) {
+      if (entry.tick < tick) {
+        return entry.accidental;
+      }
+      if (entry.tick == tick && entry.barBefore == bar) {
+        return entry.accidentalBefore;
+      }
+    }
+    return KeyImpliedAccidental(key, pitch);
   }
-  void Remember(NotePitch pitch, int bar, Accidental accidental) {
-    m_entries[static_cast<std::size_t>(pitch)] = {bar, accidental};
+  void Remember(NotePitch pitch, int bar, Tick tick, Accidental accidental) {
+    Entry& entry = m_entries[static_cast<std::size_t>(pitch)];
+    if (entry.tick != tick || entry.bar != bar) {
+      entry.barBefore = entry.bar;
+      entry.accidentalBefore = entry.accidental;
+    }
+    entry.bar = bar;
+    entry.tick = tick;
+    entry.accidental = accidental;
   }
 
  private:
   struct Entry {
     int bar = -1;
+    Tick tick = 0;
     Accidental accidental = Accidental::None;
+    // What was in force before the chord at `tick`, for the chord's other
+    // notes.
+    int barBefore = -1;
+    Accidental accidentalBefore = Accidental::None;
   };
   std::array<Entry, kAccidentalPitches> m_entries{};
 };
@@ -166,11 +241,11 @@ void AutoLayout::SpellSoundingAccidentals() {
         indexed = true;
       }
       const auto found = sounding.find(from);
-      sounds = found != sounding.end() ? found->second : state->second.written.InForce(pitch, bar, key);
+      sounds = found != sounding.end() ? found->second : state->second.written.InForce(pitch, bar, tick, key);
     } else if (own == Accidental::None) {
-      sounds = state->second.written.InForce(pitch, bar, key);
+      sounds = state->second.written.InForce(pitch, bar, tick, key);
     } else {
-      state->second.written.Remember(pitch, bar, own);
+      state->second.written.Remember(pitch, bar, tick, own);
     }
     if (indexed) {
       sounding[note.get()] = sounds;
@@ -195,6 +270,7 @@ void AutoLayout::AutoAccidentals() {
   BarLookup bars(m_crotchet, m_defaultNumerator, m_defaultDenominator);
   bars.Reset(song->GetGlobalsList());
   const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoAccidentals");
+  AccidentalChordLines chord;
   for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
     // The accidentals written earlier in the bar, per pitch; where the bar
     // has none, the key signature in force at the bar's first note decides.
@@ -203,6 +279,8 @@ void AutoLayout::AutoAccidentals() {
     const AccidentalStaveKeys keys(song->GetKeySigList(), stave);
     int currentBar = -1;
     KeySigType key = KeySigType::CMajor;
+    // The notes from here to `chordEnd` are struck at one tick.
+    std::size_t chordEnd = 0;
     for (std::size_t at = 0; at < notes.size(); ++at) {
       autolayout::FetchAheadOf(notes, at);
       const std::shared_ptr<Note>& note = notes[at];
@@ -212,33 +290,57 @@ void AutoLayout::AutoAccidentals() {
         const KeySig* keySig = keys.At(note->GetTick());
         key = keySig != nullptr ? keySig->GetKeySigDetails().GetType() : KeySigType::CMajor;
       }
+      if (at == chordEnd) {
+        chordEnd = at + 1;
+        while (chordEnd < notes.size() && notes[chordEnd]->GetTick() == note->GetTick()) {
+          ++chordEnd;
+        }
+        chord.Find(notes, at, chordEnd, keys);
+      }
       const NotePitch pitch = note->GetPitch();
       if (pitch < 0 || pitch >= kAccidentalPitches) {
         continue;
       }
+      const auto line = static_cast<std::size_t>(pitch);
+      // Notes struck together on one line that sound differently each need
+      // their own sign, whatever the bar gave the line: one sign there would
+      // read as the sign of every head on the line. A later note on the line
+      // in the bar cannot tell which of them holds, and shows its own.
+      const bool clash = chord.clashing.test(line);
       const bool carried = CarriedByTie(*note);
       Accidental accidental = note->GetAccidental().accidental;
       const Accidental writtenBefore = accidental;
       const bool shownBefore = note->GetShowAccidental();
       if (carried && accidental == Accidental::None) {
         // Sounds as the note it is tied from, and needs no sign.
+        if (clash) {
+          written.Remember(0, pitch, bar, kUnsettledLine);
+        }
         continue;
       }
       const BarAccidentals::Found found = written.Find(0, pitch);
       const Accidental inForce =
           found.bar == bar ? static_cast<Accidental>(found.accidental) : KeyImpliedAccidental(key, pitch);
+      const bool ownSign = clash && !carried;
       if (accidental == Accidental::None) {
-        // Written without an accidental, the note sounds as the key says.
-        // Where the bar has changed that, it needs its own sign, a natural
-        // included.
-        const Accidental ofKey = KeyImpliedAccidental(key, pitch);
-        if (ofKey != inForce) {
-          note->SetAccidental(ofKey);
+        // Written without an accidental, the note sounds as the key where it
+        // plays says. Where the bar or the key on the page has changed that,
+        // it needs its own sign, a natural included. Beside a note of its
+        // line written with an accidental of its own it takes its own too:
+        // played or written to a file, a note of a chord without one takes
+        // its chord-mate's, or what the bar held before the chord, by the
+        // order the two are kept in.
+        const Accidental sounds = UnsignedNoteSounds(keys, *note);
+        if (sounds != inForce || ownSign || chord.spelled.test(line)) {
+          note->SetAccidental(sounds);
           accidental = note->GetAccidental().accidental;
+          if (accidental != Accidental::None) {
+            chord.spelled.set(line);
+          }
         }
       }
       if (accidental != Accidental::None) {
-        const bool show = !carried && accidental != inForce;
+        const bool show = !carried && (accidental != inForce || ownSign);
         if (note->GetShowAccidental() != show) {
           note->SetShowAccidental(show);
         }
@@ -246,15 +348,17 @@ void AutoLayout::AutoAccidentals() {
         if (note->GetShowAccidental() != shownBefore || accidental != writtenBefore) {
           ++m_stats.accidentalsShownOrHidden;
         }
-        if (carried && found.bar != bar) {
+        if (carried && !clash && (found.bar != bar || found.accidental == kUnsettledLine)) {
           // The tie carries the accidental into this bar for this note
-          // alone: a later note at the pitch writes it again.
+          // alone: a later note at the pitch writes it again. Nor does it
+          // tell which sign of a chord before it holds on the line.
           continue;
         }
       }
       // What the note sounds with stays in force for the rest of the bar.
-      written.Remember(0, pitch, bar,
-                       static_cast<std::int32_t>(accidental == Accidental::None ? inForce : accidental));
+      written.Remember(
+          0, pitch, bar,
+          clash ? kUnsettledLine : static_cast<std::int32_t>(accidental == Accidental::None ? inForce : accidental));
     }
   }
 }

@@ -83,6 +83,29 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
         {bar + 480, kF, Accidental::Sharp, true}}},
       {"a tie within the bar", KeySigType::CMajor,
        {{0, kF, Accidental::Sharp, true}, {480, kF, Accidental::Sharp, false, 0, true}}},
+      {"F sharp and F struck together each show their sign, and so does the next F of the bar",
+       KeySigType::CMajor,
+       {{0, kF, Accidental::Sharp, true},
+        {0, kF, Accidental::None, true, 0, false, Accidental::Natural},
+        {480, kF, Accidental::None, true, 0, false, Accidental::Natural},
+        {960, kF, Accidental::None, true}}},
+      {"F and F sharp struck together, then F sharp again", KeySigType::CMajor,
+       {{0, kF, Accidental::None, true, 0, false, Accidental::Natural},
+        {0, kF, Accidental::Sharp, true},
+        {480, kF, Accidental::Sharp, true}}},
+      {"G major: F without a sign beside a written F sharp takes the sharp, hidden beside the other",
+       KeySigType::GMajor,
+       {{0, kF, Accidental::Sharp, false}, {0, kF, Accidental::None, false, 0, false, Accidental::Sharp}}},
+      {"two Fs without a sign struck together after an F sharp both take the natural, one shown",
+       KeySigType::CMajor,
+       {{0, kF, Accidental::Sharp, true},
+        {480, kF, Accidental::None, true, 0, false, Accidental::Natural},
+        {480, kF, Accidental::None, false, 0, false, Accidental::Natural}}},
+      {"a tie from F sharp struck with F natural does not say which holds for the next F", KeySigType::CMajor,
+       {{0, kF, Accidental::Natural, true},
+        {0, kF, Accidental::Sharp, true},
+        {480, kF, Accidental::Sharp, false, 0, true},
+        {960, kF, Accidental::Sharp, true}}},
   };
   std::vector<std::vector<std::shared_ptr<Note>>> made;
   int changes = 0;
@@ -124,6 +147,26 @@ TEST_F(AutoLayoutBeamsTest, AnAccidentalIsWrittenOnlyWhereTheBarOrTheKeyHasNotAl
     }
   }
   EXPECT_EQ(run->Stats().accidentalsShownOrHidden, changes);
+}
+
+TEST_F(AutoLayoutBeamsTest, ANoteWrittenAfterAKeyChangeButPlayedBeforeItIsWrittenWithTheSignItPlays) {
+  // G major, then C major from the second bar: the F written on its first
+  // beat but played a little early plays F sharp, the F after it F.
+  AddKeySigOf(0, KeySigType::GMajor, m_stave);
+  AddKeySigOf(kBar, KeySigType::CMajor, m_stave);
+  const auto early = NoteAt(kBar, kF, kCrotchet);
+  early->SetPlayTickOffset(-60);
+  const auto onTime = NoteAt(kBar + kCrotchet, kF, kCrotchet);
+  SelectAllNotes();
+
+  const auto run = MakeRun();
+  run->AutoAccidentals();
+
+  EXPECT_EQ(early->GetAccidental().accidental, Accidental::Sharp);
+  EXPECT_TRUE(early->GetShowAccidental());
+  EXPECT_EQ(onTime->GetAccidental().accidental, Accidental::Natural);
+  EXPECT_TRUE(onTime->GetShowAccidental());
+  EXPECT_EQ(run->Stats().accidentalsShownOrHidden, 2);
 }
 
 // Which of the notes share a beam: a group number per note, 0 for a note

@@ -36,6 +36,7 @@ constexpr NotePitch kShapeE = 37;  // E above middle C
 constexpr NotePitch kShapeD = 36;
 constexpr NotePitch kShapeF = 38;
 constexpr NotePitch kShapeG = 39;
+constexpr NotePitch kShapeA = 40;
 
 class AutoLayoutShapes : public AutoLayoutFixture, public testing::WithParamInterface<ShapeCase> {
  public:
@@ -226,6 +227,17 @@ const ShapeCase kShapes[] = {
        song.Add(480, kShapeG, 480, Accidental::Natural);
      },
      "Upper: 0+480 p38# 0+480 p39#f 480+480 p38n 480+480 p39nf"},
+    {"SharpAndNaturalStruckTogether",
+     [](AutoLayoutShapes& song) {
+       // As a file's reader writes an A sharp quaver struck with an A
+       // crotchet: the A without a sign plays A, the chord's sharp holds for
+       // the A after it, which plays A sharp.
+       song.Add(0, kShapeA, 240, Accidental::Sharp);
+       song.Add(0, kShapeA, 480);
+       song.Add(480, kShapeA, 480);
+       song.Add(960, kShapeA, 960, Accidental::Natural);
+     },
+     "Upper: 0+240 p40# 0+240 p40n~ 240+240 p40 480+480 p40# 960+960 p40n"},
     {"PlayedStabChord",
      [](AutoLayoutShapes& song) {
        // A chord struck a little before the beat, its notes a tick or two
