@@ -56,13 +56,14 @@ constexpr std::array<RestValueRow, 12> kRestValueRows{{
 constexpr NotePitch kRestBasePitch = 31;
 
 // A silence of this many whole bars or more is written as one multi-bar rest
-// instead of a semibreve rest in each bar: a few empty bars keep a rest each,
-// a longer silence reads as one object with its bar count. It also bounds
-// what a silence costs: at most this many rests however long it is, so the
-// run's time and memory grow with the notes and not with the bars between
-// them (a file of notes 999 bars apart would otherwise be given a rest for
-// every one of those bars).
-constexpr std::int64_t kMultiBarRestBars = 8;
+// instead of a semibreve rest in each bar. It bounds what a silence costs: at
+// most this many rests however long it is, so the run's time and memory grow
+// with the notes and not with the bars between them (a file of notes 999
+// bars apart would otherwise be given a rest for every one of those bars).
+// It is set high enough that the tacet passages of ordinary scores keep a
+// semibreve rest in each bar: a multi-bar rest is printed only when its
+// stave is printed alone, so in a printed full score its bars stand empty.
+constexpr std::int64_t kMultiBarRestBars = 32;
 
 // A multi-bar rest as the gap fill writes it: on the rest line, from a bar
 // line, showing at least as many bars as the shortest silence it writes one

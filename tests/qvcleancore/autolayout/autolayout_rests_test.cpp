@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Meters, AutoLayoutRestGaps, ::testing::ValuesIn(kGapCas
 // A multi-bar rest as the gap fill wrote it: start, end, number of bars.
 using LongRestAt = std::tuple<Tick, Tick, int>;
 
-TEST_F(AutoLayoutRests, ASilenceOfEightWholeBarsOrMoreIsOneMultiBarRest) {
+TEST_F(AutoLayoutRests, ASilenceOfThirtyTwoWholeBarsOrMoreIsOneMultiBarRest) {
   constexpr Tick kBar = 1920;
   struct Case {
     const char* name;
@@ -171,11 +171,11 @@ TEST_F(AutoLayoutRests, ASilenceOfEightWholeBarsOrMoreIsOneMultiBarRest) {
     std::vector<LongRestAt> longRests;
   };
   const Case cases[] = {
-      {"seven whole bars each get a semibreve rest", 8 * kBar, 0, 2 + 7, {}},
-      {"eight whole bars are one multi-bar rest", 9 * kBar, 0, 2, {{kBar, 9 * kBar, 8}}},
+      {"31 whole bars each get a semibreve rest", 32 * kBar, 0, 2 + 31, {}},
+      {"32 whole bars are one multi-bar rest", 33 * kBar, 0, 2, {{kBar, 33 * kBar, 32}}},
       {"999 whole bars are one multi-bar rest", 1000 * kBar, 0, 2, {{kBar, 1000 * kBar, 999}}},
-      {"the bar the next note starts in is filled as usual", 9 * kBar + 480, 0, 3, {{kBar, 9 * kBar, 8}}},
-      {"bars of two meters count alike", 4 * kBar + 5 * 1440, 4 * kBar, 2, {{kBar, 4 * kBar + 5 * 1440, 8}}},
+      {"the bar the next note starts in is filled as usual", 33 * kBar + 480, 0, 3, {{kBar, 33 * kBar, 32}}},
+      {"bars of two meters count alike", 17 * kBar + 16 * 1440, 17 * kBar, 2, {{kBar, 17 * kBar + 16 * 1440, 32}}},
       {"a long silence of two meters", 500 * kBar + 600 * 1440, 500 * kBar, 2, {{kBar, 500 * kBar + 600 * 1440, 1099}}},
   };
   for (const Case& c : cases) {
