@@ -20,6 +20,7 @@
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/song.h"
 #include "qvcleancore/song/stavelist.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/undo/undo_suspension.h"
 
 namespace qv {
@@ -109,10 +110,15 @@ void MidiFileReader::StartSong() {
 void MidiFileReader::ResetReadState() {
   m_keySigs.clear();
   m_trackNames.clear();
+  m_staveNames.clear();
+  m_nameNumbers = bl::TrackListUtils::NameNumberer{};
   m_keyedStaves.clear();
   m_trackStaves.clear();
   for (const std::shared_ptr<Track>& track : m_song->GetTracks()) {
-    ++m_trackNames[track->GetTrackName()];
+    ++m_trackNames[AsciiLowerCase(track->GetTrackName())];
+  }
+  for (const std::shared_ptr<Stave>& stave : m_song->GetStaves()) {
+    ++m_staveNames[AsciiLowerCase(stave->GetStaveName())];
   }
   m_repairs = Repairs{};
   m_tally = EventTally{};

@@ -50,6 +50,7 @@
 
 #include "file/io/file_io.h"
 #include "file/midisongbuilder.h"
+#include "qvcleancore/song/tracklistutils.h"
 #include "qvcleancore/fonts/shared_font.h"
 
 namespace qv {
@@ -233,8 +234,17 @@ class MidiFileReader final : public io::IFileReader {
   void NameTracksAndStavesByIndex(const std::string& name, const std::vector<std::shared_ptr<Track>>& tracks,
                                   const std::vector<std::shared_ptr<Stave>>& staves);
   void AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor);
-  // Names a track of the import and keeps the index of names in use.
+  // Names a track (a stave) of the import and keeps the index of names in
+  // use.
   void NameTrack(Track& track, const std::string& name);
+  void NameStave(Stave& stave, const std::string& name);
+  // Gives a track and its stave (null: none) the name, or, when another
+  // track or stave of the song has it (ignoring case, as the song's lookups
+  // do), the name with the first number from firstNumber up that none has:
+  // two chunks of one name stay two parts wherever the song is saved and
+  // read again. An empty name is given as it is.
+  void NameTrackAndStave(Track& track, Stave* stave, const std::string& name, int firstNumber);
+  // Whether a track of the import has the name, ignoring case.
   bool TrackNameTaken(const std::string& name) const;
   // Gives a stave the key signatures of the song's first stave (in a format
   // 1 file those of the conductor chunk), once: before its first note is
@@ -283,10 +293,13 @@ class MidiFileReader final : public io::IFileReader {
   bool m_barsStale = true;
   Repairs m_repairs;
   EventTally m_tally;
-  // How many tracks of the import carry each name: a file of thousands of
-  // chunks that all name their track alike would otherwise compare every
-  // new name with every track.
+  // How many tracks (staves) of the import carry each name, in lower case:
+  // a file of thousands of chunks that all name their track alike would
+  // otherwise compare every new name with every track.
   std::unordered_map<std::string, std::size_t> m_trackNames;
+  std::unordered_map<std::string, std::size_t> m_staveNames;
+  // The numbers given to names that clash.
+  bl::TrackListUtils::NameNumberer m_nameNumbers;
   // The staves that took the first stave's key signatures.
   std::unordered_set<const Stave*> m_keyedStaves;
   // The song's staves before the import's.

@@ -341,8 +341,8 @@ void MidiFileReader::ReadTrackName(TrackRead& read, const std::uint8_t* data, st
       name = TrimmedTrackText(std::string_view(printable).substr(0, semicolon));
     }
     if (read.set->tracks.size() == 1) {
-      NameTrack(*read.set->tracks.front(), name);
-      read.set->staves.front()->SetTitle(name);
+      NameTrackAndStave(*read.set->tracks.front(), read.set->staves.front().get(), name,
+                        static_cast<int>(read.fileTrack));
     } else {
       NameTracksAndStavesByIndex(name, read.set->tracks, read.set->staves);
     }

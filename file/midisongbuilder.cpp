@@ -34,6 +34,7 @@
 #include "qvcleancore/song/stavelist.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/values/key_sig_names.h"
 
 namespace qv {
@@ -95,7 +96,7 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
   for (std::int32_t i = 0; i < count; ++i) {
     auto track = Track::Create(m_context, m_song, notifier, undoManager, fmt::format("track_{}_{}", fileTrack, i),
                                UnassignedChannel, 0, "", Track::kDefaultColour, 0, 127, TrackFlags{}, 0);
-    ++m_trackNames[track->GetTrackName()];
+    ++m_trackNames[AsciiLowerCase(track->GetTrackName())];
     set.tracks.push_back(track);
     m_song->AddToList(track, bl::ListUtils::kMergeMode);
   }
@@ -109,6 +110,7 @@ TrackStaveSet MidiFileReader::CreateTracksAndStaves(const MidiFileSettings& sett
     // the end (OrderStaves): moving every new stave behind the first one
     // would renumber and announce all the others each time.
     made.stave->SetStaveNumberValue(static_cast<int>(m_song->GetStaves().size()));
+    ++m_staveNames[AsciiLowerCase(made.stave->GetStaveName())];
     m_song->AddToList(made.stave, bl::ListUtils::kMergeMode);
     // Nothing lies on a new stave yet, so there is nothing to merge with.
     bl::ListUtils::AddWithId(m_song->GetKeySigList(), *notifier, *undoManager, made.clef);
@@ -178,7 +180,7 @@ void MidiFileReader::FixupEverythingType0(const MidiFileSettings& /*settings*/, 
     }
     const std::string suffix = fmt::format("{}C{}", fileTrack, j);
     NameTrack(*track, "Track " + suffix);
-    set.staves[j]->SetTitle("Stave " + suffix);
+    NameStave(*set.staves[j], "Stave " + suffix);
   }
   for (std::size_t j = 0; j < count; ++j) {
     if (set.tracks[j]->GetChannel() == UnassignedChannel) {
@@ -296,8 +298,8 @@ void MidiFileReader::NameTracksFromText(const std::uint8_t* text, std::uint16_t 
   for (const std::shared_ptr<Track>& track : tracks) {
     std::string name = base;
     if (TrackNameTaken(name)) {
-      name = bl::TrackListUtils::MakeUniqueName([this](const std::string& candidate) { return TrackNameTaken(candidate); },
-                                                name, static_cast<int>(fileTrack));
+      name = m_nameNumbers.MakeUniqueName([this](const std::string& candidate) { return TrackNameTaken(candidate); },
+                                          name, static_cast<int>(fileTrack));
     }
     NameTrack(*track, name);
   }
@@ -307,24 +309,57 @@ void MidiFileReader::NameTracksAndStavesByIndex(const std::string& name,
                                                 const std::vector<std::shared_ptr<Track>>& tracks,
                                                 const std::vector<std::shared_ptr<Stave>>& staves) {
   for (std::size_t j = 0; j < tracks.size(); ++j) {
-    const std::string indexed = fmt::format("{}_{}", name, j);
-    NameTrack(*tracks[j], indexed);
-    if (j < staves.size() && staves[j]) {
-      staves[j]->SetTitle(indexed);
-    }
+    NameTrackAndStave(*tracks[j], j < staves.size() ? staves[j].get() : nullptr, fmt::format("{}_{}", name, j), 0);
+  }
+}
+
+namespace {
+
+// Takes one use of a name out of an index of names in use (lower case).
+void ReleaseImportName(std::unordered_map<std::string, std::size_t>& names, const std::string& name) {
+  if (const auto found = names.find(AsciiLowerCase(name)); found != names.end() && --found->second == 0) {
+    names.erase(found);
+  }
+}
+
+}  // namespace
+
+void MidiFileReader::NameTrackAndStave(Track& track, Stave* stave, const std::string& name, int firstNumber) {
+  // The part's own names are no clash: a chunk that names its track twice
+  // alike keeps the name.
+  ReleaseImportName(m_trackNames, track.GetTrackName());
+  if (stave != nullptr) {
+    ReleaseImportName(m_staveNames, stave->GetStaveName());
+  }
+  const auto taken = [this](const std::string& candidate) {
+    const std::string lower = AsciiLowerCase(candidate);
+    return m_trackNames.contains(lower) || m_staveNames.contains(lower);
+  };
+  const std::string given =
+      name.empty() || !taken(name) ? name : m_nameNumbers.MakeUniqueName(taken, name, firstNumber);
+  track.SetTrackName(given);
+  ++m_trackNames[AsciiLowerCase(given)];
+  if (stave != nullptr) {
+    stave->SetTitle(given);
+    ++m_staveNames[AsciiLowerCase(given)];
   }
 }
 
 void MidiFileReader::NameTrack(Track& track, const std::string& name) {
-  const auto old = m_trackNames.find(track.GetTrackName());
-  if (old != m_trackNames.end() && --old->second == 0) {
-    m_trackNames.erase(old);
-  }
+  ReleaseImportName(m_trackNames, track.GetTrackName());
   track.SetTrackName(name);
-  ++m_trackNames[track.GetTrackName()];
+  ++m_trackNames[AsciiLowerCase(name)];
 }
 
-bool MidiFileReader::TrackNameTaken(const std::string& name) const { return m_trackNames.contains(name); }
+void MidiFileReader::NameStave(Stave& stave, const std::string& name) {
+  ReleaseImportName(m_staveNames, stave.GetStaveName());
+  stave.SetTitle(name);
+  ++m_staveNames[AsciiLowerCase(name)];
+}
+
+bool MidiFileReader::TrackNameTaken(const std::string& name) const {
+  return m_trackNames.contains(AsciiLowerCase(name));
+}
 
 void MidiFileReader::AddKeySigToEveryStave(Tick tick, std::int8_t sharps, std::uint8_t minor) {
   const KeySigDetails details(KeySigTypeFromSharps(sharps), KeySigDetails::ModeFromMidiByte(minor));

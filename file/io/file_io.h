@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "file/io/file_type.h"
 #include "qvcleancore/objects/model_values.h"
@@ -48,6 +49,10 @@ class IFileReader {
   // document's, which is also what a reader does until asked. Formats that
   // carry no such settings ignore it.
   virtual void SetApplyDocumentSettings(bool /*apply*/) {}
+  // What the last load had to change in the document for it to open whole
+  // (a track or stave renamed because another of the file has its name),
+  // one line each, for the user to be told; empty when it changed nothing.
+  virtual std::vector<std::string> Notices() const { return {}; }
 
  protected:
   ~IFileReader() = default;

@@ -39,6 +39,7 @@
 #include "file/io/file_io.h"
 #include "qvcleancore/objects/model_values.h"
 #include "qvcleancore/objects/object_attributes.h"
+#include "qvcleancore/song/tracklistutils.h"
 
 namespace qv {
 
@@ -240,11 +241,19 @@ struct NativeReadContext {
   LoadCounts* counts = nullptr;
   // Staves by the number stored in their stave body.
   std::array<std::shared_ptr<Stave>, kStaveTableSize> staves{};
-  // The staves and tracks made by this load, by their names in lower case
-  // (names are matched without regard to case): a document of many staves
-  // or tracks is read without a search of all the others for each one.
-  std::unordered_map<std::string, std::shared_ptr<Stave>> stavesByName;
-  std::unordered_map<std::string, std::shared_ptr<Track>> tracksByName;
+  // The names of the staves and tracks made by this load, in lower case (the
+  // song finds staves and tracks by name without regard to case): a
+  // document of many staves or tracks is read without a search of all the
+  // others for each one.
+  std::unordered_set<std::string> staveNames;
+  std::unordered_set<std::string> trackNames;
+  // The numbers given to such names that clash.
+  bl::TrackListUtils::NameNumberer staveNumbers;
+  bl::TrackListUtils::NameNumberer trackNumbers;
+  // What the load had to change for the document to open whole, one line
+  // each for the user (a record renamed because an earlier one of its kind
+  // has its name).
+  std::vector<std::string> notices;
   ConnectorList connectors;
   // The entries of `connectors` indexed by their link number (a 16-bit
   // word), so that a note finds its connectors without a search or a hash

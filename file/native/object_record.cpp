@@ -167,7 +167,7 @@ std::int16_t FitI16(std::int64_t value, std::string_view field, std::uint64_t id
   return FitToRange<std::int16_t>(value, field, id);
 }
 
-std::string_view FitText(std::string_view text, std::size_t limit, std::string_view field, std::uint64_t id) {
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) {
     return text;
   }
@@ -175,6 +175,14 @@ std::string_view FitText(std::string_view text, std::size_t limit, std::string_v
   while (cut > 0 && (static_cast<std::uint8_t>(text[cut]) & 0xC0) == 0x80) {
     --cut;
   }
+  return text.substr(0, cut);
+}
+
+std::string_view FitText(std::string_view text, std::size_t limit, std::string_view field, std::uint64_t id) {
+  if (text.size() <= limit) {
+    return text;
+  }
+  const std::size_t cut = CutAtCharacter(text, limit).size();
   if (id != kNoObject) {
     QV_LOG_WARN("{} of object id {} is {} bytes long; only its first {} bytes are saved", field, id, text.size(),
                 cut);

@@ -48,7 +48,9 @@ std::uint8_t FitU8(std::int64_t value, std::string_view field, std::uint64_t id)
 inline constexpr std::uint64_t kNoObject = 0;
 
 // The text cut to at most `limit` bytes, at a UTF-8 character boundary (a
-// reader must never find half a character). A cut is logged as the warning
+// reader must never find half a character); the text itself when it fits.
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit);
+// CutAtCharacter, and a cut is logged as the warning
 // "{field} of object id {id} is {size} bytes long; only its first {kept}
 // bytes are saved".
 std::string_view FitText(std::string_view text, std::size_t limit, std::string_view field,

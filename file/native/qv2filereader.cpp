@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "common/file_text.h"
@@ -59,7 +60,7 @@ std::shared_ptr<Stave> DefaultStave(native::NativeReadContext& context, const st
                        bl::ListUtils::kMergeMode);
   }
   if (!name.empty()) {
-    context.stavesByName.emplace(AsciiLowerCase(made.stave->GetStaveName()), made.stave);
+    context.staveNames.insert(AsciiLowerCase(made.stave->GetStaveName()));
   }
   return made.stave;
 }
@@ -119,6 +120,7 @@ int QV2FileReader::Error(int kind, const std::string& first, const std::string& 
 
 LoadResult QV2FileReader::LoadFile(const std::filesystem::path& path, Bar bar, Tick tickOffset, bool atBar,
                                    const Filter* filter) {
+  m_notices.clear();
   {
     std::ifstream probe(path, std::ios::binary);
     if (!probe.is_open()) {
@@ -142,6 +144,7 @@ LoadResult QV2FileReader::LoadFile(const std::filesystem::path& path, Bar bar, T
 LoadResult QV2FileReader::LoadBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& path, Bar bar,
                                     Tick tickOffset, bool atBar, const Filter* filter) {
   LoadCounts counts;
+  m_notices.clear();
   const std::string name = os::PathToNarrow(path);
   // The song being read is nobody's yet: its objects are announced by one
   // publication of the list signals when the load gives a song, never one
@@ -316,6 +319,7 @@ LoadResult QV2FileReader::LoadDocument(std::span<const std::uint8_t> bytes, cons
   const bool placed = tickOffset != 0 || atBar;
   native::ApplyDocumentSettings(*m_context, settings, context.FilterAllows(kFilterSongTexts),
                                 m_applyDocumentSettings && !placed);
+  m_notices = std::move(context.notices);
   return {context.song, counts, true};
 }
 

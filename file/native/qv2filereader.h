@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "file/io/file_io.h"
 
@@ -52,6 +53,10 @@ class QV2FileReader final : public io::IFileReader {
   // page setup and fonts to the context (false until changed). Opening a
   // document sets it; a merge or a paste leaves it.
   void SetApplyDocumentSettings(bool apply) override { m_applyDocumentSettings = apply; }
+  // A stave or track record whose name an earlier one of its kind has
+  // (ignoring case) is read under the name with a number, never taken for
+  // that one; each such rename is a line here.
+  std::vector<std::string> Notices() const override { return m_notices; }
 
   // `kind` 0 loading, 1 saving: logs "Error {kind} {first} {second}" (string
   // 437) at error level, shows it when "Debug.ShowError" is on; returns the
@@ -72,6 +77,7 @@ class QV2FileReader final : public io::IFileReader {
   Tick m_tickOffset = 0;
   bool m_preferDrumHead = true;
   bool m_applyDocumentSettings = false;
+  std::vector<std::string> m_notices;
 };
 
 }  // namespace qv

@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <string_view>
+#include <unordered_set>
+
+#include <fmt/format.h>
 
 #include "common/log.h"
 #include "file/native/native_error.h"
@@ -54,6 +58,33 @@ bool HasStaveChoice(const Filter* filter, const NativeWriteContext& context) {
 bool ReadAllows(const NativeReadContext& context, int kindBit) {
   return context.filter == nullptr ||
          ((context.FilterHas(kFilterUseCurrentStave) || context.FilterHas(kFilterStaves)) && context.FilterHas(kindBit));
+}
+
+// The name a stave or track record is read under. A document may hold two
+// records of one name (written before names were kept apart, or by hand);
+// each is a part of its own, and taking the second for the first would put
+// both parts' objects on one stave or track. So a name that a record of the
+// kind read earlier has (ignoring case, as the song's lookups do) takes the
+// first number from 2 up that makes it one of its own, cut short enough to
+// be saved whole so that it reads back as itself. An empty name names
+// nothing and is kept.
+std::string NameOfItsOwn(const std::unordered_set<std::string>& taken, bl::TrackListUtils::NameNumberer& numbers,
+                         const std::string& name) {
+  if (name.empty() || !taken.contains(AsciiLowerCase(name))) {
+    return name;
+  }
+  constexpr std::size_t kNumberRoom = 12;  // a space and any int
+  const std::string base(CutAtCharacter(name, kNameSize - 1 - kNumberRoom));
+  return numbers.MakeUniqueName(
+      [&taken](const std::string& candidate) { return taken.contains(AsciiLowerCase(candidate)); }, base, 2);
+}
+
+// Logs a record read under a name of its own and keeps the line that tells
+// the user of it.
+void NoteRename(NativeReadContext& context, std::string_view kind, const std::string& name,
+                const std::string& given) {
+  QV_LOG_WARN("{} record named \"{}\" repeats the name of an earlier one; read as \"{}\"", kind, name, given);
+  context.notices.push_back(fmt::format("{} \"{}\" is now \"{}\"", kind, name, given));
 }
 
 bool WriteAllows(const NativeWriteContext& context, int kindBit) {
@@ -333,11 +364,6 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
   const std::size_t clefOffset = revision < 31 ? 22 : old ? 82 : 96;
   const std::int32_t number = body.U16(numberOffset);
 
-  const std::string key = AsciiLowerCase(name);
-  if (const auto existing = context.stavesByName.find(key); !name.empty() && existing != context.stavesByName.end()) {
-    context.SetStaveAt(number, existing->second);
-    return existing->second;
-  }
   if (!context.FilterAllows(kFilterStaves)) {
     context.SetStaveAt(number, nullptr);
     return {};
@@ -370,10 +396,11 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
       linesHidden = body.U16(100) == 1;
     }
   }
+  const std::string title = NameOfItsOwn(context.staveNames, context.staveNumbers, name);
   const ObjectCreator creator{context.context, context.song, context.notifier, context.undoManager};
   NewStaveObjects made;
   try {
-    made = creator.CreateStave(ClefFromStored(body.U16(clefOffset)), spaceAbove, spaceBelow, name, join, brace,
+    made = creator.CreateStave(ClefFromStored(body.U16(clefOffset)), spaceAbove, spaceBelow, title, join, brace,
                                braceType, number, visible, printable, clefHidden, linesHidden);
   } catch (const std::exception& error) {
     QV_LOG_ERROR("stave {} could not be made: {}", name, error.what());
@@ -388,8 +415,11 @@ std::shared_ptr<Stave> ReadStave(NativeInput& in, NativeReadContext& context, st
   if (made.clef != nullptr) {
     AddToKeySigList(context, made.clef);
   }
-  if (!name.empty()) {
-    context.stavesByName.emplace(AsciiLowerCase(made.stave->GetStaveName()), made.stave);
+  if (!title.empty()) {
+    context.staveNames.insert(AsciiLowerCase(title));
+  }
+  if (title != name) {
+    NoteRename(context, "Stave", name, title);
   }
   context.SetStaveAt(number, made.stave);
   context.Count("Stave");
@@ -716,9 +746,6 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
   // Headers below revision 31 hold only the start of the name.
   const std::size_t size = TrackHeaderSize(revision);
   const std::string name = header.Text(0, std::min(kNameSize, size));
-  if (const auto existing = context.tracksByName.find(AsciiLowerCase(name)); existing != context.tracksByName.end()) {
-    return existing->second;
-  }
   if (!context.FilterAllows(kFilterTracks)) {
     return {};
   }
@@ -758,9 +785,10 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
       flags.isPrintable = (bits & 8) != 0;
     }
   }
+  const std::string title = NameOfItsOwn(context.trackNames, context.trackNumbers, name);
   std::shared_ptr<Track> track;
   try {
-    track = Track::Create(context.context, context.song, context.notifier, context.undoManager, name, channel, patch,
+    track = Track::Create(context.context, context.song, context.notifier, context.undoManager, title, channel, patch,
                           instrument, colour, static_cast<std::uint8_t>(status), velocity, flags, pitchOffset);
   } catch (const std::exception& error) {
     QV_LOG_ERROR("track {} could not be made: {}", name, error.what());
@@ -774,7 +802,12 @@ std::shared_ptr<Track> ReadTrack(NativeReadContext& context, std::int32_t revisi
     return {};
   }
   bl::TrackListUtils::Add(context.song->GetTracks(), *context.notifier, *context.undoManager, track);
-  context.tracksByName.emplace(AsciiLowerCase(track->GetTrackName()), track);
+  if (!title.empty()) {
+    context.trackNames.insert(AsciiLowerCase(title));
+  }
+  if (title != name) {
+    NoteRename(context, "Track", name, title);
+  }
   context.Count("Track");
   return track;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <unordered_set>
 
 #include "common/log.h"
@@ -12,6 +13,7 @@
 #include "qvcleancore/song/iselectlist.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/objects_on.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/undo/iundomanager.h"
 
 namespace qv::bl::TrackListUtils {
@@ -166,6 +168,23 @@ std::string MakeUniqueName(const std::function<bool(const std::string&)>& taken,
       return candidate;
     }
   }
+}
+
+std::string NameNumberer::MakeUniqueName(const std::function<bool(const std::string&)>& taken,
+                                         const std::string& base, int firstNumber) {
+  std::int64_t& next = m_next.try_emplace(AsciiLowerCase(base), firstNumber).first->second;
+  const auto start = static_cast<int>(std::min<std::int64_t>(std::max<std::int64_t>(next, firstNumber),
+                                                             std::numeric_limits<int>::max()));
+  std::int64_t tries = 0;
+  std::string name = TrackListUtils::MakeUniqueName(
+      [&](const std::string& candidate) {
+        ++tries;
+        return taken(candidate);
+      },
+      base, start);
+  // The last try found the name: the next one starts after it.
+  next = start + tries;
+  return name;
 }
 
 }  // namespace qv::bl::TrackListUtils

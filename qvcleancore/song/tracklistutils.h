@@ -6,9 +6,11 @@
 // MakeUniqueName compare them exactly, GetTrack ignores the case of each
 // byte.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "qvcleancore/song/track.h"
@@ -69,6 +71,20 @@ std::string MakeUniqueName(const TrackVector& tracks, const std::string& base, i
 // its own index of names instead of walking every track for each try.
 std::string MakeUniqueName(const std::function<bool(const std::string&)>& taken, const std::string& base,
                            int firstNumber);
+
+// MakeUniqueName for a reader that names many parts, remembering for each
+// base (ignoring case) the number after the last one it gave and starting
+// there when that is above the first number asked for: a file of n parts
+// of one name is named in n tries, not n * n / 2. A number skipped because
+// its name was taken is not tried again.
+class NameNumberer {
+ public:
+  std::string MakeUniqueName(const std::function<bool(const std::string&)>& taken, const std::string& base,
+                             int firstNumber);
+
+ private:
+  std::unordered_map<std::string, std::int64_t> m_next;
+};
 
 }  // namespace bl::TrackListUtils
 }  // namespace qv

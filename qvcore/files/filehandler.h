@@ -222,5 +222,9 @@ class FileHandler {
 
 // The load report: each counted kind as "{key} {count}", one a line.
 std::string LoadReportText(const LoadCounts& counts);
+// What the reader of the document `file` had to change for it to open whole
+// (its notices, one a line): a sentence, then the first ten notices and how
+// many more there are.
+std::string OpenNoticeText(const std::string& file, const std::vector<std::string>& notices);
 
 }  // namespace qv

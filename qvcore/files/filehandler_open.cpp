@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/os.h"
@@ -92,6 +94,22 @@ std::string LoadReportText(const LoadCounts& counts) {
       text += '\n';
     }
     text += fmt::format("{} {}", key, count);
+  }
+  return text;
+}
+
+std::string OpenNoticeText(const std::string& file, const std::vector<std::string>& notices) {
+  // A document of hundreds of tracks of one name would otherwise need a
+  // message taller than the screen.
+  constexpr std::size_t kShown = 10;
+  std::string text = fmt::format(
+      "In {}, more than one track or stave had the same name. Each now has a name of its own:", file);
+  for (std::size_t i = 0; i < notices.size() && i < kShown; ++i) {
+    text += '\n';
+    text += notices[i];
+  }
+  if (notices.size() > kShown) {
+    text += fmt::format("\nand {} more.", notices.size() - kShown);
   }
   return text;
 }
@@ -200,6 +218,7 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
       throw;
     }
     m_endLoad();
+    const std::vector<std::string> notices = reader->Notices();
     reader.reset();
     auto& [song, counts, whole] = result;
     if (song) {
@@ -216,6 +235,11 @@ bool FileHandler::Open(const std::filesystem::path& path, FilterKind filter, boo
       InstallOpenedSong(song, path);
       if (addToRecent) {
         UpdateFileListAndAddToMenu(PathToSettingText(path));
+      }
+      // The user's own names changed: said whatever the warnings setting.
+      if (!notices.empty()) {
+        Message(m_frame, OpenNoticeText(PathToSettingText(path), notices), file_open::kButtonsOk,
+                file_open::kIconWarning);
       }
       if (showReport && !m_context->GetDisableWarning()) {
         ShowLoadReport(counts);

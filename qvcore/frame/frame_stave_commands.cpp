@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "qvcleancore/constants.h"
@@ -19,6 +20,7 @@
 #include "qvcleancore/song/stave.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/song/tracklistutils.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "qvcore/dlg/dialog_control.h"
 #include "qvcore/dlg/edittrackdlg.h"
 #include "qvcore/frame/command_ids.h"
@@ -98,8 +100,14 @@ void QVFrameWindow::CMAddTrack() {
     return;
   }
   song->StartNewOperation(ResourceInterface().GetString(frame_staves::kAddTrackString), 1);
-  const std::string name =
-      bl::TrackListUtils::MakeUniqueName(song->GetTracks(), "", 0);
+  // Every lookup of a track by name ignores case: a name that another track
+  // has in other letters would find that track instead of the new one.
+  std::unordered_set<std::string> names;
+  for (const std::shared_ptr<Track>& track : song->GetTracks()) {
+    names.insert(AsciiLowerCase(track->GetTrackName()));
+  }
+  const std::string name = bl::TrackListUtils::MakeUniqueName(
+      [&names](const std::string& candidate) { return names.contains(AsciiLowerCase(candidate)); }, "", 0);
   song->AddToList(Track::Create(m_context, song, m_context->GetNotifier(), m_context->GetUndoManager(), name, 0, 0,
                                 "", Track::kDefaultColour, 0, frame_staves::kNewTrackVelocity, TrackFlags{}, 0));
 }

@@ -96,7 +96,9 @@ LoadResult NativeFixture::Load(const std::vector<std::uint8_t>& bytes, Tick tick
   KeepAsFuzzSeed(bytes);
   QV2FileReader reader(&m_context, "Quillotone Solivane 5");
   reader.SetApplyDocumentSettings(true);  // an open
-  return reader.LoadBytes(bytes, "test.duz", bar, tickOffset, atBar, filter);
+  LoadResult result = reader.LoadBytes(bytes, "test.duz", bar, tickOffset, atBar, filter);
+  m_notices = reader.Notices();
+  return result;
 }
 
 std::shared_ptr<Song> NativeFixture::SongOf(const LoadResult& result) {

@@ -54,6 +54,7 @@ class NativeFixture : public ::testing::Test {
 
   std::vector<std::uint8_t> Save(ISong& song, Tick origin = 0, std::int32_t revision = 78, bool wholeSong = true,
                                  const Filter* filter = nullptr);
+  // Keeps the reader's notices in m_notices.
   LoadResult Load(const std::vector<std::uint8_t>& bytes, Tick tickOffset = 0, const Filter* filter = nullptr,
                   Bar bar = 0, bool atBar = false);
   // The loaded song as a Song; fails the test when there is none.
@@ -63,6 +64,7 @@ class NativeFixture : public ::testing::Test {
   UndoManager m_undoManager;
   FakeContext m_context;
   TempFolder m_temp;
+  std::vector<std::string> m_notices;
 
  private:
   ResourceStringLoader m_previousLoader;

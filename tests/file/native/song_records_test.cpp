@@ -37,6 +37,22 @@ Filter WithFlags(std::initializer_list<int> set, std::initializer_list<int> clea
   return Filter(flags, defaults.GetControlChanges());
 }
 
+std::vector<std::string> NamesOf(const ISong::TrackVector& tracks) {
+  std::vector<std::string> names;
+  for (const auto& track : tracks) {
+    names.push_back(track->GetTrackName());
+  }
+  return names;
+}
+
+std::vector<std::string> NamesOf(const ISong::StaveVector& staves) {
+  std::vector<std::string> names;
+  for (const auto& stave : staves) {
+    names.push_back(stave->GetStaveName());
+  }
+  return names;
+}
+
 class SongRecordsTest : public NativeFixture {
  protected:
   // Two staves, three flats, a clef change, every globals kind and a track
@@ -328,7 +344,11 @@ TEST_F(SongRecordsTest, StrangeNumbersAndCodesNeverReadOutOfBounds) {
   EXPECT_EQ(std::get<0>(Load(bad.Bytes())), nullptr);
 }
 
-TEST_F(SongRecordsTest, ARepeatedStaveNameMapsToTheFirstStave) {
+// A document may hold two stave or track records of one name (an earlier
+// version wrote them so): each is a part of its own, and reading the second
+// as the first would put two parts on one stave or track.
+TEST_F(SongRecordsTest, RecordsOfOneNameOpenAsPartsOfTheirOwnTheLaterRenamedAndReported) {
+  // Byte by byte: two stave records named "Same", each with its own settings.
   auto doc = DocumentBytes();
   doc.Signature(78).EmptyTexts(6).U16(0).U16(240).U16(90).Zeros(180);
   for (std::uint16_t number : {0, 1}) {
@@ -336,10 +356,60 @@ TEST_F(SongRecordsTest, ARepeatedStaveNameMapsToTheFirstStave) {
     doc.U16(0xFFFF);
   }
   doc.U16(0xFFFF).U16(0xFFFF).U16(0xFFFF);
-  const auto loaded = SongOf(Load(doc.Bytes()));
+  const auto staves = SongOf(Load(doc.Bytes()));
+  ASSERT_NE(staves, nullptr);
+  ASSERT_EQ(staves->GetStaves().size(), 2U);
+  EXPECT_EQ(staves->GetStaves()[0]->GetStaveName(), "Same");
+  EXPECT_EQ(staves->GetStaves()[0]->GetSpaceAbove(), 5);
+  EXPECT_EQ(staves->GetStaves()[1]->GetStaveName(), "Same 2");
+  EXPECT_EQ(staves->GetStaves()[1]->GetSpaceAbove(), 50);
+  EXPECT_EQ(m_notices, std::vector<std::string>{"Stave \"Same\" is now \"Same 2\""});
+
+  // Through the writer, which stores what the song holds: names alike
+  // without regard to case, and names alike in the 79 bytes that are saved.
+  auto song = NewSong();
+  const std::string longName(79, 'L');
+  struct Part {
+    std::string track;
+    std::string stave;
+  };
+  const Part parts[] = {{"Flute", "Flute"}, {"FLUTE", "flute"}, {longName, "Oboe"}, {longName + "x", "Oboe"},
+                        {"Flute 2", "Flute 2"}};
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    const auto stave = AddStave(*song, parts[i].stave);
+    const auto track = AddTrack(*song, parts[i].track);
+    track->SetPatch(static_cast<int>(i));
+    File(*song, Note::Create(&m_context, song, &m_notifier, &m_undoManager, track, stave, 0, 30 + static_cast<int>(i),
+                             240, 100, Note::kTrackPatch, 255, 0, Orientation::Up, false, HeadType::Normal,
+                             Accent::None, true, ObjectAttributes{}, AfterTouchList{}, 0, 0, 0, 0, Links{}, 0, false));
+  }
+  const auto loaded = SongOf(Load(Save(*song)));
   ASSERT_NE(loaded, nullptr);
-  ASSERT_EQ(loaded->GetStaves().size(), 1U);
-  EXPECT_EQ(loaded->GetStaves()[0]->GetSpaceAbove(), 5);
+  const std::string longTwo = std::string(67, 'L') + " 2";
+  EXPECT_EQ(NamesOf(loaded->GetTracks()),
+            (std::vector<std::string>{"Flute", "FLUTE 2", longName, longTwo, "Flute 2 2"}));
+  EXPECT_EQ(NamesOf(loaded->GetStaves()), (std::vector<std::string>{"Flute", "flute 2", "Oboe", "Oboe 2", "Flute 2 2"}));
+  EXPECT_EQ(m_notices, (std::vector<std::string>{
+                           "Stave \"flute\" is now \"flute 2\"", "Stave \"Oboe\" is now \"Oboe 2\"",
+                           "Stave \"Flute 2\" is now \"Flute 2 2\"", "Track \"FLUTE\" is now \"FLUTE 2\"",
+                           "Track \"" + longName + "\" is now \"" + longTwo + "\"",
+                           "Track \"Flute 2\" is now \"Flute 2 2\""}));
+  // Each note is on the track and stave of its own part.
+  const auto notes = All<Note>(loaded->GetNoteList());
+  ASSERT_EQ(notes.size(), std::size(parts));
+  for (const auto& note : notes) {
+    const auto part = static_cast<std::size_t>(note->GetPitch() - 30);
+    ASSERT_LT(part, std::size(parts));
+    EXPECT_EQ(note->GetTrack().get(), static_cast<ITrack*>(loaded->GetTracks()[part].get())) << part;
+    EXPECT_EQ(note->GetStave().get(), static_cast<IStave*>(loaded->GetStaves()[part].get())) << part;
+    EXPECT_EQ(loaded->GetTracks()[part]->GetPatch(), static_cast<int>(part));
+  }
+  // The new names are saved whole: the next open changes nothing.
+  const auto again = SongOf(Load(Save(*loaded)));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(NamesOf(again->GetTracks()), NamesOf(loaded->GetTracks()));
+  EXPECT_EQ(NamesOf(again->GetStaves()), NamesOf(loaded->GetStaves()));
+  EXPECT_TRUE(m_notices.empty());
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "qvcleancore/song/iselectlist.h"
+#include "qvcleancore/symbols/ascii_case.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/recording_subscriber.h"
 #include "tests/support/test_score_object.h"
@@ -57,6 +59,30 @@ TEST_F(TrackListUtilsTest, UniqueNamesCountUpFromTheFirstNumberAndCompareExactly
     }
     EXPECT_EQ(tlu::MakeUniqueName(tracks, c.base, c.first), c.expected) << c.base << " " << c.first;
   }
+}
+
+// A reader that numbers hundreds of parts of one name must not try every
+// number given before for each new one.
+TEST(NameNumbererTest, NumbersManyPartsOfOneNameInATryEachAndNeverGivesANameTwice) {
+  std::unordered_set<std::string> names{"flute", "flute 5"};  // in lower case
+  std::size_t tries = 0;
+  const auto taken = [&](const std::string& candidate) {
+    ++tries;
+    return names.contains(AsciiLowerCase(candidate));
+  };
+  tlu::NameNumberer numberer;
+  constexpr std::size_t kParts = 500;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    const std::string name = numberer.MakeUniqueName(taken, i % 2 == 0 ? "Flute" : "FLUTE", 2);
+    EXPECT_TRUE(names.insert(AsciiLowerCase(name)).second) << name;
+  }
+  EXPECT_LE(tries, kParts + 1) << "Flute 5 is tried once";
+  EXPECT_TRUE(names.contains("flute 2"));
+  EXPECT_TRUE(names.contains("flute 6"));
+  // A first number above those given wins; below, numbering goes on.
+  EXPECT_EQ(numberer.MakeUniqueName(taken, "Oboe", 7), "Oboe 7");
+  EXPECT_EQ(numberer.MakeUniqueName(taken, "Oboe", 3), "Oboe 8");
+  EXPECT_EQ(numberer.MakeUniqueName(taken, "Oboe", 20), "Oboe 20");
 }
 
 TEST_F(TrackListUtilsTest, GetTrackIgnoresCaseWhileExistsDoesNot) {

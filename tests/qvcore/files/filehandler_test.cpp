@@ -17,6 +17,7 @@
 #include "qvcleancore/resources/resource_platform.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/song.h"
+#include "qvcleancore/song/track.h"
 #include "qvcleancore/undo/iundo.h"
 #include "qvcleancore/undo/undo.h"
 #include "qvcleancore/undo/undomanager.h"
@@ -218,6 +219,33 @@ TEST_F(FileHandlerTest, OpeningPublishesLoadThenNewAndWritesTheRecentEntry) {
   EXPECT_FALSE(m_undo.IsModified());
   EXPECT_EQ(m_fileMenu.Ids(), (std::vector<int>{0, 120}));
   EXPECT_EQ(m_fileMenu.items[1].text, document.string());
+}
+
+// An earlier version could save two tracks of one name: such a document
+// opens with both, and the user hears which one was renamed.
+TEST_F(FileHandlerTest, ADocumentWithTwoTracksOfOneNameOpensWithBothAndSaysWhichWasRenamed) {
+  for (const int channel : {0, 4}) {
+    m_context.song->AddToList(Track::Create(&m_context, m_context.song, &m_notifier, &m_undo, "Flute", channel, 0, "",
+                                            Track::kDefaultColour, 0, 100, TrackFlags{}, 0));
+  }
+  const fs::path document = m_temp / "flutes.duz";
+  SaveAsName(document);
+
+  test::ScriptedMessageBox box{kAnswerOk};
+  ASSERT_TRUE(m_handler->Open(document, FilterKind::Default, false, false));
+  const auto& tracks = m_context.song->GetTracks();
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_EQ(tracks[0]->GetTrackName(), "Flute");
+  EXPECT_EQ(tracks[1]->GetTrackName(), "Flute 2");
+  EXPECT_EQ(tracks[1]->GetChannel(), 4);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, "In " + document.string() +
+                                     ", more than one track or stave had the same name. Each now has a name of its "
+                                     "own:\nTrack \"Flute\" is now \"Flute 2\"");
+  // Hundreds of them are not listed one by one.
+  const std::string many = OpenNoticeText("many.duz", std::vector<std::string>(300, "Track \"A\" is now \"A 2\""));
+  EXPECT_EQ(std::count(many.begin(), many.end(), '\n'), 11);
+  EXPECT_TRUE(many.ends_with("\nand 290 more.")) << many;
 }
 
 TEST_F(FileHandlerTest, OpeningForgetsTheOldLayoutAndOpensAtTheRememberedPage) {

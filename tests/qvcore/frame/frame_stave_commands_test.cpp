@@ -233,6 +233,13 @@ TEST_F(FrameStaveCommandsTest, AddTrackGivesTheNewTrackAFreeNameAsOneUndoStep) {
   env.song->Undo();
   env.song->Undo();
   EXPECT_EQ(DumpSong(*env.song), before);
+
+  // A name another track has in other letters is no free name: every lookup
+  // by name would find that track.
+  strings->SetTrackName("untitled track 0");
+  frame->OnCommand(cmd::kAddTrack);
+  ASSERT_EQ(env.song->GetTracks().size(), 3u);
+  EXPECT_EQ(env.song->GetTracks()[2]->GetTrackName(), "Untitled Track 1");
 }
 
 TEST_F(FrameStaveCommandsTest, EditTrackShowsTheTrackAndWritesEveryFieldAsOneUndoStep) {
