@@ -1,10 +1,13 @@
 // The eight display colours of the page and rulers, as Windows colour
 // references in "Colors.{name}.red/.green/.blue".
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include "common/log.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/settings/setting_range.h"
 #include "qvcore/qvcontext.h"
 
 namespace qv {
@@ -31,15 +34,12 @@ constexpr std::array<ColourSetting, 8> kColourSettings{{
     {"RulerMarkerColor", 0, 0, 0},
 }};
 
-// A component as the settings hold it; a value that is not a number is
-// reported and its default used.
+// A component as the settings hold it: any 32-bit number, of which the
+// colour keeps the low eight bits; what is no such number is reported and
+// its default used.
 int ReadComponent(const IConfig& config, const std::string& key, int defaultValue) {
-  const int value = config.GetInt(key, defaultValue);
-  if (value == defaultValue && config.GetInt(key, defaultValue + 1) == defaultValue + 1 &&
-      !config.GetString(key, "").empty()) {
-    QV_LOG_WARN("setting {} = \"{}\" is not a number; {} is used", key, config.GetString(key, ""), defaultValue);
-  }
-  return value;
+  return ReadSettingInRange(config, key, defaultValue, std::numeric_limits<int>::min(),
+                            std::numeric_limits<int>::max());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/config.h"
 #include "qvcleancore/settings/settingsfile.h"
-#include "qvcleancore/settings/setting_range.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "qvcleancore/settings/settingsstaging.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/listutils.h"
@@ -68,7 +68,12 @@ std::string UnitName(double units) {
 }
 
 // The page units per unit of the stored unit: the preferences dialog stores
-// the unit's name, older settings its number of page units.
+// the unit's name, older settings its number of page units. A number is held
+// to 1 to 100000, around the units the dialog offers (a point is 17.6 page
+// units, an inch 1270): lengths are divided by it to be shown.
+constexpr double kFewestUnits = 1.0;
+constexpr double kMostUnits = 100000.0;
+
 double StoredUnits(const IConfig& config) {
   constexpr std::pair<const char*, double> kUnits[] = {
       {"mm", 50.0}, {"cm", 500.0}, {"inches", 1270.0}, {"picas", 211.6667}, {"points", 17.63889}};
@@ -78,7 +83,7 @@ double StoredUnits(const IConfig& config) {
       return units;
     }
   }
-  return config.GetDouble("Preferences.Units", 50.0);
+  return ReadRealSetting(config, "Preferences.Units", 50.0, kFewestUnits, kMostUnits);
 }
 
 bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptions& b) {
@@ -87,15 +92,16 @@ bool SameLoggerOptions(const logger::LoggerOptions& a, const logger::LoggerOptio
          a.console == b.console && a.logEverythingToVS == b.logEverythingToVS;
 }
 
-// The most ticks per crotchet a MIDI file's division can name.
-constexpr int kMostTicksPerCrotchet = 32767;
+static_assert(SettingRow("Preferences.MaxUndoListSize").defaultValue == Undo::kDefaultLimit);
+static_assert(SettingRow("Layout.LengthShortStaveTitles").highest == dlg::StaveTitleDlg::kMaxLength);
 
 // The division factor of the settings when it is one the layout dialog
 // offers; any other is logged and gives 1: a factor of 0 or below would make
 // divisions of no ticks.
 double ReadDivisionFactor(const IConfig& config) {
   constexpr const char* kKey = "Preferences.DivisionFactor";
-  const double factor = config.GetDouble(kKey, 1.0);
+  const double factor = ReadRealSetting(config, kKey, 1.0, -std::numeric_limits<double>::max(),
+                                        std::numeric_limits<double>::max());
   if (std::find(std::begin(dlg::kDivisionFactors), std::end(dlg::kDivisionFactors), factor) ==
       std::end(dlg::kDivisionFactors)) {
     QV_LOG_WARN("setting {} = {} is none of the layout's division factors; 1 is used", kKey, factor);
@@ -192,8 +198,7 @@ void QVContext::PrepareFoldersAndFonts() {
 // every later song and the tools use: a first song of another duration would
 // give notes of the wrong length.
 void QVContext::MakeFirstSong() {
-  m_crotchetDuration = static_cast<Tick>(
-      ReadSettingInRange(*m_config, "Limits.CrotchetDuration", 240, 1, context_init::kMostTicksPerCrotchet));
+  m_crotchetDuration = static_cast<Tick>(ReadIntSetting(*m_config, SettingRow("Limits.CrotchetDuration")));
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
 }
 
@@ -213,19 +218,18 @@ void QVContext::ReadUnitsAndDivisions() {
   m_disableWarning = m_config->GetBool("Preferences.DisableWarnings", true);
   // The crotchet duration was read (and checked) for the first song; nothing
   // since has changed it. A gap beyond it would leave divisions of no ticks.
-  const int gap =
-      ReadSettingInRange(*m_config, "Limits.DivisionGap", 1, 1, static_cast<int>(m_crotchetDuration));
+  constexpr SettingRange kGap = SettingRow("Limits.DivisionGap");
+  const int gap = ReadSettingInRange(*m_config, kGap.key, static_cast<int>(kGap.defaultValue),
+                                     static_cast<int>(kGap.lowest), static_cast<int>(m_crotchetDuration));
   m_ticksPerDivision = m_crotchetDuration / static_cast<Tick>(gap);
   m_doDivisionsMatchNote = m_config->GetBool("Preferences.DivisionsMatchNote", true);
   m_adjustNoteLengths = m_config->GetBool("Preferences.AdjustNoteLengths", false);
   m_divisionFactor = context_init::ReadDivisionFactor(*m_config);
-  m_numFilesToDisplay =
-      static_cast<std::uint64_t>(std::clamp(m_config->GetInt("Preferences.FileListSize", 5), 0, 10));
+  m_numFilesToDisplay = static_cast<std::uint64_t>(ReadSetting(*m_config, SettingRow("Preferences.FileListSize")));
   // A size below one record would empty the history at the next edit; the
   // preferences take no such size either.
   IUndo* undo = m_undoManager != nullptr ? m_undoManager->GetUndo() : nullptr;
-  const int undoSize = ReadSettingInRange(*m_config, "Preferences.MaxUndoListSize", Undo::kDefaultLimit, 1,
-                                          std::numeric_limits<int>::max());
+  const int undoSize = ReadIntSetting(*m_config, SettingRow("Preferences.MaxUndoListSize"));
   if (undo != nullptr) {
     undo->SetLimit(undoSize);
   }
@@ -242,8 +246,7 @@ void QVContext::ReadPageAndTitles() {
                                                     m_config->GetString("Preferences.Language", "qvweng"));
   ReadTitlePosition();
   m_repeatStaveTitlesEachPage = m_config->GetBool("Layout.RepeatStaveTitlesEachPage", false);
-  const int shortLength =
-      ReadSettingInRange(*m_config, "Layout.LengthShortStaveTitles", 0, 0, dlg::StaveTitleDlg::kMaxLength);
+  const int shortLength = ReadIntSetting(*m_config, SettingRow("Layout.LengthShortStaveTitles"));
   m_shortStaveTitleLength = shortLength != 0 ? std::optional<int>(shortLength) : std::nullopt;
   m_addStaveArgs.spaceAbove = 4;
   m_addStaveArgs.spaceBelow = 4;
@@ -431,10 +434,9 @@ void QVContext::ReloadControlFlags() {
 
 void QVContext::ReadRecordSettings() {
   LoadFilters();
-  m_recordBuffer = RecordBufferSettings{m_config->GetInt("Record.NumberOfBuffers", 2),
-                                        m_config->GetInt("Record.SizeOfBuffers", 10240)};
-  m_dragNotePlayDuration =
-      ReadSettingInRange(*m_config, "Limits.DragNotePlayDuration", 24, 0, context_init::kMostTicksPerCrotchet);
+  m_recordBuffer = RecordBufferSettings{ReadIntSetting(*m_config, SettingRow("Record.NumberOfBuffers")),
+                                        ReadIntSetting(*m_config, SettingRow("Record.SizeOfBuffers"))};
+  m_dragNotePlayDuration = ReadIntSetting(*m_config, SettingRow("Limits.DragNotePlayDuration"));
 }
 
 void QVContext::LoadPrivateFonts() {
@@ -489,7 +491,7 @@ void QVContext::RunFirstTimeCopy() {
 
 void QVContext::BuildFonts() {
   m_defaultFont = FontDescription{};
-  m_defaultFont.height = m_config->GetInt("Defaults.FontHeight", -12);
+  m_defaultFont.height = ReadIntSetting(*m_config, SettingRow("Defaults.FontHeight"));
   m_defaultFont.weight = 400;
   m_defaultFont.quality = 2;
   m_defaultFont.pitchAndFamily = 18;
@@ -497,7 +499,7 @@ void QVContext::BuildFonts() {
   m_currentFont = m_defaultFont;
   m_font = m_defaultFont;
   m_tabFont = m_defaultFont;
-  m_tabFont.height = m_config->GetInt("Defaults.GuitarTabFontHeight", -8);
+  m_tabFont.height = ReadIntSetting(*m_config, SettingRow("Defaults.GuitarTabFontHeight"));
   m_tabFont.charSet = 2;
   m_tabFont.pitchAndFamily = 2;
   m_tabFont.faceName = "DUZ Guitar Tabs";
@@ -522,7 +524,7 @@ void QVContext::ReadTitlePosition() {
 }
 
 void QVContext::NewSong() {
-  const int tests = m_config->GetInt("Debug.FileNewTest", 65535);
+  const int tests = ReadIntSetting(*m_config, SettingRow("Debug.FileNewTest"));
   m_song = Song::Create(this, m_notifier, m_undoManager.get(), *m_config, m_crotchetDuration);
   // Every page of the new song is laid out afresh.
   if (m_layout != nullptr) {

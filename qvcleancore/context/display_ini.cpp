@@ -13,13 +13,6 @@ DisplayIni DisplayIni::Read(const IConfig* config) {
   if (config == nullptr) {
     return ini;
   }
-  const auto read = [config](const char* key, int& field) { field = config->GetInt(key, field); };
-  read("Display.AllowDoubleDottedNotes", ini.allowDoubleDottedNotes);
-  read("Display.OctaveRegionUse8va", ini.octaveRegionUse8va);
-  read("Display.CrescendoGap", ini.crescendoGap);
-  read("Display.DiminuendoGap", ini.diminuendoGap);
-  read("Display.MinimumZoom", ini.minimumZoom);
-  read("Display.MaximumZoom", ini.maximumZoom);
   // A hand-edited number outside its range would paint the page black or
   // leave it empty: it gives its default, with a warning.
   for (const DisplaySettingRange& range : kDisplaySettingRanges) {

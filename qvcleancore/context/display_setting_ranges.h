@@ -4,14 +4,12 @@
 // the Display Preferences command.
 
 #include "qvcleancore/context/display_ini.h"
+#include "qvcleancore/settings/setting_ranges.h"
 
 namespace qv {
 
-// A "Display." number and the range it is held to: for what the Display
-// Preferences dialog edits, the range the dialog keeps it in (its check
-// boxes 0 or 1; the MIDI events none -1, one of 0 to 127 or all 128); the
-// other line thicknesses, which no dialog edits, within the widest range the
-// dialog gives a line.
+// A "Display." number, the field it fills and the range it is held to, as
+// the settings' table of ranges gives it.
 struct DisplaySettingRange {
   const char* key;
   int DisplayIni::*setting;
@@ -19,29 +17,44 @@ struct DisplaySettingRange {
   int highest;
 };
 
+namespace display_setting_ranges {
+
+consteval DisplaySettingRange Row(std::string_view key, int DisplayIni::*setting) {
+  const SettingRange& row = SettingRow(key);
+  return {row.key, setting, static_cast<int>(row.lowest), static_cast<int>(row.highest)};
+}
+
+}  // namespace display_setting_ranges
+
 inline constexpr DisplaySettingRange kDisplaySettingRanges[] = {
-    {"Display.CrescendoLineThickness", &DisplayIni::crescendoLineThickness, 0, 20},
-    {"Display.DiminuendoLineThickness", &DisplayIni::diminuendoLineThickness, 0, 20},
-    {"Display.PedalRegionLineThickness", &DisplayIni::pedalRegionLineThickness, 0, 20},
-    {"Display.OctaveRegionLineThickness", &DisplayIni::octaveRegionLineThickness, 0, 20},
-    {"Display.RepeatRegionLineThickness", &DisplayIni::repeatRegionLineThickness, 0, 20},
-    {"Display.RepeatContinueLineThickness", &DisplayIni::repeatContinueLineThickness, 0, 20},
-    {"Display.SquareTripletLineThickness", &DisplayIni::squareTripletLineThickness, 0, 20},
-    {"Display.BarLineThickness", &DisplayIni::barLineThickness, 0, 20},
-    {"Display.StaveLineThickness", &DisplayIni::staveLineThickness, 0, 10},
-    {"Display.LedgerLineThickness", &DisplayIni::ledgerLineThickness, 0, 10},
-    {"Display.StemLineThickness", &DisplayIni::stemLineThickness, 0, 10},
-    {"Display.SpaceAfterBarLine", &DisplayIni::spaceAfterBarLine, 0, 500},
-    {"Display.SpaceBeforeBarLine", &DisplayIni::spaceBeforeBarLine, 0, 500},
-    {"Display.DefaultBeamExtension", &DisplayIni::defaultBeamExtension, 0, 20},
-    {"Display.MinBeamExtension", &DisplayIni::minBeamExtension, 0, 20},
-    {"Display.MaxBeamExtension", &DisplayIni::maxBeamExtension, 0, 20},
-    {"Display.CurveAccuracy", &DisplayIni::curveAccuracy, 0, 100},
-    {"Display.MinimumRegionSpan", &DisplayIni::minimumRegionSpan, 0, 960},
-    {"Display.MidiEvents", &DisplayIni::midiEvents, -1, 128},
-    {"Display.LayoutMarks", &DisplayIni::layoutMarks, 0, 1},
-    {"Display.UseSquareTriplets", &DisplayIni::useSquareTriplets, 0, 1},
-    {"Display.CancelKeySignatures", &DisplayIni::cancelKeySignatures, 0, 1},
+    display_setting_ranges::Row("Display.AllowDoubleDottedNotes", &DisplayIni::allowDoubleDottedNotes),
+    display_setting_ranges::Row("Display.CrescendoLineThickness", &DisplayIni::crescendoLineThickness),
+    display_setting_ranges::Row("Display.DiminuendoLineThickness", &DisplayIni::diminuendoLineThickness),
+    display_setting_ranges::Row("Display.PedalRegionLineThickness", &DisplayIni::pedalRegionLineThickness),
+    display_setting_ranges::Row("Display.OctaveRegionLineThickness", &DisplayIni::octaveRegionLineThickness),
+    display_setting_ranges::Row("Display.RepeatRegionLineThickness", &DisplayIni::repeatRegionLineThickness),
+    display_setting_ranges::Row("Display.RepeatContinueLineThickness", &DisplayIni::repeatContinueLineThickness),
+    display_setting_ranges::Row("Display.OctaveRegionUse8va", &DisplayIni::octaveRegionUse8va),
+    display_setting_ranges::Row("Display.CrescendoGap", &DisplayIni::crescendoGap),
+    display_setting_ranges::Row("Display.DiminuendoGap", &DisplayIni::diminuendoGap),
+    display_setting_ranges::Row("Display.MinimumZoom", &DisplayIni::minimumZoom),
+    display_setting_ranges::Row("Display.MaximumZoom", &DisplayIni::maximumZoom),
+    display_setting_ranges::Row("Display.SquareTripletLineThickness", &DisplayIni::squareTripletLineThickness),
+    display_setting_ranges::Row("Display.BarLineThickness", &DisplayIni::barLineThickness),
+    display_setting_ranges::Row("Display.StaveLineThickness", &DisplayIni::staveLineThickness),
+    display_setting_ranges::Row("Display.LedgerLineThickness", &DisplayIni::ledgerLineThickness),
+    display_setting_ranges::Row("Display.StemLineThickness", &DisplayIni::stemLineThickness),
+    display_setting_ranges::Row("Display.SpaceAfterBarLine", &DisplayIni::spaceAfterBarLine),
+    display_setting_ranges::Row("Display.SpaceBeforeBarLine", &DisplayIni::spaceBeforeBarLine),
+    display_setting_ranges::Row("Display.DefaultBeamExtension", &DisplayIni::defaultBeamExtension),
+    display_setting_ranges::Row("Display.MinBeamExtension", &DisplayIni::minBeamExtension),
+    display_setting_ranges::Row("Display.MaxBeamExtension", &DisplayIni::maxBeamExtension),
+    display_setting_ranges::Row("Display.CurveAccuracy", &DisplayIni::curveAccuracy),
+    display_setting_ranges::Row("Display.MinimumRegionSpan", &DisplayIni::minimumRegionSpan),
+    display_setting_ranges::Row("Display.MidiEvents", &DisplayIni::midiEvents),
+    display_setting_ranges::Row("Display.LayoutMarks", &DisplayIni::layoutMarks),
+    display_setting_ranges::Row("Display.UseSquareTriplets", &DisplayIni::useSquareTriplets),
+    display_setting_ranges::Row("Display.CancelKeySignatures", &DisplayIni::cancelKeySignatures),
 };
 
 // The row of the field in the range table.

@@ -5,6 +5,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include "common/file_text.h"
@@ -80,6 +81,20 @@ T InRangeOr(std::optional<std::int64_t> number, T defaultValue) {
     return static_cast<T>(*number);
   }
   return defaultValue;
+}
+
+// An entry as the settings file spells it, near enough for a warning: text
+// in double quotes as it reads, a table, which spans lines there, as "{...}".
+std::string StoredText(const toml::node& node) {
+  if (node.is_table()) {
+    return "{...}";
+  }
+  if (const auto* text = node.as_string()) {
+    return "\"" + text->get() + "\"";
+  }
+  std::ostringstream out;
+  node.visit([&out](const auto& value) { out << value; });
+  return out.str();
 }
 
 std::string_view TriStateText(std::optional<bool> value) {
@@ -262,6 +277,14 @@ bool Config::GetBool(const std::string& key, bool defaultValue) const {
     return integer->get() != 0;
   }
   return defaultValue;
+}
+
+std::optional<StoredSetting> Config::GetStored(const std::string& key) const {
+  const toml::node* node = FindNode(key);
+  if (node == nullptr) {
+    return std::nullopt;
+  }
+  return StoredSetting{StoredText(*node), node->is_integer() || node->is_floating_point(), WholeNumber(node)};
 }
 
 void Config::SetTriState(const std::string& key, std::optional<bool> value) {

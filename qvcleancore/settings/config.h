@@ -42,6 +42,7 @@ class Config : public IConfig {
   double GetDouble(const std::string& key, double defaultValue) const override;
   std::int32_t GetInt(const std::string& key, std::int32_t defaultValue) const override;
   bool GetBool(const std::string& key, bool defaultValue) const override;
+  std::optional<StoredSetting> GetStored(const std::string& key) const override;
 
   void SetTriState(const std::string& key, std::optional<bool> value) override;
   void SetRect(const std::string& key, const geom::Rect<int>& value) override;

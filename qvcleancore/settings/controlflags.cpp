@@ -6,6 +6,8 @@
 #include "common/os.h"
 #include "qvcleancore/objects/textobject.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/settings/setting_ranges.h"
+#include "qvcleancore/symbols/glyph_table.h"
 #include "qvcleancore/values/conversions.h"
 #include "qvcleancore/symbols/symbol_names.h"
 #include "qvcleancore/values/key_sig_names.h"
@@ -44,17 +46,22 @@ SavedValue BoolRow(const char* key) {
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetBool(k, flags.*Member); }};
 }
 
-template <std::int32_t ControlFlags::*Member>
-SavedValue IntRow(const char* key) {
-  return {key,
-          [](ControlFlags& flags, const IConfig& store, const std::string& k) { flags.*Member = store.GetInt(k, 0); },
+template <std::int32_t ControlFlags::*Member, const SettingRange& Row>
+SavedValue IntRow() {
+  return {Row.key,
+          [](ControlFlags& flags, const IConfig& store, const std::string&) {
+            flags.*Member = ReadIntSetting(store, Row);
+          },
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetInt(k, flags.*Member); }};
 }
 
-template <std::uint32_t ControlFlags::*Member>
-SavedValue UIntRow(const char* key) {
-  return {key,
-          [](ControlFlags& flags, const IConfig& store, const std::string& k) { flags.*Member = store.GetUInt(k, 0); },
+// -1, the mapper, reads as 4294967295.
+template <std::uint32_t ControlFlags::*Member, const SettingRange& Row>
+SavedValue UIntRow() {
+  return {Row.key,
+          [](ControlFlags& flags, const IConfig& store, const std::string&) {
+            flags.*Member = static_cast<std::uint32_t>(ReadSetting(store, Row));
+          },
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetUInt(k, flags.*Member); }};
 }
 
@@ -69,14 +76,14 @@ const std::array<SavedValue, 22>& SaveTable() {
       BoolRow<&ControlFlags::displayMidiMode, true>("Modes.DisplayPitchAsMidi"),
       BoolRow<&ControlFlags::passThrough, false>("PassThrough.On"),
       BoolRow<&ControlFlags::allMidiOutput, true>("Play.AllMidiOutput"),
-      IntRow<&ControlFlags::metronomeMode>("Metronome.Mode"),
-      UIntRow<&ControlFlags::passThroughDevice>("PassThrough.Device"),
-      UIntRow<&ControlFlags::playerDevice>("Play.Device"),
-      UIntRow<&ControlFlags::recorderDevice>("Record.Device"),
-      UIntRow<&ControlFlags::metronomeDevice>("Metronome.Device"),
-      UIntRow<&ControlFlags::notePlayerDevice>("NotePlayer.Device"),
+      IntRow<&ControlFlags::metronomeMode, SettingRow("Metronome.Mode")>(),
+      UIntRow<&ControlFlags::passThroughDevice, SettingRow("PassThrough.Device")>(),
+      UIntRow<&ControlFlags::playerDevice, SettingRow("Play.Device")>(),
+      UIntRow<&ControlFlags::recorderDevice, SettingRow("Record.Device")>(),
+      UIntRow<&ControlFlags::metronomeDevice, SettingRow("Metronome.Device")>(),
+      UIntRow<&ControlFlags::notePlayerDevice, SettingRow("NotePlayer.Device")>(),
       BoolRow<&ControlFlags::playAutoRepeat, false>("Play.AutoRepeat"),
-      IntRow<&ControlFlags::verboseLevel>("Play.VerboseLevel"),
+      IntRow<&ControlFlags::verboseLevel, SettingRow("Play.VerboseLevel")>(),
       SavedValue{"Directories.LoadData",
                  [](ControlFlags& flags, const IConfig& store, const std::string& k) {
                    flags.dataFolder = os::Utf8ToPath(store.GetString(k, kDefaultDataFolder));
@@ -108,8 +115,11 @@ const IConfig& EmptyStore() {
   return empty;
 }
 
-int SymbolIdSetting(const IConfig& store, const std::string& key, int defaultValue) {
-  return SymbolIdFromCode(store.GetInt(key, defaultValue));
+static_assert(SettingRow("Notes.DrumHead").highest == GlyphTable::kLastId);
+
+// A number within the symbol ids that is no symbol id still gives 0.
+int SymbolIdSetting(const IConfig& store, const SettingRange& row) {
+  return SymbolIdFromCode(ReadIntSetting(store, row));
 }
 
 }  // namespace
@@ -126,65 +136,62 @@ ControlFlags::ControlFlags(IConfig* store) : config(store) {
   if (usePresetChannel) {
     useDodgyChannelFix = false;
   }
-  controlPlayer = in.GetInt("Play.ControlPlayer", 3);
+  controlPlayer = ReadIntSetting(in, SettingRow("Play.ControlPlayer"));
   useHexForMidiEvents = in.GetBool("Preferences.UseHexForMidiEvents", true);
-  channel = in.GetInt("Play.SingleChannelPatch", -1);
+  channel = ReadIntSetting(in, SettingRow("Play.SingleChannelPatch"));
   playEmptyTracks = in.GetBool("Play.PlayEmptyTracks", false);
   writeVelocityChanges = in.GetBool("Play.WriteVelocityChanges", true);
-  defaultTrackVelocity = in.GetInt("Preferences.DefaultTrackVelocity", 127);
-  defaultNoteVelocity = in.GetInt("Preferences.DefaultNoteVelocity", 96);
-  defaultClef = in.GetInt("Preferences.DefaultClef", 0);
-  if (static_cast<std::uint32_t>(defaultClef) > 6) {
-    defaultClef = 0;
-  }
+  defaultTrackVelocity = ReadIntSetting(in, SettingRow("Preferences.DefaultTrackVelocity"));
+  defaultNoteVelocity = ReadIntSetting(in, SettingRow("Preferences.DefaultNoteVelocity"));
+  defaultClef = ReadIntSetting(in, SettingRow("Preferences.DefaultClef"));
   useMidiForNoteComparison = in.GetBool("Preferences.UseMidiForNoteComparison", false);
-  roundNote = in.GetInt("Preferences.RoundNote", 0);
+  roundNote = ReadIntSetting(in, SettingRow("Preferences.RoundNote"));
   cheat = in.GetBool("Debug.Quendrel", false);
   useVariableVelocity = in.GetBool("Preferences.UseVariableVelocity", true);
   verticalLineFix = in.GetBool("Display.VerticalLineFix", true);
-  drumHead = SymbolIdSetting(in, "Notes.DrumHead", 100);
-  breveHead = SymbolIdSetting(in, "Notes.BreveHead", 96);
-  semiBreveHead = SymbolIdSetting(in, "Notes.SemiBreveHead", 97);
-  minimHead = SymbolIdSetting(in, "Notes.MinimHead", 98);
-  crotchetHead = SymbolIdSetting(in, "Notes.CrotchetHead", 99);
+  drumHead = SymbolIdSetting(in, SettingRow("Notes.DrumHead"));
+  breveHead = SymbolIdSetting(in, SettingRow("Notes.BreveHead"));
+  semiBreveHead = SymbolIdSetting(in, SettingRow("Notes.SemiBreveHead"));
+  minimHead = SymbolIdSetting(in, SettingRow("Notes.MinimHead"));
+  crotchetHead = SymbolIdSetting(in, SettingRow("Notes.CrotchetHead"));
   speedRecord = in.GetBool("Record.SpeedRecord", false);
-  showTab = in.GetInt("Preferences.ShowTab", 3);
-  staveDefaultDistance = in.GetInt("Display.StaveDefaultDistance", 16);
-  staveFactor = in.GetInt("Display.StaveFactor", 0);
-  usePatchCaches = in.GetInt("Play.UsePatchCaches", 0);
-  patchBank = in.GetInt("Play.PatchBank", 0);
-  drumPatchBank = in.GetInt("Play.DrumPatchBank", 0);
-  drumPatch = in.GetInt("Play.DrumPatch", 0);
+  showTab = ReadIntSetting(in, SettingRow("Preferences.ShowTab"));
+  staveDefaultDistance = ReadIntSetting(in, SettingRow("Display.StaveDefaultDistance"));
+  staveFactor = ReadIntSetting(in, SettingRow("Display.StaveFactor"));
+  usePatchCaches = ReadIntSetting(in, SettingRow("Play.UsePatchCaches"));
+  patchBank = ReadIntSetting(in, SettingRow("Play.PatchBank"));
+  drumPatchBank = ReadIntSetting(in, SettingRow("Play.DrumPatchBank"));
+  drumPatch = ReadIntSetting(in, SettingRow("Play.DrumPatch"));
   showLeftDropOnRepeatMarkers = in.GetBool("Preferences.ShowLeftDropOnRepeatMarkers", false);
-  writeMidiTime1 = in.GetInt("MidiFile.WriteMidiTime1", 24);
-  writeMidiTime2 = in.GetInt("MidiFile.WriteMidiTime2", 8);
+  writeMidiTime1 = ReadIntSetting(in, SettingRow("MidiFile.WriteMidiTime1"));
+  writeMidiTime2 = ReadIntSetting(in, SettingRow("MidiFile.WriteMidiTime2"));
   useMetaOutputForScreen = in.GetBool("Display.UseMetaOutput", false);
   selectBeamEnds = in.GetBool("Modes.SelectBeamEnds", true);
-  showObjectExtents = in.GetInt("Debug.ShowObjectExtents", 0);
+  showObjectExtents = ReadIntSetting(in, SettingRow("Debug.ShowObjectExtents"));
   showPickExtents = in.GetBool("Debug.ShowPickExtents", false);
   setDeletedMarkerToZero = in.GetBool("Debug.SetDeletedMarkerToZero", false) ? 1 : 0;
-  nMetaFilePageSizeX = in.GetInt("MetaFile.PageSize.x", 10000);
-  nMetaFilePageSizeY = in.GetInt("MetaFile.PageSize.y", 10000);
-  nMetaFileSizeMethod = in.GetInt("MetaFile.SizeMethod", 2);
-  nMetaFilePageSizeXMM = in.GetInt("MetaFile.PageSizeMM.x", 210);
-  nMetaFilePageSizeYMM = in.GetInt("MetaFile.PageSizeMM.y", 297);
+  nMetaFilePageSizeX = ReadIntSetting(in, SettingRow("MetaFile.PageSize.x"));
+  nMetaFilePageSizeY = ReadIntSetting(in, SettingRow("MetaFile.PageSize.y"));
+  nMetaFileSizeMethod = ReadIntSetting(in, SettingRow("MetaFile.SizeMethod"));
+  nMetaFilePageSizeXMM = ReadIntSetting(in, SettingRow("MetaFile.PageSizeMM.x"));
+  nMetaFilePageSizeYMM = ReadIntSetting(in, SettingRow("MetaFile.PageSizeMM.y"));
   justifyLastSystem = in.GetBool("Display.JustifyLastSystem", true);
   clipRulers = in.GetBool("Debug.ClipRulers", true);
   resizeRulers = in.GetBool("Debug.ResizeRulers", true);
   useDoubleSharpSymbol = in.GetBool("Display.UseDoubleSharpSymbol", true);
   allColoursToBlack = in.GetBool("Print.AllColorsToBlack", true);
-  pickArea = in.GetInt("Preferences.PickArea", 5);
-  mouseMoveTolerance = in.GetInt("Preferences.MouseMoveTolerance", 3);
-  tieTolerance = in.GetInt("Midi.TieTolerance", 2);
-  defaultTempo = in.GetInt("Defaults.Tempo", 120);
-  defaultNumerator = in.GetInt("Defaults.TimeSig.Numerator", 4) & 0xFF;
-  defaultDenominator = in.GetInt("Defaults.TimeSig.Denominator", 4) & 0xFF;
+  pickArea = ReadIntSetting(in, SettingRow("Preferences.PickArea"));
+  mouseMoveTolerance = ReadIntSetting(in, SettingRow("Preferences.MouseMoveTolerance"));
+  tieTolerance = ReadIntSetting(in, SettingRow("Midi.TieTolerance"));
+  defaultTempo = ReadIntSetting(in, SettingRow("Defaults.Tempo"));
+  defaultNumerator = ReadIntSetting(in, SettingRow("Defaults.TimeSig.Numerator"));
+  defaultDenominator = ReadIntSetting(in, SettingRow("Defaults.TimeSig.Denominator"));
   defaultKeySig = KeySigTypeFromName(in.GetString("Defaults.KeySignature", KeySigTypeName(KeySigType::CMajor)));
   musicFontName = in.GetString("Defaults.MusicFontName", kQuillotoneSymbols);
   rightButtonSetPointer = in.GetBool("Preferences.RightButtonSetPointer", true);
   showUndoTrim = in.GetBool("Preferences.ShowUndoTrim", false);
   useDebugNote = in.GetBool("Debug.UseDebugNote", false);
-  maxNumPages = in.GetInt("Limits.MaxNoOfPages", 199);
+  maxNumPages = ReadIntSetting(in, SettingRow("Limits.MaxNoOfPages"));
 
   musicFontName = CheckedMusicFontName(musicFontName);
   symbolFontName = std::string(kQuillotoneSymbols);

@@ -2,6 +2,8 @@
 
 // A snapshot of the settings that many parts of the program read often,
 // taken from the settings store in one go so that readers use plain fields.
+// Each number is held to its range in the settings' table of ranges: one
+// outside it, or of another kind, gives the default with a warning.
 // Twenty-two of the values may change while the program runs; they are
 // written back to the store (not to disk) by Save and by the destructor,
 // unless the snapshot has been marked stale with doNotSaveConfig. The
@@ -31,7 +33,8 @@ class IControlFlags {
 class ControlFlags : public IControlFlags {
  public:
   // Reads every key with its default (a null store gives every default and
-  // a snapshot that never writes). The store is not owned and must outlive
+  // a snapshot that never writes); a number outside its range gives the
+  // default too, logged with its key. The store is not owned and must outlive
   // the snapshot.
   explicit ControlFlags(IConfig* config);
   // Saves (see Save).
@@ -81,7 +84,7 @@ class ControlFlags : public IControlFlags {
   bool writeVelocityChanges = false;
   std::int32_t defaultTrackVelocity = 0;
   std::int32_t defaultNoteVelocity = 0;
-  // 0 to 6; any other setting gives 0.
+  // 0 to 6; any other setting gives the default, 0.
   std::int32_t defaultClef = 0;
   bool useMidiForNoteComparison = false;
   std::int32_t roundNote = 0;
@@ -142,7 +145,7 @@ class ControlFlags : public IControlFlags {
   std::int32_t mouseMoveTolerance = 0;
   std::int32_t tieTolerance = 0;
   std::int32_t defaultTempo = 0;
-  // Only the low 8 bits of the setting remain (0 to 255).
+  // 1 to 64.
   std::int32_t defaultNumerator = 0;
   std::int32_t defaultDenominator = 0;
   KeySigType defaultKeySig = KeySigType::Invalid;
@@ -154,6 +157,7 @@ class ControlFlags : public IControlFlags {
   // Shows the progress window while the undo list is trimmed.
   bool showUndoTrim = false;
   bool useDebugNote = false;
+  // The page table's size: 1 to 10000.
   std::int32_t maxNumPages = 0;
   bool playAutoRepeat = false;
 };

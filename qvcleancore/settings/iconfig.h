@@ -19,6 +19,17 @@
 
 namespace qv {
 
+// An entry as a reader that checks its settings sees it: how the settings
+// file spells it (text in quotes, an array in brackets, a table as "{...}"),
+// whether it is a number at all (an integer or a float) and, for an integer
+// of any size, a whole float within 64 bits or a boolean (as 0 or 1), that
+// whole number.
+struct StoredSetting {
+  std::string text;
+  bool number = false;
+  std::optional<std::int64_t> whole;
+};
+
 class IConfig {
  public:
   virtual ~IConfig() = default;
@@ -62,6 +73,8 @@ class IConfig {
   // A boolean as it is; an integer is true when not 0; a float gives the
   // default.
   virtual bool GetBool(const std::string& key, bool defaultValue) const = 0;
+  // The entry under the key whatever it holds; none when the key is absent.
+  virtual std::optional<StoredSetting> GetStored(const std::string& key) const = 0;
 
   // The setters create the tables of the key path, replacing any value of
   // another kind that is in the way, and replace an earlier entry under the

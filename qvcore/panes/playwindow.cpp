@@ -11,6 +11,7 @@
 #include "qvcleancore/resources/message_box_flags.h"
 #include "qvcleancore/resources/resourceinterface.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "qvcleancore/window/iwindow_factory.h"
 #include "qvcleancore/window/iwindow_peer.h"
 #include "qvcore/panes/iconbutton.h"
@@ -168,10 +169,12 @@ void PlayWindow::OnSize(const Size& clientSize) {
   if (m_playBar == nullptr || m_recordWindow == nullptr || m_readout == nullptr) {
     return;
   }
-  int h = 16;
+  constexpr SettingRange kBarHeight = SettingRow("PlayerBar.ScrollBarHeight");
+  int h = static_cast<int>(kBarHeight.defaultValue);
   if (m_context != nullptr) {
     if (const auto config = m_context->GetConfig()) {
-      h = config->GetInt("PlayerBar.ScrollBarHeight", 16);
+      // Held to a range: a bar taller than the strip paints it black.
+      h = ReadIntSetting(*config, kBarHeight);
     }
   }
   const int w = clientSize.width;

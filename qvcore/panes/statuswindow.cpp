@@ -17,6 +17,7 @@
 #include "qvcleancore/objects/keysig.h"
 #include "qvcleancore/settings/controlflags.h"
 #include "qvcleancore/settings/iconfig.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "qvcleancore/song/barbeat.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/keysigutils.h"
@@ -182,7 +183,8 @@ void StatusWindow::Setup() {
   m_fieldsLeft = 3 * w + 8;
   if (m_context != nullptr) {
     if (auto config = m_context->GetConfig()) {
-      m_pageNumberWidth = config->GetInt("StatusLine.PageNumWidth", 30);
+      // Held to a range: a box of no width hides the page number.
+      m_pageNumberWidth = ReadIntSetting(*config, SettingRow("StatusLine.PageNumWidth"));
     }
   }
   if (m_edit) {

@@ -12,6 +12,7 @@
 #include "qvcleancore/objects/tempo.h"
 #include "qvcleancore/objects/timesig.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "qvcleancore/song/isong.h"
 #include "qvcleancore/song/track.h"
 #include "qvcleancore/undo/iundo.h"
@@ -253,6 +254,60 @@ TEST_F(ContextInit, SettingsOutsideWhatTheirDialogsAllowAreLoggedAndTheirDefault
       EXPECT_TRUE(warnings.empty()) << c.toml << ": " << warnings.front().message;
     } else {
       EXPECT_TRUE(m_log.Contains(spdlog::level::warn, c.warning)) << c.toml;
+    }
+    Stop();
+    std::filesystem::remove(SettingsFile());
+  }
+}
+
+TEST_F(ContextInit, APageLimitThatWouldStopTheStartGivesItsDefaultWithAWarning) {
+  for (const char* pages : {"2147483647", "0"}) {
+    WriteSettings(std::string("[Limits]\nMaxNoOfPages = ") + pages + "\n");
+    m_log.Clear();
+    QVContext& context = Start();
+    EXPECT_EQ(context.GetControlFlags().maxNumPages, 199) << pages;
+    EXPECT_TRUE(m_log.Contains(spdlog::level::warn, std::string("setting Limits.MaxNoOfPages = ") + pages +
+                                                        " is outside 1 to 10000; 199 is used"));
+    Stop();
+    std::filesystem::remove(SettingsFile());
+  }
+}
+
+TEST_F(ContextInit, EveryNumberReadAtStartThatIsNoNumberGivesItsDefaultWithAWarningNamingItsKey) {
+  PropertyMap defaults = Start().DumpState();
+  Stop();
+  // Each kind a hand-edited file can hold where a number belongs.
+  for (const char* value : {"\"\"", "[]", "{ a = 1 }", "2.5"}) {
+    SCOPED_TRACE(value);
+    std::string toml;
+    // 2.5 page units a unit is a number in its range.
+    std::vector<std::string> keys = {"Preferences.DivisionFactor"};
+    if (std::string_view(value) != "2.5") {
+      keys.push_back("Preferences.Units");
+    }
+    for (const SettingRange& row : kSettingRanges) {
+      // The panes read their sizes when they are made.
+      if (std::string_view(row.key).starts_with("PlayerBar.") || std::string_view(row.key).starts_with("StatusLine.")) {
+        continue;
+      }
+      keys.push_back(row.key);
+    }
+    for (const std::string& key : keys) {
+      toml += key + " = " + value + "\n";
+    }
+    WriteSettings(toml);
+    m_log.Clear();
+    QVContext& context = Start();
+    const PropertyMap dump = context.DumpState();
+    // File New reads its own.
+    context.NewSong();
+    for (const auto& [name, text] : defaults) {
+      const auto found = dump.find(name);
+      ASSERT_NE(found, dump.end()) << name;
+      EXPECT_EQ(found->second, text) << name;
+    }
+    for (const std::string& key : keys) {
+      EXPECT_TRUE(m_log.Contains(spdlog::level::warn, "setting " + key + " = ")) << key;
     }
     Stop();
     std::filesystem::remove(SettingsFile());

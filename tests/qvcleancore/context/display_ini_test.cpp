@@ -10,6 +10,7 @@
 
 #include "qvcleancore/context/display_setting_ranges.h"
 #include "qvcleancore/settings/config.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "tests/support/log_capture.h"
 
 namespace qv {
@@ -55,6 +56,31 @@ TEST(DisplayIniRead, AValueOutsideItsRangeGivesItsDefaultWithAWarning) {
        "setting Display.BarLineThickness = 2.5 is not a whole number; 2 is used"},
       {"BarLineThickness = \"thick\"", &DisplayIni::barLineThickness, 2,
        "setting Display.BarLineThickness = \"thick\" is not a number; 2 is used"},
+      // No number at all: an empty text, an array, a table; nor an integer
+      // beyond what a double holds.
+      {"BarLineThickness = \"\"", &DisplayIni::barLineThickness, 2,
+       "setting Display.BarLineThickness = \"\" is not a number; 2 is used"},
+      {"BarLineThickness = []", &DisplayIni::barLineThickness, 2,
+       "setting Display.BarLineThickness = [] is not a number; 2 is used"},
+      {"BarLineThickness = { a = 1 }", &DisplayIni::barLineThickness, 2,
+       "setting Display.BarLineThickness = {...} is not a number; 2 is used"},
+      {"BarLineThickness = 9007199254740993", &DisplayIni::barLineThickness, 2,
+       "setting Display.BarLineThickness = 9007199254740993 is outside 0 to 20; 2 is used"},
+      // The hairpins' openings, the zoom limits and the two switches read
+      // with the others.
+      {"CrescendoGap = 100000", &DisplayIni::crescendoGap, 20,
+       "setting Display.CrescendoGap = 100000 is outside 0 to 100; 20 is used"},
+      {"DiminuendoGap = -20", &DisplayIni::diminuendoGap, 20, "Display.DiminuendoGap = -20 is outside"},
+      {"MinimumZoom = 0", &DisplayIni::minimumZoom, 10, "Display.MinimumZoom = 0 is outside 1 to 100"},
+      {"MaximumZoom = 2147483647", &DisplayIni::maximumZoom, 1000, "Display.MaximumZoom = 2147483647 is outside"},
+      {"MaximumZoom = 99", &DisplayIni::maximumZoom, 1000, "Display.MaximumZoom = 99 is outside 100 to 10000"},
+      {"AllowDoubleDottedNotes = 2", &DisplayIni::allowDoubleDottedNotes, 1,
+       "Display.AllowDoubleDottedNotes = 2 is outside 0 to 1"},
+      {"OctaveRegionUse8va = \"yes\"", &DisplayIni::octaveRegionUse8va, 0,
+       "Display.OctaveRegionUse8va = \"yes\" is not a number"},
+      {"CrescendoGap = 100", &DisplayIni::crescendoGap, 100, ""},
+      {"MinimumZoom = 1", &DisplayIni::minimumZoom, 1, ""},
+      {"MaximumZoom = 10000", &DisplayIni::maximumZoom, 10000, ""},
       // The ends of each range are taken.
       {"StaveLineThickness = 10", &DisplayIni::staveLineThickness, 10, ""},
       {"BarLineThickness = 0", &DisplayIni::barLineThickness, 0, ""},
@@ -83,6 +109,10 @@ TEST(DisplayIniRead, EveryRangeHoldsItsDefaultAndNamesItsOwnField) {
     EXPECT_GE(defaults.*range.setting, range.lowest);
     EXPECT_LE(defaults.*range.setting, range.highest);
     EXPECT_EQ(&DisplaySettingRangeOf(range.setting), &range);
+    // The defaults of a store without the key and of no store agree.
+    const SettingRange* row = FindSettingRow(range.key);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(defaults.*range.setting, row->defaultValue);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "qvcore/panes/playwindow.h"
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "qvcore/panes/mididevicehelpers.h"
 #include "tests/qvcore/panes/fake_play_model.h"
 #include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
 
@@ -128,6 +130,35 @@ TEST_F(PlayWindowTest, PlacesButtonsAtTheLeftAndThePanesAfterThem) {
   play->OnSize({600, 30});
   EXPECT_EQ(PeerOf(*play->GetPlayBar()).windowRect, (geom::Rect<int>{175, 0, 530, 20}));
   EXPECT_EQ(PeerOf(*play->GetRecordWindow()).windowRect, (geom::Rect<int>{175, 20, 530, 30}));
+}
+
+TEST_F(PlayWindowTest, ABarHeightThatWouldNotFitTheStripGivesTheDefaultWithAWarning) {
+  Make(800);
+  struct Case {
+    const char* toml;
+    int height;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"28", 28, ""},
+      {"1", 1, ""},
+      {"100000", 16, "setting PlayerBar.ScrollBarHeight = 100000 is outside 1 to 28; 16 is used"},
+      {"0", 16, "setting PlayerBar.ScrollBarHeight = 0 is outside 1 to 28; 16 is used"},
+      {"\"\"", 16, "setting PlayerBar.ScrollBarHeight = \"\" is not a number; 16 is used"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toml);
+    std::istringstream in(std::string("PlayerBar.ScrollBarHeight = ") + c.toml + "\n");
+    ASSERT_TRUE(context.config->Load(in).has_value());
+    test::LogCapture captured;
+    play->OnSize({800, 28});
+    EXPECT_EQ(PeerOf(*play->GetPlayBar()).windowRect, (geom::Rect<int>{175, 0, 730, c.height}));
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(captured.Find(spdlog::level::warn, "").empty());
+    } else {
+      EXPECT_TRUE(captured.Contains(spdlog::level::warn, c.warning));
+    }
+  }
 }
 
 TEST_F(PlayWindowTest, WithoutPlaybackPartsTheStripOnlyHasItsButtons) {

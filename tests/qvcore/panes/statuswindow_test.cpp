@@ -11,6 +11,7 @@
 #include "qvcore/display/pitchutils.h"
 #include "qvcore/panes/iconbutton.h"
 #include "tests/qvcore/panes/pane_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/recording_renderer.h"
 #include "tests/support/recording_subscriber.h"
 
@@ -219,6 +220,36 @@ TEST_F(StatusWindowTest, ThePageBoxTakesAPageOrBarToGoTo) {
   Click(PageBoxX());
   status->OnEditKillFocus(StatusWindow::kEditId);
   EXPECT_FALSE(status->IsPositionEditing());
+}
+
+TEST_F(StatusWindowTest, APageBoxWidthThatWouldHideTheBoxGivesTheDefaultWithAWarning) {
+  struct Case {
+    int setting;
+    int width;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {60, 60, ""},
+      {-5, 30, "setting StatusLine.PageNumWidth = -5 is outside 10 to 200; 30 is used"},
+      {0, 30, "setting StatusLine.PageNumWidth = 0 is outside"},
+      {100000, 30, "setting StatusLine.PageNumWidth = 100000 is outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    context.config->SetInt("StatusLine.PageNumWidth", c.setting);
+    test::LogCapture captured;
+    Make(800);
+    const int box = status->GetPageGroupLeft() + 30;
+    Click(box + 5);
+    ASSERT_TRUE(status->IsPositionEditing());
+    EXPECT_EQ(Edit().rect, (geom::Rect<int>{box, -1, box + c.width, 23}));
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(captured.Find(spdlog::level::warn, "").empty());
+    } else {
+      EXPECT_TRUE(captured.Contains(spdlog::level::warn, c.warning));
+    }
+    EXPECT_TRUE(status->CancelEdit());
+  }
 }
 
 TEST_F(StatusWindowTest, HostsTheLyricEntryWhenTextIsNotTypedOnThePage) {
