@@ -119,6 +119,15 @@ inline constexpr SettingRange kSettingRanges[] = {
     {"Display.UseSquareTriplets", 0, 0, 1},
     {"Display.CancelKeySignatures", 0, 0, 1},
 
+    // A new song's properties. The document keeps the bar and page numbers
+    // in 16 bits; the font sizes are percent of the stave's own.
+    {"Defaults.StartBarNumber", 1, 0, 32767},
+    {"Defaults.NumberFromBar", 1, 0, 32767},
+    {"Defaults.BarNumberInterval", 1, 1, 32767},
+    {"Display.StaveFontSize", 199, 1, 1000},
+    {"Display.GraceFontSize", 50, 1, 1000},
+    {"Display.StartPageNumber", 1, 0, 32767},
+
     // The panes' sizes, in pixels. The player bar stands in a strip 28
     // pixels high: a taller bar is cut off (and painted black).
     {"PlayerBar.ScrollBarHeight", 16, 1, 28},

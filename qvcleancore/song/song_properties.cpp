@@ -10,6 +10,7 @@
 #include "qvcleancore/settings/iconfig.h"
 #include "qvcleancore/symbols/ascii_case.h"
 #include "qvcleancore/objects/music_object_cast.h"
+#include "qvcleancore/settings/setting_ranges.h"
 #include "qvcleancore/song/fetch_object.h"
 
 namespace qv {
@@ -44,16 +45,16 @@ namespace SongDefaults {
 
 SongProperties Read(const IConfig& config) {
   SongProperties properties;
-  properties.startBarNumber = static_cast<std::uint32_t>(config.GetInt("Defaults.StartBarNumber", 1));
-  properties.numberFromBar = static_cast<std::uint32_t>(config.GetInt("Defaults.NumberFromBar", 1));
+  properties.startBarNumber = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Defaults.StartBarNumber")));
+  properties.numberFromBar = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Defaults.NumberFromBar")));
   properties.barNumberType = BarNumberTypeFromName(config.GetString("Defaults.BarNumberType", "all"));
-  properties.barNumberInterval = static_cast<std::uint32_t>(config.GetInt("Defaults.BarNumberInterval", 1));
+  properties.barNumberInterval = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Defaults.BarNumberInterval")));
   properties.customBarNumbers = config.GetString("Defaults.CustomBarNumbers", "");
   properties.showLeftBarLine = config.GetBool("Defaults.AlwaysShowLeftBarLine", true);
   properties.showRightBarLine = config.GetBool("Defaults.AlwaysShowRightBarLine", true);
-  properties.staveFontSize = static_cast<std::uint32_t>(config.GetInt("Display.StaveFontSize", 199));
-  properties.graceFontSize = static_cast<std::uint32_t>(config.GetInt("Display.GraceFontSize", 50));
-  properties.startPageNumber = static_cast<std::uint32_t>(config.GetInt("Display.StartPageNumber", 1));
+  properties.staveFontSize = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Display.StaveFontSize")));
+  properties.graceFontSize = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Display.GraceFontSize")));
+  properties.startPageNumber = static_cast<std::uint32_t>(ReadSetting(config, SettingRow("Display.StartPageNumber")));
   return properties;
 }
 

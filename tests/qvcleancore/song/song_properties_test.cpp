@@ -6,6 +6,7 @@
 
 #include "qvcleancore/objects/endofsong.h"
 #include "qvcleancore/settings/config.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_score_object.h"
 
 namespace qv {
@@ -40,6 +41,29 @@ TEST(SongPropertiesTest, StoredSettingsAreRead) {
   EXPECT_TRUE(properties.showRightBarLine);
   EXPECT_EQ(properties.graceFontSize, 70u);
   EXPECT_EQ(properties.startPageNumber, 2u);
+}
+
+// A new song's numbers from a settings file edited by hand: a negative font
+// size or a bar number the document cannot hold gives the default, and the
+// warning names the key.
+TEST(SongPropertiesTest, NumbersOutsideTheirRangeGiveTheDefaultsWithAWarningNamingTheKey) {
+  test::LogCapture log;
+  Config config;
+  std::istringstream toml(
+      "[Defaults]\nStartBarNumber = 40000\nNumberFromBar = -2\nBarNumberInterval = 0\n"
+      "[Display]\nStaveFontSize = -5\nGraceFontSize = []\nStartPageNumber = 2147483648\n");
+  ASSERT_TRUE(config.Load(toml));
+  const SongProperties properties = SongDefaults::Read(config);
+  EXPECT_EQ(properties.startBarNumber, 1u);
+  EXPECT_EQ(properties.numberFromBar, 1u);
+  EXPECT_EQ(properties.barNumberInterval, 1u);
+  EXPECT_EQ(properties.staveFontSize, 199u);
+  EXPECT_EQ(properties.graceFontSize, 50u);
+  EXPECT_EQ(properties.startPageNumber, 1u);
+  for (const char* key : {"Defaults.StartBarNumber", "Defaults.NumberFromBar", "Defaults.BarNumberInterval",
+                          "Display.StaveFontSize", "Display.GraceFontSize", "Display.StartPageNumber"}) {
+    EXPECT_TRUE(log.Contains(spdlog::level::warn, std::string("setting ") + key)) << key;
+  }
 }
 
 TEST(SongPropertiesTest, BarNumberTypeNamesAreComparedWholeWithoutRegardToCase) {
