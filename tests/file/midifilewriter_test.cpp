@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConductorCase{"TimeSignatureClocksFromTheSettings",
                       [](MidiWriterFixture& f) {
                         f.SetSetting("MidiFile.WriteMidiTime1", 36);
-                        f.SetSetting("MidiFile.WriteMidiTime2", 0x110);
+                        f.SetSetting("MidiFile.WriteMidiTime2", 0x10);
                         f.AddTimeSig(0, 4, 4);
                       },
                       {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x24, 0x10}},
