@@ -84,32 +84,45 @@ struct AutoLayout::RunStep {
   // the old rests are cleared, and says itself when the new ones leave it
   // standing).
   bool sharesWalk;
+  // Keeps every note's pitch where the steps that move notes would change
+  // it: runs, quietly, with its option off too whenever one of them is on.
+  bool keepsPitch;
 };
+
+namespace {
+
+// Whether a step may move, join or cut a note, so that it plays in another
+// order with the notes of its line around it.
+bool MovesNotes(const dlg::AutoLayoutArgs& options) {
+  return options.concatenateNotes || options.audioQuantise || options.visualQuantise || options.autoSplit;
+}
+
+}  // namespace
 
 const AutoLayout::RunStep AutoLayout::kRunSteps[] = {
     // Quietly, before any note moves.
-    {&dlg::AutoLayoutArgs::autoAccident, nullptr, &AutoLayout::SpellSoundingAccidentals, RunStep::Then::Nothing,
-     false},
+    {&dlg::AutoLayoutArgs::autoAccident, nullptr, &AutoLayout::SpellSoundingAccidentals, RunStep::Then::Nothing, false,
+     true},
     {&dlg::AutoLayoutArgs::concatenateNotes, "Concatenating tied notes...", &AutoLayout::JoinTiedNotes,
-     RunStep::Then::Record, false},
+     RunStep::Then::Record, false, false},
     {&dlg::AutoLayoutArgs::audioQuantise, "Audio quantising...", &AutoLayout::AudioQuantiseSelection,
-     RunStep::Then::Nothing, false},
+     RunStep::Then::Nothing, false, false},
     {&dlg::AutoLayoutArgs::visualQuantise, "Visual quantising...", &AutoLayout::VisualQuantiseSelection,
-     RunStep::Then::ReselectAndRecord, false},
+     RunStep::Then::ReselectAndRecord, false, false},
     {&dlg::AutoLayoutArgs::autoSplit, "Splitting overlapping notes...", &AutoLayout::SplitOverlaps,
-     RunStep::Then::ReselectAndRecord, false},
+     RunStep::Then::ReselectAndRecord, false, false},
     // The new rests are selected with the beams, after beaming.
-    {&dlg::AutoLayoutArgs::autoRest, "Clearing old rests...", &AutoLayout::ReplaceRests, RunStep::Then::Nothing,
-     true},
-    {&dlg::AutoLayoutArgs::autoClef, "Choosing clefs...", &AutoLayout::AutoClef, RunStep::Then::Nothing, true},
+    {&dlg::AutoLayoutArgs::autoRest, "Clearing old rests...", &AutoLayout::ReplaceRests, RunStep::Then::Nothing, true,
+     false},
+    {&dlg::AutoLayoutArgs::autoClef, "Choosing clefs...", &AutoLayout::AutoClef, RunStep::Then::Nothing, true, false},
     {&dlg::AutoLayoutArgs::autoOrient, "Setting stem orientations...", &AutoLayout::AutoOrientation,
-     RunStep::Then::Nothing, true},
-    {&dlg::AutoLayoutArgs::autoFlip, "Flipping note heads...", &AutoLayout::AutoHeadFlip, RunStep::Then::Nothing,
-     true},
+     RunStep::Then::Nothing, true, false},
+    {&dlg::AutoLayoutArgs::autoFlip, "Flipping note heads...", &AutoLayout::AutoHeadFlip, RunStep::Then::Nothing, true,
+     false},
     {&dlg::AutoLayoutArgs::autoAccident, "Setting note accidentals...", &AutoLayout::AutoAccidentals,
-     RunStep::Then::Nothing, true},
-    {&dlg::AutoLayoutArgs::autoBeam, "Beaming notes...", &AutoLayout::BeamAndOrientBeams, RunStep::Then::Nothing,
-     true},
+     RunStep::Then::Nothing, true, true},
+    {&dlg::AutoLayoutArgs::autoBeam, "Beaming notes...", &AutoLayout::BeamAndOrientBeams, RunStep::Then::Nothing, true,
+     false},
 };
 
 AutoLayoutStats AutoLayout::Execute() {
@@ -146,7 +159,8 @@ AutoLayoutStats AutoLayout::Execute() {
     if (StopRequested()) {
       return m_stats;
     }
-    if (!(m_options->*step.option)) {
+    const bool on = m_options->*step.option;
+    if (!on && !(step.keepsPitch && MovesNotes(*m_options))) {
       continue;
     }
     m_keepWalks = step.sharesWalk;
@@ -154,7 +168,7 @@ AutoLayoutStats AutoLayout::Execute() {
       m_keptWalk.reset();
       m_keptClefNotes.reset();
     }
-    if (step.progress != nullptr) {
+    if (on && step.progress != nullptr) {
       Emit(step.progress);
     }
     (this->*step.action)();

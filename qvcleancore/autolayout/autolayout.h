@@ -123,6 +123,9 @@ class AutoLayout final : public IAutoLayout {
   // an accidental on a line where another has one takes its own; notes that
   // sound differently on one line each show theirs, and so does the next
   // note on that line in the bar.
+  // With the accidentals option off both still run when notes may move, to
+  // keep every pitch, but a sign either writes is hidden and no other is
+  // shown or hidden.
   void AutoAccidentals();
   void AutoBeams();
 

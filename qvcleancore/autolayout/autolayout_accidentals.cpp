@@ -258,6 +258,10 @@ void AutoLayout::SpellSoundingAccidentals() {
     if (own == Accidental::None && sounds != KeyImpliedAccidental(key, pitch) &&
         selection->Contains(note.get())) {
       note->SetAccidental(sounds);
+      if (!m_options->autoAccident) {
+        // The user keeps the signs as they are: the page shows none here.
+        note->SetShowAccidental(false);
+      }
     }
   }
 }
@@ -269,6 +273,9 @@ void AutoLayout::AutoAccidentals() {
   }
   BarLookup bars(m_crotchet, m_defaultNumerator, m_defaultDenominator);
   bars.Reset(song->GetGlobalsList());
+  // Off, the step only spells the notes whose pitch the moves would change,
+  // and shows no sign the page did not show before.
+  const bool tidySigns = m_options->autoAccident;
   const std::shared_ptr<const NoteGroups> groups = SelectedNotesByStaveAndTrack(*song, "AutoAccidentals");
   AccidentalChordLines chord;
   for (const std::vector<std::shared_ptr<Note>>& notes : *groups) {
@@ -340,7 +347,8 @@ void AutoLayout::AutoAccidentals() {
         }
       }
       if (accidental != Accidental::None) {
-        const bool show = !carried && (accidental != inForce || ownSign);
+        const bool show = tidySigns ? !carried && (accidental != inForce || ownSign)
+                                    : shownBefore && writtenBefore != Accidental::None;
         if (note->GetShowAccidental() != show) {
           note->SetShowAccidental(show);
         }

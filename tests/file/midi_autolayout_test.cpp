@@ -204,8 +204,8 @@ class MidiAutoLayoutTest : public MidiReaderTest {
   // Reads the file at a crotchet of its own division (so no tick is
   // rounded), writes it, lays the whole score out with the options and
   // writes it again: both files must play the same notes, and the laid-out
-  // song must write no note over a later onset of its part and read as it
-  // plays.
+  // song must write no note over a later onset of its part and, with its
+  // accidentals set, read as it plays.
   void ExpectLayoutKeepsTheMusic(const MidiBytes& original, const dlg::AutoLayoutArgs& args) {
     const Tick crotchet = MidiFileDivision(original);
     m_context.crotchetDuration = crotchet;
@@ -233,7 +233,11 @@ class MidiAutoLayoutTest : public MidiReaderTest {
     EXPECT_EQ(after.notes.size(), before.notes.size());
     ExpectSameNotes(before.notes, after.notes, "the files written before and after Auto Layout");
     EXPECT_EQ(FirstWrittenOverlap(*song), "");
-    EXPECT_EQ(FirstMisreadNote(*song, crotchet, after), "");
+    // With its accidentals off the run leaves the signs as the page showed
+    // them, and the page need not read as it plays.
+    if (args.autoAccident) {
+      EXPECT_EQ(FirstMisreadNote(*song, crotchet, after), "");
+    }
   }
 
   TempFolder m_folder;
@@ -241,7 +245,8 @@ class MidiAutoLayoutTest : public MidiReaderTest {
 
 // The options that change only how the notes are written (the audio
 // quantise, which moves them on purpose, stays off): the defaults, then one
-// change each to how lengths are rounded and cut.
+// change each to how lengths are rounded and cut, then the accidentals left
+// as they are.
 struct WritingOptions {
   const char* name;
   void (*change)(dlg::AutoLayoutArgs&);
@@ -331,6 +336,13 @@ const WritingOptions kWritingOptions[] = {
      }},
     {"CrotchetResolution",
      [](dlg::AutoLayoutArgs& a) {
+       a.autoResolution = false;
+       a.resolution = "Crotchet";
+     }},
+    {"AccidentalsOff", [](dlg::AutoLayoutArgs& a) { a.autoAccident = false; }},
+    {"AccidentalsOffCrotchetResolution",
+     [](dlg::AutoLayoutArgs& a) {
+       a.autoAccident = false;
        a.autoResolution = false;
        a.resolution = "Crotchet";
      }},
