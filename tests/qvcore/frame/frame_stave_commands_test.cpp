@@ -470,6 +470,15 @@ class FrameStructureEditsTest : public FrameStaveCommandsTest {
   }
   // Makes the stave current: the marker stands on it.
   void MarkerOn(const std::shared_ptr<Stave>& on) { state.SetMarker(ScorePos(0, ruler, on, 30)); }
+  void DeleteCurrentStave(const std::shared_ptr<Stave>& which) {
+    MarkerOn(which);
+    frame->OnCommand(cmd::kDeleteCurrentStave);
+  }
+  // Merges the track the dialog offers first into the current one.
+  void MergeTheFirstTrack() {
+    dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
+    frame->MergeTrack(strings);
+  }
   void HideThroughTheEditor(const std::shared_ptr<Stave>& which) {
     const dlg::StaveEditor editor{&context, &env.notifier, &factory};
     data::AddStaveArgs args = editor.GetArgs(*which);
@@ -492,22 +501,10 @@ TEST_F(FrameStructureEditsTest, StructuralEditsLeaveNothingThatTheNextSaveLosesO
     std::function<void()> run;
   };
   const Edit edits[] = {
-      {"merge a track into another",
-       [this] {
-         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
-         frame->MergeTrack(strings);
-       }},
+      {"merge a track into another", [this] { MergeTheFirstTrack(); }},
       {"delete a track", [this] { frame->DeleteTrack(strings); }},
-      {"delete the first stave",
-       [this] {
-         MarkerOn(stave);
-         frame->OnCommand(cmd::kDeleteCurrentStave);
-       }},
-      {"delete a middle stave",
-       [this] {
-         MarkerOn(lower);
-         frame->OnCommand(cmd::kDeleteCurrentStave);
-       }},
+      {"delete the first stave", [this] { DeleteCurrentStave(stave); }},
+      {"delete a middle stave", [this] { DeleteCurrentStave(lower); }},
       {"hide a stave", [this] { HideThroughTheEditor(lower); }},
   };
   for (const Edit& edit : edits) {
@@ -553,21 +550,9 @@ TEST_F(FrameStructureEditsTest, AnUndoneEditSavesTheBytesOfTheSongBeforeItAndIts
       {"paste everything over itself", copyThenPasteAt([this] { env.song->SelectAll(); }, 0)},
       {"paste the first stave's objects a bar later",
        copyThenPasteAt([this] { env.song->SelectAllOnStave(stave); }, 4 * kCrotchet)},
-      {"merge a track into another",
-       [this] {
-         dialogs.Then(dlg::ChooseTrackDlg::kTemplateId, [](FakeDialogPeer& p) { p.PressOk(); });
-         frame->MergeTrack(strings);
-       }},
-      {"delete the first stave",
-       [this] {
-         MarkerOn(stave);
-         frame->OnCommand(cmd::kDeleteCurrentStave);
-       }},
-      {"delete a middle stave",
-       [this] {
-         MarkerOn(lower);
-         frame->OnCommand(cmd::kDeleteCurrentStave);
-       }},
+      {"merge a track into another", [this] { MergeTheFirstTrack(); }},
+      {"delete the first stave", [this] { DeleteCurrentStave(stave); }},
+      {"delete a middle stave", [this] { DeleteCurrentStave(lower); }},
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
