@@ -46,21 +46,21 @@ SavedValue BoolRow(const char* key) {
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetBool(k, flags.*Member); }};
 }
 
-template <std::int32_t ControlFlags::*Member, const SettingRange& Row>
+template <std::int32_t ControlFlags::*Member, int Row>
 SavedValue IntRow() {
-  return {Row.key,
+  return {kSettingRanges[Row].key,
           [](ControlFlags& flags, const IConfig& store, const std::string&) {
-            flags.*Member = ReadIntSetting(store, Row);
+            flags.*Member = ReadIntSetting(store, kSettingRanges[Row]);
           },
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetInt(k, flags.*Member); }};
 }
 
 // -1, the mapper, reads as 4294967295.
-template <std::uint32_t ControlFlags::*Member, const SettingRange& Row>
+template <std::uint32_t ControlFlags::*Member, int Row>
 SavedValue UIntRow() {
-  return {Row.key,
+  return {kSettingRanges[Row].key,
           [](ControlFlags& flags, const IConfig& store, const std::string&) {
-            flags.*Member = static_cast<std::uint32_t>(ReadSetting(store, Row));
+            flags.*Member = static_cast<std::uint32_t>(ReadSetting(store, kSettingRanges[Row]));
           },
           [](const ControlFlags& flags, IConfig& store, const std::string& k) { store.SetUInt(k, flags.*Member); }};
 }
@@ -76,14 +76,14 @@ const std::array<SavedValue, 22>& SaveTable() {
       BoolRow<&ControlFlags::displayMidiMode, true>("Modes.DisplayPitchAsMidi"),
       BoolRow<&ControlFlags::passThrough, false>("PassThrough.On"),
       BoolRow<&ControlFlags::allMidiOutput, true>("Play.AllMidiOutput"),
-      IntRow<&ControlFlags::metronomeMode, SettingRow("Metronome.Mode")>(),
-      UIntRow<&ControlFlags::passThroughDevice, SettingRow("PassThrough.Device")>(),
-      UIntRow<&ControlFlags::playerDevice, SettingRow("Play.Device")>(),
-      UIntRow<&ControlFlags::recorderDevice, SettingRow("Record.Device")>(),
-      UIntRow<&ControlFlags::metronomeDevice, SettingRow("Metronome.Device")>(),
-      UIntRow<&ControlFlags::notePlayerDevice, SettingRow("NotePlayer.Device")>(),
+      IntRow<&ControlFlags::metronomeMode, SettingRowAt("Metronome.Mode")>(),
+      UIntRow<&ControlFlags::passThroughDevice, SettingRowAt("PassThrough.Device")>(),
+      UIntRow<&ControlFlags::playerDevice, SettingRowAt("Play.Device")>(),
+      UIntRow<&ControlFlags::recorderDevice, SettingRowAt("Record.Device")>(),
+      UIntRow<&ControlFlags::metronomeDevice, SettingRowAt("Metronome.Device")>(),
+      UIntRow<&ControlFlags::notePlayerDevice, SettingRowAt("NotePlayer.Device")>(),
       BoolRow<&ControlFlags::playAutoRepeat, false>("Play.AutoRepeat"),
-      IntRow<&ControlFlags::verboseLevel, SettingRow("Play.VerboseLevel")>(),
+      IntRow<&ControlFlags::verboseLevel, SettingRowAt("Play.VerboseLevel")>(),
       SavedValue{"Directories.LoadData",
                  [](ControlFlags& flags, const IConfig& store, const std::string& k) {
                    flags.dataFolder = os::Utf8ToPath(store.GetString(k, kDefaultDataFolder));

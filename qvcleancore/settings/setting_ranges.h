@@ -152,13 +152,17 @@ inline const SettingRange* FindSettingRow(std::string_view key) {
   return index >= 0 ? &kSettingRanges[index] : nullptr;
 }
 
-// The row of the key; a key without a row fails to compile.
-consteval const SettingRange& SettingRow(std::string_view key) {
+// The index of the key's row; a key without a row fails to compile. An
+// index, not a reference, serves as a template argument with every compiler.
+consteval int SettingRowAt(std::string_view key) {
   const int index = SettingRowIndex(key);
   if (index < 0) {
     throw std::logic_error("a setting without a range");
   }
-  return kSettingRanges[index];
+  return index;
 }
+
+// The row of the key; a key without a row fails to compile.
+consteval const SettingRange& SettingRow(std::string_view key) { return kSettingRanges[SettingRowAt(key)]; }
 
 }  // namespace qv
